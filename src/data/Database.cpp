@@ -1,0 +1,335 @@
+#include "data/Database.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace ostrel {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("ostrel-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString sqliteMessageFor(const QString& file, const QString& error)
+{
+    if (error.contains(QLatin1String("not a database"), Qt::CaseInsensitive))
+        return QStringLiteral("数据文件“%1”不是本程序的数据库，或已损坏。\n%2").arg(file, error);
+    if (error.contains(QLatin1String("locked"), Qt::CaseInsensitive)
+        || error.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+        return QStringLiteral("数据文件“%1”正被其他程序占用，请关闭后再试。\n%2").arg(file, error);
+    return QStringLiteral("无法打开数据文件“%1”。\n%2").arg(file, error);
+}
+
+} // namespace
+
+Database::Database(const ConnectionSettings& settings, OpenMode mode, const QString& connectionName)
+    : m_settings(settings), m_name(connectionName.isEmpty() ? nextConnectionName() : connectionName)
+{
+    if (m_settings.dialect == Dialect::SQLite) {
+        const QString file = m_settings.sqliteFile;
+        QFileInfo info(file);
+        if (file.isEmpty())
+            throw DbError(QStringLiteral("没有指定数据文件。"));
+        if (!info.exists()) {
+            if (mode == OpenMode::MustExist)
+                throw DbError(QStringLiteral("找不到数据文件“%1”。").arg(file));
+            if (!QDir().mkpath(info.absolutePath()))
+                throw DbError(QStringLiteral("无法创建数据文件夹“%1”。").arg(info.absolutePath()));
+        } else if (info.isDir()) {
+            throw DbError(QStringLiteral("“%1”是一个文件夹，不是数据文件。").arg(file));
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            const QString error = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw DbError(sqliteMessageFor(file, error));
+        }
+        // The first read of the file tells a foreign or locked file apart.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+            || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QString error = q.lastError().text();
+            q = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw DbError(sqliteMessageFor(file, error));
+        }
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(m_settings.host);
+        db.setPort(m_settings.port);
+        db.setDatabaseName(m_settings.databaseName);
+        db.setUserName(m_settings.user);
+        if (!m_settings.password.isEmpty())
+            db.setPassword(m_settings.password);
+        if (!m_settings.options.isEmpty())
+            db.setConnectOptions(m_settings.options);
+        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!db.open()) {
+            const QString error = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw DbError(QStringLiteral("无法连接数据库“%1”。\n%2").arg(m_settings.describe(), error));
+        }
+        run(QStringLiteral("SET client_min_messages TO warning"));
+    }
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) {
+            if (m_depth > 0)
+                db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Database::fail(const QSqlQuery& query, const QString& sql) const
+{
+    const QSqlError error = query.lastError();
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    throw DbError(text, sql);
+}
+
+void Database::run(const QString& sql) const
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        fail(q, sql);
+}
+
+QVariant Database::toStorage(const QVariant& value) const
+{
+    if (m_settings.dialect != Dialect::SQLite || value.isNull())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return value;
+    }
+}
+
+void Database::bindAll(QSqlQuery& query, const QVariantMap& params) const
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(QLatin1Char(':') + it.key(), toStorage(it.value()));
+}
+
+QSqlQuery Database::prepare(const QString& sql) const
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q, sql);
+    return q;
+}
+
+void Database::exec(QSqlQuery& query, const QVariantMap& params) const
+{
+    bindAll(query, params);
+    if (!query.exec())
+        fail(query, query.lastQuery());
+}
+
+QSqlQuery Database::query(const QString& sql, const QVariantMap& params) const
+{
+    if (params.isEmpty()) {
+        // Without parameters the text runs as it stands; PostgreSQL cannot
+        // PREPARE utility statements (CREATE, DROP, SET ...).
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            fail(q, sql);
+        return q;
+    }
+    QSqlQuery q = prepare(sql);
+    exec(q, params);
+    return q;
+}
+
+int Database::execute(const QString& sql, const QVariantMap& params) const
+{
+    QSqlQuery q = query(sql, params);
+    return q.numRowsAffected();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantMap& params) const
+{
+    QSqlQuery q = query(sql, params);
+    if (q.next())
+        return q.value(0);
+    return {};
+}
+
+QList<QVariantMap> Database::rows(const QString& sql, const QVariantMap& params) const
+{
+    QSqlQuery q = query(sql, params);
+    QList<QVariantMap> result;
+    while (q.next()) {
+        const QSqlRecord rec = q.record();
+        QVariantMap row;
+        for (int i = 0; i < rec.count(); ++i)
+            row.insert(rec.fieldName(i), rec.value(i));
+        result.append(row);
+    }
+    return result;
+}
+
+QStringList Database::texts(const QString& sql, const QVariantMap& params) const
+{
+    QSqlQuery q = query(sql, params);
+    QStringList result;
+    while (q.next())
+        result.append(q.value(0).toString());
+    return result;
+}
+
+qint64 Database::insert(const QString& table, const QVariantMap& values, const QString& keyColumn) const
+{
+    QStringList columns;
+    QStringList holders;
+    QVariantMap params;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        columns << it.key();
+        holders << QStringLiteral(":v%1").arg(i);
+        params.insert(QStringLiteral("v%1").arg(i), it.value());
+    }
+    QString sql = columns.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, columns.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
+    sql += QStringLiteral(" RETURNING ") + keyColumn;
+    QSqlQuery q = query(sql, params);
+    if (!q.next())
+        throw DbError(QStringLiteral("插入记录后未能取得编号。"), sql);
+    return q.value(0).toLongLong();
+}
+
+QString Database::likeIgnoringCase(const QString& column, const QString& param) const
+{
+    // SQLite's LIKE already ignores ASCII letter case; PostgreSQL needs ILIKE.
+    if (m_settings.dialect == Dialect::SQLite)
+        return QStringLiteral("%1 LIKE :%2").arg(column, param);
+    return QStringLiteral("%1 ILIKE :%2").arg(column, param);
+}
+
+QString Database::containsPattern(const QString& text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+QString Database::boolLiteral(bool value) const
+{
+    if (m_settings.dialect == Dialect::SQLite)
+        return value ? QStringLiteral("1") : QStringLiteral("0");
+    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+QString Database::monthOf(const QString& dateExpression) const
+{
+    if (m_settings.dialect == Dialect::SQLite)
+        return QStringLiteral("CAST(strftime('%m', %1) AS INTEGER)").arg(dateExpression);
+    return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(dateExpression);
+}
+
+QString Database::yearOf(const QString& dateExpression) const
+{
+    if (m_settings.dialect == Dialect::SQLite)
+        return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(dateExpression);
+    return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(dateExpression);
+}
+
+QString Database::limit(int rows)
+{
+    return QStringLiteral(" LIMIT %1").arg(rows);
+}
+
+bool Database::tableExists(const QString& name) const
+{
+    const QStringList all = connection().tables(QSql::AllTables);
+    for (const QString& t : all) {
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList Database::columns(const QString& table) const
+{
+    const QSqlRecord rec = connection().record(table);
+    QStringList result;
+    for (int i = 0; i < rec.count(); ++i)
+        result << rec.fieldName(i);
+    return result;
+}
+
+void Database::beginTransaction()
+{
+    if (m_depth == 0)
+        run(m_settings.dialect == Dialect::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    else
+        run(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Database::commitTransaction()
+{
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("没有进行中的事务。"));
+    if (m_depth == 1)
+        run(QStringLiteral("COMMIT"));
+    else
+        run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
+    --m_depth;
+}
+
+void Database::rollbackTransaction()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    if (m_depth == 0) {
+        run(QStringLiteral("ROLLBACK"));
+    } else {
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
+        run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
+    }
+}
+
+void Database::copySQLiteTo(const QString& targetFile) const
+{
+    if (m_settings.dialect != Dialect::SQLite)
+        throw DbError(QStringLiteral("只有单机数据文件可以这样复制。"));
+    // VACUUM INTO writes a consistent, compact copy while others keep working.
+    execute(QStringLiteral("VACUUM INTO :target"), {{QStringLiteral("target"), targetFile}});
+}
+
+} // namespace ostrel

@@ -1,0 +1,86 @@
+#pragma once
+#include "data/ConnectionSettings.h"
+#include "data/DbError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace ostrel {
+
+// The one connection of a running program (or of a test), with the few places
+// where SQLite and PostgreSQL differ. Every statement goes through here with
+// named parameters; a failure throws DbError carrying the database's message.
+class Database {
+public:
+    enum class OpenMode {
+        CreateIfMissing, // first start: a new SQLite file is made
+        MustExist,       // a missing SQLite file is an error naming it
+    };
+
+    explicit Database(const ConnectionSettings& settings, OpenMode mode = OpenMode::CreateIfMissing,
+                      const QString& connectionName = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Dialect dialect() const { return m_settings.dialect; }
+    bool isSQLite() const { return m_settings.dialect == Dialect::SQLite; }
+    const ConnectionSettings& settings() const { return m_settings; }
+    QSqlDatabase connection() const;
+    QString connectionName() const { return m_name; }
+
+    // Runs a statement with named parameters (":name" in the text, "name" as key).
+    QSqlQuery query(const QString& sql, const QVariantMap& params = {}) const;
+    // Runs a statement and returns the number of rows it changed.
+    int execute(const QString& sql, const QVariantMap& params = {}) const;
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantMap& params = {}) const;
+    // Every row as a map of column name to value (small lists only).
+    QList<QVariantMap> rows(const QString& sql, const QVariantMap& params = {}) const;
+    // First column of every row as text.
+    QStringList texts(const QString& sql, const QVariantMap& params = {}) const;
+    // Inserts one row and returns the value of its key column (an autonumber).
+    qint64 insert(const QString& table, const QVariantMap& values, const QString& keyColumn) const;
+
+    // Prepares a statement once for repeated execution (bulk inserts).
+    QSqlQuery prepare(const QString& sql) const;
+    void exec(QSqlQuery& query, const QVariantMap& params = {}) const;
+
+    // --- dialect helpers -------------------------------------------------
+    // "column LIKE :param" matching regardless of ASCII letter case.
+    QString likeIgnoringCase(const QString& column, const QString& param) const;
+    // "%text%": a contains-match; wildcards the user typed stay wildcards.
+    static QString containsPattern(const QString& text);
+    QString boolLiteral(bool value) const;
+    QString monthOf(const QString& dateExpression) const;
+    QString yearOf(const QString& dateExpression) const;
+    static QString limit(int rows);
+
+    bool tableExists(const QString& name) const;
+    QStringList columns(const QString& table) const;
+
+    // Plain-text form of a value as the database keeps it (dates on SQLite).
+    QVariant toStorage(const QVariant& value) const;
+
+    // Transactions are taken through Transaction (RAII); these are its primitives.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    int transactionDepth() const { return m_depth; }
+
+    // SQLite: a consistent copy of the whole database into a new file (online backup).
+    void copySQLiteTo(const QString& targetFile) const;
+
+private:
+    void bindAll(QSqlQuery& query, const QVariantMap& params) const;
+    [[noreturn]] void fail(const QSqlQuery& query, const QString& sql) const;
+    void run(const QString& sql) const;
+
+    ConnectionSettings m_settings;
+    QString m_name;
+    int m_depth = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,46 @@
+#pragma once
+#include "data/ConnectionSettings.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ostrel {
+
+enum class FieldType { Text, Memo, Double, Currency, Integer, AutoNumber, YesNo, DateTime, Picture };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;            // text(n); 0 = up to 255 / unlimited for memo
+    QString defaultValue;    // SQL literal valid on both engines, or empty
+};
+
+struct TableDef {
+    QString name;
+    QList<FieldDef> fields;
+    QStringList indexed;     // fields with an index of their own
+    QString keyField() const; // the autonumber field
+    bool hasField(const QString& field) const;
+};
+
+struct ViewDef {
+    QString name;
+    QString select;          // same text for both engines
+};
+
+// The whole data model: one description that makes the statements of both engines.
+namespace Schema {
+const QList<TableDef>& tables();
+const QList<ViewDef>& views();
+const TableDef* table(const QString& name);
+
+QString columnType(const FieldDef& field, Dialect dialect);
+QStringList createStatements(const TableDef& table, Dialect dialect);
+QString createViewStatement(const ViewDef& view);
+
+// Tables whose single row every reader expects to find.
+QStringList singleRowTables();
+} // namespace Schema
+
+} // namespace ostrel

@@ -1,0 +1,163 @@
+#include "data/SchemaMigrator.h"
+
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "data/Transaction.h"
+
+#include <functional>
+
+namespace ostrel {
+
+namespace {
+
+void createEverything(Database& db)
+{
+    for (const TableDef& t : Schema::tables()) {
+        for (const QString& sql : Schema::createStatements(t, db.dialect()))
+            db.execute(sql);
+    }
+    for (const ViewDef& v : Schema::views())
+        db.execute(Schema::createViewStatement(v));
+}
+
+void seedFirstRows(Database& db)
+{
+    const QVariant no(false);
+    const QVariant yes(true);
+
+    db.insert(QStringLiteral("djno"),
+              {{QStringLiteral("送货单号"), 1}, {QStringLiteral("进仓单号"), 0}, {QStringLiteral("退货单号"), 0},
+               {QStringLiteral("订单单号"), 0}, {QStringLiteral("采购单号"), 0}},
+              QStringLiteral("rid"));
+
+    db.insert(QStringLiteral("销货单位"),
+              {{QStringLiteral("中文名称"), QStringLiteral("本公司名称")},
+               {QStringLiteral("中文简称"), QStringLiteral("本公司")},
+               {QStringLiteral("月天格式"), QStringLiteral("每月从1开始")},
+               {QStringLiteral("是否生成单号"), no},
+               {QStringLiteral("是否删除"), yes},
+               {QStringLiteral("打印用户名"), no},
+               {QStringLiteral("不显示单价"), no},
+               {QStringLiteral("标准主题"), no},
+               {QStringLiteral("是否追加进货商品"), yes},
+               {QStringLiteral("是否追加"), no},
+               {QStringLiteral("是否打印标志"), no},
+               {QStringLiteral("小数位数"), 2},
+               {QStringLiteral("是否显示客户"), yes}},
+              QStringLiteral("rid"));
+
+    // Every line column shown, no renamed captions.
+    QVariantMap labels;
+    const TableDef* setlm = Schema::table(QStringLiteral("setlm"));
+    for (const FieldDef& f : setlm->fields) {
+        if (f.type == FieldType::YesNo)
+            labels.insert(f.name, yes);
+    }
+    db.insert(QStringLiteral("setlm"), labels, QStringLiteral("rid"));
+
+    QVariantMap columns;
+    for (const FieldDef& f : Schema::table(QStringLiteral("tjdylm"))->fields) {
+        if (f.type == FieldType::YesNo)
+            columns.insert(f.name, yes);
+    }
+    db.insert(QStringLiteral("tjdylm"), columns, QStringLiteral("rid"));
+
+    db.insert(QStringLiteral("bktime"), {}, QStringLiteral("rid"));
+
+    // The first user: Admin, with every right and no password yet.
+    db.insert(QStringLiteral("usertable"),
+              {{QStringLiteral("用户"), QStringLiteral("Admin")},
+               {QStringLiteral("职务"), QStringLiteral("系统管理员")},
+               {QStringLiteral("权限"), QStringLiteral("管理")},
+               {QStringLiteral("提示"), no}},
+              QStringLiteral("rid"));
+
+    // The basic lists the windows look up by name, with a few common units.
+    const QStringList lists = {QStringLiteral("送货车牌"), QStringLiteral("开票方式"), QStringLiteral("发货方式"),
+                               QStringLiteral("付款方式"), QStringLiteral("业务员"),   QStringLiteral("单位"),
+                               QStringLiteral("颜色"),     QStringLiteral("仓库")};
+    const QHash<QString, QStringList> entries = {
+        {QStringLiteral("单位"),
+         {QStringLiteral("个"), QStringLiteral("件"), QStringLiteral("箱"), QStringLiteral("包"), QStringLiteral("瓶"),
+          QStringLiteral("只"), QStringLiteral("套"), QStringLiteral("米"), QStringLiteral("千克")}},
+        {QStringLiteral("开票方式"), {QStringLiteral("不开票"), QStringLiteral("普通发票"), QStringLiteral("增值税发票")}},
+        {QStringLiteral("发货方式"), {QStringLiteral("送货上门"), QStringLiteral("客户自提"), QStringLiteral("物流托运")}},
+        {QStringLiteral("付款方式"), {QStringLiteral("现金"), QStringLiteral("月结"), QStringLiteral("转账")}},
+        {QStringLiteral("仓库"), {QStringLiteral("总仓")}},
+    };
+    for (const QString& name : lists) {
+        const qint64 zid = db.insert(QStringLiteral("zllb"), {{QStringLiteral("资料类别"), name}}, QStringLiteral("zid"));
+        for (const QString& entry : entries.value(name))
+            db.insert(QStringLiteral("zlmc"), {{QStringLiteral("ZID"), zid}, {QStringLiteral("名称"), entry}},
+                      QStringLiteral("rid"));
+    }
+
+    // One top-level customer so the tree is never empty on a new file.
+    db.insert(QStringLiteral("cust"), {{QStringLiteral("FatherId"), 0}, {QStringLiteral("客户名称"), QStringLiteral("客户名称")}},
+              QStringLiteral("psid"));
+}
+
+struct Step {
+    int version;
+    std::function<void(Database&)> apply;
+};
+
+const QList<Step>& steps()
+{
+    static const QList<Step> all = {
+        {1,
+         [](Database& db) {
+             createEverything(db);
+             seedFirstRows(db);
+         }},
+    };
+    return all;
+}
+
+} // namespace
+
+int SchemaMigrator::latestVersion()
+{
+    return steps().constLast().version;
+}
+
+int SchemaMigrator::currentVersion(const Database& db)
+{
+    if (!db.tableExists(QStringLiteral("schema_version"))) {
+        // Any of our tables without the version table means a file we did not make.
+        const QStringList present = db.connection().tables(QSql::Tables);
+        for (const QString& t : present) {
+            if (!t.startsWith(QLatin1String("sqlite_"))) {
+                throw DbError(QStringLiteral("数据文件“%1”不是本程序的数据库（缺少版本信息）。")
+                                  .arg(db.settings().describe()));
+            }
+        }
+        return 0;
+    }
+    return db.scalar(QStringLiteral("SELECT MAX(version) FROM schema_version")).toInt();
+}
+
+void SchemaMigrator::migrate(Database& db)
+{
+    if (db.dialect() == Dialect::PostgreSQL)
+        db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+
+    const int current = currentVersion(db);
+    if (current > latestVersion()) {
+        throw DbError(QStringLiteral("数据文件“%1”由更新版本的程序建立（版本 %2），请升级本程序。")
+                          .arg(db.settings().describe())
+                          .arg(current));
+    }
+    for (const Step& step : steps()) {
+        if (step.version <= current)
+            continue;
+        Transaction tx(db);
+        if (step.version == 1)
+            db.execute(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
+        step.apply(db);
+        db.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (:v)"), {{QStringLiteral("v"), step.version}});
+        tx.commit();
+    }
+}
+
+} // namespace ostrel

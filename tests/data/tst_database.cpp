@@ -1,0 +1,198 @@
+#include "data/Database.h"
+#include "data/SchemaMigrator.h"
+#include "data/Transaction.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::TestDatabase;
+
+class TestDatabaseLayer : public QObject {
+    Q_OBJECT
+
+    static int customers(Database& db)
+    {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM cust")).toInt();
+    }
+    static void addCustomer(Database& db, const QString& name)
+    {
+        db.execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES (:n)"), {{QStringLiteral("n"), name}});
+    }
+
+private slots:
+    void transactionCommitsOnlyWhenTold()
+    {
+        TestDatabase t;
+        const int before = customers(t.db());
+        {
+            Transaction tx(t.db());
+            addCustomer(t.db(), QStringLiteral("甲"));
+        } // no commit: rolled back
+        QCOMPARE(customers(t.db()), before);
+        try {
+            Transaction tx(t.db());
+            addCustomer(t.db(), QStringLiteral("乙"));
+            t->execute(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+            tx.commit();
+        } catch (const DbError& e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(customers(t.db()), before);
+        QCOMPARE(t->transactionDepth(), 0);
+        {
+            Transaction tx(t.db());
+            addCustomer(t.db(), QStringLiteral("丙"));
+            tx.commit();
+        }
+        QCOMPARE(customers(t.db()), before + 1);
+    }
+
+    void nestedGuardRollsBackOnlyItsPart()
+    {
+        TestDatabase t;
+        const int before = customers(t.db());
+        {
+            Transaction outer(t.db());
+            addCustomer(t.db(), QStringLiteral("外"));
+            {
+                Transaction inner(t.db());
+                addCustomer(t.db(), QStringLiteral("内"));
+            }
+            outer.commit();
+        }
+        QCOMPARE(customers(t.db()), before + 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '内'")).toInt(), 0);
+    }
+
+    void textComparesIgnoringAsciiCase_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("equal");
+        QTest::addColumn<bool>("contains");
+        QTest::newRow("same") << "Admin" << "Admin" << true << true;
+        QTest::newRow("other case") << "Admin" << "aDMIN" << true << true;
+        QTest::newRow("apostrophe") << "O'Brien's shop" << "o'brien's SHOP" << true << true;
+        QTest::newRow("part") << "广州华联" << "华联" << false << true;
+        QTest::newRow("wildcard typed") << "ABC-123" << "a%3" << false << true;
+        QTest::newRow("different") << "甲" << "乙" << false << false;
+    }
+    void textComparesIgnoringAsciiCase()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, equal);
+        QFETCH(bool, contains);
+        TestDatabase t;
+        addCustomer(t.db(), stored);
+        const int eq = t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = :n"),
+                                 {{QStringLiteral("n"), typed}})
+                           .toInt();
+        QCOMPARE(eq == 1, equal);
+        const int like = t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE ")
+                                       + t->likeIgnoringCase(QStringLiteral("客户名称"), QStringLiteral("p")),
+                                   {{QStringLiteral("p"), Database::containsPattern(typed)}})
+                             .toInt();
+        QCOMPARE(like == 1, contains);
+    }
+
+    void dialectHelpers()
+    {
+        TestDatabase t;
+        t->execute(QStringLiteral("INSERT INTO sk (日期, 客户名称, 收款金额) VALUES (:d, :c, :a)"),
+                   {{QStringLiteral("d"), QDateTime(QDate(2024, 5, 1), QTime(9, 30))},
+                    {QStringLiteral("c"), QStringLiteral("甲")},
+                    {QStringLiteral("a"), 12.5}});
+        QCOMPARE(t->scalar(QStringLiteral("SELECT ") + t->monthOf(QStringLiteral("日期")) + QStringLiteral(" FROM sk")).toInt(), 5);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT ") + t->yearOf(QStringLiteral("日期")) + QStringLiteral(" FROM sk")).toInt(), 2024);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 日期 FROM sk")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
+        t->execute(QStringLiteral("UPDATE cust SET 选择 = ") + t->boolLiteral(true));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 选择 = :b"), {{QStringLiteral("b"), true}}).toInt(), 1);
+        for (int i = 0; i < 5; ++i)
+            addCustomer(t.db(), QStringLiteral("c%1").arg(i));
+        QCOMPARE(t->rows(QStringLiteral("SELECT * FROM cust ORDER BY psid") + Database::limit(3)).size(), 3);
+        const qint64 id = t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("新")}}, QStringLiteral("psid"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE psid = :id"), {{QStringLiteral("id"), id}}).toString(),
+                 QStringLiteral("新"));
+    }
+
+    void failedStatementCarriesTheDatabaseMessage()
+    {
+        TestDatabase t;
+        try {
+            t->execute(QStringLiteral("SELECT no_such_field FROM cust"));
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("no_such_field"), Qt::CaseInsensitive));
+            QVERIFY(e.statement().contains(QStringLiteral("no_such_field")));
+        }
+    }
+
+    void badFilesAreNamedInTheMessage()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        QTemporaryDir dir;
+        ConnectionSettings s;
+        const QString missing = dir.filePath(QStringLiteral("missing.db"));
+        s.sqliteFile = missing;
+        try {
+            Database db(s, Database::OpenMode::MustExist);
+            QFAIL("missing file opened");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().contains(missing));
+        }
+        QVERIFY(!QFile::exists(missing));
+
+        const QString foreign = dir.filePath(QStringLiteral("foreign.db"));
+        {
+            QFile f(foreign);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        }
+        s.sqliteFile = foreign;
+        try {
+            Database db(s, Database::OpenMode::MustExist);
+            QFAIL("a file that is no database opened");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().contains(foreign));
+        }
+
+        // A sound SQLite file of another program.
+        const QString other = dir.filePath(QStringLiteral("other.db"));
+        s.sqliteFile = other;
+        {
+            Database db(s);
+            db.execute(QStringLiteral("CREATE TABLE invoices (id INTEGER)"));
+        }
+        Database db(s, Database::OpenMode::MustExist);
+        try {
+            SchemaMigrator::migrate(db);
+            QFAIL("a foreign database was taken over");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().contains(other));
+        }
+        QVERIFY(!db.tableExists(QStringLiteral("cust")));
+    }
+
+    void onlineCopyIsASoundDatabase()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("复制"));
+        const QString target = t.folder() + QStringLiteral("/copy.db");
+        t->copySQLiteTo(target);
+        ConnectionSettings s;
+        s.sqliteFile = target;
+        Database copy(s, Database::OpenMode::MustExist);
+        QCOMPARE(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '复制'")).toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database.moc"

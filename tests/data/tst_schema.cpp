@@ -1,0 +1,146 @@
+#include "data/Schema.h"
+#include "data/SchemaMigrator.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::TestDatabase;
+
+class TestSchema : public QObject {
+    Q_OBJECT
+private slots:
+    void everyTableAndFieldIsPresent()
+    {
+        TestDatabase t;
+        for (const TableDef& table : Schema::tables()) {
+            QVERIFY2(t->tableExists(table.name), qPrintable(table.name));
+            const QStringList actual = t->columns(table.name);
+            for (const FieldDef& f : table.fields) {
+                const bool found = actual.contains(f.name, Qt::CaseInsensitive);
+                QVERIFY2(found, qPrintable(table.name + QLatin1Char('.') + f.name));
+            }
+        }
+    }
+
+    void savedQueriesGiveTheirColumns_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("dd") << "dd"
+                            << QStringList{"单据编号", "选择", "合同货号", "商品编号", "名称", "规格型号", "单位",
+                                           "售价", "数量", "客户名称", "备注"};
+        QTest::newRow("slhj") << "slhj" << QStringList{"单据编号", "数量", "送货数量"};
+        QTest::newRow("szkh") << "szkh" << QStringList{"客户名称"};
+        QTest::newRow("zje") << "zje" << QStringList{"客户名称", "zje"};
+        QTest::newRow("zsk") << "zsk" << QStringList{"客户名称", "zsk"};
+        QTest::newRow("thk") << "thk" << QStringList{"客户名称", "thk"};
+    }
+    void savedQueriesGiveTheirColumns()
+    {
+        QFETCH(QString, view);
+        QFETCH(QStringList, columns);
+        TestDatabase t;
+        QSqlQuery q = t->query(QStringLiteral("SELECT * FROM ") + view);
+        const QSqlRecord rec = q.record();
+        QCOMPARE(rec.count(), columns.size());
+        for (const QString& c : columns)
+            QVERIFY2(rec.indexOf(c) >= 0, qPrintable(view + QLatin1Char('.') + c));
+    }
+
+    void receivablesQueriesSumPerCustomer()
+    {
+        TestDatabase t;
+        auto& db = t.db();
+        auto note = [&](const char* customer, double total, const char* status) {
+            db.insert(QStringLiteral("shd"),
+                      {{"客户名称", QString::fromUtf8(customer)}, {"总金额", total}, {"状态", QString::fromUtf8(status)}},
+                      QStringLiteral("rid"));
+        };
+        note("甲", 500, "已打印");
+        note("甲", 200, "未打印");
+        note("甲", 50, "已作废");
+        note("甲", 30, "已收款");
+        note("乙", 10, "已签回");
+        db.insert(QStringLiteral("sk"), {{"客户名称", "甲"}, {"收款金额", 300}}, QStringLiteral("rid"));
+        db.insert(QStringLiteral("sk"), {{"客户名称", "甲"}, {"收款金额", 20}}, QStringLiteral("rid"));
+        db.insert(QStringLiteral("thm"), {{"单据编号", "TH1"}, {"客户名称", "甲"}, {"状态", "已更新"}}, QStringLiteral("rid"));
+        db.insert(QStringLiteral("thd"), {{"单据编号", "TH1"}, {"金额", 12.5}}, QStringLiteral("ID"));
+        db.insert(QStringLiteral("thm"), {{"单据编号", "TH2"}, {"客户名称", "甲"}}, QStringLiteral("rid"));
+        db.insert(QStringLiteral("thd"), {{"单据编号", "TH2"}, {"金额", 99}}, QStringLiteral("ID"));
+
+        const QVariantMap who{{QStringLiteral("c"), QStringLiteral("甲")}};
+        QCOMPARE(db.scalar(QStringLiteral("SELECT zje FROM zje WHERE 客户名称 = :c"), who).toDouble(), 530.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT zsk FROM zsk WHERE 客户名称 = :c"), who).toDouble(), 320.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT thk FROM thk WHERE 客户名称 = :c"), who).toDouble(), 12.5);
+    }
+
+    void orderViews()
+    {
+        TestDatabase t;
+        auto& db = t.db();
+        db.insert(QStringLiteral("ddm"), {{"单据编号", "DD1"}, {"客户名称", "甲"}}, QStringLiteral("rid"));
+        db.insert(QStringLiteral("ddd"), {{"单据编号", "DD1"}, {"商品编号", "A"}, {"数量", 5}, {"送货数量", 2}},
+                  QStringLiteral("ID"));
+        db.insert(QStringLiteral("ddd"), {{"单据编号", "DD1"}, {"商品编号", "B"}, {"数量", 3}}, QStringLiteral("ID"));
+        const auto rows = db.rows(QStringLiteral("SELECT 数量, 送货数量 FROM slhj WHERE 单据编号 = 'DD1'"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(QStringLiteral("数量")).toDouble(), 8.0);
+        QCOMPARE(rows[0].value(QStringLiteral("送货数量")).toDouble(), 2.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM dd WHERE 客户名称 = '甲'")).toInt(), 2);
+    }
+
+    void newFileHoldsItsFirstRows()
+    {
+        TestDatabase t;
+        for (const QString& table : Schema::singleRowTables()) {
+            QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(), 1);
+        }
+        const auto admin = t->rows(QStringLiteral("SELECT * FROM usertable"));
+        QCOMPARE(admin.size(), 1);
+        QCOMPARE(admin[0].value(QStringLiteral("用户")).toString(), QStringLiteral("Admin"));
+        QCOMPARE(admin[0].value(QStringLiteral("权限")).toString(), QStringLiteral("管理"));
+        QVERIFY(admin[0].value(QStringLiteral("密码")).isNull());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 送货单号 FROM djno")).toInt(), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 月天格式 FROM 销货单位")).toString(), QStringLiteral("每月从1开始"));
+        // The lists the windows read by name are all there.
+        const QStringList lists = t->texts(QStringLiteral("SELECT 资料类别 FROM zllb"));
+        for (const char* name : {"仓库", "送货车牌", "开票方式", "发货方式", "付款方式", "业务员", "单位", "颜色"})
+            QVERIFY2(lists.contains(QString::fromUtf8(name)), name);
+        const QStringList units = t->texts(QStringLiteral(
+            "SELECT distinct ZLMC.名称 FROM zllb INNER JOIN ZLMC ON zllb.zid = ZLMC.ZID WHERE zllb.资料类别 = '单位' "
+            "order by ZLMC.名称"));
+        QVERIFY(units.contains(QStringLiteral("箱")));
+        // New rows take the defaults: FatherId 0, yes/no false.
+        t->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('x')"));
+        const auto c = t->rows(QStringLiteral("SELECT FatherId, 选择 FROM cust WHERE 客户名称 = 'x'"));
+        QCOMPARE(c[0].value(QStringLiteral("FatherId")).toInt(), 0);
+        QCOMPARE(c[0].value(QStringLiteral("选择")).toBool(), false);
+    }
+
+    void migratingAgainChangesNothing()
+    {
+        TestDatabase t;
+        SchemaMigrator::migrate(t.db());
+        QCOMPARE(SchemaMigrator::currentVersion(t.db()), SchemaMigrator::latestVersion());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM usertable")).toInt(), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
+    }
+
+    void newerFileIsRefused()
+    {
+        TestDatabase t;
+        t->execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (999)"));
+        try {
+            SchemaMigrator::migrate(t.db());
+            QFAIL("a file of a newer version was accepted");
+        } catch (const DbError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("更新版本")));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"
