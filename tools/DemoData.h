@@ -1,0 +1,57 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace ostrel {
+
+class Database;
+
+// A believable data set for benchmarks, screenshots and trying the program:
+// products with Chinese names and matching pinyin codes, a three-level
+// customer tree, two years of delivery notes with their lines, customer
+// prices, orders, purchases and payments. Scale 1 is the benchmark set.
+struct DemoDataOptions {
+    double scale = 1.0;
+    QDate today = QDate::currentDate();
+    quint32 seed = 20240501;
+    std::function<void(const QString&)> progress; // one line per step; may be empty
+};
+
+struct DemoDataCounts {
+    qint64 products = 0;
+    qint64 customers = 0;
+    qint64 customerPrices = 0;
+    qint64 notes = 0;
+    qint64 lines = 0;
+    qint64 orders = 0;
+    qint64 orderLines = 0;
+    qint64 suppliers = 0;
+    qint64 purchases = 0;
+    qint64 purchaseLines = 0;
+    qint64 payments = 0;
+};
+
+class DemoData {
+public:
+    // How many rows of each kind `fill` writes at `scale` (lines are exactly five per note on average).
+    static DemoDataCounts plannedCounts(double scale);
+
+    // Fills a migrated database that holds no business data yet (the placeholder
+    // customer of a new file is replaced). Everything is written in one
+    // transaction. Throws DbError, or std::invalid_argument for data already present.
+    static DemoDataCounts fill(Database& db, const DemoDataOptions& options);
+
+    // Upper-case pinyin initials of every Chinese character, ASCII letters and
+    // digits kept (upper-cased); nothing when a character is not in the table.
+    static std::optional<QString> pinyinInitials(QStringView text);
+    // Every word product names are built from.
+    static QStringList productWords();
+    // A 13-digit EAN code: the twelve digits given and their check digit.
+    static QString ean13(qint64 twelveDigits);
+};
+
+} // namespace ostrel
