@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 
 namespace ostrel {
@@ -16,7 +17,7 @@ public:
     QString folder() const { return m_folder; }
     QString dataFile() const;
     QString backupRoot() const;                  // folder/数据备份
-    QString dayBackupFolder(const class QDate& day) const; // folder/数据备份/yyyymmdd
+    QString dayBackupFolder(const QDate& day) const; // folder/数据备份/yyyymmdd
     QString exportsFolder() const;
     QString settingsFile() const;                // per-workstation settings (ini)
 

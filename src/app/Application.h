@@ -1,0 +1,15 @@
+#pragma once
+#include <QApplication>
+
+namespace ostrel {
+
+// The application object: a database or other failure that escapes a window's
+// handler is shown in one general error box instead of ending the program.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace ostrel

@@ -1,0 +1,467 @@
+#include "app/MainWindow.h"
+
+#include "app/AppLook.h"
+#include "app/FlowChartPage.h"
+#include "app/LoginWindow.h"
+#include "app/NotesWindow.h"
+#include "app/RightsGate.h"
+#include "app/SignIn.h"
+#include "app/UserWindow.h"
+#include "core/Calendar.h"
+#include "data/Database.h"
+#include "maintenance/AutoBackup.h"
+#include "masterdata/CustomerTreeModel.h"
+#include "widgets/Prompter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+
+const QString NoRight = QStringLiteral("您没有权限使用此功能！");
+const QString HelpDocument = QStringLiteral("Ostrel送货单V32帮助.doc");
+
+QWidget* pendingPage(const QString& what, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    auto* note = new QLabel(QStringLiteral("“%1”的功能模块尚未安装。").arg(what), page);
+    note->setObjectName(QStringLiteral("pendingNote"));
+    note->setAlignment(Qt::AlignCenter);
+    note->setStyleSheet(QStringLiteral("color: #8a9bb0; font-size: 16px;"));
+    layout->addWidget(note);
+    return page;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Database& db, const DataLocation& location, QWidget* parent)
+    : QMainWindow(parent), m_db(db), m_location(location), m_navigator(this)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(MainWindowTitle);
+    setWindowIcon(AppLook::programIcon());
+    m_options = CompanyOptions::load(m_db);
+
+    buildToolBar();
+    buildCustomerPanel();
+    buildPages();
+    buildStatusBar();
+    buildTray();
+    registerOwnWindows();
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->addWidget(m_customerPanel);
+    m_splitter->addWidget(m_pages);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({230, 1000});
+    setCentralWidget(m_splitter);
+
+    m_notesTimer = new QTimer(this);
+    m_notesTimer->setObjectName(QStringLiteral("Timer1"));
+    m_notesTimer->setInterval(1000);
+    connect(m_notesTimer, &QTimer::timeout, this, &MainWindow::tickNotesTimer);
+    resize(1200, 760);
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_tray)
+        m_tray->hide();
+}
+
+void MainWindow::buildToolBar()
+{
+    auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(30, 30));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    struct Spec {
+        const char* name;
+        QString caption;
+        QString glyph;
+        QColor colour;
+        GatedAction action;
+    };
+    using M = Navigator::Mode;
+    const QColor blue(0x2f, 0x6f, 0xb8), green(0x3f, 0x8f, 0x4a), orange(0xd0, 0x70, 0x20), purple(0x7a, 0x4f, 0xb0),
+        grey(0x66, 0x77, 0x88);
+    const QList<Spec> specs = {
+        {"BitBtn30", QStringLiteral("客户订单&A"), QStringLiteral("订"), blue, {Gate::None, {}, WindowId::CustomerOrders, M::Modal}},
+        {"BitBtn28", QStringLiteral("进货管理&B"), QStringLiteral("进"), green, {Gate::None, {}, WindowId::Purchases, M::Modal}},
+        {"BitBtn35", QStringLiteral("送货退货&C"), QStringLiteral("退"), green, {Gate::None, {}, WindowId::Returns, M::Modal}},
+        {"BitBtn17", QStringLiteral("收款管理&D"), QStringLiteral("收"), orange, {Gate::None, {}, WindowId::Payments, M::Modal}},
+        {"BitBtn23", QStringLiteral("产品资料&E"), QStringLiteral("产"), blue,
+         {Gate::ManageOrFinance, QStringLiteral("管理权限才能打开产品资料！"), WindowId::Products, M::Modal}},
+        {"BitBtn24", QStringLiteral("用户管理&F"), QStringLiteral("用"), purple,
+         {Gate::Manage, QStringLiteral("管理权限用户才能打开用户管理!"), WindowId::Users, M::Modeless}},
+        {"BitBtn22", QStringLiteral("客户资料&G"), QStringLiteral("客"), blue,
+         {Gate::Manage, QStringLiteral("管理权限用户才能打开客户资料!"), WindowId::CustomerList, M::Modeless}},
+        {"BitBtn29", QStringLiteral("供应商&H"), QStringLiteral("供"), blue, {Gate::None, {}, WindowId::Suppliers, M::Modal}},
+        {"BitBtn21", QStringLiteral("系统设置&I"), QStringLiteral("设"), purple,
+         {Gate::Manage, QStringLiteral("管理权限用户才能打开系统设置!"), WindowId::SystemSettings, M::Modal}},
+        {"BitBtn9", QStringLiteral("界面设置&J"), QStringLiteral("界"), purple,
+         {Gate::Manage, QStringLiteral("管理权限才能打开界面设置!"), WindowId::InterfaceLabels, M::Modal}},
+        {"BitBtn27", QStringLiteral("报表设置&K"), QStringLiteral("表"), orange, {Gate::None, {}, WindowId::ReportFormats, M::Modal}},
+        {"BitBtn25", QStringLiteral("备份恢复&L"), QStringLiteral("备"), grey, {Gate::None, {}, WindowId::BackupRestore, M::Modal}},
+    };
+    for (const Spec& spec : specs) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(spec.name));
+        b->setText(spec.caption);
+        b->setIcon(AppLook::badge(spec.glyph, spec.colour));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFocusPolicy(Qt::TabFocus);
+        const GatedAction action = spec.action;
+        connect(b, &QToolButton::clicked, this, [this, action] { openGated(action); });
+        bar->addWidget(b);
+    }
+    bar->addSeparator();
+
+    m_helpMenu = new QMenu(this);
+    m_helpMenu->setObjectName(QStringLiteral("PopupMenu3"));
+    m_helpMenu->addAction(QStringLiteral("帮助"), this, &MainWindow::showHelpDocument)->setObjectName(QStringLiteral("help"));
+    m_helpMenu->addAction(QStringLiteral("计算器"), this, &MainWindow::startCalculator)->setObjectName(QStringLiteral("calculator"));
+    m_helpMenu->addSeparator();
+    m_helpMenu->addAction(QStringLiteral("关于"), this, &MainWindow::showAbout)->setObjectName(QStringLiteral("about"));
+
+    auto* help = new QToolButton(bar);
+    help->setObjectName(QStringLiteral("BitBtn26"));
+    help->setText(QStringLiteral("帮助&H"));
+    help->setIcon(AppLook::badge(QStringLiteral("?"), grey));
+    help->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(help, &QToolButton::clicked, this, [this] { m_helpMenu->popup(QCursor::pos()); });
+    bar->addWidget(help);
+
+    auto* quit = new QToolButton(bar);
+    quit->setObjectName(QStringLiteral("BitBtn3"));
+    quit->setText(QStringLiteral("退出&X"));
+    quit->setIcon(AppLook::badge(QStringLiteral("出"), QColor(0xb0, 0x3a, 0x2e)));
+    quit->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(quit, &QToolButton::clicked, this, &QWidget::close);
+    bar->addWidget(quit);
+}
+
+void MainWindow::buildCustomerPanel()
+{
+    m_customerPanel = new QWidget(this);
+    m_customerPanel->setObjectName(QStringLiteral("khpan"));
+    auto* layout = new QVBoxLayout(m_customerPanel);
+    layout->setContentsMargins(4, 4, 0, 4);
+    auto* title = new QLabel(QStringLiteral("客户"), m_customerPanel);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    m_customerSearch = new QLineEdit(m_customerPanel);
+    m_customerSearch->setObjectName(QStringLiteral("Lnode"));
+    m_customerSearch->setPlaceholderText(QStringLiteral("输入客户名称查找"));
+    m_customerSearch->setClearButtonEnabled(true);
+    m_tree = new QTreeView(m_customerPanel);
+    m_tree->setObjectName(QStringLiteral("trv"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeModel = new CustomerTreeModel(this);
+    m_tree->setModel(m_treeModel);
+    layout->addWidget(title);
+    layout->addWidget(m_customerSearch);
+    layout->addWidget(m_tree, 1);
+
+    connect(m_customerSearch, &QLineEdit::textChanged, this, &MainWindow::filterCustomerTree);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            emit customerSelected(current.data(CustomerTreeModel::PsidRole).toLongLong(), current.data().toString());
+    });
+}
+
+void MainWindow::buildPages()
+{
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("pgc"));
+    auto* flow = new FlowChartPage(m_pages);
+    auto* flowPage = new QWidget(m_pages);
+    flowPage->setObjectName(QStringLiteral("TabSheet1"));
+    auto* fl = new QVBoxLayout(flowPage);
+    fl->setContentsMargins(0, 0, 0, 0);
+    fl->addWidget(flow);
+    m_pages->addTab(flowPage, QStringLiteral("软件流程图"));
+
+    const QList<std::pair<const char*, QString>> others = {{"TabSheet6", QStringLiteral("打印送货单")},
+                                                           {"TabSheet7", QStringLiteral("送货单记录")},
+                                                           {"TabSheet8", QStringLiteral("统计报表")}};
+    for (const auto& [name, caption] : others) {
+        auto* page = new QWidget(m_pages);
+        page->setObjectName(QString::fromLatin1(name));
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(pendingPage(caption, page));
+        m_pages->addTab(page, caption);
+    }
+
+    struct Spot {
+        int row, column;
+        std::function<void()> act;
+    };
+    using M = Navigator::Mode;
+    const QList<Spot> spots = {
+        {0, 0, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Products, M::Modal}); }},
+        {0, 1, [this] { switchPageFromFlowChart(EntryPage); }},
+        {0, 2, [this] { openGated({Gate::None, {}, WindowId::CustomerOrders, M::Modal}); }},
+        {1, 0, [this] { openGated({Gate::None, {}, WindowId::Returns, M::Modal}); }},
+        {1, 1, [this] { switchPageFromFlowChart(RecordsPage); }},
+        {1, 2, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Statement, M::Modal}); }},
+        {2, 0, [this] { switchPageFromFlowChart(StatisticsPage); }},
+        {2, 1, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Payments, M::Modal}); }},
+        {2, 2, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Receivables, M::Modeless}); }},
+    };
+    for (const Spot& s : spots)
+        connect(flow->spot(s.row, s.column), &QAbstractButton::clicked, this, s.act);
+}
+
+void MainWindow::setPageContent(Page page, QWidget* content)
+{
+    QWidget* sheet = m_pages->widget(page);
+    QLayout* layout = sheet->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    content->setParent(sheet);
+    layout->addWidget(content);
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("RzStatusBar1"));
+    m_userPane = new QLabel(bar);
+    m_userPane->setObjectName(QStringLiteral("userPane"));
+    bar->addWidget(m_userPane, 1);
+    m_clockPane = new QLabel(bar);
+    m_clockPane->setObjectName(QStringLiteral("clockPane"));
+    m_clockPane->setMinimumWidth(150);
+    m_clockPane->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(m_clockPane);
+    m_weekdayPane = new QLabel(bar);
+    m_weekdayPane->setObjectName(QStringLiteral("wk"));
+    m_weekdayPane->setMinimumWidth(60);
+    m_weekdayPane->setAlignment(Qt::AlignCenter);
+    bar->addPermanentWidget(m_weekdayPane);
+
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("clock"));
+    m_clock->setInterval(1000);
+    auto showTime = [this] {
+        m_clockPane->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    };
+    connect(m_clock, &QTimer::timeout, this, showTime);
+    showTime();
+    m_clock->start();
+}
+
+void MainWindow::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(AppLook::programIcon(), this);
+    m_tray->setObjectName(QStringLiteral("RzTrayIcon1"));
+    m_tray->setToolTip(TrayHint);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            if (isMinimized())
+                showMaximized();
+            show();
+            raise();
+            activateWindow();
+        }
+    });
+    m_tray->show();
+}
+
+void MainWindow::registerOwnWindows()
+{
+    m_navigator.registerWindow(WindowId::Users,
+                               [this](QWidget* parent) { return new UserWindow(m_db, m_session, parent); });
+    m_navigator.registerWindow(WindowId::About,
+                               [this](QWidget* parent) { return new AboutWindow(m_options.companyName, parent); });
+    m_navigator.registerWindow(WindowId::StartupNotes, [this](QWidget* parent) {
+        auto* notes = new NotesWindow(parent);
+        connect(notes, &NotesWindow::confirmed, this, [this](bool doNotShowAgain) {
+            SignIn(m_db).setHideStartupNotes(m_session.userKey, doNotShowAgain);
+            m_session.hideStartupNotes = doNotShowAgain;
+        });
+        return notes;
+    });
+}
+
+void MainWindow::openGated(const GatedAction& action)
+{
+    if (!passGate(m_session, action.gate, action.refusal))
+        return;
+    m_navigator.open(action.window, action.mode);
+}
+
+void MainWindow::switchPageFromFlowChart(Page page)
+{
+    // The flow chart's page links work only while the flow chart is showing.
+    if (m_pages->currentIndex() == FlowPage)
+        m_pages->setCurrentIndex(page);
+}
+
+void MainWindow::filterCustomerTree(const QString& text)
+{
+    const QModelIndex found = m_treeModel->findFirstContaining(text);
+    if (found.isValid()) {
+        m_tree->setCurrentIndex(found);
+        m_tree->scrollTo(found);
+    }
+}
+
+void MainWindow::rebuildCustomerTree()
+{
+    m_treeModel->load(m_db);
+    const QModelIndex first = m_treeModel->firstDeepestIndex();
+    if (first.isValid()) {
+        m_tree->setCurrentIndex(first);
+        m_tree->scrollTo(first);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        if (!m_signedIn)
+            QTimer::singleShot(0, this, &MainWindow::runSignIn);
+    }
+}
+
+void MainWindow::runSignIn()
+{
+    LoginWindow login(m_db, this);
+    if (login.exec() != QDialog::Accepted) {
+        close();
+        return;
+    }
+    startSession(login.session());
+}
+
+void MainWindow::startSession(const Session& session)
+{
+    m_session = session;
+    m_signedIn = true;
+    m_options = CompanyOptions::load(m_db);
+    m_userPane->setText(QStringLiteral("操作员：%1   权限：%2")
+                            .arg(session.enteredName, session.right.isEmpty() ? QStringLiteral("无") : session.right));
+    m_weekdayPane->setText(weekdayName(QDate::currentDate()));
+    m_notesTicks = 0;
+    m_notesTimer->start();
+
+    rebuildCustomerTree();
+    m_tree->setFocus();
+
+    m_dayFolder = AutoBackup::ensureDayFolder(m_location.folder(), QDate::currentDate());
+    AppLook::apply(m_options.standardLook);
+    emit customerDetailsVisible(m_options.showCustomerDetails);
+    m_pages->setCurrentIndex(FlowPage);
+    emit sessionStarted();
+}
+
+void MainWindow::tickNotesTimer()
+{
+    if (m_notesTicks < 4) {
+        ++m_notesTicks;
+        return;
+    }
+    // The fifth tick: once per run.
+    m_notesTimer->stop();
+    if (m_session.hideStartupNotes)
+        return;
+    auto* notes = qobject_cast<NotesWindow*>(m_navigator.instance(WindowId::StartupNotes));
+    notes->setDoNotShowAgain(m_session.hideStartupNotes);
+    notes->open();
+}
+
+void MainWindow::showHelpDocument()
+{
+    QString path = QDir::current().filePath(HelpDocument);
+    if (!QFileInfo::exists(path))
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(HelpDocument);
+    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        Prompter::current().message(QStringLiteral("信息"), QStringLiteral("找不到帮助文档“%1”。").arg(HelpDocument),
+                                    Prompter::Icon::Information);
+    }
+}
+
+void MainWindow::startCalculator()
+{
+    const QStringList candidates = {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
+                                    QStringLiteral("mate-calc"),        QStringLiteral("galculator"),
+                                    QStringLiteral("qalculate-gtk"),    QStringLiteral("xcalc")};
+    for (const QString& name : candidates) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (!program.isEmpty() && QProcess::startDetached(program, {}))
+            return;
+    }
+    Prompter::current().message(QStringLiteral("信息"), QStringLiteral("没有找到计算器程序。"), Prompter::Icon::Information);
+}
+
+void MainWindow::showAbout()
+{
+    m_navigator.open(WindowId::About, Navigator::Mode::Modal);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && m_signedIn)
+        emit activated();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_signedIn && m_db.isSQLite()) {
+        const QString folder = m_dayFolder.isEmpty()
+                                   ? AutoBackup::ensureDayFolder(m_location.folder(), QDate::currentDate())
+                                   : m_dayFolder;
+        const QString problem = AutoBackup::backupInto(m_db, folder);
+        if (!problem.isEmpty())
+            Prompter::current().message(QStringLiteral("信息"), QStringLiteral("自动备份没有完成：%1").arg(problem),
+                                        Prompter::Icon::Warning);
+    }
+    if (m_tray)
+        m_tray->hide();
+    event->accept();
+}
+
+} // namespace ostrel

@@ -1,0 +1,114 @@
+#pragma once
+#include "app/CompanyOptions.h"
+#include "app/Navigator.h"
+#include "app/Session.h"
+#include "data/DataLocation.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeView;
+
+namespace ostrel {
+
+class CustomerTreeModel;
+class Database;
+
+// The hub of the program: toolbar, customer tree, the four pages and the
+// status bar. Pages 1–3 are filled by their subsystems through setPageContent().
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    enum Page { FlowPage = 0, EntryPage = 1, RecordsPage = 2, StatisticsPage = 3 };
+
+    MainWindow(Database& db, const DataLocation& location, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Database& database() { return m_db; }
+    Navigator& navigator() { return m_navigator; }
+    const Session& session() const { return m_session; }
+    bool signedIn() const { return m_signedIn; }
+    const CompanyOptions& options() const { return m_options; }
+    QString dayBackupFolder() const { return m_dayFolder; }
+
+    QTabWidget* pages() const { return m_pages; }
+    void setPageContent(Page page, QWidget* content);
+    QTreeView* customerTreeView() const { return m_tree; }
+
+    // Everything the window does once the user is known (also used by tests,
+    // which sign in without the login window).
+    void startSession(const Session& session);
+    // Re-reads the customers and selects the deepest first node.
+    void rebuildCustomerTree();
+
+    int notesTicks() const { return m_notesTicks; }
+
+public slots:
+    void tickNotesTimer();   // Timer1
+    void showHelpDocument(); // help menu "帮助"
+    void startCalculator();  // help menu "计算器"
+    void showAbout();        // help menu "关于"
+
+signals:
+    void activated();                  // each time the window becomes active
+    void sessionStarted();             // after sign-in, once the window is ready
+    void customerDetailsVisible(bool); // the company option 是否显示客户
+    void customerSelected(qint64 psid, const QString& name);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct GatedAction {
+        Gate gate = Gate::None;
+        QString refusal;
+        WindowId window{};
+        Navigator::Mode mode = Navigator::Mode::Modal;
+    };
+    void buildToolBar();
+    void buildCustomerPanel();
+    void buildPages();
+    void buildStatusBar();
+    void buildTray();
+    void registerOwnWindows();
+    void runSignIn();
+    void openGated(const GatedAction& action);
+    void switchPageFromFlowChart(Page page);
+    void filterCustomerTree(const QString& text);
+
+    Database& m_db;
+    DataLocation m_location;
+    Navigator m_navigator;
+    Session m_session;
+    bool m_signedIn = false;
+    bool m_firstShow = true;
+    CompanyOptions m_options;
+    QString m_dayFolder;
+
+    QTabWidget* m_pages = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_customerPanel = nullptr;
+    QLineEdit* m_customerSearch = nullptr;
+    QTreeView* m_tree = nullptr;
+    QLabel* m_userPane = nullptr;
+    QLabel* m_clockPane = nullptr;
+    QLabel* m_weekdayPane = nullptr;
+    QTimer* m_clock = nullptr;
+    QTimer* m_notesTimer = nullptr;
+    int m_notesTicks = 0;
+    QMenu* m_helpMenu = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    CustomerTreeModel* m_treeModel = nullptr;
+};
+
+} // namespace ostrel

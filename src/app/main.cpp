@@ -1,0 +1,45 @@
+#include "app/AppLook.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "data/DataLocation.h"
+#include "data/Database.h"
+#include "data/SchemaMigrator.h"
+#include "widgets/Prompter.h"
+
+#include <QCommandLineParser>
+#include <QSettings>
+
+#include <memory>
+
+using namespace ostrel;
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(ProductTitle);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("数据文件夹"), QStringLiteral("DIR"));
+    parser.addOption(dataOption);
+    parser.process(app);
+
+    const DataLocation location =
+        DataLocation::resolve(parser.value(dataOption), QCoreApplication::applicationDirPath());
+    QSettings workstation(location.settingsFile(), QSettings::IniFormat);
+    const ConnectionSettings connection = ConnectionSettings::fromSettings(workstation, location.dataFile());
+
+    std::unique_ptr<Database> db;
+    try {
+        db = std::make_unique<Database>(connection, Database::OpenMode::CreateIfMissing);
+        SchemaMigrator::migrate(*db);
+    } catch (const DbError& e) {
+        Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
+        return 1;
+    }
+
+    MainWindow window(*db, location);
+    window.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,241 @@
+#include "app/MainWindow.h"
+#include "app/SignIn.h"
+#include "core/Calendar.h"
+#include "data/Database.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+Session sessionWithRight(Database& db, const QString& right)
+{
+    db.insert(QStringLiteral("usertable"), {{QStringLiteral("用户"), QStringLiteral("U")}, {QStringLiteral("权限"), right}},
+              QStringLiteral("rid"));
+    return SignIn(db).attempt(QStringLiteral("U"), QString()).session;
+}
+
+struct Fixture {
+    TestDatabase t;
+    ScriptedPrompter prompter;
+    MainWindow window;
+    explicit Fixture(const QString& right = QStringLiteral("管理"))
+        : window(t.db(), DataLocation(t.folder()))
+    {
+        window.startSession(sessionWithRight(t.db(), right));
+        window.show();
+    }
+    QAbstractButton* button(const char* name)
+    {
+        return window.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+};
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void layout()
+    {
+        Fixture f;
+        QCOMPARE(f.window.windowTitle(), QStringLiteral("Ostrel送货单打印软件V3.2 专业版"));
+        auto* pages = f.window.findChild<QTabWidget*>(QStringLiteral("pgc"));
+        QStringList captions;
+        for (int i = 0; i < pages->count(); ++i)
+            captions << pages->tabText(i);
+        QCOMPARE(captions, (QStringList{"软件流程图", "打印送货单", "送货单记录", "统计报表"}));
+        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(f.window.findChild<QLabel*>(QStringLiteral("wk"))->text(), weekdayName(QDate::currentDate()));
+        // Fourteen toolbar buttons, each with its accelerator.
+        const QList<std::pair<const char*, const char*>> buttons = {
+            {"BitBtn30", "客户订单&A"}, {"BitBtn28", "进货管理&B"}, {"BitBtn35", "送货退货&C"}, {"BitBtn17", "收款管理&D"},
+            {"BitBtn23", "产品资料&E"}, {"BitBtn24", "用户管理&F"}, {"BitBtn22", "客户资料&G"}, {"BitBtn29", "供应商&H"},
+            {"BitBtn21", "系统设置&I"}, {"BitBtn9", "界面设置&J"},  {"BitBtn27", "报表设置&K"}, {"BitBtn25", "备份恢复&L"},
+            {"BitBtn26", "帮助&H"},     {"BitBtn3", "退出&X"}};
+        for (const auto& [name, caption] : buttons) {
+            QAbstractButton* b = f.button(name);
+            QVERIFY2(b, name);
+            QCOMPARE(b->text(), QString::fromUtf8(caption));
+            const QChar key = QString::fromUtf8(caption).back();
+            QCOMPARE(b->shortcut(), QKeySequence(QStringLiteral("Alt+") + key));
+        }
+        // The new data file's one customer is selected.
+        auto* tree = f.window.findChild<QTreeView*>(QStringLiteral("trv"));
+        QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("客户名称"));
+    }
+
+    void gates_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("refusal"); // empty: the gate lets the user through
+
+        const QList<std::pair<const char*, const char*>> manage = {
+            {"BitBtn24", "管理权限用户才能打开用户管理!"},
+            {"BitBtn22", "管理权限用户才能打开客户资料!"},
+            {"BitBtn21", "管理权限用户才能打开系统设置!"},
+            {"BitBtn9", "管理权限才能打开界面设置!"},
+        };
+        const QList<std::pair<const char*, const char*>> manageOrFinance = {
+            {"BitBtn23", "管理权限才能打开产品资料！"},
+            {"SpeedButton1", "您没有权限使用此功能！"},
+            {"SpeedButton7", "您没有权限使用此功能！"},
+            {"SpeedButton9", "您没有权限使用此功能！"},
+            {"SpeedButton10", "您没有权限使用此功能！"},
+        };
+        const QStringList open = {"BitBtn30", "BitBtn28", "BitBtn35", "BitBtn17", "BitBtn29",
+                                  "BitBtn27", "BitBtn25", "SpeedButton4", "SpeedButton5"};
+        for (const QString right : {"管理", "财务", "操作", ""}) {
+            const QString label = right.isEmpty() ? QStringLiteral("无") : right;
+            for (const auto& [b, msg] : manage)
+                QTest::addRow("%s %s", b, qPrintable(label))
+                    << QString::fromLatin1(b) << right << (right == "管理" ? QString() : QString::fromUtf8(msg));
+            for (const auto& [b, msg] : manageOrFinance)
+                QTest::addRow("%s %s", b, qPrintable(label))
+                    << QString::fromLatin1(b) << right
+                    << (right == "管理" || right == "财务" ? QString() : QString::fromUtf8(msg));
+            for (const QString& b : open)
+                QTest::addRow("%s %s", qPrintable(b), qPrintable(label)) << b << right << QString();
+        }
+    }
+    void gates()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, right);
+        QFETCH(QString, refusal);
+        Fixture f(right);
+        QAbstractButton* b = f.window.findChild<QAbstractButton*>(button);
+        QVERIFY(b);
+        b->click();
+        QList<ScriptedPrompter::Shown> refusals;
+        for (const auto& s : f.prompter.shown())
+            if (s.icon == Prompter::Icon::Warning)
+                refusals << s;
+        if (refusal.isEmpty()) {
+            QVERIFY2(refusals.isEmpty(), qPrintable(f.prompter.texts().join(QLatin1Char('|'))));
+        } else {
+            QCOMPARE(refusals.size(), 1);
+            QCOMPARE(refusals[0].title, QStringLiteral("信息"));
+            QCOMPARE(refusals[0].text, refusal);
+            QCOMPARE(f.prompter.shown().size(), 1); // nothing else happens
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &f.window)
+                w->close();
+    }
+
+    void userManagementOpensOnceAndIsReused()
+    {
+        Fixture f;
+        f.button("BitBtn24")->click();
+        auto* first = f.window.findChild<QDialog*>(QStringLiteral("TepassForm"));
+        QVERIFY(first && first->isVisible());
+        first->close();
+        f.button("BitBtn24")->click();
+        QCOMPARE(f.window.findChildren<QDialog*>(QStringLiteral("TepassForm")).size(), 1);
+        QVERIFY(first->isVisible());
+        first->close();
+    }
+
+    void pageSpotsActOnlyOnTheFlowChart_data()
+    {
+        QTest::addColumn<QString>("spot");
+        QTest::addColumn<int>("page");
+        QTest::newRow("entry") << "SpeedButton2" << 1;
+        QTest::newRow("records") << "SpeedButton6" << 2;
+        QTest::newRow("statistics") << "SpeedButton8" << 3;
+    }
+    void pageSpotsActOnlyOnTheFlowChart()
+    {
+        QFETCH(QString, spot);
+        QFETCH(int, page);
+        Fixture f;
+        auto* pages = f.window.findChild<QTabWidget*>(QStringLiteral("pgc"));
+        auto* b = f.window.findChild<QAbstractButton*>(spot);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(pages->currentIndex(), page);
+        const int other = page == 1 ? 2 : 1;
+        pages->setCurrentIndex(other);
+        b->click(); // not on screen now, but even a direct click must do nothing
+        QCOMPARE(pages->currentIndex(), other);
+    }
+
+    void notesWindowOnTheFifthTickOnce()
+    {
+        Fixture f;
+        for (int i = 0; i < 4; ++i)
+            f.window.tickNotesTimer();
+        QVERIFY(!f.window.findChild<QDialog*>(QStringLiteral("TtsForm")));
+        f.window.tickNotesTimer();
+        auto* notes = f.window.findChild<QDialog*>(QStringLiteral("TtsForm"));
+        QVERIFY(notes && notes->isVisible());
+        QCOMPARE(notes->windowTitle(), QStringLiteral("说明"));
+        notes->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+        notes->findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->click();
+        QVERIFY(!notes->isVisible());
+        QVERIFY(f.t->scalar(QStringLiteral("SELECT 提示 FROM usertable WHERE 用户 = 'U'")).toBool());
+        QVERIFY(!f.window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    }
+
+    void notesWindowNotShownWhenTheUserSaidSo()
+    {
+        TestDatabase t;
+        t->execute(QStringLiteral("UPDATE usertable SET 提示 = :t"), {{QStringLiteral("t"), true}});
+        MainWindow w(t.db(), DataLocation(t.folder()));
+        w.startSession(SignIn(t.db()).attempt(QStringLiteral("Admin"), QString()).session);
+        for (int i = 0; i < 8; ++i)
+            w.tickNotesTimer();
+        QVERIFY(!w.findChild<QDialog*>(QStringLiteral("TtsForm")));
+    }
+
+    void closingMakesAReadableBackupOfTheDay()
+    {
+        Fixture f;
+        f.t->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('备份检查')"));
+        const QString day = DataLocation(f.t.folder()).dayBackupFolder(QDate::currentDate());
+        QVERIFY(QDir(day).exists()); // made at start
+        f.window.close();
+        const QString copy = QDir(day).filePath(QStringLiteral("trfp.db"));
+        QVERIFY(QFile::exists(copy));
+        ConnectionSettings s;
+        s.sqliteFile = copy;
+        Database backup(s, Database::OpenMode::MustExist);
+        QCOMPARE(backup.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(backup.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '备份检查'")).toInt(), 1);
+        const auto record = f.t->rows(QStringLiteral("SELECT bk_time, bk_path FROM bktime"));
+        QCOMPARE(record.size(), 1);
+        QCOMPARE(QDir(record[0].value(QStringLiteral("bk_path")).toString()), QDir(day));
+        QVERIFY(QDateTime::fromString(record[0].value(QStringLiteral("bk_time")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+    }
+
+    void customerSearchSelectsTheFirstMatch()
+    {
+        Fixture f;
+        f.t->execute(QStringLiteral("INSERT INTO cust (客户名称, FatherId) VALUES ('广州华联', 0)"));
+        f.t->execute(QStringLiteral("INSERT INTO cust (客户名称, FatherId) VALUES ('华联', 0)"));
+        f.window.rebuildCustomerTree();
+        auto* search = f.window.findChild<QLineEdit*>(QStringLiteral("Lnode"));
+        QSignalSpy selected(&f.window, &MainWindow::customerSelected);
+        search->setText(QStringLiteral("华联"));
+        auto* tree = f.window.findChild<QTreeView*>(QStringLiteral("trv"));
+        QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("广州华联"));
+        QVERIFY(!selected.isEmpty());
+        QCOMPARE(selected.last().at(1).toString(), QStringLiteral("广州华联"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
