@@ -15,7 +15,7 @@ namespace ostrel::bench {
 
 namespace {
 // Raise when the generator changes what it writes, so old cached files are not used.
-constexpr int dataVersion = 1;
+constexpr int dataVersion = 2;
 } // namespace
 
 double demoDataScale()

@@ -68,13 +68,13 @@ const char16_t* const brands[] = {u"金龙", u"华丰", u"永泰", u"宏达", u"
 struct Noun {
     const char16_t* name;
     const char16_t* unit;
+    std::vector<const char16_t*> specs; // 规格型号 that fit this kind of goods
 };
 
 struct Category {
     const char16_t* name;
     std::vector<const char16_t*> adjectives;
     std::vector<Noun> nouns;
-    std::vector<const char16_t*> specs;
     double lowPrice;
     double highPrice;
     bool weighed; // quantities may have halves
@@ -85,37 +85,65 @@ const std::vector<Category>& categories()
     static const std::vector<Category> all = {
         {u"五金",
          {u"不锈钢", u"镀锌", u"纯铜", u"加厚", u"铁质"},
-         {{u"螺丝", u"包"}, {u"螺母", u"包"}, {u"垫片", u"包"}, {u"合页", u"个"}, {u"门锁", u"把"}, {u"钉子", u"盒"},
-          {u"扳手", u"把"}, {u"钳子", u"把"}},
-         {u"M4×20", u"M6×30", u"M8×40", u"M10×50", u"4寸", u"8寸"},
+         {{u"螺丝", u"包", {u"M4×20", u"M6×30", u"M8×40", u"M10×50"}},
+          {u"螺母", u"包", {u"M4", u"M6", u"M8", u"M10"}},
+          {u"垫片", u"包", {u"M6", u"M8", u"M10", u"M12"}},
+          {u"合页", u"个", {u"3寸", u"4寸", u"5寸"}},
+          {u"门锁", u"把", {u"50mm", u"60mm", u"70mm"}},
+          {u"钉子", u"盒", {u"2.5cm", u"5cm", u"7.5cm"}},
+          {u"扳手", u"把", {u"8寸", u"10寸", u"12寸"}},
+          {u"钳子", u"把", {u"6寸", u"8寸"}}},
          1.5, 85.0, false},
         {u"水暖",
          {u"铜质", u"塑料", u"加厚", u"防冻", u"不锈钢"},
-         {{u"水管", u"根"}, {u"弯头", u"个"}, {u"阀门", u"个"}, {u"三通", u"个"}, {u"水龙头", u"个"}},
-         {u"DN15", u"DN20", u"DN25", u"4分", u"6分"},
+         {{u"水管", u"根", {u"DN15", u"DN20", u"DN25", u"4分", u"6分"}},
+          {u"弯头", u"个", {u"DN15", u"DN20", u"4分", u"6分"}},
+          {u"阀门", u"个", {u"DN15", u"DN20", u"DN25"}},
+          {u"三通", u"个", {u"4分", u"6分", u"1寸"}},
+          {u"水龙头", u"个", {u"4分", u"单冷", u"冷热"}}},
          2.0, 160.0, false},
         {u"电工",
          {u"防水", u"节能", u"家用", u"白色", u"五孔"},
-         {{u"插座", u"个"}, {u"开关", u"个"}, {u"电线", u"卷"}, {u"灯泡", u"只"}, {u"电池", u"节"}, {u"灯管", u"支"}},
-         {u"10A", u"16A", u"1.5平方", u"2.5平方", u"5W", u"9W", u"AA"},
+         {{u"插座", u"个", {u"10A", u"16A"}},
+          {u"开关", u"个", {u"单开", u"双开", u"三开"}},
+          {u"电线", u"卷", {u"1.5平方", u"2.5平方", u"4平方"}},
+          {u"灯泡", u"只", {u"5W", u"9W", u"12W", u"18W"}},
+          {u"电池", u"节", {u"5号", u"7号", u"1号"}},
+          {u"灯管", u"支", {u"0.6米", u"1.2米"}}},
          1.2, 320.0, false},
         {u"文具",
          {u"蓝色", u"黑色", u"红色", u"透明", u"精品", u"办公"},
-         {{u"笔记本", u"本"}, {u"文件夹", u"个"}, {u"订书机", u"台"}, {u"剪刀", u"把"}, {u"胶水", u"瓶"},
-          {u"圆珠笔", u"支"}, {u"铅笔", u"支"}},
-         {u"A4", u"A5", u"B5", u"16K", u"0.5mm", u"0.7mm"},
+         {{u"笔记本", u"本", {u"A5", u"B5", u"16K"}},
+          {u"文件夹", u"个", {u"A4", u"F4"}},
+          {u"订书机", u"台", {u"12号", u"24/6"}},
+          {u"剪刀", u"把", {u"17cm", u"21cm"}},
+          {u"胶水", u"瓶", {u"50ml", u"125ml"}},
+          {u"圆珠笔", u"支", {u"0.5mm", u"0.7mm"}},
+          {u"铅笔", u"支", {u"HB", u"2B"}}},
          0.8, 45.0, false},
         {u"日用",
          {u"纯棉", u"加厚", u"家用", u"环保", u"一次性"},
-         {{u"拖把", u"把"}, {u"水桶", u"个"}, {u"毛巾", u"条"}, {u"手套", u"双"}, {u"口罩", u"包"}, {u"纸巾", u"包"},
-          {u"洗洁精", u"瓶"}, {u"洗衣粉", u"袋"}, {u"垃圾袋", u"卷"}},
-         {u"大号", u"中号", u"小号", u"50只装", u"500g", u"1kg"},
+         {{u"拖把", u"把", {u"1.2米", u"1.5米"}},
+          {u"水桶", u"个", {u"10L", u"15L", u"20L"}},
+          {u"毛巾", u"条", {u"34×72cm", u"70×140cm"}},
+          {u"手套", u"双", {u"大号", u"中号"}},
+          {u"口罩", u"包", {u"10只装", u"50只装"}},
+          {u"纸巾", u"包", {u"3层", u"4层"}},
+          {u"洗洁精", u"瓶", {u"500g", u"1.5kg"}},
+          {u"洗衣粉", u"袋", {u"500g", u"1.7kg", u"3kg"}},
+          {u"垃圾袋", u"卷", {u"45×50cm", u"60×80cm"}}},
          2.5, 60.0, false},
         {u"食品",
          {u"特级", u"优质", u"精品", u"有机", u"散装"},
-         {{u"酱油", u"瓶"}, {u"食醋", u"瓶"}, {u"大米", u"千克"}, {u"面粉", u"千克"}, {u"食用油", u"桶"},
-          {u"矿泉水", u"箱"}, {u"饼干", u"盒"}, {u"茶叶", u"千克"}, {u"白糖", u"千克"}},
-         {u"500g", u"1kg", u"5kg", u"500ml", u"1.8L", u"24瓶"},
+         {{u"酱油", u"瓶", {u"500ml", u"1.9L"}},
+          {u"食醋", u"瓶", {u"500ml", u"800ml"}},
+          {u"大米", u"千克", {u"5kg", u"10kg", u"25kg"}},
+          {u"面粉", u"千克", {u"2.5kg", u"5kg", u"25kg"}},
+          {u"食用油", u"桶", {u"1.8L", u"5L"}},
+          {u"矿泉水", u"箱", {u"550ml×24", u"380ml×24"}},
+          {u"饼干", u"盒", {u"200g", u"500g"}},
+          {u"茶叶", u"千克", {u"250g", u"500g"}},
+          {u"白糖", u"千克", {u"400g", u"1kg"}}},
          3.0, 240.0, true},
     };
     return all;
@@ -298,7 +326,7 @@ private:
             Product p;
             const QString adjective = s(cat.adjectives[uniform(0, int(cat.adjectives.size()) - 1)]);
             p.name = s(brands[uniform(0, countOf(brands) - 1)]) + adjective + s(noun.name);
-            p.spec = s(cat.specs[uniform(0, int(cat.specs.size()) - 1)]);
+            p.spec = s(noun.specs[uniform(0, int(noun.specs.size()) - 1)]);
             p.unit = s(noun.unit);
             p.category = s(cat.name);
             p.origin = pick(origins);

@@ -1,0 +1,95 @@
+// Opens each window on a small demo data set and writes it as a PNG, so the
+// look can be reviewed without a desktop:
+//   QT_QPA_PLATFORM=offscreen ostrel-screenshots OUTDIR
+#include "DemoData.h"
+#include "app/AppLook.h"
+#include "app/Application.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
+#include "app/NotesWindow.h"
+#include "app/SignIn.h"
+#include "app/UserWindow.h"
+#include "data/DataLocation.h"
+#include "data/Database.h"
+#include "data/SchemaMigrator.h"
+
+#include <QDir>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+using namespace ostrel;
+
+namespace {
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool save(QWidget* w, const QString& folder, const QString& name)
+{
+    settle();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool ok = w->grab().save(file);
+    QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << file << '\n';
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString out = args.size() > 1 ? args.at(1) : QStringLiteral("screenshots");
+    QDir().mkpath(out);
+
+    QTemporaryDir dataDir;
+    ConnectionSettings settings;
+    settings.sqliteFile = DataLocation(dataDir.path()).dataFile();
+    Database db(settings);
+    SchemaMigrator::migrate(db);
+    DemoDataOptions options;
+    options.scale = 0.002;
+    DemoData::fill(db, options);
+
+    AppLook::apply(false);
+    bool ok = true;
+
+    LoginWindow login(db);
+    login.show();
+    ok &= save(&login, out, QStringLiteral("login"));
+    login.hide();
+
+    const Session admin = SignIn(db).attempt(QStringLiteral("Admin"), QString()).session;
+    MainWindow main(db, DataLocation(dataDir.path()));
+    main.resize(1366, 768);
+    main.startSession(admin);
+    main.show();
+    const QStringList pageNames = {QStringLiteral("main-flowchart"), QStringLiteral("main-entry"),
+                                   QStringLiteral("main-records"), QStringLiteral("main-statistics")};
+    for (int i = 0; i < main.pages()->count(); ++i) {
+        main.pages()->setCurrentIndex(i);
+        ok &= save(&main, out, pageNames.value(i, QStringLiteral("main-page%1").arg(i)));
+    }
+    main.pages()->setCurrentIndex(0);
+
+    UserWindow users(db, admin);
+    users.show();
+    ok &= save(&users, out, QStringLiteral("users"));
+    users.hide();
+
+    NotesWindow notes;
+    notes.show();
+    ok &= save(&notes, out, QStringLiteral("notes"));
+    notes.hide();
+
+    AboutWindow about(QStringLiteral("本公司名称"));
+    about.show();
+    ok &= save(&about, out, QStringLiteral("about"));
+    about.hide();
+
+    main.hide();
+    return ok ? 0 : 1;
+}
