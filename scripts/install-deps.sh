@@ -5,12 +5,12 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
-  qt6-charts-dev qt6-tools-dev-tools
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+  qt6-charts-dev
   libsqlite3-dev libsodium-dev libzint-dev libfreexl-dev libquazip1-qt6-dev libxlsxwriter-dev
   libbenchmark-dev fonts-noto-cjk
   postgresql
-  xvfb xauth
+  zbar-tools poppler-utils
 )
 
 missing=()

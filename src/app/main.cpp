@@ -32,7 +32,11 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Database> db;
     try {
-        db = std::make_unique<Database>(connection, Database::OpenMode::CreateIfMissing);
+        // A data file named in the settings must be there: making a new, empty
+        // one in its place would look as if every note had been lost.
+        const bool named = workstation.contains(QStringLiteral("database/file"));
+        db = std::make_unique<Database>(connection,
+                                        named ? Database::OpenMode::MustExist : Database::OpenMode::CreateIfMissing);
         SchemaMigrator::migrate(*db);
     } catch (const DbError& e) {
         Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
