@@ -191,6 +191,7 @@ struct DataGrid::Private {
     AppendMode appendMode = AppendMode::Off;
     bool readOnly = false;
     RowColorFunction rowColor;
+    CellColorFunction cellColor;
     QColor alternateColor;
     QString hint;
 
@@ -365,11 +366,11 @@ public:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (d->rowColor) {
-            const QColor c = d->rowColor(index.row());
-            if (c.isValid())
-                option->backgroundBrush = c;
-        }
+        QColor c = d->cellColor ? d->cellColor(index.row(), index.column()) : QColor();
+        if (!c.isValid() && d->rowColor)
+            c = d->rowColor(index.row());
+        if (c.isValid())
+            option->backgroundBrush = c;
         if (const ColumnSetup* s = d->setupOf(index.column()); s && s->alignment)
             option->displayAlignment = *s->alignment;
         else if (isNumericType(index.data(Qt::EditRole)) && !index.data(Qt::TextAlignmentRole).isValid())
@@ -1233,6 +1234,12 @@ Qt::SortOrder DataGrid::sortMarkerOrder() const
 void DataGrid::setRowColorFunction(RowColorFunction function)
 {
     d->rowColor = std::move(function);
+    d->view->viewport()->update();
+}
+
+void DataGrid::setCellColorFunction(CellColorFunction function)
+{
+    d->cellColor = std::move(function);
     d->view->viewport()->update();
 }
 

@@ -43,6 +43,7 @@ public:
     static constexpr int FieldNameRole = Qt::UserRole + 0x0f1e;
 
     using RowColorFunction = std::function<QColor(int row)>;
+    using CellColorFunction = std::function<QColor(int row, int column)>;
     using NumberFormatter = std::function<QString(double)>;
 
     explicit DataGrid(QWidget* parent = nullptr);
@@ -110,6 +111,8 @@ public:
 
     // ---- look
     void setRowColorFunction(RowColorFunction function); // an invalid colour leaves the row plain
+    // Asked first for every cell; an invalid colour falls back to the row colour.
+    void setCellColorFunction(CellColorFunction function);
     void setAlternateRowColor(const QColor& color);     // invalid: no tint
     QColor alternateRowColor() const;
     void setRowHeight(int px);

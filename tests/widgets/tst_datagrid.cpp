@@ -620,6 +620,16 @@ private slots:
         QCOMPARE(colourAt(1), QColor(192, 220, 192).rgb());
         QCOMPARE(colourAt(2), QColor(253, 208, 217).rgb());
         QVERIFY(colourAt(0) != QColor(192, 220, 192).rgb());
+
+        // A cell colour wins over the row colour, for its cell only.
+        f.grid->setCellColorFunction([name](int row, int column) {
+            return row == 2 && column == name ? QColor(166, 202, 240) : QColor();
+        });
+        const QImage again = f.view()->viewport()->grab().toImage();
+        const QRect cell = f.view()->visualRect(f.view()->model()->index(2, name));
+        QCOMPARE(again.pixelColor(cell.right() - 3, cell.center().y()).rgb(), QColor(166, 202, 240).rgb());
+        const QRect next = f.view()->visualRect(f.view()->model()->index(2, f.col(QStringLiteral("单位"))));
+        QCOMPARE(again.pixelColor(next.right() - 3, next.center().y()).rgb(), QColor(253, 208, 217).rgb());
     }
 
     void rowHeightAndHint()
