@@ -1,0 +1,158 @@
+#include "report/Layout.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ostrel::report;
+
+class TestReportLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripKeepsEverything();
+    void badInputNamesTheSource_data();
+    void badInputNamesTheSource();
+    void findObjectIgnoresAsciiCaseOnly();
+    void saveToFileReplacesAtomically();
+};
+
+static Layout sampleLayout()
+{
+    Layout l;
+    l.name = QStringLiteral("送货单");
+    l.page.widthMm = 241;
+    l.page.heightMm = 140;
+    l.page.landscape = true;
+    l.page.marginLeftMm = 5.5;
+    l.page.copies = 3;
+    l.page.printerName = QStringLiteral("Front desk");
+    l.page.background = QByteArray("\x89PNG fake", 9);
+
+    Band title;
+    title.name = QStringLiteral("Title");
+    title.kind = BandKind::ReportTitle;
+    title.heightMm = 22.5;
+    LayoutObject t;
+    t.name = QStringLiteral("gsmc");
+    t.rect = QRectF(1.5, 2.25, 80, 8);
+    t.text = QStringLiteral("[xhbdbst.\"客户名称\"] 你好");
+    t.font.sizePt = 14;
+    t.font.bold = true;
+    t.color = QColor(200, 10, 10);
+    t.background = QColor(240, 240, 240);
+    t.frame.left = t.frame.bottom = true;
+    t.frame.widthMm = 0.3;
+    t.hAlign = HAlign::Right;
+    t.vAlign = VAlign::Center;
+    t.wordWrap = true;
+    t.printable = false;
+    t.displayFormat = QStringLiteral("%2.2n");
+    title.objects.append(t);
+
+    Band data;
+    data.name = QStringLiteral("Lines");
+    data.heightMm = 6;
+    data.source = QStringLiteral("sdbst");
+    data.canGrow = true;
+    data.fixedRows = 6;
+    data.columns = 3;
+    data.columnWidthMm = 60;
+    data.columnGapMm = 2.5;
+    LayoutObject bc;
+    bc.name = QStringLiteral("shdbc");
+    bc.kind = ObjectKind::Barcode;
+    bc.rect = QRectF(0, 0, 40, 15);
+    bc.barcodeType = BarcodeType::QrCode;
+    bc.barcodeShowText = false;
+    bc.visible = false;
+    data.objects.append(bc);
+    LayoutObject line;
+    line.name = QStringLiteral("l1");
+    line.kind = ObjectKind::Line;
+    line.rect = QRectF(0, 5.9, 100, 0);
+    line.lineWidthMm = 0.5;
+    data.objects.append(line);
+
+    l.bands = {title, data};
+    return l;
+}
+
+void TestReportLayout::roundTripKeepsEverything()
+{
+    const Layout l = sampleLayout();
+    const Layout back = Layout::fromJson(l.toJson(), QStringLiteral("memory"));
+    QCOMPARE(back, l);
+    QCOMPARE(back.page.pageWidthMm(), 140.0);
+    QCOMPARE(back.bands.at(1).objects.at(0).barcodeType, BarcodeType::QrCode);
+}
+
+void TestReportLayout::badInputNamesTheSource_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reasonPart");
+
+    QTest::newRow("not json") << QByteArray("{ this is not") << "not valid JSON";
+    QTest::newRow("array") << QByteArray("[1,2]") << "not a report layout";
+    QTest::newRow("foreign format") << QByteArray(R"({"format":"other","version":1})") << "not a report layout";
+    QTest::newRow("newer version") << QByteArray(R"({"format":"ostrel-report","version":99})") << "version 99";
+    QTest::newRow("unknown band")
+        << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"sideways"}]})") << "sideways";
+    QTest::newRow("bad number")
+        << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"summary","height":"x"}]})")
+        << "\"height\" must be a number";
+    QTest::newRow("duplicate name ignoring case")
+        << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"summary","objects":[
+               {"name":"M1"},{"name":"m1"}]}]})")
+        << "used twice";
+    QTest::newRow("margins eat the page")
+        << QByteArray(R"({"format":"ostrel-report","version":1,"page":{"width":20,"margins":{"left":10,"right":10}}})")
+        << "margins";
+}
+
+void TestReportLayout::badInputNamesTheSource()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reasonPart);
+    try {
+        Layout::fromJson(bytes, QStringLiteral("Quenby格式"));
+        QFAIL("bad layout was accepted");
+    } catch (const LayoutError& e) {
+        QCOMPARE(e.source(), QStringLiteral("Quenby格式"));
+        QVERIFY2(e.message().contains(QStringLiteral("Quenby格式")), qPrintable(e.message()));
+        QVERIFY2(e.reason().contains(reasonPart), qPrintable(e.reason()));
+    }
+}
+
+void TestReportLayout::findObjectIgnoresAsciiCaseOnly()
+{
+    Layout l = sampleLayout();
+    l.bands[0].objects[0].name = QStringLiteral("M1");
+    QVERIFY(l.findObject(QStringLiteral("m1")));
+    QVERIFY(l.findObject(QStringLiteral("M1")));
+    QVERIFY(!l.findObject(QStringLiteral("m")));
+    QVERIFY(!l.findObject(QString()));
+    QCOMPARE(asciiLower(QStringLiteral("ÄBc名")), QStringLiteral("Äbc名"));
+    QVERIFY(!equalsIgnoringAsciiCase(QStringLiteral("ä"), QStringLiteral("Ä")));
+}
+
+void TestReportLayout::saveToFileReplacesAtomically()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.json"));
+    Layout l = sampleLayout();
+    QVERIFY(l.saveToFile(path));
+    QCOMPARE(Layout::fromFile(path), l);
+    QString error;
+    QVERIFY(!l.saveToFile(dir.filePath(QStringLiteral("missing/dir/a.json")), &error));
+    QVERIFY(error.contains(QStringLiteral("missing/dir")));
+    try {
+        Layout::fromFile(dir.filePath(QStringLiteral("nothing.json")));
+        QFAIL("missing file accepted");
+    } catch (const LayoutError& e) {
+        QVERIFY(e.source().endsWith(QStringLiteral("nothing.json")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReportLayout)
+#include "tst_report_layout.moc"
