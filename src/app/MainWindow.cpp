@@ -10,7 +10,7 @@
 #include "core/Calendar.h"
 #include "data/Database.h"
 #include "maintenance/AutoBackup.h"
-#include "masterdata/CustomerTreeModel.h"
+#include "masterdata/CustomerTreePanel.h"
 #include "widgets/Prompter.h"
 
 #include <QApplication>
@@ -172,33 +172,12 @@ void MainWindow::buildToolBar()
 
 void MainWindow::buildCustomerPanel()
 {
-    m_customerPanel = new QWidget(this);
-    m_customerPanel->setObjectName(QStringLiteral("khpan"));
-    auto* layout = new QVBoxLayout(m_customerPanel);
-    layout->setContentsMargins(4, 4, 0, 4);
-    auto* title = new QLabel(QStringLiteral("客户"), m_customerPanel);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    m_customerSearch = new QLineEdit(m_customerPanel);
-    m_customerSearch->setObjectName(QStringLiteral("Lnode"));
-    m_customerSearch->setPlaceholderText(QStringLiteral("输入客户名称查找"));
-    m_customerSearch->setClearButtonEnabled(true);
-    m_tree = new QTreeView(m_customerPanel);
-    m_tree->setObjectName(QStringLiteral("trv"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setUniformRowHeights(true);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_treeModel = new CustomerTreeModel(this);
-    m_tree->setModel(m_treeModel);
-    layout->addWidget(title);
-    layout->addWidget(m_customerSearch);
-    layout->addWidget(m_tree, 1);
-
-    connect(m_customerSearch, &QLineEdit::textChanged, this, &MainWindow::filterCustomerTree);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (current.isValid())
-            emit customerSelected(current.data(CustomerTreeModel::PsidRole).toLongLong(), current.data().toString());
+    m_customerPanel = new CustomerTreePanel(m_db, this);
+    connect(m_customerPanel, &CustomerTreePanel::customerSelected, this, &MainWindow::customerSelected);
+    connect(m_customerPanel, &CustomerTreePanel::customerClicked, this, [this] {
+        // A click on a customer from the flow chart goes straight to the note.
+        if (m_pages->currentIndex() == FlowPage)
+            m_pages->setCurrentIndex(EntryPage);
     });
 }
 
@@ -337,23 +316,9 @@ void MainWindow::switchPageFromFlowChart(Page page)
         m_pages->setCurrentIndex(page);
 }
 
-void MainWindow::filterCustomerTree(const QString& text)
-{
-    const QModelIndex found = m_treeModel->findFirstContaining(text);
-    if (found.isValid()) {
-        m_tree->setCurrentIndex(found);
-        m_tree->scrollTo(found);
-    }
-}
-
 void MainWindow::rebuildCustomerTree()
 {
-    m_treeModel->load(m_db);
-    const QModelIndex first = m_treeModel->firstDeepestIndex();
-    if (first.isValid()) {
-        m_tree->setCurrentIndex(first);
-        m_tree->scrollTo(first);
-    }
+    m_customerPanel->reload();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -388,7 +353,7 @@ void MainWindow::startSession(const Session& session)
     m_notesTimer->start();
 
     rebuildCustomerTree();
-    m_tree->setFocus();
+    m_customerPanel->tree()->setFocus();
 
     m_dayFolder = AutoBackup::ensureDayFolder(m_location.folder(), QDate::currentDate());
     AppLook::apply(m_options.standardLook);

@@ -19,7 +19,7 @@ class QTreeView;
 
 namespace ostrel {
 
-class CustomerTreeModel;
+class CustomerTreePanel;
 class Database;
 
 // The hub of the program: toolbar, customer tree, the four pages and the
@@ -41,7 +41,7 @@ public:
 
     QTabWidget* pages() const { return m_pages; }
     void setPageContent(Page page, QWidget* content);
-    QTreeView* customerTreeView() const { return m_tree; }
+    CustomerTreePanel* customerPanel() const { return m_customerPanel; }
 
     // Everything the window does once the user is known (also used by tests,
     // which sign in without the login window).
@@ -84,7 +84,6 @@ private:
     void runSignIn();
     void openGated(const GatedAction& action);
     void switchPageFromFlowChart(Page page);
-    void filterCustomerTree(const QString& text);
 
     Database& m_db;
     DataLocation m_location;
@@ -97,9 +96,7 @@ private:
 
     QTabWidget* m_pages = nullptr;
     QSplitter* m_splitter = nullptr;
-    QWidget* m_customerPanel = nullptr;
-    QLineEdit* m_customerSearch = nullptr;
-    QTreeView* m_tree = nullptr;
+    CustomerTreePanel* m_customerPanel = nullptr;
     QLabel* m_userPane = nullptr;
     QLabel* m_clockPane = nullptr;
     QLabel* m_weekdayPane = nullptr;
@@ -108,7 +105,6 @@ private:
     int m_notesTicks = 0;
     QMenu* m_helpMenu = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
-    CustomerTreeModel* m_treeModel = nullptr;
 };
 
 } // namespace ostrel

@@ -100,11 +100,18 @@ void CustomerTree::build(QList<Row> rows)
         reach(cut);
     }
 
+    m_foldedNames.resize(count);
+    reindex();
+}
+
+void CustomerTree::reindex()
+{
     // Rows, tree order and the folded names for search.
+    QList<int> stack;
     for (int r = 0; r < m_topLevel.size(); ++r)
         m_nodes[m_topLevel[r]].row = r;
-    m_treeOrder.reserve(count);
-    m_foldedNames.resize(count);
+    m_treeOrder.clear();
+    m_treeOrder.reserve(m_nodes.size());
     for (auto it = m_topLevel.crbegin(); it != m_topLevel.crend(); ++it)
         stack.append(*it);
     while (!stack.isEmpty()) {
@@ -117,6 +124,29 @@ void CustomerTree::build(QList<Row> rows)
             stack.append(kids[r]);
         }
     }
+}
+
+bool CustomerTree::isInSubtree(int node, int root) const
+{
+    for (int n = node; n != NoNode; n = m_nodes.at(n).parent) {
+        if (n == root)
+            return true;
+    }
+    return false;
+}
+
+bool CustomerTree::moveToFirstChild(int node, int newParent)
+{
+    if (node == NoNode || newParent == NoNode || isInSubtree(newParent, node))
+        return false;
+    const int oldParent = m_nodes[node].parent;
+    QList<int>& from = oldParent == NoNode ? m_topLevel : m_nodes[oldParent].children;
+    from.removeOne(node);
+    m_nodes[newParent].children.prepend(node);
+    m_nodes[node].parent = newParent;
+    m_nodes[node].fatherId = m_nodes[newParent].psid;
+    reindex();
+    return true;
 }
 
 const QList<int>& CustomerTree::childrenOf(int index) const

@@ -60,7 +60,15 @@ public:
     // case ignored); NoNode when none does or `text` is empty.
     int findFirstContaining(QStringView text) const;
 
+    // True when `node` is `root` or lies below it.
+    bool isInSubtree(int node, int root) const;
+    // Moves `node` with its subtree to be the first child of `newParent`.
+    // Refused (false) onto the node itself or one of its descendants.
+    bool moveToFirstChild(int node, int newParent);
+
 private:
+    void reindex();
+
     QList<Node> m_nodes;
     QList<int> m_topLevel;
     QList<int> m_treeOrder;

@@ -11,6 +11,16 @@ void CustomerTreeModel::load(const Database& db)
     setTree(std::move(fresh));
 }
 
+bool CustomerTreeModel::moveToFirstChild(int node, int newParent)
+{
+    if (node == CustomerTree::NoNode || newParent == CustomerTree::NoNode || m_tree.isInSubtree(newParent, node))
+        return false;
+    beginResetModel();
+    m_tree.moveToFirstChild(node, newParent);
+    endResetModel();
+    return true;
+}
+
 void CustomerTreeModel::setTree(CustomerTree tree)
 {
     beginResetModel();

@@ -26,6 +26,9 @@ public:
     QModelIndex firstDeepestIndex() const { return indexOfNode(m_tree.firstDeepestNode()); }
     QModelIndex findFirstContaining(QStringView text) const { return indexOfNode(m_tree.findFirstContaining(text)); }
 
+    // Moves a node with its subtree to be the first child of another; false when refused.
+    bool moveToFirstChild(int node, int newParent);
+
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "masterdata/CustomerTreePanel.h"
 #include "app/SignIn.h"
 #include "core/Calendar.h"
 #include "data/Database.h"
@@ -221,19 +222,35 @@ private slots:
         QVERIFY(QDateTime::fromString(record[0].value(QStringLiteral("bk_time")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
     }
 
-    void customerSearchSelectsTheFirstMatch()
+    void customerSearchSelectsTheFirstNodeContainingTheFoundName()
     {
         Fixture f;
-        f.t->execute(QStringLiteral("INSERT INTO cust (客户名称, FatherId) VALUES ('广州华联', 0)"));
+        // The search finds 华联 first, but 广州华联 (below the first customer) comes earlier in the tree.
         f.t->execute(QStringLiteral("INSERT INTO cust (客户名称, FatherId) VALUES ('华联', 0)"));
+        f.t->execute(QStringLiteral("INSERT INTO cust (客户名称, FatherId) SELECT '广州华联', psid FROM cust WHERE 客户名称 = '客户名称'"));
         f.window.rebuildCustomerTree();
-        auto* search = f.window.findChild<QLineEdit*>(QStringLiteral("Lnode"));
+        f.window.customerPanel()->selectPsid(
+            f.t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = '华联'")).toLongLong());
         QSignalSpy selected(&f.window, &MainWindow::customerSelected);
-        search->setText(QStringLiteral("华联"));
+        f.window.findChild<QLineEdit*>(QStringLiteral("Lnode"))->setText(QStringLiteral("华联"));
         auto* tree = f.window.findChild<QTreeView*>(QStringLiteral("trv"));
         QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("广州华联"));
         QVERIFY(!selected.isEmpty());
         QCOMPARE(selected.last().at(1).toString(), QStringLiteral("广州华联"));
+    }
+
+    void clickingACustomerOnTheFlowChartOpensTheEntryPage()
+    {
+        Fixture f;
+        auto* tree = f.window.findChild<QTreeView*>(QStringLiteral("trv"));
+        auto* pages = f.window.findChild<QTabWidget*>(QStringLiteral("pgc"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        const QRect r = tree->visualRect(tree->currentIndex());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(pages->currentIndex(), 1);
+        pages->setCurrentIndex(2);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(pages->currentIndex(), 2);
     }
 };
 
