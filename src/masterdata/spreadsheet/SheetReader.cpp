@@ -80,6 +80,22 @@ public:
         return sheet;
     }
 
+    QList<QStringList> toRows() const
+    {
+        QList<QStringList> rows;
+        for (const auto& [row, cells] : m_cells) {
+            while (rows.size() <= row)
+                rows.append(QStringList());
+            QStringList& out = rows[row];
+            for (const auto& [column, text] : cells) {
+                while (out.size() <= column)
+                    out.append(QString());
+                out[column] = text;
+            }
+        }
+        return rows;
+    }
+
 private:
     static bool allBlank(const std::map<int, QString>& row)
     {
@@ -136,7 +152,7 @@ public:
         return names;
     }
 
-    Sheet read(const QString& sheetName) const
+    Grid read(const QString& sheetName) const
     {
         const QStringList names = sheetNames();
         int index = -1;
@@ -161,7 +177,7 @@ public:
                 grid.set(int(r), int(c), text(value));
             }
         }
-        return grid.toSheet();
+        return grid;
     }
 
 private:
@@ -210,7 +226,7 @@ public:
         return names;
     }
 
-    Sheet read(const QString& sheetName)
+    Grid read(const QString& sheetName)
     {
         const SheetEntry* entry = nullptr;
         for (const auto& s : m_sheets) {
@@ -469,7 +485,7 @@ private:
         return SheetReader::numberText(number);
     }
 
-    Sheet readSheet(const QString& partName)
+    Grid readSheet(const QString& partName)
     {
         QXmlStreamReader xml(part(partName));
         Grid grid;
@@ -504,7 +520,7 @@ private:
             }
         }
         checkXml(xml, partName);
-        return grid.toSheet();
+        return grid;
     }
 
     QString m_path;
@@ -533,7 +549,7 @@ QString decodeCsv(const QByteArray& bytes)
     return gb(bytes);
 }
 
-Sheet readCsv(const QString& path)
+Grid readCsv(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -584,7 +600,7 @@ Sheet readCsv(const QString& path)
     if (quoted)
         unreadable(path, QStringLiteral("引号没有成对"));
     grid.set(row, column, field);
-    return grid.toSheet();
+    return grid;
 }
 
 enum class Format { Xls, Xlsx, Csv };
@@ -641,7 +657,8 @@ Sheet SheetReader::read(const QString& filePath)
     return read(filePath, sheetNameFor(filePath));
 }
 
-Sheet SheetReader::read(const QString& filePath, const QString& sheetName)
+namespace {
+Grid readGrid(const QString& filePath, const QString& sheetName)
 {
     requireFile(filePath);
     switch (formatOf(filePath)) {
@@ -655,6 +672,17 @@ Sheet SheetReader::read(const QString& filePath, const QString& sheetName)
         return XlsFile(filePath).read(sheetName);
     }
     return {};
+}
+} // namespace
+
+Sheet SheetReader::read(const QString& filePath, const QString& sheetName)
+{
+    return readGrid(filePath, sheetName).toSheet();
+}
+
+QList<QStringList> SheetReader::readRows(const QString& filePath, const QString& sheetName)
+{
+    return readGrid(filePath, sheetName).toRows();
 }
 
 QStringList SheetReader::sheetNames(const QString& filePath)

@@ -42,6 +42,9 @@ public:
     static Sheet read(const QString& filePath);
     // A named sheet (matched ignoring ASCII case). Throws SheetError.
     static Sheet read(const QString& filePath, const QString& sheetName);
+    // Every row of a named sheet as it lies, from row 1, blank rows included
+    // and no row taken as headers (each row as wide as its last cell). Throws SheetError.
+    static QList<QStringList> readRows(const QString& filePath, const QString& sheetName);
     // Names of the workbook's sheets in workbook order. Throws SheetError.
     static QStringList sheetNames(const QString& filePath);
 
