@@ -53,9 +53,12 @@ void addCustomer(Database& db, const QString& name)
     db.insert(s("cust"), {{s("客户名称"), name}, {s("FatherId"), 0}}, s("psid"));
 }
 
+// Sorted here: the engines order empty values differently.
 QStringList names(Database& db, const QString& table, const QString& field)
 {
-    return db.texts(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(field, table));
+    QStringList values = db.texts(QStringLiteral("SELECT %1 FROM %2").arg(field, table));
+    values.sort();
+    return values;
 }
 
 void writeBytes(const QString& file, const QByteArray& bytes)
