@@ -1,0 +1,101 @@
+#include "report/Barcode.h"
+
+#include <zint.h>
+
+#include <cmath>
+#include <memory>
+
+namespace ostrel::report {
+
+namespace {
+
+struct SymbolDeleter { void operator()(zint_symbol* s) const { ZBarcode_Delete(s); } };
+
+int symbology(BarcodeType t)
+{
+    switch (t) {
+    case BarcodeType::Code128: return BARCODE_CODE128;
+    case BarcodeType::Ean13: return BARCODE_EANX;
+    case BarcodeType::Code39: return BARCODE_CODE39;
+    case BarcodeType::QrCode: return BARCODE_QRCODE;
+    }
+    return BARCODE_CODE128;
+}
+
+} // namespace
+
+BarcodeResult makeBarcode(BarcodeType type, const QString& value, const QSizeF& sizeMm, bool showText)
+{
+    BarcodeResult out;
+    if (value.isEmpty() || sizeMm.width() <= 0 || sizeMm.height() <= 0)
+        return out;
+    if (type == BarcodeType::Ean13 && (value.size() < 12 || value.size() > 13)) {
+        out.error = QStringLiteral("EAN-13 needs 12 or 13 digits, got \"%1\"").arg(value);
+        return out;
+    }
+    std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
+    if (!sym) {
+        out.error = QStringLiteral("out of memory");
+        return out;
+    }
+    sym->symbology = symbology(type);
+    sym->input_mode = UNICODE_MODE;
+    sym->show_hrt = (showText && type != BarcodeType::QrCode) ? 1 : 0;
+    sym->whitespace_width = 0;
+    const QByteArray data = value.toUtf8();
+    int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+    if (rc >= ZINT_ERROR) {
+        out.error = QString::fromUtf8(sym->errtxt);
+        return out;
+    }
+    rc = ZBarcode_Buffer_Vector(sym.get(), 0);
+    if (rc >= ZINT_ERROR || !sym->vector) {
+        out.error = QString::fromUtf8(sym->errtxt);
+        return out;
+    }
+    const zint_vector* v = sym->vector;
+    if (v->width <= 0 || v->height <= 0)
+        return out;
+
+    // Linear symbols fill the rectangle; a matrix symbol keeps square modules, centred.
+    double sx = sizeMm.width() / v->width;
+    double sy = sizeMm.height() / v->height;
+    double ox = 0, oy = 0;
+    if (type == BarcodeType::QrCode) {
+        const double s = std::min(sx, sy);
+        ox = (sizeMm.width() - v->width * s) / 2;
+        oy = (sizeMm.height() - v->height * s) / 2;
+        sx = sy = s;
+    }
+    for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
+        if (r->colour > 0 && r->colour == 8)   // white: the background shows through
+            continue;
+        out.shapes.bars.append(QRectF(ox + r->x * sx, oy + r->y * sy, r->width * sx, r->height * sy));
+    }
+    for (const zint_vector_hexagon* h = v->hexagons; h; h = h->next) {
+        QPolygonF poly;
+        const double rad = h->diameter / 2;
+        for (int k = 0; k < 6; ++k) {
+            const double a = (M_PI / 3) * k + (h->rotation == 0 || h->rotation == 180 ? M_PI / 6 : 0);
+            poly << QPointF(ox + (h->x + rad * std::cos(a)) * sx, oy + (h->y + rad * std::sin(a)) * sy);
+        }
+        out.shapes.hexagons.append(poly);
+    }
+    for (const zint_vector_circle* c = v->circles; c; c = c->next) {
+        if (c->colour)
+            continue;
+        const double r = c->diameter / 2;
+        out.shapes.discs.append(QRectF(ox + (c->x - r) * sx, oy + (c->y - r) * sy, 2 * r * sx, 2 * r * sy));
+    }
+    for (const zint_vector_string* s = v->strings; s; s = s->next) {
+        BarcodeShapes::Text t;
+        t.base = QPointF(ox + s->x * sx, oy + s->y * sy);
+        t.sizeMm = s->fsize * std::min(sx, sy);
+        t.text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
+        t.align = s->halign;
+        out.shapes.texts.append(t);
+    }
+    return out;
+}
+
+} // namespace ostrel::report

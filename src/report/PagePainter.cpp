@@ -1,0 +1,213 @@
+#include "report/ReportOutput.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace ostrel::report {
+
+namespace {
+
+// Space between a text and its frame, left and right.
+constexpr double textInsetMm = 0.5;
+
+QTextOption textOption(HAlign h, VAlign v, bool wrap)
+{
+    Qt::Alignment a;
+    switch (h) {
+    case HAlign::Left: a = Qt::AlignLeft; break;
+    case HAlign::Center: a = Qt::AlignHCenter; break;
+    case HAlign::Right: a = Qt::AlignRight; break;
+    case HAlign::Justify: a = Qt::AlignJustify; break;
+    }
+    switch (v) {
+    case VAlign::Top: a |= Qt::AlignTop; break;
+    case VAlign::Center: a |= Qt::AlignVCenter; break;
+    case VAlign::Bottom: a |= Qt::AlignBottom; break;
+    }
+    QTextOption o(a);
+    o.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    return o;
+}
+
+// A font whose glyphs come out `spec.sizePt` points tall on paper whatever the device's
+// logical resolution and however pages are scaled (pixelsPerMm).
+QFont deviceFont(const FontSpec& spec, double pixelsPerMm, const QPaintDevice* device)
+{
+    QFont f = toQFont(spec);
+    const double dpi = device ? device->logicalDpiY() : 96.0;
+    f.setPointSizeF(spec.sizePt * 25.4 * pixelsPerMm / dpi);
+    return f;
+}
+
+QImage& referenceDevice()
+{
+    // Text is measured at a fixed high resolution so layout does not depend on the screen.
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(int(1200 / 0.0254));
+        i.setDotsPerMeterY(int(1200 / 0.0254));
+        return i;
+    }();
+    return img;
+}
+
+QColor opaqueOr(const QColor& c, const QColor& def) { return c.isValid() ? c : def; }
+
+void drawFrame(QPainter& p, const QRectF& r, const Frame& f, double s)
+{
+    if (!f.any())
+        return;
+    QPen pen(opaqueOr(f.color, Qt::black), std::max(0.0, f.widthMm * s));
+    pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    if (f.left) p.drawLine(QLineF(r.topLeft(), r.bottomLeft()));
+    if (f.top) p.drawLine(QLineF(r.topLeft(), r.topRight()));
+    if (f.right) p.drawLine(QLineF(r.topRight(), r.bottomRight()));
+    if (f.bottom) p.drawLine(QLineF(r.bottomLeft(), r.bottomRight()));
+}
+
+} // namespace
+
+QFont toQFont(const FontSpec& spec)
+{
+    QFont f(spec.family);
+    f.setFamilies({spec.family, QStringLiteral("Noto Sans CJK SC")});
+    f.setPointSizeF(spec.sizePt);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    return f;
+}
+
+double wrappedTextHeightMm(const QString& text, const FontSpec& spec, double widthMm)
+{
+    QImage& dev = referenceDevice();
+    const double pxPerMm = 1200 / 25.4;
+    const QFont font = deviceFont(spec, pxPerMm, &dev);
+    QString t = text;
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(t, font, &dev);
+    layout.setTextOption(textOption(HAlign::Left, VAlign::Top, true));
+    const double width = std::max(1.0, (widthMm - 2 * textInsetMm) * pxPerMm);
+    double h = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        h += line.height();
+    }
+    layout.endLayout();
+    return h / pxPerMm;
+}
+
+void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& setup, double s,
+                        const PaintOptions& options)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (options.drawBackground && !setup.background.isEmpty()) {
+        const QImage bg = QImage::fromData(setup.background);
+        if (!bg.isNull())
+            p.drawImage(QRectF(0, 0, page.widthMm * s, page.heightMm * s), bg);
+    }
+    p.translate(options.offsetMm.x() * s, options.offsetMm.y() * s);
+
+    for (const PlacedItem& it : page.items) {
+        if (!it.printable && !options.includeNonPrintable)
+            continue;
+        const QRectF r(it.rect.x() * s, it.rect.y() * s, it.rect.width() * s, it.rect.height() * s);
+        if (it.kind != PlacedItem::Kind::Line && it.background.isValid() && it.background.alpha() > 0)
+            p.fillRect(r, it.background);
+
+        switch (it.kind) {
+        case PlacedItem::Kind::Text: {
+            if (it.text.isEmpty())
+                break;
+            p.setFont(deviceFont(it.font, s, p.device()));
+            p.setPen(opaqueOr(it.color, Qt::black));
+            const QRectF tr = r.adjusted(textInsetMm * s, 0, -textInsetMm * s, 0);
+            QString text = it.text;
+            text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            p.save();
+            p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5), Qt::IntersectClip);
+            p.drawText(tr, text, textOption(it.hAlign, it.vAlign, it.wordWrap));
+            p.restore();
+            break;
+        }
+        case PlacedItem::Kind::Picture: {
+            if (it.image.isNull())
+                break;
+            QRectF target = r;
+            if (it.keepAspect) {
+                const QSizeF sz = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                target = QRectF(r.x() + (r.width() - sz.width()) / 2, r.y() + (r.height() - sz.height()) / 2,
+                                sz.width(), sz.height());
+            }
+            p.drawImage(target, it.image);
+            break;
+        }
+        case PlacedItem::Kind::Barcode: {
+            const QColor ink = opaqueOr(it.color, Qt::black);
+            p.save();
+            p.translate(r.topLeft());
+            // Bars are drawn without antialiasing at their exact edges: scanners want crisp edges.
+            p.setRenderHint(QPainter::Antialiasing, false);
+            for (const QRectF& b : it.barcode.bars)
+                p.fillRect(QRectF(b.x() * s, b.y() * s, b.width() * s, b.height() * s), ink);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            for (const QPolygonF& h : it.barcode.hexagons) {
+                QPolygonF scaled;
+                for (const QPointF& pt : h)
+                    scaled << pt * s;
+                p.drawPolygon(scaled);
+            }
+            for (const QRectF& d : it.barcode.discs)
+                p.drawEllipse(QRectF(d.x() * s, d.y() * s, d.width() * s, d.height() * s));
+            p.setPen(ink);
+            for (const BarcodeShapes::Text& t : it.barcode.texts) {
+                FontSpec fs;
+                fs.family = QStringLiteral("Noto Sans Mono CJK SC");
+                fs.sizePt = std::max(1.0, t.sizeMm * 72.0 / 25.4);
+                const QFont f = deviceFont(fs, s, p.device());
+                p.setFont(f);
+                const QFontMetricsF fm(f, p.device());
+                const double w = fm.horizontalAdvance(t.text);
+                double x = t.base.x() * s;
+                if (t.align == 0) x -= w / 2;
+                else if (t.align == 2) x -= w;
+                p.drawText(QPointF(x, t.base.y() * s), t.text);
+            }
+            p.restore();
+            break;
+        }
+        case PlacedItem::Kind::Line: {
+            QPen pen(opaqueOr(it.color, Qt::black), std::max(0.0, it.lineWidthMm * s));
+            pen.setCapStyle(Qt::FlatCap);
+            p.setPen(pen);
+            p.drawLine(QLineF(it.line.p1() * s, it.line.p2() * s));
+            break;
+        }
+        case PlacedItem::Kind::Rectangle: {
+            QPen pen(opaqueOr(it.color, Qt::black), std::max(0.0, it.lineWidthMm * s));
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+            break;
+        }
+        }
+        if (it.kind != PlacedItem::Kind::Line)
+            drawFrame(p, r, it.frame, s);
+    }
+    p.restore();
+}
+
+} // namespace ostrel::report

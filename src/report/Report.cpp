@@ -1,0 +1,740 @@
+#include "report/Report.h"
+
+#include "report/Barcode.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QSet>
+#include <QTime>
+
+#include <cmath>
+
+namespace ostrel::report {
+
+QList<const PlacedItem*> PreparedPage::itemsNamed(const QString& name) const
+{
+    QList<const PlacedItem*> out;
+    for (const PlacedItem& it : items)
+        if (equalsIgnoringAsciiCase(it.objectName, name))
+            out.append(&it);
+    return out;
+}
+
+QStringList PreparedPage::textsOf(const QString& name) const
+{
+    QStringList out;
+    for (const PlacedItem* it : itemsNamed(name))
+        out.append(it->text);
+    return out;
+}
+
+Report::Report() = default;
+
+bool Report::loadFromData(const QByteArray& bytes, const QString& sourceName)
+{
+    try {
+        Layout l = Layout::fromJson(bytes, sourceName);
+        setLayout(l);
+        return true;
+    } catch (const LayoutError& e) {
+        clear();
+        m_error = e.message();
+        return false;
+    }
+}
+
+bool Report::loadFromFile(const QString& path)
+{
+    try {
+        Layout l = Layout::fromFile(path);
+        setLayout(l);
+        return true;
+    } catch (const LayoutError& e) {
+        clear();
+        m_error = e.message();
+        return false;
+    }
+}
+
+void Report::setLayout(const Layout& layout)
+{
+    clear();
+    m_layout = layout;
+    m_loaded = true;
+}
+
+void Report::clear()
+{
+    m_layout = Layout();
+    m_loaded = false;
+    m_error.clear();
+    clearOverrides();
+}
+
+void Report::clearOverrides()
+{
+    m_overrides.clear();
+    m_pictureOverrides.clear();
+}
+
+bool Report::hasObject(const QString& name) const
+{
+    return m_layout.findObject(name) != nullptr;
+}
+
+const LayoutObject* Report::findObject(const QString& name) const
+{
+    return m_layout.findObject(name);
+}
+
+Report::Override* Report::overrideFor(const QString& name)
+{
+    if (!m_layout.findObject(name))
+        return nullptr;
+    return &m_overrides[asciiLower(name)];
+}
+
+bool Report::setText(const QString& name, const QString& text)
+{
+    Override* o = overrideFor(name);
+    if (o)
+        o->text = text;
+    return o;
+}
+
+bool Report::setPicture(const QString& name, const QImage& picture)
+{
+    Override* o = overrideFor(name);
+    if (o)
+        m_pictureOverrides.insert(asciiLower(name), picture);
+    return o;
+}
+
+bool Report::setVisible(const QString& name, bool visible)
+{
+    Override* o = overrideFor(name);
+    if (o)
+        o->visible = visible;
+    return o;
+}
+
+bool Report::setPrintable(const QString& name, bool printable)
+{
+    Override* o = overrideFor(name);
+    if (o)
+        o->printable = printable;
+    return o;
+}
+
+bool Report::setDisplayFormat(const QString& name, const QString& format)
+{
+    Override* o = overrideFor(name);
+    if (o)
+        o->format = format;
+    return o;
+}
+
+bool Report::setBarcodeValue(const QString& name, const QString& value)
+{
+    Override* o = overrideFor(name);
+    if (o)
+        o->barcodeValue = value;
+    return o;
+}
+
+Layout Report::effectiveLayout() const
+{
+    Layout l = m_layout;
+    for (Band& b : l.bands) {
+        for (LayoutObject& obj : b.objects) {
+            const auto it = m_overrides.constFind(asciiLower(obj.name));
+            if (it == m_overrides.cend())
+                continue;
+            if (it->text) obj.text = *it->text;
+            if (it->barcodeValue) obj.text = *it->barcodeValue;
+            if (it->visible) obj.visible = *it->visible;
+            if (it->printable) obj.printable = *it->printable;
+            if (it->format) obj.displayFormat = *it->format;
+            const auto pic = m_pictureOverrides.constFind(asciiLower(obj.name));
+            if (pic != m_pictureOverrides.cend()) {
+                QBuffer buf(&obj.picture);
+                obj.picture.clear();
+                buf.open(QIODevice::WriteOnly);
+                pic->save(&buf, "PNG");
+            }
+        }
+    }
+    return l;
+}
+
+void Report::bindSource(const DataSource& source)
+{
+    unbindSource(source.name());
+    m_sources.append(source);
+}
+
+void Report::unbindSource(const QString& name)
+{
+    m_sources.removeIf([&](const DataSource& s) { return equalsIgnoringAsciiCase(s.name(), name); });
+}
+
+const DataSource* Report::source(const QString& name) const
+{
+    for (const DataSource& s : m_sources)
+        if (equalsIgnoringAsciiCase(s.name(), name))
+            return &s;
+    return nullptr;
+}
+
+QStringList Report::sourceNames() const
+{
+    QStringList out;
+    for (const DataSource& s : m_sources)
+        out.append(s.name());
+    return out;
+}
+
+void Report::registerFunction(const QString& name, ReportFunction fn)
+{
+    m_functions.insert(asciiLower(name), std::move(fn));
+}
+
+namespace {
+
+constexpr double eps = 1e-6;
+
+// Lays one report out. Implements the expression context: which row each source is on, which
+// page is being filled, which rows of a band have been placed on it.
+class Engine : public EvalContext
+{
+public:
+    struct Inputs
+    {
+        const Layout* layout;
+        const QList<DataSource>* sources;
+        const QHash<QString, ReportFunction>* functions;
+        QSet<QString> literalTexts;              // ASCII-lower names whose text is shown as given
+        QHash<QString, QImage> pictures;         // ASCII-lower name -> picture set at run time
+    };
+
+    Engine(const Inputs& in, int totalPages) : m_in(in), m_totalPages(totalPages)
+    {
+        m_content = in.layout->page.contentRectMm();
+        for (const Band& b : in.layout->bands)
+            if (b.kind == BandKind::PageFooter)
+                m_footerHeight += b.heightMm;
+    }
+
+    PreparedReport run()
+    {
+        PreparedReport out;
+        out.page = m_in.layout->page;
+        const QList<Band>& bands = m_in.layout->bands;
+
+        m_title = true;
+        startPage();
+        m_title = false;
+
+        for (int i = 0; i < bands.size(); ++i) {
+            const Band& b = bands.at(i);
+            if (b.kind != BandKind::MasterData)
+                continue;
+            QList<const Band*> footers;
+            for (int j = i + 1; j < bands.size() && bands.at(j).kind != BandKind::MasterData; ++j)
+                if (bands.at(j).kind == BandKind::MasterFooter)
+                    footers.append(&bands.at(j));
+            runMaster(b, footers);
+        }
+        // Footers placed before any master band belong to the first one; with no master they print once.
+        bool sawMaster = false;
+        for (const Band& b : bands) {
+            if (b.kind == BandKind::MasterData)
+                sawMaster = true;
+            if (b.kind == BandKind::MasterFooter && !sawMaster && !hasMaster())
+                placeFlowBand(b);
+        }
+        for (const Band& b : bands)
+            if (b.kind == BandKind::Summary)
+                placeFlowBand(b);
+        finishPage();
+
+        out.pages = std::move(m_pages);
+        out.warnings = m_warnings;
+        return out;
+    }
+
+    bool usesTotalPages() const { return m_usesTotalPages; }
+
+    // --- EvalContext ---------------------------------------------------------------------
+    QVariant field(const QString& sourceName, const QString& fieldName, bool* ok) override
+    {
+        const int si = sourceIndex(sourceName);
+        if (si < 0) {
+            warn(QStringLiteral("unknown data source \"%1\"").arg(sourceName));
+            *ok = false;
+            return {};
+        }
+        const DataSource& s = m_in.sources->at(si);
+        const int fi = s.fieldIndex(fieldName);
+        if (fi < 0) {
+            warn(QStringLiteral("unknown field \"%1\" in data source \"%2\"").arg(fieldName, s.name()));
+            *ok = false;
+            return {};
+        }
+        const auto row = m_rowOf.constFind(si);
+        return s.value(row != m_rowOf.cend() ? *row : s.currentRow(), fi);
+    }
+
+    QVariant variable(const QString& name) override
+    {
+        const QString key = asciiLower(name);
+        if (key == u"page#")
+            return double(m_pages.size());
+        if (key == u"totalpages#") {
+            m_usesTotalPages = true;
+            return double(m_totalPages > 0 ? m_totalPages : m_pages.size());
+        }
+        if (key == u"line#")
+            return m_line > 0 ? QVariant(double(m_line)) : QVariant();
+        if (key == u"date")
+            return QDate::currentDate();
+        if (key == u"time")
+            return QTime::currentTime();
+        warn(QStringLiteral("unknown name \"%1\"").arg(name));
+        return {};
+    }
+
+    QVariant callFunction(const QString& name, const QVariantList& args, bool* found) override
+    {
+        const auto it = m_in.functions->constFind(asciiLower(name));
+        *found = it != m_in.functions->cend();
+        if (!*found || !*it)
+            return {};
+        return (*it)(args);
+    }
+
+    QVariant aggregate(const QString& kind, const ExprNode* arg, const QString& bandName) override
+    {
+        const Band* band = nullptr;
+        if (!bandName.isEmpty()) {
+            band = m_in.layout->findBand(bandName);
+            if (!band || band->kind != BandKind::MasterData) {
+                warn(QStringLiteral("%1: no data band named \"%2\"").arg(kind, bandName));
+                return {};
+            }
+        } else {
+            band = m_currentMaster ? m_currentMaster : firstMaster();
+        }
+        if (!band)
+            return {};
+        const int si = sourceIndex(band->source);
+        QList<int> rows;
+        if (m_inPageFooter) {
+            rows = m_pageRows.value(band);
+        } else if (si >= 0) {
+            const int n = m_in.sources->at(si).rowCount();
+            rows.reserve(n);
+            for (int r = 0; r < n; ++r)
+                rows.append(r);
+        }
+        if (kind == u"COUNT" && !arg)
+            return double(rows.size());
+        if (si < 0)
+            return {};
+        const bool hadRow = m_rowOf.contains(si);
+        const int savedRow = m_rowOf.value(si);
+        double sum = 0, best = 0;
+        int count = 0;
+        for (int r : rows) {
+            m_rowOf[si] = r;
+            const auto v = toNumber(evaluateNode(arg, *this));
+            if (!v)
+                continue;
+            if (count == 0 || (kind == u"MIN" && *v < best) || (kind == u"MAX" && *v > best))
+                best = *v;
+            sum += *v;
+            ++count;
+        }
+        if (hadRow)
+            m_rowOf[si] = savedRow;
+        else
+            m_rowOf.remove(si);
+        if (kind == u"COUNT")
+            return double(count);
+        if (kind == u"SUM")
+            return sum;
+        if (count == 0)
+            return {};
+        if (kind == u"AVG")
+            return sum / count;
+        return best;
+    }
+
+    void warn(const QString& message) override
+    {
+        if (!m_warningSet.contains(message)) {
+            m_warningSet.insert(message);
+            m_warnings.append(message);
+        }
+    }
+
+private:
+    struct Content { const LayoutObject* obj; QString text; };
+
+    int sourceIndex(const QString& name) const
+    {
+        for (int i = 0; i < m_in.sources->size(); ++i)
+            if (equalsIgnoringAsciiCase(m_in.sources->at(i).name(), name))
+                return i;
+        return -1;
+    }
+
+    bool hasMaster() const { return firstMaster() != nullptr; }
+    const Band* firstMaster() const
+    {
+        for (const Band& b : m_in.layout->bands)
+            if (b.kind == BandKind::MasterData)
+                return &b;
+        return nullptr;
+    }
+
+    const TextTemplate& templateFor(const QString& text)
+    {
+        auto it = m_templates.find(text);
+        if (it == m_templates.end()) {
+            it = m_templates.insert(text, TextTemplate::parse(text));
+            if (it->usesTotalPages())
+                m_usesTotalPages = true;
+        }
+        return *it;
+    }
+
+    double pageBottom() const { return m_content.bottom() - m_footerHeight; }
+    bool pageIsFresh() const { return m_y <= m_bodyTop + eps; }
+
+    void startPage()
+    {
+        PreparedPage p;
+        p.widthMm = m_in.layout->page.pageWidthMm();
+        p.heightMm = m_in.layout->page.pageHeightMm();
+        m_pages.append(p);
+        m_y = m_content.top();
+        m_pageRows.clear();
+        if (m_title) {
+            for (const Band& b : m_in.layout->bands)
+                if (b.kind == BandKind::ReportTitle)
+                    m_y += placeBand(b, m_content.left(), m_y, b.heightMm, pageBottom() - m_y);
+        }
+        for (const Band& b : m_in.layout->bands)
+            if (b.kind == BandKind::PageHeader)
+                m_y += placeBand(b, m_content.left(), m_y, b.heightMm, pageBottom() - m_y);
+        if (m_currentMaster && m_columnHeaders)
+            placeColumnHeaders();
+        m_bodyTop = m_y;
+    }
+
+    void placeColumnHeaders()
+    {
+        for (const Band& b : m_in.layout->bands)
+            if (b.kind == BandKind::ColumnHeader)
+                m_y += placeBand(b, m_content.left(), m_y, b.heightMm, pageBottom() - m_y);
+    }
+
+    void finishPage()
+    {
+        m_inPageFooter = true;
+        double y = pageBottom();
+        for (const Band& b : m_in.layout->bands) {
+            if (b.kind == BandKind::PageFooter)
+                y += placeBand(b, m_content.left(), y, b.heightMm, m_content.bottom() - y);
+        }
+        m_inPageFooter = false;
+        for (const Band& b : m_in.layout->bands)
+            if (b.kind == BandKind::Overlay)
+                placeBand(b, m_content.left(), m_content.top(), b.heightMm, m_content.height());
+    }
+
+    void newPage()
+    {
+        finishPage();
+        startPage();
+    }
+
+    // Bands outside the data rows (master footer, summary): start a new page when they do not fit.
+    void placeFlowBand(const Band& b)
+    {
+        const double h = bandHeight(b, evaluate(b));
+        if (m_y + h > pageBottom() + eps && !pageIsFresh())
+            newPage();
+        m_y += placeBand(b, m_content.left(), m_y, h, pageBottom() - m_y);
+    }
+
+    QList<Content> evaluate(const Band& b)
+    {
+        QList<Content> out;
+        out.reserve(b.objects.size());
+        for (const LayoutObject& o : b.objects) {
+            if (!o.visible)
+                continue;
+            Content c{&o, {}};
+            if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Barcode) {
+                if (m_in.literalTexts.contains(asciiLower(o.name)))
+                    c.text = o.text;
+                else
+                    c.text = templateFor(o.text).render(*this, o.kind == ObjectKind::Text ? o.displayFormat : QString());
+            }
+            out.append(c);
+        }
+        return out;
+    }
+
+    // Height of a band with these contents: grows for word-wrapped texts when the band may grow.
+    double bandHeight(const Band& b, const QList<Content>& contents) const
+    {
+        double h = b.heightMm;
+        if (!b.canGrow)
+            return h;
+        for (const Content& c : contents) {
+            const LayoutObject& o = *c.obj;
+            if (o.kind != ObjectKind::Text || !o.wordWrap || c.text.isEmpty())
+                continue;
+            const double need = wrappedTextHeightMm(c.text, o.font, o.rect.width()) + 0.5;
+            if (need > o.rect.height())
+                h = std::max(h, o.rect.y() + need + std::max(0.0, b.heightMm - o.rect.bottom()));
+        }
+        return h;
+    }
+
+    // Places the band's objects at (x, y); returns the height used (clipped to `room`).
+    double placeBand(const Band& b, double x, double y, double height, double room,
+                     const QList<Content>* precomputed = nullptr)
+    {
+        QList<Content> local;
+        if (!precomputed) {
+            local = evaluate(b);
+            height = bandHeight(b, local);
+            precomputed = &local;
+        }
+        const double used = std::max(0.0, std::min(height, room));
+        const double clipBottom = y + used;
+        const double grow = height - b.heightMm;
+        PreparedPage& page = m_pages.last();
+        for (const Content& c : *precomputed) {
+            const LayoutObject& o = *c.obj;
+            QRectF r = o.rect.translated(x, y);
+            // Objects reaching the band's bottom stretch with it, so a row's cells stay aligned.
+            if (grow > eps && (std::fabs(o.rect.bottom() - b.heightMm) < 0.3 || (o.wordWrap && o.kind == ObjectKind::Text)))
+                r.setBottom(std::min(r.bottom() + grow, y + height));
+            if (r.top() >= clipBottom - eps && o.rect.height() > 0)
+                continue;
+            if (r.bottom() > clipBottom)
+                r.setBottom(clipBottom);
+
+            PlacedItem it;
+            it.objectName = o.name;
+            it.rect = r;
+            it.printable = o.printable;
+            it.color = o.color;
+            it.background = o.background;
+            it.frame = o.frame;
+            it.font = o.font;
+            it.hAlign = o.hAlign;
+            it.vAlign = o.vAlign;
+            it.wordWrap = o.wordWrap;
+            it.lineWidthMm = o.lineWidthMm;
+            switch (o.kind) {
+            case ObjectKind::Text:
+                it.kind = PlacedItem::Kind::Text;
+                it.text = c.text;
+                break;
+            case ObjectKind::Picture: {
+                it.kind = PlacedItem::Kind::Picture;
+                it.keepAspect = o.keepAspect;
+                const auto pic = m_in.pictures.constFind(asciiLower(o.name));
+                if (pic != m_in.pictures.cend()) {
+                    it.image = *pic;
+                } else if (!o.picture.isEmpty()) {
+                    auto cached = m_images.find(&o);
+                    if (cached == m_images.end())
+                        cached = m_images.insert(&o, QImage::fromData(o.picture));
+                    it.image = *cached;
+                }
+                break;
+            }
+            case ObjectKind::Barcode: {
+                it.kind = PlacedItem::Kind::Barcode;
+                it.barcodeValue = c.text;
+                if (!c.text.isEmpty()) {
+                    BarcodeResult br = makeBarcode(o.barcodeType, c.text, r.size(), o.barcodeShowText);
+                    if (!br.error.isEmpty())
+                        warn(QStringLiteral("barcode %1: %2").arg(o.name, br.error));
+                    it.barcode = std::move(br.shapes);
+                }
+                break;
+            }
+            case ObjectKind::Line:
+                it.kind = PlacedItem::Kind::Line;
+                it.line = QLineF(o.rect.topLeft() + QPointF(x, y), o.rect.bottomRight() + QPointF(x, y));
+                break;
+            case ObjectKind::Rectangle:
+                it.kind = PlacedItem::Kind::Rectangle;
+                break;
+            }
+            page.items.append(std::move(it));
+        }
+        return used;
+    }
+
+    void runMaster(const Band& b, const QList<const Band*>& footers)
+    {
+        const int si = b.source.isEmpty() ? -1 : sourceIndex(b.source);
+        if (!b.source.isEmpty() && si < 0)
+            warn(QStringLiteral("unknown data source \"%1\"").arg(b.source));
+        // A band without a source prints once (a sheet of fixed cells, for instance).
+        const int n = b.source.isEmpty() ? 1 : (si >= 0 ? m_in.sources->at(si).rowCount() : 0);
+        const int cols = std::max(1, b.columns);
+        const double cellW = b.columnWidthMm > 0 ? b.columnWidthMm
+                                                 : (m_content.width() - b.columnGapMm * (cols - 1)) / cols;
+        const int lines = (n + cols - 1) / cols;
+        int totalLines = lines;
+        if (b.fixedRows > 0)
+            totalLines = std::max(1, (lines + b.fixedRows - 1) / b.fixedRows) * b.fixedRows;
+
+        m_currentMaster = &b;
+        m_columnHeaders = true;
+        bool hasHeader = false;
+        for (const Band& x : m_in.layout->bands)
+            hasHeader = hasHeader || x.kind == BandKind::ColumnHeader;
+        if (hasHeader) {
+            double hh = 0;
+            for (const Band& x : m_in.layout->bands)
+                if (x.kind == BandKind::ColumnHeader)
+                    hh += x.heightMm;
+            if (m_y + hh + b.heightMm > pageBottom() + eps && !pageIsFresh())
+                newPage();   // starts with the column headers already
+            else
+                placeColumnHeaders();
+        }
+        m_bodyTop = m_y;
+
+        int linesOnPage = 0;
+        for (int line = 0; line < totalLines; ++line) {
+            if (b.fixedRows > 0 && linesOnPage == b.fixedRows) {
+                newPage();
+                linesOnPage = 0;
+            }
+            // Evaluate every cell of this line first: the tallest one sets the line height.
+            QList<QList<Content>> cells;
+            QList<int> rowsOfCells;
+            double h = b.heightMm;
+            for (int c = 0; c < cols; ++c) {
+                const int row = line * cols + c;
+                const bool blank = row >= n;
+                if (blank && b.fixedRows == 0)
+                    break;
+                setRow(si, blank ? -1 : row);
+                m_line = blank ? 0 : row + 1;
+                cells.append(evaluate(b));
+                rowsOfCells.append(blank ? -1 : row);
+                h = std::max(h, bandHeight(b, cells.last()));
+            }
+            if (m_y + h > pageBottom() + eps && !pageIsFresh()) {
+                newPage();
+                linesOnPage = 0;
+            }
+            const double room = pageBottom() - m_y;
+            for (int c = 0; c < cells.size(); ++c) {
+                setRow(si, rowsOfCells.at(c));
+                m_line = rowsOfCells.at(c) + 1;
+                if (rowsOfCells.at(c) >= 0)
+                    m_pageRows[&b].append(rowsOfCells.at(c));
+                placeBand(b, m_content.left() + c * (cellW + b.columnGapMm), m_y, h, room, &cells.at(c));
+            }
+            m_y += std::min(h, room);
+            ++linesOnPage;
+        }
+        m_line = 0;
+        if (si >= 0)
+            m_rowOf.remove(si);
+        m_columnHeaders = false;
+        for (const Band* f : footers)
+            placeFlowBand(*f);
+        m_currentMaster = nullptr;
+    }
+
+    void setRow(int si, int row)
+    {
+        if (si < 0)
+            return;
+        // Row -1 is a blank padding row: a row number past the end reads as null everywhere.
+        m_rowOf[si] = row < 0 ? std::numeric_limits<int>::max() : row;
+    }
+
+    Inputs m_in;
+    int m_totalPages = 0;
+    QRectF m_content;
+    double m_footerHeight = 0;
+    double m_y = 0;
+    double m_bodyTop = 0;
+    bool m_title = false;
+    bool m_columnHeaders = false;
+    bool m_inPageFooter = false;
+    bool m_usesTotalPages = false;
+    int m_line = 0;
+    const Band* m_currentMaster = nullptr;
+    QList<PreparedPage> m_pages;
+    QHash<int, int> m_rowOf;                          // source index -> row being printed
+    QHash<const Band*, QList<int>> m_pageRows;        // rows of each band on the current page
+    QHash<QString, TextTemplate> m_templates;
+    QHash<const LayoutObject*, QImage> m_images;
+    QStringList m_warnings;
+    QSet<QString> m_warningSet;
+};
+
+} // namespace
+
+PreparedReport Report::prepare() const
+{
+    if (!m_loaded) {
+        PreparedReport r;
+        r.warnings.append(QStringLiteral("no layout is loaded"));
+        return r;
+    }
+    Layout l = m_layout;
+    Engine::Inputs in;
+    in.layout = &l;
+    in.sources = &m_sources;
+    in.functions = &m_functions;
+    for (Band& b : l.bands) {
+        for (LayoutObject& obj : b.objects) {
+            const QString key = asciiLower(obj.name);
+            const auto it = m_overrides.constFind(key);
+            if (it == m_overrides.cend())
+                continue;
+            // Texts set by the program are shown as given: a customer name with brackets
+            // must not turn into an expression.
+            if (it->text) { obj.text = *it->text; in.literalTexts.insert(key); }
+            if (it->barcodeValue) { obj.text = *it->barcodeValue; in.literalTexts.insert(key); }
+            if (it->visible) obj.visible = *it->visible;
+            if (it->printable) obj.printable = *it->printable;
+            if (it->format) obj.displayFormat = *it->format;
+        }
+    }
+    in.pictures = m_pictureOverrides;
+
+    Engine first(in, 0);
+    PreparedReport r = first.run();
+    if (first.usesTotalPages() && r.pages.size() > 1) {
+        // Second pass now that the page count is known ("page N of M").
+        Engine second(in, int(r.pages.size()));
+        r = second.run();
+    }
+    return r;
+}
+
+QStringList Report::checkReferences() const
+{
+    return prepare().warnings;
+}
+
+} // namespace ostrel::report

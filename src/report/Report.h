@@ -1,0 +1,96 @@
+#pragma once
+
+// The report the rest of the program prints with: load a layout, fill named objects, bind data
+// sources, register functions, prepare pages. Changes made by name (text, visibility, format...)
+// go into an override map applied at preparation; the loaded layout stays as it was loaded, so
+// the designer still sees and saves the stored layout.
+//
+//   Report r;
+//   if (!r.loadFromData(bytes, formatName)) { show(r.errorString()); return; }
+//   r.setText("shdno", number);            // false when the layout lacks the object: skipped
+//   r.bindSource(DataSource::fromRow("xhbdbst", header));
+//   r.bindSource(DataSource::fromQuery("sdbst", lines));
+//   r.registerFunction("LTU", capitals);
+//   PreparedReport pages = r.prepare();
+
+#include "report/DataSource.h"
+#include "report/Expression.h"
+#include "report/Layout.h"
+#include "report/Prepared.h"
+
+#include <QHash>
+#include <QImage>
+#include <optional>
+
+namespace ostrel::report {
+
+class Report
+{
+public:
+    Report();
+
+    // Replaces the loaded layout and drops every override. On failure nothing is loaded and
+    // errorString() names the source ("Layout <source>: ..."). Sources and functions stay.
+    bool loadFromData(const QByteArray& bytes, const QString& sourceName);
+    bool loadFromFile(const QString& path);
+    void setLayout(const Layout& layout);
+    QString errorString() const { return m_error; }
+
+    // Empty layout, no overrides. Bound sources and registered functions are kept: they belong
+    // to the program, not to one print.
+    void clear();
+    bool isLoaded() const { return m_loaded; }
+
+    const Layout& layout() const { return m_layout; }      // as loaded
+    Layout effectiveLayout() const;                         // with the overrides applied
+
+    // Object lookup ignoring ASCII case. The setters return false (and change nothing) when
+    // the layout has no such object, so callers can skip objects a layout lacks.
+    bool hasObject(const QString& name) const;
+    const LayoutObject* findObject(const QString& name) const;
+    bool setText(const QString& name, const QString& text);
+    bool setPicture(const QString& name, const QImage& picture);
+    bool setVisible(const QString& name, bool visible);
+    bool setPrintable(const QString& name, bool printable);
+    bool setDisplayFormat(const QString& name, const QString& format);
+    bool setBarcodeValue(const QString& name, const QString& value);
+    void clearOverrides();
+
+    // A source with the same name (ignoring ASCII case) replaces the earlier one.
+    void bindSource(const DataSource& source);
+    void unbindSource(const QString& name);
+    const DataSource* source(const QString& name) const;
+    QStringList sourceNames() const;
+
+    // Functions are looked up ignoring ASCII case; a registered name hides a built-in one.
+    void registerFunction(const QString& name, ReportFunction fn);
+
+    // Lays the report out into pages. Unknown sources/fields print as empty text and are
+    // listed in the result's warnings (the designer shows them).
+    PreparedReport prepare() const;
+
+    // Problems a layout has against the bound sources without preparing it (designer).
+    QStringList checkReferences() const;
+
+private:
+    struct Override
+    {
+        std::optional<QString> text;
+        std::optional<QImage> picture;
+        std::optional<bool> visible;
+        std::optional<bool> printable;
+        std::optional<QString> format;
+        std::optional<QString> barcodeValue;
+    };
+    Override* overrideFor(const QString& name);
+
+    Layout m_layout;
+    bool m_loaded = false;
+    QString m_error;
+    QHash<QString, Override> m_overrides;           // ASCII-lower object name
+    QHash<QString, QImage> m_pictureOverrides;      // decoded pictures, ASCII-lower name
+    QList<DataSource> m_sources;
+    QHash<QString, ReportFunction> m_functions;     // ASCII-lower name
+};
+
+} // namespace ostrel::report
