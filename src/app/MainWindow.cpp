@@ -10,6 +10,7 @@
 #include "core/Calendar.h"
 #include "data/Database.h"
 #include "maintenance/AutoBackup.h"
+#include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreePanel.h"
 #include "widgets/Prompter.h"
 
@@ -173,6 +174,7 @@ void MainWindow::buildToolBar()
 void MainWindow::buildCustomerPanel()
 {
     m_customerPanel = new CustomerTreePanel(m_db, this);
+    m_customerPanel->setImportFolder(m_location.folder());
     connect(m_customerPanel, &CustomerTreePanel::customerSelected, this, &MainWindow::customerSelected);
     connect(m_customerPanel, &CustomerTreePanel::customerClicked, this, [this] {
         // A click on a customer from the flow chart goes straight to the note.
@@ -290,6 +292,16 @@ void MainWindow::registerOwnWindows()
 {
     m_navigator.registerWindow(WindowId::Users,
                                [this](QWidget* parent) { return new UserWindow(m_db, m_session, parent); });
+    m_navigator.registerWindow(WindowId::CustomerList, [this](QWidget* parent) {
+        auto* list = new CustomerListWindow(m_db, m_location.folder(), parent);
+        connect(list, &CustomerListWindow::closed, this, &MainWindow::rebuildCustomerTree);
+        return list;
+    });
+    m_navigator.registerWindow(WindowId::CustomerFinder, [this](QWidget* parent) {
+        auto* finder = new CustomerFinder(m_db, parent);
+        connect(finder, &CustomerFinder::customerChosen, m_customerPanel, &CustomerTreePanel::selectLastContaining);
+        return finder;
+    });
     m_navigator.registerWindow(WindowId::About,
                                [this](QWidget* parent) { return new AboutWindow(m_options.companyName, parent); });
     m_navigator.registerWindow(WindowId::StartupNotes, [this](QWidget* parent) {

@@ -26,6 +26,7 @@ enum class WindowId {
     Receivables,      // 客户应收款
     About,            // 关于
     StartupNotes,     // 说明
+    CustomerFinder,   // 客户查找
 };
 
 class Navigator {

@@ -1,6 +1,8 @@
 #include "masterdata/CustomerTreePanel.h"
 
+#include "masterdata/CustomerList.h"
 #include "masterdata/CustomerTreeModel.h"
+#include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "masterdata/NewCustomerDialog.h"
 #include "widgets/Prompter.h"
 
@@ -283,10 +285,29 @@ void CustomerTreePanel::moveCustomer(const QModelIndex& dragged, const QModelInd
     m_tree->setCurrentIndex(t);
 }
 
+bool CustomerTreePanel::selectLastContaining(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const CustomerTree& tree = m_model->tree();
+    int last = CustomerTree::NoNode;
+    for (int n : tree.treeOrder()) {
+        if (tree.name(n).contains(name, Qt::CaseInsensitive))
+            last = n;
+    }
+    if (last == CustomerTree::NoNode)
+        return false;
+    const QModelIndex i = m_model->indexOfNode(last);
+    m_tree->setCurrentIndex(i);
+    m_tree->scrollTo(i);
+    return true;
+}
+
 void CustomerTreePanel::importCustomers()
 {
-    if (m_importer)
-        m_importer();
+    SpreadsheetImport import(m_db);
+    import.run(CustomerList::importRequest(m_importFolder));
+    // Whatever happened (added, failed part way, cancelled), show the table as it is.
     reload(currentPsid());
 }
 

@@ -3,7 +3,6 @@
 
 #include <QTreeView>
 #include <QWidget>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -53,8 +52,11 @@ public:
     // found by the search text (code, name, address, telephone, mobile).
     void search(const QString& text);
 
-    // The import, installed by the spreadsheet module; the tree is reloaded afterwards.
-    void setImporter(std::function<void()> importer) { m_importer = std::move(importer); }
+    // Selects, in tree order, every node whose name contains `name`, so that the
+    // last of them ends selected (the finder's choice). False when none does.
+    bool selectLastContaining(const QString& name);
+    // Where the import's file dialog starts.
+    void setImportFolder(const QString& folder) { m_importFolder = folder; }
 
 public slots:
     void newCustomer();   // "新建客户"
@@ -80,7 +82,7 @@ private:
     CustomerTreeView* m_tree;
     CustomerTreeModel* m_model;
     NewCustomerDialog* m_newDialog = nullptr;
-    std::function<void()> m_importer;
+    QString m_importFolder;
 };
 
 } // namespace ostrel

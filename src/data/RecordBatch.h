@@ -1,0 +1,80 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+namespace ostrel {
+
+class Database;
+
+// Rows of one table held in memory for editing, written together by save():
+// the list windows edit here and write when the user saves (or closes while
+// editing). Columns are the given fields; the header text of a column is its
+// field name (windows set the titles). Rows are addressed by the table's key.
+class RecordBatch : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    RecordBatch(Database& db, const QString& table, const QString& keyField, const QStringList& fields,
+                QObject* parent = nullptr);
+
+    // Replaces the rows with "SELECT key, fields FROM table " + tail; `tail` is
+    // fixed text from code ("WHERE … ORDER BY …") with named parameters.
+    void load(const QString& tail = {}, const QVariantMap& params = {});
+    // The last load again.
+    void reload();
+
+    const QStringList& fields() const { return m_fields; }
+    int fieldIndex(const QString& field) const;
+    QVariant value(int row, const QString& field) const;
+    QVariant originalValue(int row, const QString& field) const; // as loaded or last saved
+    bool setValue(int row, const QString& field, const QVariant& value);
+    QVariant key(int row) const; // null for a row not yet written
+    bool isNew(int row) const;
+    bool isChanged(int row) const;
+    bool hasPendingChanges() const;
+
+    int appendRow(); // an empty row at the end; returns its index
+    // Drops a row not yet written, or deletes a written one from the table at once.
+    void removeRowNow(int row);
+
+    // Extra writes that go with a changed row, in the same transaction (e.g. a
+    // renamed customer's working lines). Called for rows that are not new.
+    using RowHook = std::function<void(Database&, const RecordBatch&, int row)>;
+    void setUpdateHook(RowHook hook) { m_updateHook = std::move(hook); }
+    // Values every new row gets when it is written (e.g. defaults of hidden fields).
+    void setInsertDefaults(const QVariantMap& values) { m_insertDefaults = values; }
+
+    // Writes every pending change in one transaction; throws DbError and keeps
+    // the pending changes when the database refuses.
+    void save();
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
+
+private:
+    struct Row {
+        QVariant key;
+        QVariantList values;
+        QVariantList original;
+        bool changed = false;
+    };
+    Database& m_db;
+    QString m_table;
+    QString m_keyField;
+    QStringList m_fields;
+    QList<Row> m_rows;
+    QString m_tail;
+    QVariantMap m_params;
+    RowHook m_updateHook;
+    QVariantMap m_insertDefaults;
+};
+
+} // namespace ostrel

@@ -1,0 +1,207 @@
+#include "data/Database.h"
+#include "masterdata/CustomerList.h"
+#include "masterdata/CustomerListWindow.h"
+#include "masterdata/CustomerTreeModel.h"
+#include "masterdata/CustomerTreePanel.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+#include "widgets/DataGrid.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+void addCustomer(Database& db, const QString& code, const QString& name, const QString& address = {})
+{
+    db.insert(QStringLiteral("cust"),
+              {{QStringLiteral("客户编号"), code}, {QStringLiteral("客户名称"), name}, {QStringLiteral("送货地址"), address}},
+              QStringLiteral("psid"));
+}
+int count(Database& db, const QString& sql)
+{
+    return db.scalar(sql).toInt();
+}
+QStringList names(CustomerList& list)
+{
+    QStringList r;
+    for (int i = 0; i < list.model()->rowCount(); ++i)
+        r << list.model()->value(i, QStringLiteral("客户名称")).toString();
+    return r;
+}
+} // namespace
+
+class TestCustomerList : public QObject {
+    Q_OBJECT
+private slots:
+    void listsSearchesAndSaves()
+    {
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM cust"));
+        addCustomer(t.db(), QStringLiteral("K02"), QStringLiteral("乙"), QStringLiteral("人民路"));
+        addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
+        CustomerList list(t.db());
+        list.loadAll();
+        QCOMPARE(names(list), (QStringList{"甲", "乙"})); // by code
+        list.search(QStringLiteral("人民"));
+        QCOMPARE(names(list), QStringList{"乙"});
+        list.search(QStringLiteral("k0%"));
+        QCOMPARE(names(list).size(), 2);
+
+        list.loadAll();
+        const int row = list.model()->appendRow();
+        list.model()->setValue(row, QStringLiteral("客户名称"), QStringLiteral(" 丙 "));
+        list.model()->setValue(row, QStringLiteral("联系电话"), QStringLiteral("123"));
+        QCOMPARE(list.save(), QString());
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '丙' AND FatherId = 0 AND 联系电话 = '123'")), 1);
+        QVERIFY(!list.model()->hasPendingChanges());
+    }
+
+    void emptyOrRepeatedNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty") << "  " << "" << "客户名称不能为空！";
+        QTest::newRow("taken in the table") << "甲" << "" << "客户名称“甲”已经存在，请使用其他名称。";
+        QTest::newRow("other case") << "abc" << "" << "客户名称“abc”已经存在，请使用其他名称。";
+        QTest::newRow("twice in the list") << "丁" << "丁" << "客户名称“丁”重复，请修改后再保存。";
+    }
+    void emptyOrRepeatedNamesAreRefused()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, problem);
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
+        addCustomer(t.db(), QStringLiteral("K02"), QStringLiteral("ABC"));
+        const int before = count(t.db(), QStringLiteral("SELECT count(*) FROM cust"));
+        CustomerList list(t.db());
+        list.loadAll();
+        list.model()->setValue(list.model()->appendRow(), QStringLiteral("客户名称"), first);
+        if (!second.isEmpty())
+            list.model()->setValue(list.model()->appendRow(), QStringLiteral("客户名称"), second);
+        QCOMPARE(list.save(), problem);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust")), before);
+    }
+
+    void renameInTheListMovesTheWorkingLinesAndDeleteTakesThePrices()
+    {
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
+        const qint64 psid = t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = '甲'")).toLongLong();
+        t->execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '甲')"), {{QStringLiteral("p"), psid}});
+        t->execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称) VALUES ('A', '甲改')"));
+        CustomerList list(t.db());
+        list.search(QStringLiteral("甲"));
+        QCOMPARE(list.model()->rowCount(), 1);
+        list.model()->setValue(0, QStringLiteral("客户名称"), QStringLiteral("甲改"));
+        QCOMPARE(list.save(), QString());
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲改'")), 1);
+        list.remove(0);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '甲改'")), 0);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM khdj")), 0);
+    }
+
+    void windowAsksBeforeDeletingAndSavesPendingEditsOnClose()
+    {
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
+        ScriptedPrompter prompter;
+        CustomerListWindow w(t.db(), t.folder());
+        QSignalSpy closed(&w, &CustomerListWindow::closed);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DataGrid* grid = w.findChild<DataGrid*>(QStringLiteral("custgrid"));
+        QVERIFY(!grid->isColumnVisible(QStringLiteral("MSN")));
+        QCOMPARE(grid->columnTitle(QStringLiteral("送货地址")), QStringLiteral("地址"));
+        const int rows = w.list().model()->rowCount();
+
+        grid->setCurrentCell(0, 0);
+        prompter.answerQuestion(false);
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn4"))->click();
+        QCOMPARE(prompter.lastText(), QStringLiteral("您是否真的要删除这笔客户记录吗?"));
+        QCOMPARE(w.list().model()->rowCount(), rows);
+
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); // 增加
+        const int row = w.list().model()->rowCount() - 1;
+        w.list().model()->setValue(row, QStringLiteral("客户名称"), QStringLiteral("新开户"));
+        // Searching first writes the new customer rather than dropping it.
+        w.findChild<QLineEdit*>(QStringLiteral("khloc"))->setText(QStringLiteral("新"));
+        QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        QCOMPARE(names(w.list()), QStringList{"新开户"});
+
+        w.list().model()->setValue(0, QStringLiteral("备注"), QStringLiteral("改过"));
+        w.close();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 备注 = '改过'")), 1);
+    }
+
+    void importAddsEachNewNameOnceAtTheTopLevel()
+    {
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
+        const QString file = t.folder() + QStringLiteral("/客户资料.csv");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("客户编号,客户名称,送货地址,联系人,联系电话,手机,传真,QQ,EMAIL,备注\n"
+                    "K10,新客户,地址1,,,,,,,\n"
+                    "K11,甲,地址2,,,,,,,\n"
+                    "K12,新客户,地址3,,,,,,,\n"
+                    "K13,O'Hara,地址4,,,,,,,\n");
+        }
+        ScriptedPrompter prompter;
+        CustomerTreePanel panel(t.db());
+        panel.reload();
+        prompter.answerFile(file);
+        panel.findChild<QPushButton*>(QStringLiteral("BitBtn33"))->click();
+        QCOMPARE(prompter.shown().last().title, QStringLiteral("操作提示"));
+        QCOMPARE(prompter.lastText(), QStringLiteral("导入客户操作成功！"));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '新客户'")), 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '甲'")), 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = 'O''Hara' AND FatherId = 0")), 1);
+        // The tree was read again: the new customers are there.
+        QVERIFY(panel.model()->findFirstContaining(QStringLiteral("O'Hara")).isValid());
+    }
+
+    void finderChoosesByDoubleClickAndTheTreeSelectsTheLastMatch()
+    {
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("华联"), QStringLiteral("北京路"));
+        addCustomer(t.db(), QStringLiteral("K02"), QStringLiteral("广州华联"));
+        addCustomer(t.db(), QStringLiteral("K03"), QStringLiteral("其他"));
+        CustomerTreePanel panel(t.db());
+        panel.reload();
+        CustomerFinder finder(t.db());
+        connect(&finder, &CustomerFinder::customerChosen, &panel, &CustomerTreePanel::selectLastContaining);
+        finder.placeAt(QPoint(800, 300));
+        QCOMPARE(finder.pos(), QPoint(250, 315));
+        finder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finder));
+        auto* search = finder.findChild<QLineEdit*>(QStringLiteral("lckh"));
+        search->setText(QStringLiteral("北京"));
+        auto* grid = finder.findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        search->setText(QStringLiteral("华联"));
+        QCOMPARE(grid->model()->rowCount(), 2);
+        const int row = grid->model()->index(0, 1).data().toString() == QStringLiteral("华联") ? 0 : 1;
+        QTableView* view = grid->view();
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(finder.chosenName(), QStringLiteral("华联"));
+        QVERIFY(!finder.isVisible());
+        // Every node containing 华联 is visited in tree order; the last one stays selected.
+        QCOMPARE(panel.currentName(), QStringLiteral("广州华联"));
+    }
+};
+
+QTEST_MAIN(TestCustomerList)
+#include "tst_customerlist.moc"
