@@ -1,3 +1,4 @@
+#include "BiffFixture.h"
 #include "XlsxFixture.h"
 #include "masterdata/spreadsheet/SheetReader.h"
 
@@ -20,6 +21,7 @@ private slots:
     void xlsxSheetIsTheOneNamedLikeTheFile();
     void xlsxMissingSheetIsAnError();
     void blankRowsAndGaps();
+    void xlsSheetNamedLikeTheFile();
 
     void csvEncodingsAndQuoting_data();
     void csvEncodingsAndQuoting();
@@ -175,6 +177,31 @@ void TestSheetReader::blankRowsAndGaps()
     QCOMPARE(sheet.rows, (QList<QStringList>{{QStringLiteral("螺丝"), QStringLiteral("个"), QString()},
                                              {QStringLiteral("螺母"), QString(), QStringLiteral("细牙")}}));
     QCOMPARE(sheet.cell(1, QStringLiteral("没有这列")), QString());
+}
+
+void TestSheetReader::xlsSheetNamedLikeTheFile()
+{
+    ostrel::test::BiffFixture book(QStringLiteral("客户资料"));
+    const QStringList headers{QStringLiteral("客户名称"), QStringLiteral("数量"), QStringLiteral("日期")};
+    for (int c = 0; c < headers.size(); ++c)
+        book.text(0, c, headers.at(c));
+    book.text(1, 0, QStringLiteral("O'Brien 商行"));
+    book.number(1, 1, 3);
+    book.date(1, 2, 45356);
+    book.text(2, 0, QStringLiteral("甲"));
+    book.number(2, 1, 0.1 + 0.2);
+    const QString file = path(QStringLiteral("客户资料.xls"));
+    QVERIFY(book.save(file));
+
+    const Sheet sheet = SheetReader::read(file);
+    QCOMPARE(sheet.headers, headers);
+    QCOMPARE(sheet.rows, (QList<QStringList>{{QStringLiteral("O'Brien 商行"), QStringLiteral("3"), QStringLiteral("2024-03-05")},
+                                             {QStringLiteral("甲"), QStringLiteral("0.3"), QString()}}));
+
+    // The same workbook under another name has no sheet of that name.
+    const QString renamed = path(QStringLiteral("产品.xls"));
+    QVERIFY(QFile::copy(file, renamed));
+    QVERIFY_THROWS_EXCEPTION(SheetError, SheetReader::read(renamed));
 }
 
 void TestSheetReader::csvEncodingsAndQuoting_data()

@@ -1,3 +1,4 @@
+#include "BiffFixture.h"
 #include "XlsxFixture.h"
 #include "data/Database.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
@@ -77,6 +78,7 @@ private slots:
     void init() { QVERIFY(m_dir.isValid()); }
 
     void customersAddedOnceEach();
+    void customersFromAnXlsWorkbook();
     void cancelledDialogDoesNothing();
     void failureShowsTheThreeLineMessage_data();
     void failureShowsTheThreeLineMessage();
@@ -145,6 +147,34 @@ void TestSpreadsheetImport::customersAddedOnceEach()
     QCOMPARE(finished.size(), 1);
 }
 
+void TestSpreadsheetImport::customersFromAnXlsWorkbook()
+{
+    TestDatabase t;
+    addCustomer(t.db(), s("甲公司"));
+    ostrel::test::BiffFixture book(s("客户资料"));
+    const QStringList headers = customerHeaders();
+    for (int c = 0; c < headers.size(); ++c)
+        book.text(0, c, headers.at(c));
+    const QStringList names{s("甲公司"), s("O'Brien 商行"), s("乙公司"), s("O'Brien 商行")};
+    for (int r = 0; r < names.size(); ++r) {
+        book.text(r + 1, 1, names.at(r));
+        book.number(r + 1, 7, 10000 + r); // QQ
+    }
+    const QString file = path(s("客户资料.xls"));
+    QVERIFY(book.save(file));
+    ScriptedPrompter prompter;
+    prompter.answerFile(file);
+    SpreadsheetImport import(t.db());
+
+    const ImportOutcome outcome = import.run(customerImport());
+
+    QCOMPARE(outcome.status, ImportOutcome::Status::Done);
+    QCOMPARE(outcome.added, 2);
+    QCOMPARE(outcome.skipped, 2);
+    QCOMPARE(t->scalar(s("SELECT QQ FROM cust WHERE 客户名称 = :n"), {{s("n"), s("O'Brien 商行")}}).toString(), s("10001"));
+    QCOMPARE(prompter.lastText(), s("导入客户操作成功！"));
+}
+
 void TestSpreadsheetImport::cancelledDialogDoesNothing()
 {
     TestDatabase t;
@@ -166,6 +196,7 @@ void TestSpreadsheetImport::failureShowsTheThreeLineMessage_data()
 
     const QStringList good = customerHeaders();
     QTest::newRow("sheet named unlike the file") << s("产品.xlsx") << s("Sheet1") << good;
+    QTest::newRow("xls sheet named unlike the file") << s("产品.xls") << s("Sheet1") << good;
     QTest::newRow("header missing") << s("客户.xlsx") << s("客户")
                                     << QStringList{s("客户编号"), s("名称"), s("送货地址")};
     QTest::newRow("not a workbook") << s("客户.xls") << QString() << QStringList();
@@ -183,6 +214,12 @@ void TestSpreadsheetImport::failureShowsTheThreeLineMessage()
     const QString file = path(fileName);
     if (sheetName.isEmpty()) {
         writeBytes(file, QByteArray("PK\x03\x04 not really a workbook", 30));
+    } else if (file.endsWith(QLatin1String(".xls"))) {
+        ostrel::test::BiffFixture book(sheetName);
+        for (int c = 0; c < headers.size(); ++c)
+            book.text(0, c, headers.at(c));
+        book.text(1, 1, s("新客户"));
+        QVERIFY(book.save(file));
     } else {
         XlsxFixture::table(file, sheetName, {headers, {s("K9"), s("新客户"), s("地址")}});
     }
