@@ -12,6 +12,8 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
+#include "masterdata/CustomerListWindow.h"
+#include "masterdata/NewCustomerDialog.h"
 
 #include <QDir>
 #include <QTabWidget>
@@ -89,6 +91,23 @@ int main(int argc, char** argv)
     about.show();
     ok &= save(&about, out, QStringLiteral("about"));
     about.hide();
+
+    CustomerListWindow customers(db, dataDir.path());
+    customers.resize(1200, 600);
+    customers.show();
+    ok &= save(&customers, out, QStringLiteral("customers"));
+    customers.hide();
+
+    CustomerFinder finder(db);
+    finder.show();
+    ok &= save(&finder, out, QStringLiteral("customer-finder"));
+    finder.hide();
+
+    NewCustomerDialog newCustomer(db);
+    newCustomer.prepare(CustomerBook::Place::Child, std::nullopt);
+    newCustomer.show();
+    ok &= save(&newCustomer, out, QStringLiteral("new-customer"));
+    newCustomer.hide();
 
     main.hide();
     return ok ? 0 : 1;

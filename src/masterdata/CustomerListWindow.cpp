@@ -68,9 +68,12 @@ CustomerListWindow::CustomerListWindow(Database& db, const QString& dataFolder, 
     m_grid->setAppendMode(DataGrid::AppendMode::InsertRows);
     m_grid->setSortMode(DataGrid::SortMode::None);
     m_grid->setFooterText(QStringLiteral("客户编号"), QStringLiteral("合计："));
-    m_grid->setFooterFormatter(QStringLiteral("客户名称"), [this](const QVariant&) {
-        return QStringLiteral("%1 个客户").arg(m_list.model()->rowCount());
-    });
+    auto count = [this] {
+        m_grid->setFooterText(QStringLiteral("客户名称"), QStringLiteral("%1 个客户").arg(m_list.model()->rowCount()));
+    };
+    connect(m_list.model(), &QAbstractItemModel::modelReset, this, count);
+    connect(m_list.model(), &QAbstractItemModel::rowsInserted, this, count);
+    connect(m_list.model(), &QAbstractItemModel::rowsRemoved, this, count);
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
