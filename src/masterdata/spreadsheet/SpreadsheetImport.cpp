@@ -151,10 +151,8 @@ ImportOutcome SpreadsheetImport::importFile(const QString& filePath, const Impor
         Prompter::current().message(failureTitle(), failureText(), Prompter::Icon::Critical);
     } else if (!request.successMessage.isEmpty()) {
         QString text = request.successMessage;
-        if (text.contains(QLatin1String("%1")))
-            text = text.arg(outcome.added);
-        if (text.contains(QLatin1String("%2")))
-            text = text.arg(outcome.skipped);
+        text.replace(QLatin1String("%1"), QString::number(outcome.added))
+            .replace(QLatin1String("%2"), QString::number(outcome.skipped));
         Prompter::current().message(successTitle(), text, Prompter::Icon::Information);
     }
     return outcome;
