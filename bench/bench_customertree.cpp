@@ -3,6 +3,7 @@
 #include "BenchData.h"
 
 #include "data/Database.h"
+#include "masterdata/CustomerBook.h"
 #include "masterdata/CustomerTree.h"
 
 #include <benchmark/benchmark.h>
@@ -41,5 +42,22 @@ void CustomerTreeSearch(benchmark::State& state)
         benchmark::DoNotOptimize(tree.findFirstContaining(text));
 }
 BENCHMARK(CustomerTreeSearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The whole keystroke of the panel's search: the customer found by code, name,
+// address or telephone in the table, then the first node containing its name.
+void CustomerPanelKeystroke(benchmark::State& state)
+{
+    const CustomerTree& tree = demoTree();
+    ConnectionSettings settings;
+    settings.sqliteFile = bench::demoDataFile();
+    Database db(settings, Database::OpenMode::MustExist);
+    CustomerBook book(db);
+    const QString text = state.range(0) == 0 ? tree.name(tree.treeOrder().constLast()) : QStringLiteral("不存在");
+    for (auto _ : state) {
+        const QString name = book.searchName(text);
+        benchmark::DoNotOptimize(name.isEmpty() ? -1 : tree.findFirstContaining(name));
+    }
+}
+BENCHMARK(CustomerPanelKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -296,7 +296,7 @@ void MainWindow::registerOwnWindows()
         auto* list = new CustomerListWindow(m_db, m_location.folder(), parent);
         connect(list, &CustomerListWindow::closed, this, &MainWindow::rebuildCustomerTree);
         return list;
-    });
+    }, [](QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
     m_navigator.registerWindow(WindowId::CustomerFinder, [this](QWidget* parent) {
         auto* finder = new CustomerFinder(m_db, parent);
         connect(finder, &CustomerFinder::customerChosen, m_customerPanel, &CustomerTreePanel::selectLastContaining);
