@@ -1,0 +1,176 @@
+#include "core/ChineseAmount.h"
+#include "core/LineMath.h"
+#include "core/Money.h"
+#include "core/NoteNumber.h"
+
+#include <QtTest>
+
+using namespace ostrel;
+
+using Opt = std::optional<double>;
+Q_DECLARE_METATYPE(Opt)
+
+class TestMoney : public QObject {
+    Q_OBJECT
+private slots:
+    void rounding_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("two");
+        QTest::addColumn<double>("four");
+        QTest::newRow("half to even, exact") << 0.125 << 0.12 << 0.125;
+        QTest::newRow("double just above half") << 0.135 << 0.14 << 0.135;
+        QTest::newRow("plain") << 30.0 << 30.0 << 30.0;
+        QTest::newRow("four decimals") << 10.660377358 << 10.66 << 10.6604;
+        QTest::newRow("negative half") << -0.125 << -0.12 << -0.125;
+    }
+    void rounding()
+    {
+        QFETCH(double, value);
+        QFETCH(double, two);
+        QFETCH(double, four);
+        QCOMPARE(round2(value), two);
+        QCOMPARE(round4(value), four);
+    }
+
+    void capitals_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << "零圆整";
+        QTest::newRow("10") << 10.0 << "壹拾圆整";
+        QTest::newRow("1005") << 1005.0 << "壹仟零伍圆整";
+        QTest::newRow("100010") << 100010.0 << "壹拾万零壹拾圆整";
+        QTest::newRow("100000001") << 100000001.0 << "壹亿零壹圆整";
+        QTest::newRow("1.5") << 1.5 << "壹圆伍角整";
+        QTest::newRow("1.05") << 1.05 << "壹圆零伍分";
+        QTest::newRow("0.5") << 0.5 << "伍角整";
+        QTest::newRow("0.05") << 0.05 << "伍分";
+        QTest::newRow("12345.67") << 12345.67 << "壹万贰仟叁佰肆拾伍圆陆角柒分";
+        QTest::newRow("10000") << 10000.0 << "壹万圆整";
+        QTest::newRow("100000000") << 100000000.0 << "壹亿圆整";
+        QTest::newRow("zeros inside a group") << 1001.0 << "壹仟零壹圆整";
+        QTest::newRow("cents round half up") << 2.995 << "叁圆整";
+        QTest::newRow("negative") << -1.0 << "";
+    }
+    void capitals()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(chineseCapitals(amount), text);
+    }
+
+    void numbering_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("monthly") << "每月从1开始" << "202405" << true;
+        QTest::newRow("daily") << "每天从1开始" << "20240501" << true;
+        QTest::newRow("continuous") << "分月累加" << "202405" << false;
+        QTest::newRow("custom") << "自定前缀" << "ABC" << false;
+        QTest::newRow("unknown") << "别的" << "" << false;
+    }
+    void numbering()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, prefix);
+        QFETCH(bool, restarts);
+        QCOMPARE(numberPrefix(rule, QDate(2024, 5, 1), QStringLiteral("ABC")), prefix);
+        QCOMPARE(ruleRestarts(rule), restarts);
+    }
+
+    void sequenceAndDateTexts()
+    {
+        QCOMPARE(pad4(9), QStringLiteral("0009"));
+        QCOMPARE(pad4(57), QStringLiteral("0057"));
+        QCOMPARE(pad4(12345), QStringLiteral("12345"));
+        QCOMPARE(deliveryDateText(QDate(2024, 5, 1)), QStringLiteral("2024年05月01日"));
+    }
+
+    void lineAmounts_data()
+    {
+        QTest::addColumn<Opt>("q");
+        QTest::addColumn<Opt>("p");
+        QTest::addColumn<Opt>("d");
+        QTest::addColumn<Opt>("s");
+        QTest::addColumn<Opt>("sp");
+        QTest::addColumn<Opt>("r");
+        QTest::addColumn<Opt>("tax");
+        QTest::addColumn<Opt>("amount");
+        const Opt none;
+        QTest::newRow("no discount, no tax") << Opt(3) << Opt(10) << none << none << none << none << none << Opt(30);
+        QTest::newRow("discount and tax") << Opt(3) << Opt(10) << Opt(90) << none << none << Opt(13) << Opt(3.51) << Opt(30.51);
+        QTest::newRow("loose pieces") << Opt(2) << Opt(10) << none << Opt(5) << Opt(1.5) << none << none << Opt(27.5);
+        QTest::newRow("loose only") << none << Opt(10) << none << Opt(3) << Opt(2) << none << none << Opt(6);
+        QTest::newRow("half to even") << Opt(1) << Opt(0.125) << none << none << none << none << none << Opt(0.12);
+        QTest::newRow("empty line") << none << none << none << none << none << none << none << Opt(0);
+    }
+    void lineAmounts()
+    {
+        QFETCH(Opt, q);
+        QFETCH(Opt, p);
+        QFETCH(Opt, d);
+        QFETCH(Opt, s);
+        QFETCH(Opt, sp);
+        QFETCH(Opt, r);
+        QFETCH(Opt, tax);
+        QFETCH(Opt, amount);
+        LineNumbers line;
+        line.quantity = q;
+        line.price = p;
+        line.discount = d;
+        line.loose = s;
+        line.loosePrice = sp;
+        line.taxRate = r;
+        LineMath::recompute(line);
+        QCOMPARE(line.tax, tax);
+        QCOMPARE(line.amount, amount);
+    }
+
+    void taxRules()
+    {
+        // Clearing the rate drops an earlier tax amount and the amount falls back to the goods value.
+        LineNumbers a;
+        a.quantity = 1;
+        a.price = 100;
+        a.tax = 5;
+        LineMath::taxRateChanged(a);
+        QVERIFY(!a.tax);
+        QCOMPARE(*a.amount, 100.0);
+
+        // 含税单价 11.3 and 税率 13: 售价 10.
+        LineNumbers b;
+        b.taxInclusive = 11.3;
+        b.taxRate = 13;
+        b.quantity = 1;
+        LineMath::taxRateChanged(b);
+        QCOMPARE(*b.price, 10.0);
+        QCOMPARE(*b.tax, 1.3);
+        QCOMPARE(*b.amount, 11.3);
+
+        // The rate entered after the tax-inclusive price: two decimals.
+        LineNumbers c;
+        c.taxInclusive = 11.3;
+        c.taxRate = 6;
+        LineMath::taxRateChanged(c);
+        QCOMPARE(*c.price, 10.66);
+        // The tax-inclusive price typed with the rate present: four decimals.
+        LineNumbers e;
+        e.taxRate = 6;
+        e.taxInclusive = 11.3;
+        LineMath::taxInclusiveChanged(e);
+        QCOMPARE(*e.price, 10.6604);
+    }
+
+    void loosePiecePrice()
+    {
+        QCOMPARE(LineMath::loosePiecePrice(10.0, 3.0), Opt(3.33));
+        QCOMPARE(LineMath::loosePiecePrice(0.125, 1.0), Opt(0.12));
+        QCOMPARE(LineMath::loosePiecePrice(10.0, Opt()), Opt());
+        QCOMPARE(LineMath::loosePiecePrice(10.0, 0.0), Opt());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "tst_money.moc"
