@@ -97,6 +97,28 @@ void seedFirstRows(Database& db)
               QStringLiteral("psid"));
 }
 
+// A trigram index over the searched product texts, so that a scanned code is
+// found without reading every product (SQLite only; kept in step by triggers).
+void addProductSearchIndex(Database& db)
+{
+    if (!db.isSQLite())
+        return;
+    db.execute(QStringLiteral("CREATE VIRTUAL TABLE sp_search USING fts5(商品编号, 名称, 拼音码, 五笔码, "
+                              "content='sp', content_rowid='编号', tokenize='trigram')"));
+    const QString columns = QStringLiteral("商品编号, 名称, 拼音码, 五笔码");
+    const QString added = QStringLiteral("INSERT INTO sp_search(rowid, %1) VALUES (new.编号, new.商品编号, new.名称, "
+                                         "new.拼音码, new.五笔码);")
+                              .arg(columns);
+    const QString removed = QStringLiteral("INSERT INTO sp_search(sp_search, rowid, %1) VALUES ('delete', old.编号, "
+                                           "old.商品编号, old.名称, old.拼音码, old.五笔码);")
+                                .arg(columns);
+    db.execute(QStringLiteral("CREATE TRIGGER sp_search_ai AFTER INSERT ON sp BEGIN ") + added + QStringLiteral(" END"));
+    db.execute(QStringLiteral("CREATE TRIGGER sp_search_ad AFTER DELETE ON sp BEGIN ") + removed + QStringLiteral(" END"));
+    db.execute(QStringLiteral("CREATE TRIGGER sp_search_au AFTER UPDATE OF 商品编号, 名称, 拼音码, 五笔码 ON sp BEGIN ")
+               + removed + QLatin1Char(' ') + added + QStringLiteral(" END"));
+    db.execute(QStringLiteral("INSERT INTO sp_search(sp_search) VALUES ('rebuild')"));
+}
+
 struct Step {
     int version;
     std::function<void(Database&)> apply;
@@ -110,6 +132,7 @@ const QList<Step>& steps()
              createEverything(db);
              seedFirstRows(db);
          }},
+        {2, addProductSearchIndex},
     };
     return all;
 }

@@ -126,7 +126,27 @@ private slots:
         SchemaMigrator::migrate(t.db());
         QCOMPARE(SchemaMigrator::currentVersion(t.db()), SchemaMigrator::latestVersion());
         QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM usertable")).toInt(), 1);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), SchemaMigrator::latestVersion());
+    }
+
+    void productSearchIndexFollowsTheProducts()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("the trigram index is SQLite's");
+        TestDatabase t;
+        auto hits = [&](const QString& text) {
+            return t->scalar(QStringLiteral("SELECT count(*) FROM sp_search WHERE sp_search MATCH :q"),
+                             {{QStringLiteral("q"), QLatin1Char('"') + text + QLatin1Char('"')}})
+                .toInt();
+        };
+        t->execute(QStringLiteral("INSERT INTO sp (商品编号, 名称, 拼音码) VALUES ('6901234567892', '不锈钢螺丝钉', 'BXGLSD')"));
+        QCOMPARE(hits(QStringLiteral("1234567")), 1);
+        QCOMPARE(hits(QStringLiteral("xgl")), 1); // letter case ignored
+        t->execute(QStringLiteral("UPDATE sp SET 名称 = '铜螺母' WHERE 商品编号 = '6901234567892'"));
+        QCOMPARE(hits(QStringLiteral("不锈钢")), 0);
+        QCOMPARE(hits(QStringLiteral("铜螺母")), 1);
+        t->execute(QStringLiteral("DELETE FROM sp"));
+        QCOMPARE(hits(QStringLiteral("1234567")), 0);
     }
 
     void newerFileIsRefused()
