@@ -1,6 +1,10 @@
 #include "report/ReportOutput.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFontDatabase>
+#include <QRawFont>
+#include <QSet>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
@@ -37,26 +41,120 @@ QPageSize pageSizeOf(const PreparedReport& report)
     return QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
+// CJK fonts map a radical (U+2E80..U+2FDF) and the ideograph it looks like to one glyph. The
+// PDF writer maps each glyph back to the lowest such code point, so copying 户 out of the PDF
+// gave ⼾ and searching for 客户 found nothing. We map each radical to the ideograph that has
+// the same glyph in the fonts used, and rewrite the PDF's glyph-to-text tables with it. Codes
+// keep their length, so every offset in the file stays valid.
+using RadicalMap = QHash<char16_t, char16_t>;
+
+const RadicalMap& radicalMapFor(const FontSpec& spec)
+{
+    static QHash<QString, RadicalMap> cache;
+    const QString key = spec.family + QLatin1String(spec.bold ? "|b" : "|") + QLatin1String(spec.italic ? "i" : "");
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    RadicalMap map;
+    const QRawFont raw = QRawFont::fromFont(toQFont(spec), QFontDatabase::SimplifiedChinese);
+    if (raw.isValid()) {
+        QString radicals;
+        for (char16_t c = 0x2E80; c <= 0x2FDF; ++c)
+            radicals += QChar(c);
+        const QList<quint32> rg = raw.glyphIndexesForString(radicals);
+        QHash<quint32, char16_t> wanted;
+        for (int i = 0; i < rg.size(); ++i)
+            if (rg[i] != 0)
+                wanted.insert(rg[i], char16_t(0x2E80 + i));
+        QString ideographs;
+        for (char16_t c = 0x4E00; c <= 0x9FFF; ++c)
+            ideographs += QChar(c);
+        const QList<quint32> ig = raw.glyphIndexesForString(ideographs);
+        for (int i = 0; i < ig.size(); ++i) {
+            const auto w = wanted.constFind(ig[i]);
+            if (w != wanted.cend() && !map.contains(*w))
+                map.insert(*w, char16_t(0x4E00 + i));
+        }
+    }
+    return *cache.insert(key, map);
+}
+
+void unifyRadicalsInToUnicode(QByteArray& pdf, const RadicalMap& radicals)
+{
+    auto fixToken = [&](qsizetype open, qsizetype close) {
+        if (close - open != 5)
+            return;   // only four-digit BMP codes
+        bool ok = false;
+        const uint code = QByteArray(pdf.constData() + open + 1, 4).toUInt(&ok, 16);
+        if (!ok || code < 0x2E80 || code > 0x2FDF)
+            return;
+        const auto to = radicals.constFind(char16_t(code));
+        if (to == radicals.cend())
+            return;
+        const QByteArray hex = QByteArray::number(uint(*to), 16).toUpper().rightJustified(4, '0');
+        memcpy(pdf.data() + open + 1, hex.constData(), 4);
+    };
+    for (const char* section : {"bfrange", "bfchar"}) {
+        const QByteArray begin = QByteArray("begin") + section, end = QByteArray("end") + section;
+        const bool isRange = qstrcmp(section, "bfrange") == 0;
+        qsizetype pos = 0;
+        while ((pos = pdf.indexOf(begin, pos)) >= 0) {
+            const qsizetype stop = pdf.indexOf(end, pos);
+            if (stop < 0)
+                break;
+            qsizetype lineStart = pdf.indexOf('\n', pos) + 1;
+            while (lineStart > 0 && lineStart < stop) {
+                qsizetype lineEnd = pdf.indexOf('\n', lineStart);
+                if (lineEnd < 0 || lineEnd > stop)
+                    lineEnd = stop;
+                QList<std::pair<qsizetype, qsizetype>> tokens;
+                qsizetype bracket = -1;
+                for (qsizetype i = lineStart; i < lineEnd; ++i) {
+                    if (pdf.at(i) == '[' && bracket < 0)
+                        bracket = qsizetype(tokens.size());
+                    if (pdf.at(i) == '<') {
+                        const qsizetype c = pdf.indexOf('>', i);
+                        if (c < 0 || c > lineEnd)
+                            break;
+                        tokens.append({i, c});
+                        i = c;
+                    }
+                }
+                if (isRange && bracket >= 0) {
+                    for (qsizetype t = bracket; t < tokens.size(); ++t)
+                        fixToken(tokens[t].first, tokens[t].second);
+                } else if (isRange && tokens.size() == 3
+                           && pdf.mid(tokens[0].first, tokens[0].second - tokens[0].first)
+                               == pdf.mid(tokens[1].first, tokens[1].second - tokens[1].first)) {
+                    fixToken(tokens[2].first, tokens[2].second);
+                } else if (!isRange && tokens.size() == 2) {
+                    fixToken(tokens[1].first, tokens[1].second);
+                }
+                lineStart = lineEnd + 1;
+            }
+            pos = stop;
+        }
+    }
+}
+
 } // namespace
 
 OutputResult ReportOutput::writePdf(const PreparedReport& report, const QString& path)
 {
     if (report.pages.isEmpty())
         return failure(QStringLiteral("nothing to write: the report has no pages"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(QStringLiteral("%1 cannot be written (%2)").arg(path, file.errorString()));
+    QByteArray bytes;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("ostrel"));
         writer.setPageSize(pageSizeOf(report));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
+        if (!painter.begin(&writer))
             return failure(QStringLiteral("%1: the PDF cannot be started").arg(path));
-        }
         const double s = writer.resolution() / 25.4;
         for (int i = 0; i < report.pages.size(); ++i) {
             if (i > 0)
@@ -65,7 +163,24 @@ OutputResult ReportOutput::writePdf(const PreparedReport& report, const QString&
         }
         painter.end();
     }
-    if (!file.commit())
+    RadicalMap radicals = radicalMapFor(FontSpec());
+    QSet<QString> seen;
+    for (const PreparedPage& pg : report.pages) {
+        for (const PlacedItem& it : pg.items) {
+            if (it.kind != PlacedItem::Kind::Text)
+                continue;
+            const QString key = it.font.family + QString::number(it.font.bold) + QString::number(it.font.italic);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            const RadicalMap& m = radicalMapFor(it.font);
+            for (auto r = m.cbegin(); r != m.cend(); ++r)
+                radicals.insert(r.key(), r.value());
+        }
+    }
+    unifyRadicalsInToUnicode(bytes, radicals);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return failure(QStringLiteral("%1 cannot be written (%2)").arg(path, file.errorString()));
     OutputResult r;
     r.files.append(path);

@@ -40,7 +40,9 @@ struct OutputResult
 class ReportOutput
 {
 public:
-    // One PDF with every page; fonts (CJK included) embedded.
+    // One PDF with every page; fonts (CJK included) embedded, and text that copies and
+    // searches as the ideographs printed. Exports to PDF should come here, not through a
+    // PDF-format QPrinter.
     static OutputResult writePdf(const PreparedReport& report, const QString& path);
     // One image per page: "base.png" gives base.png for one page, base_1.png, base_2.png... for
     // several. Format from the suffix (png, jpg/jpeg).

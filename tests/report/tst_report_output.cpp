@@ -1,0 +1,350 @@
+#include "report/Report.h"
+#include "report/ReportOutput.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ostrel::report;
+
+namespace {
+
+LayoutObject textObject(const QString& name, const QRectF& r, const QString& content)
+{
+    LayoutObject o;
+    o.name = name;
+    o.rect = r;
+    o.text = content;
+    o.font.sizePt = 12;
+    return o;
+}
+
+// A small delivery-note-like layout: header, lines, footer with page numbers.
+Report noteReport(int lines)
+{
+    Layout l;
+    l.page.widthMm = 210;
+    l.page.heightMm = 140;
+    Band header;
+    header.kind = BandKind::PageHeader;
+    header.heightMm = 20;
+    header.objects = {textObject(QStringLiteral("title"), QRectF(0, 0, 190, 10), QStringLiteral("送货单")),
+                      textObject(QStringLiteral("kfmc"), QRectF(0, 10, 120, 8),
+                                 QStringLiteral("客户名称: [xhbdbst.\"客户名称\"]"))};
+    Band data;
+    data.kind = BandKind::MasterData;
+    data.name = QStringLiteral("Lines");
+    data.source = QStringLiteral("sdbst");
+    data.heightMm = 8;
+    data.objects = {textObject(QStringLiteral("mc"), QRectF(0, 0, 80, 8), QStringLiteral("[sdbst.\"名称\"]")),
+                    textObject(QStringLiteral("je"), QRectF(80, 0, 40, 8), QStringLiteral("[sdbst.\"金额\"]"))};
+    data.objects[1].displayFormat = QStringLiteral("%2.2n");
+    data.objects[1].hAlign = HAlign::Right;
+    Band footer;
+    footer.kind = BandKind::PageFooter;
+    footer.heightMm = 8;
+    footer.objects = {textObject(QStringLiteral("pf"), QRectF(0, 0, 80, 8), QStringLiteral("第[Page#]页"))};
+    l.bands = {header, data, footer};
+
+    Report r;
+    r.setLayout(l);
+    r.bindSource(DataSource::fromRow(QStringLiteral("xhbdbst"), {{QStringLiteral("客户名称"), QStringLiteral("华丰五金")}}));
+    QList<QVariantMap> rows;
+    for (int i = 0; i < lines; ++i)
+        rows.append({{QStringLiteral("名称"), QStringLiteral("螺丝刀%1号").arg(i + 1)}, {QStringLiteral("金额"), 1000.5 + i}});
+    r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), rows));
+    return r;
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QRect inkBox(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+class TestReportOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pdfHoldsChineseTextWithEmbeddedFonts();
+    void imagesOnePerPageAtDpi();
+    void offsetShiftsOnlyWhenAsked();
+    void nonPrintableOnlyInPreview();
+    void barcodesReadBack_data();
+    void barcodesReadBack();
+    void badBarcodeValueIsWarned();
+    void xlsxPlacesTextsInGrid();
+    void missingPrinterIsRefused();
+    void printToPrinterDevice();
+    void unwritableTargetLeavesNothing();
+};
+
+void TestReportOutput::pdfHoldsChineseTextWithEmbeddedFonts()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("note.pdf"));
+    const PreparedReport p = noteReport(30).prepare();
+    QVERIFY(p.pages.size() >= 2);
+    const OutputResult res = ReportOutput::writePdf(p, pdf);
+    QVERIFY2(res.ok, qPrintable(res.error));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("送货单")), qPrintable(text.left(400)));
+    QVERIFY2(text.contains(QStringLiteral("客户名称: 华丰五金")), qPrintable(text.left(600)));
+    // 户, 金 and 刀 share their glyphs with Kangxi radicals; copied text must give the ideographs.
+    QVERIFY(text.contains(QStringLiteral("螺丝刀30号")));
+    QVERIFY(text.contains(QStringLiteral("1,029.50")));
+    QVERIFY(text.contains(QStringLiteral("第2页")));
+    QCOMPARE(text.count(QStringLiteral("送货单")), int(p.pages.size()));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.isEmpty()) {
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(p.pages.size()))));
+        // 210 x 140 mm is 595.3 x 396.9 pt
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 39[67]"))), qPrintable(info));
+    }
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    if (!fonts.isEmpty()) {
+        const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!rows.isEmpty());
+        for (const QString& row : rows)
+            QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts));   // embedded
+    }
+}
+
+void TestReportOutput::imagesOnePerPageAtDpi()
+{
+    QTemporaryDir dir;
+    const PreparedReport p = noteReport(30).prepare();
+    const int pages = int(p.pages.size());
+    QVERIFY(pages >= 2);
+    const OutputResult res = ReportOutput::writeImages(p, dir.filePath(QStringLiteral("note.png")), 100);
+    QVERIFY2(res.ok, qPrintable(res.error));
+    QCOMPARE(res.files.size(), pages);
+    for (int i = 1; i <= pages; ++i) {
+        QImage img(dir.filePath(QStringLiteral("note_%1.png").arg(i)));
+        QVERIFY(!img.isNull());
+        QCOMPARE(img.width(), 827);    // 210 mm at 100 dpi
+        QCOMPARE(img.height(), 552);   // 140 mm
+    }
+    const OutputResult jpg = ReportOutput::writeImages(noteReport(1).prepare(), dir.filePath(QStringLiteral("one.jpg")), 72);
+    QVERIFY(jpg.ok);
+    QCOMPARE(jpg.files, QStringList{dir.filePath(QStringLiteral("one.jpg"))});
+    QVERIFY(!QImage(dir.filePath(QStringLiteral("one.jpg"))).isNull());
+    QVERIFY(!ReportOutput::writeImages(p, dir.filePath(QStringLiteral("note.bmpx")), 100).ok);
+}
+
+void TestReportOutput::offsetShiftsOnlyWhenAsked()
+{
+    PreparedReport r;
+    r.page.widthMm = 100;
+    r.page.heightMm = 50;
+    PreparedPage page;
+    page.widthMm = 100;
+    page.heightMm = 50;
+    PlacedItem box;
+    box.kind = PlacedItem::Kind::Rectangle;
+    box.rect = QRectF(20, 10, 30, 10);
+    box.background = Qt::black;
+    page.items = {box};
+    r.pages = {page};
+
+    const int dpi = 254;   // 10 px per mm
+    const QRect plain = inkBox(ReportOutput::renderPage(r, 0, dpi));
+    QVERIFY(std::abs(plain.left() - 200) <= 2 && std::abs(plain.top() - 100) <= 2);
+    QVERIFY(std::abs(plain.width() - 300) <= 3);
+    PaintOptions shifted;
+    shifted.offsetMm = QPointF(3.5, -2);
+    const QRect moved = inkBox(ReportOutput::renderPage(r, 0, dpi, shifted));
+    QVERIFY(std::abs(moved.left() - plain.left() - 35) <= 1);
+    QVERIFY(std::abs(moved.top() - plain.top() + 20) <= 1);
+}
+
+void TestReportOutput::nonPrintableOnlyInPreview()
+{
+    Report r = noteReport(1);
+    QVERIFY(r.setPrintable(QStringLiteral("TITLE"), false));
+    QVERIFY(r.setText(QStringLiteral("title"), QStringLiteral("████████")));
+    const PreparedReport p = r.prepare();
+    PreparedReport onlyTitle = p;
+    onlyTitle.pages[0].items.removeIf([](const PlacedItem& it) { return it.objectName != u"title"; });
+    QVERIFY(inkBox(ReportOutput::renderPage(onlyTitle, 0, 50)).isEmpty());
+    PaintOptions preview;
+    preview.includeNonPrintable = true;
+    QVERIFY(!inkBox(ReportOutput::renderPage(onlyTitle, 0, 50, preview)).isEmpty());
+}
+
+void TestReportOutput::barcodesReadBack_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("decoded");
+    QTest::addColumn<bool>("showText");
+
+    QTest::newRow("code128") << int(BarcodeType::Code128) << "A0009-123" << "CODE-128:A0009-123" << true;
+    QTest::newRow("ean13 adds check digit") << int(BarcodeType::Ean13) << "690123456789" << "EAN-13:6901234567892" << true;
+    QTest::newRow("ean13 no text") << int(BarcodeType::Ean13) << "6901234567892" << "EAN-13:6901234567892" << false;
+    QTest::newRow("code39") << int(BarcodeType::Code39) << "SHD-0042" << "CODE-39:SHD-0042" << true;
+    QTest::newRow("qr chinese") << int(BarcodeType::QrCode) << "送货单 A0009" << "QR-Code:送货单 A0009" << false;
+}
+
+void TestReportOutput::barcodesReadBack()
+{
+    QFETCH(int, type);
+    QFETCH(QString, value);
+    QFETCH(QString, decoded);
+    QFETCH(bool, showText);
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        QSKIP("zbarimg is not installed");
+
+    Layout l;
+    l.page.widthMm = 120;
+    l.page.heightMm = 80;
+    Band b;
+    b.kind = BandKind::ReportTitle;
+    b.heightMm = 50;
+    LayoutObject bc;
+    bc.name = QStringLiteral("shdbc");
+    bc.kind = ObjectKind::Barcode;
+    bc.barcodeType = BarcodeType(type);
+    bc.barcodeShowText = showText;
+    bc.rect = type == int(BarcodeType::QrCode) ? QRectF(20, 5, 40, 40) : QRectF(10, 5, 80, 25);
+    bc.text = QStringLiteral("[xhbdbst.\"单号\"]");
+    b.objects = {bc};
+    l.bands = {b};
+    Report r;
+    r.setLayout(l);
+    r.bindSource(DataSource::fromRow(QStringLiteral("xhbdbst"), {{QStringLiteral("单号"), QStringLiteral("unused")}}));
+    QVERIFY(r.setBarcodeValue(QStringLiteral("SHDBC"), value));
+    const PreparedReport p = r.prepare();
+    QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(u'\n')));
+    const PlacedItem* item = p.pages.at(0).itemsNamed(QStringLiteral("shdbc")).value(0);
+    QVERIFY(item && !item->barcode.isEmpty());
+    QCOMPARE(item->barcode.texts.isEmpty(), !showText);
+    for (const QRectF& bar : item->barcode.bars)   // vectors stay inside the object
+        QVERIFY(QRectF(QPointF(0, 0), item->rect.size()).adjusted(-0.01, -0.01, 0.01, 0.01).contains(bar));
+
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("bc.png"));
+    QVERIFY(ReportOutput::writeImages(p, png, 300).ok);
+    const QString out = run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed();
+    QCOMPARE(out, decoded);
+}
+
+void TestReportOutput::badBarcodeValueIsWarned()
+{
+    Layout l;
+    Band b;
+    b.kind = BandKind::ReportTitle;
+    LayoutObject bc;
+    bc.name = QStringLiteral("ean");
+    bc.kind = ObjectKind::Barcode;
+    bc.barcodeType = BarcodeType::Ean13;
+    bc.rect = QRectF(0, 0, 40, 20);
+    bc.text = QStringLiteral("ABC");
+    b.objects = {bc};
+    l.bands = {b};
+    Report r;
+    r.setLayout(l);
+    const PreparedReport p = r.prepare();
+    QCOMPARE(p.pages.size(), 1);
+    QVERIFY(p.pages[0].itemsNamed(QStringLiteral("ean")).value(0)->barcode.isEmpty());
+    QVERIFY(p.warnings.join(u' ').contains(QStringLiteral("ean")));
+}
+
+void TestReportOutput::xlsxPlacesTextsInGrid()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    Report r = noteReport(2);
+    QVERIFY(r.setText(QStringLiteral("title"), QStringLiteral("=HYPERLINK(\"http://x\")")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.xlsx"));
+    const OutputResult res = ReportOutput::writeXlsx(r.prepare(), path);
+    QVERIFY2(res.ok, qPrintable(res.error));
+    const QString sheet = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    const QString strings = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/sharedStrings.xml")});
+    QVERIFY(!sheet.isEmpty());
+    QVERIFY(!sheet.contains(QStringLiteral("<f>")));                    // no formula anywhere
+    QVERIFY(strings.contains(QStringLiteral("=HYPERLINK(&quot;http://x&quot;)")) || strings.contains(QStringLiteral("=HYPERLINK(\"http://x\")")));
+    QVERIFY(strings.contains(QStringLiteral("客户名称: 华丰五金")));
+    QVERIFY(strings.contains(QStringLiteral("螺丝刀2号")));
+    // Title, customer, two lines: rows 1..4; names in column A, amounts in column B.
+    QVERIFY(sheet.contains(QStringLiteral("<c r=\"A1\"")));
+    QVERIFY(sheet.contains(QStringLiteral("<c r=\"A2\"")));
+    QVERIFY(sheet.contains(QStringLiteral("<c r=\"A3\"")));
+    QVERIFY(sheet.contains(QStringLiteral("<c r=\"B4\"")));
+    QVERIFY(!sheet.contains(QStringLiteral("<c r=\"C")));
+    QVERIFY(!QDir(dir.path()).entryList(QDir::Files).join(u' ').contains(QStringLiteral("note.xlsx.")));   // no temp left
+}
+
+void TestReportOutput::missingPrinterIsRefused()
+{
+    PrintOptions o;
+    o.printerName = QStringLiteral("没有这台打印机-4711");
+    const OutputResult res = ReportPrinter::print(noteReport(1).prepare(), o);
+    QVERIFY(!res.ok);
+    QVERIFY2(res.error.contains(o.printerName), qPrintable(res.error));
+
+    Report r = noteReport(1);
+    Layout l = r.layout();
+    l.page.printerName = QStringLiteral("Layout printer");
+    r.setLayout(l);
+    QCOMPARE(ReportPrinter::resolvePrinterName(r.prepare(), {}), QStringLiteral("Layout printer"));
+    QCOMPARE(ReportPrinter::resolvePrinterName(r.prepare(), o), o.printerName);
+}
+
+void TestReportOutput::printToPrinterDevice()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    const PreparedReport p = noteReport(30).prepare();
+    PrintOptions o;
+    o.offsetMm = QPointF(2, 2);
+    const OutputResult res = ReportPrinter::printTo(printer, p, o);
+    QVERIFY2(res.ok, qPrintable(res.error));
+    const QString text = run(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")});
+    QVERIFY(text.contains(QStringLiteral("1,029.50")));
+    QCOMPARE(text.count(u'\f'), int(p.pages.size()));
+}
+
+void TestReportOutput::unwritableTargetLeavesNothing()
+{
+    QTemporaryDir dir;
+    const PreparedReport p = noteReport(1).prepare();
+    const QString missing = dir.filePath(QStringLiteral("no/such/dir/x"));
+    for (const OutputResult& res : {ReportOutput::writePdf(p, missing + QStringLiteral(".pdf")),
+                                    ReportOutput::writeImages(p, missing + QStringLiteral(".png")),
+                                    ReportOutput::writeXlsx(p, missing + QStringLiteral(".xlsx"))}) {
+        QVERIFY(!res.ok);
+        QVERIFY2(res.error.contains(QStringLiteral("no/such/dir")), qPrintable(res.error));
+    }
+    QVERIFY(!ReportOutput::writePdf(PreparedReport{}, dir.filePath(QStringLiteral("e.pdf"))).ok);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(TestReportOutput)
+#include "tst_report_output.moc"
