@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Transaction.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace ostrel {
@@ -13,23 +14,40 @@ RecordBatch::RecordBatch(Database& db, const QString& table, const QString& keyF
 {
 }
 
+QString RecordBatch::selectText() const
+{
+    return QStringLiteral("SELECT %1, %2 FROM %3 ").arg(m_keyField, m_fields.join(QStringLiteral(", ")), m_table) + m_tail;
+}
+
+RecordBatch::Row RecordBatch::readRow(const QSqlQuery& q) const
+{
+    Row r;
+    r.key = q.value(0);
+    r.values.reserve(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i)
+        r.values.append(q.value(i + 1));
+    r.original = r.values;
+    return r;
+}
+
 void RecordBatch::load(const QString& tail, const QVariantMap& params)
 {
     m_tail = tail;
     m_params = params;
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT %1, %2 FROM %3 ").arg(m_keyField, m_fields.join(QStringLiteral(", ")), m_table)
-                                 + tail,
-                             params);
+    m_removed.clear();
+    m_readFromTable = 0;
+    QString sql = selectText();
+    if (m_pageSize > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(m_pageSize + 1); // one more tells whether a next page exists
+    QSqlQuery q = m_db.query(sql, params);
     QList<Row> rows;
     while (q.next()) {
-        Row r;
-        r.key = q.value(0);
-        r.values.reserve(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i)
-            r.values.append(q.value(i + 1));
-        r.original = r.values;
-        rows.append(std::move(r));
+        if (m_pageSize > 0 && rows.size() == m_pageSize)
+            break;
+        rows.append(readRow(q));
     }
+    m_atEnd = m_pageSize <= 0 || rows.size() < m_pageSize || !q.isValid();
+    m_readFromTable = int(rows.size());
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -38,6 +56,73 @@ void RecordBatch::load(const QString& tail, const QVariantMap& params)
 void RecordBatch::reload()
 {
     load(m_tail, m_params);
+}
+
+void RecordBatch::discard()
+{
+    reload();
+}
+
+bool RecordBatch::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_atEnd;
+}
+
+void RecordBatch::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || m_atEnd)
+        return;
+    // Pages by position in the list's order. Rows written or deleted since the
+    // first page can shift positions, so rows already held are skipped by key.
+    QSqlQuery q = m_db.query(selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize + 1).arg(m_readFromTable),
+                             m_params);
+    QSet<QString> held;
+    for (const Row& r : std::as_const(m_rows)) {
+        if (!r.key.isNull())
+            held.insert(r.key.toString());
+    }
+    for (const QVariant& k : std::as_const(m_removed))
+        held.insert(k.toString());
+    QList<Row> rows;
+    int read = 0;
+    bool more = false;
+    while (q.next()) {
+        if (read == m_pageSize) {
+            more = true;
+            break;
+        }
+        ++read;
+        Row r = readRow(q);
+        if (!held.contains(r.key.toString()))
+            rows.append(std::move(r));
+    }
+    m_readFromTable += read;
+    m_atEnd = !more;
+    if (rows.isEmpty())
+        return;
+    // New rows not yet written stay below the rows read from the table.
+    int at = int(m_rows.size());
+    while (at > 0 && m_rows[at - 1].key.isNull())
+        --at;
+    beginInsertRows({}, at, at + int(rows.size()) - 1);
+    for (int i = 0; i < rows.size(); ++i)
+        m_rows.insert(at + i, std::move(rows[i]));
+    endInsertRows();
+}
+
+void RecordBatch::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
+}
+
+int RecordBatch::deferredIndex(const QString& field) const
+{
+    for (int i = 0; i < m_deferred.size(); ++i) {
+        if (m_deferred[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 int RecordBatch::fieldIndex(const QString& field) const
@@ -51,8 +136,23 @@ int RecordBatch::fieldIndex(const QString& field) const
 
 QVariant RecordBatch::value(int row, const QString& field) const
 {
+    if (row < 0 || row >= m_rows.size())
+        return {};
     const int c = fieldIndex(field);
-    return (row < 0 || row >= m_rows.size() || c < 0) ? QVariant() : m_rows[row].values[c];
+    if (c >= 0)
+        return m_rows[row].values[c];
+    const int d = deferredIndex(field);
+    if (d < 0)
+        return {};
+    const Row& r = m_rows[row];
+    const QString name = m_deferred[d];
+    if (r.deferred.contains(name) || r.key.isNull())
+        return r.deferred.value(name);
+    // Read once for this row and kept, as if it had come with the list.
+    const QVariant v = m_db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :k").arg(name, m_table, m_keyField),
+                                   {{QStringLiteral("k"), r.key}});
+    const_cast<Row&>(r).deferred.insert(name, v);
+    return v;
 }
 
 QVariant RecordBatch::originalValue(int row, const QString& field) const
@@ -64,7 +164,18 @@ QVariant RecordBatch::originalValue(int row, const QString& field) const
 bool RecordBatch::setValue(int row, const QString& field, const QVariant& value)
 {
     const int c = fieldIndex(field);
-    return c >= 0 && setData(index(row, c), value);
+    if (c >= 0)
+        return setData(index(row, c), value);
+    const int d = deferredIndex(field);
+    if (d < 0 || row < 0 || row >= m_rows.size())
+        return false;
+    Row& r = m_rows[row];
+    const QString name = m_deferred[d];
+    r.deferred.insert(name, value);
+    if (!r.deferredChanged.contains(name))
+        r.deferredChanged.append(name);
+    r.changed = true;
+    return true;
 }
 
 QVariant RecordBatch::key(int row) const
@@ -84,6 +195,8 @@ bool RecordBatch::isChanged(int row) const
 
 bool RecordBatch::hasPendingChanges() const
 {
+    if (!m_removed.isEmpty())
+        return true;
     for (const Row& r : m_rows) {
         if (r.changed || r.key.isNull())
             return true;
@@ -116,9 +229,22 @@ void RecordBatch::removeRowNow(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    if (!m_rows[row].key.isNull())
+    if (!m_rows[row].key.isNull()) {
         m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_keyField),
                      {{QStringLiteral("k"), m_rows[row].key}});
+        m_readFromTable = qMax(0, m_readFromTable - 1);
+    }
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+}
+
+void RecordBatch::removeRowLater(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    if (!m_rows[row].key.isNull())
+        m_removed.append(m_rows[row].key);
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     endRemoveRows();
@@ -129,6 +255,8 @@ void RecordBatch::save()
     QList<QVariant> newKeys(m_rows.size());
     {
         Transaction tx(m_db);
+        for (const QVariant& k : std::as_const(m_removed))
+            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_keyField), {{QStringLiteral("k"), k}});
         for (int i = 0; i < m_rows.size(); ++i) {
             const Row& r = m_rows[i];
             if (r.key.isNull()) {
@@ -136,6 +264,10 @@ void RecordBatch::save()
                 for (int c = 0; c < m_fields.size(); ++c) {
                     if (!r.values[c].isNull())
                         values.insert(m_fields[c], r.values[c]);
+                }
+                for (auto it = r.deferred.cbegin(); it != r.deferred.cend(); ++it) {
+                    if (!it.value().isNull())
+                        values.insert(it.key(), it.value());
                 }
                 newKeys[i] = m_db.insert(m_table, values, m_keyField);
             } else if (r.changed) {
@@ -147,6 +279,10 @@ void RecordBatch::save()
                     sets << QStringLiteral("%1 = :v%2").arg(m_fields[c]).arg(c);
                     params.insert(QStringLiteral("v%1").arg(c), r.values[c]);
                 }
+                for (int d = 0; d < r.deferredChanged.size(); ++d) {
+                    sets << QStringLiteral("%1 = :d%2").arg(r.deferredChanged[d]).arg(d);
+                    params.insert(QStringLiteral("d%1").arg(d), r.deferred.value(r.deferredChanged[d]));
+                }
                 if (!sets.isEmpty())
                     m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k")
                                      .arg(m_table, sets.join(QStringLiteral(", ")), m_keyField),
@@ -157,12 +293,16 @@ void RecordBatch::save()
         }
         tx.commit();
     }
+    // Deleted rows no longer occupy places in the table's order.
+    m_readFromTable = qMax(0, m_readFromTable - int(m_removed.size()));
+    m_removed.clear();
     for (int i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];
         if (!newKeys[i].isNull())
             r.key = newKeys[i];
         r.original = r.values;
         r.changed = false;
+        r.deferredChanged.clear();
     }
 }
 

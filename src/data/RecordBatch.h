@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
+
+class QSqlQuery;
 #include <functional>
 
 namespace ostrel {
@@ -13,6 +15,11 @@ class Database;
 // the list windows edit here and write when the user saves (or closes while
 // editing). Columns are the given fields; the header text of a column is its
 // field name (windows set the titles). Rows are addressed by the table's key.
+//
+// Long tables can be read lazily (setPageSize): load() reads the first page
+// and the view asks for more as it scrolls. Large fields (memos, pictures) can
+// be kept out of the list (setDeferredFields) and are read for one row when
+// asked for.
 class RecordBatch : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -24,6 +31,17 @@ public:
     void load(const QString& tail = {}, const QVariantMap& params = {});
     // The last load again.
     void reload();
+
+    // Rows per page when reading lazily; 0 (the default) reads every row at once.
+    void setPageSize(int rows) { m_pageSize = rows; }
+    int pageSize() const { return m_pageSize; }
+    // Reads the remaining pages (exports, tests).
+    void fetchAll();
+
+    // Fields that are not read with the list and are not columns of the model:
+    // value() reads them for one row on first use, setValue() changes them and
+    // save() writes them with the row.
+    void setDeferredFields(const QStringList& fields) { m_deferred = fields; }
 
     const QStringList& fields() const { return m_fields; }
     int fieldIndex(const QString& field) const;
@@ -38,6 +56,9 @@ public:
     int appendRow(); // an empty row at the end; returns its index
     // Drops a row not yet written, or deletes a written one from the table at once.
     void removeRowNow(int row);
+    // Takes the row out of the list; a written row is deleted by the next save().
+    void removeRowLater(int row);
+    int pendingRemovals() const { return int(m_removed.size()); }
 
     // Extra writes that go with a changed row, in the same transaction (e.g. a
     // renamed customer's working lines). Called for rows that are not new.
@@ -49,6 +70,8 @@ public:
     // Writes every pending change in one transaction; throws DbError and keeps
     // the pending changes when the database refuses.
     void save();
+    // Forgets every pending change and reads the list again.
+    void discard();
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -58,6 +81,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
     struct Row {
@@ -65,7 +90,12 @@ private:
         QVariantList values;
         QVariantList original;
         bool changed = false;
+        QVariantMap deferred;        // deferred fields read or set so far
+        QStringList deferredChanged; // deferred fields set since the last save
     };
+    QString selectText() const;
+    Row readRow(const QSqlQuery& q) const;
+    int deferredIndex(const QString& field) const;
     Database& m_db;
     QString m_table;
     QString m_keyField;
@@ -73,6 +103,11 @@ private:
     QList<Row> m_rows;
     QString m_tail;
     QVariantMap m_params;
+    QList<QVariant> m_removed; // keys deleted by the next save
+    QStringList m_deferred;
+    int m_pageSize = 0;
+    int m_readFromTable = 0; // rows the lazy reading has passed in the table's order
+    bool m_atEnd = true;
     RowHook m_updateHook;
     QVariantMap m_insertDefaults;
 };

@@ -1,0 +1,255 @@
+#include "masterdata/ProductList.h"
+
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "masterdata/spreadsheet/SpreadsheetImport.h"
+
+namespace ostrel {
+
+namespace {
+QStringList utf8List(std::initializer_list<const char*> names)
+{
+    QStringList r;
+    for (const char* n : names)
+        r << QString::fromUtf8(n);
+    return r;
+}
+const QString kCode = QStringLiteral("商品编号");
+const QString kRemark = QStringLiteral("备注");
+const QString kPicture = QStringLiteral("商品图标");
+} // namespace
+
+ProductList::ProductList(Database& db, QObject* parent)
+    : QObject(parent),
+      m_db(db),
+      m_products(db, QStringLiteral("sp"), QStringLiteral("编号"), fields(), this),
+      m_customerPrices(db, QStringLiteral("khdj"), QStringLiteral("rid"),
+                       utf8List({"商品编号", "客户编号", "客户名称", "客户价格", "备注"}), this),
+      m_supplierPrices(db, QStringLiteral("gysdj"), QStringLiteral("rid"),
+                       utf8List({"商品编号", "供应商编号", "供应商名称", "供应商价格", "备注"}), this)
+{
+    m_products.setPageSize(PageSize);
+    m_products.setDeferredFields({kRemark, kPicture});
+}
+
+QStringList ProductList::fields()
+{
+    return utf8List({"选择", "类别", "类别2", "商品编号", "名称", "规格型号", "单位", "单位数量", "进价", "售价", "库存",
+                     "折扣", "含税单价", "库存下限", "库存上限", "产地", "拼音码", "五笔码"});
+}
+
+QStringList ProductList::numberFields()
+{
+    return utf8List({"单位数量", "进价", "售价", "库存", "折扣", "含税单价", "库存下限", "库存上限"});
+}
+
+void ProductList::loadAll()
+{
+    // 编号 breaks ties so that the pages of a lazy read follow one fixed order.
+    m_products.load(QStringLiteral("ORDER BY 商品编号, 编号"));
+}
+
+void ProductList::search(const QString& text)
+{
+    QStringList any;
+    for (const char* f : {"商品编号", "名称", "类别", "规格型号", "单位", "拼音码", "五笔码"})
+        any << m_db.likeIgnoringCase(QString::fromUtf8(f), QStringLiteral("t"));
+    m_products.load(QStringLiteral("WHERE ") + any.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号"),
+                    {{QStringLiteral("t"), Database::containsPattern(text)}});
+}
+
+void ProductList::filterByCategory(const QString& category, const QString& subcategory, const QString& name)
+{
+    QStringList where{m_db.likeIgnoringCase(QStringLiteral("类别"), QStringLiteral("lb1"))};
+    QVariantMap params{{QStringLiteral("lb1"), Database::containsPattern(category)}};
+    if (!subcategory.isNull()) {
+        where << m_db.likeIgnoringCase(QStringLiteral("类别2"), QStringLiteral("lb2"));
+        params.insert(QStringLiteral("lb2"), Database::containsPattern(subcategory));
+        if (!name.isNull()) {
+            where << m_db.likeIgnoringCase(QStringLiteral("名称"), QStringLiteral("mc"));
+            params.insert(QStringLiteral("mc"), Database::containsPattern(name));
+        }
+    }
+    m_products.load(QStringLiteral("WHERE (") + where.join(QStringLiteral(") AND (")) + QStringLiteral(") ORDER BY 编号"),
+                    params);
+}
+
+QStringList ProductList::categories() const
+{
+    return m_db.texts(QStringLiteral("SELECT DISTINCT 类别 FROM sp WHERE 类别 IS NOT NULL AND 类别 <> '' ORDER BY 类别"));
+}
+
+QStringList ProductList::subcategories(const QString& category) const
+{
+    return m_db.texts(QStringLiteral("SELECT DISTINCT 类别2 FROM sp WHERE 类别 = :lb1 "
+                                     "AND 类别2 IS NOT NULL AND 类别2 <> '' ORDER BY 类别2"),
+                      {{QStringLiteral("lb1"), category}});
+}
+
+QStringList ProductList::names(const QString& category, const QString& subcategory) const
+{
+    return m_db.texts(QStringLiteral("SELECT DISTINCT 名称 FROM sp WHERE 类别 = :lb1 AND 类别2 = :lb2 "
+                                     "AND 名称 IS NOT NULL AND 名称 <> '' ORDER BY 名称"),
+                      {{QStringLiteral("lb1"), category}, {QStringLiteral("lb2"), subcategory}});
+}
+
+// --- prices ------------------------------------------------------------------
+
+void ProductList::showPricesOf(int row)
+{
+    const QString code = m_products.value(row, kCode).toString();
+    if (code == m_pricesCode && !code.isEmpty())
+        return;
+    writeSupplierPrices();
+    writeCustomerPrices();
+    m_pricesCode = code;
+    const QVariantMap params{{QStringLiteral("spno"), code}};
+    // A product without a code has no prices; the impossible key keeps the lists empty.
+    const QString noRows = code.isEmpty() ? QStringLiteral("AND 1 = 0 ") : QString();
+    m_customerPrices.setInsertDefaults({{kCode, code}});
+    m_supplierPrices.setInsertDefaults({{kCode, code}});
+    m_customerPrices.load(QStringLiteral("WHERE 商品编号 = :spno ") + noRows + QStringLiteral("ORDER BY 客户编号, rid"), params);
+    m_supplierPrices.load(QStringLiteral("WHERE 商品编号 = :spno ") + noRows + QStringLiteral("ORDER BY 供应商编号, rid"), params);
+}
+
+bool ProductList::writePrices(RecordBatch& prices)
+{
+    if (!prices.hasPendingChanges())
+        return true;
+    try {
+        prices.save(); // one transaction; rolled back when refused
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool ProductList::writeCustomerPrices()
+{
+    return writePrices(m_customerPrices);
+}
+
+bool ProductList::writeSupplierPrices()
+{
+    return writePrices(m_supplierPrices);
+}
+
+void ProductList::removeCustomerPrice(int row)
+{
+    m_customerPrices.removeRowNow(row);
+}
+
+int ProductList::removeAllCustomerPrices()
+{
+    if (m_pricesCode.isEmpty())
+        return 0;
+    const int n = m_db.execute(QStringLiteral("DELETE FROM khdj WHERE 商品编号 = :spno"), {{QStringLiteral("spno"), m_pricesCode}});
+    m_customerPrices.reload();
+    return n;
+}
+
+// --- products ----------------------------------------------------------------
+
+int ProductList::addProduct()
+{
+    return m_products.appendRow();
+}
+
+void ProductList::removeProduct(int row)
+{
+    m_products.removeRowLater(row);
+}
+
+int ProductList::removeAllProducts()
+{
+    const int n = m_db.execute(QStringLiteral("DELETE FROM sp"));
+    loadAll();
+    return n;
+}
+
+QByteArray ProductList::picture(int row) const
+{
+    return m_products.value(row, kPicture).toByteArray();
+}
+
+void ProductList::setPicture(int row, const QByteArray& image)
+{
+    m_products.setValue(row, kPicture, image);
+}
+
+void ProductList::clearPicture(int row)
+{
+    m_products.setValue(row, kPicture, QVariant(QMetaType(QMetaType::QByteArray)));
+}
+
+QString ProductList::remark(int row) const
+{
+    return m_products.value(row, kRemark).toString();
+}
+
+void ProductList::setRemark(int row, const QString& text)
+{
+    if (remark(row) != text)
+        m_products.setValue(row, kRemark, text);
+}
+
+QVariantMap ProductList::product(int row) const
+{
+    QVariantMap r;
+    if (row < 0 || row >= m_products.rowCount())
+        return r;
+    for (const QString& f : m_products.fields())
+        r.insert(f, m_products.value(row, f));
+    return r;
+}
+
+QString ProductList::writeProducts()
+{
+    if (!m_products.hasPendingChanges())
+        return {};
+    try {
+        m_products.save();
+        return {};
+    } catch (const DbError& e) {
+        return e.message();
+    }
+}
+
+ProductList::SaveOutcome ProductList::save()
+{
+    SaveOutcome o;
+    o.pricesFailed = !writeCustomerPrices();
+    o.productError = writeProducts();
+    return o;
+}
+
+ProductList::SaveOutcome ProductList::saveOnClose()
+{
+    SaveOutcome o;
+    o.pricesFailed = !writeSupplierPrices();
+    o.pricesFailed = !writeCustomerPrices() || o.pricesFailed;
+    o.productError = writeProducts();
+    return o;
+}
+
+bool ProductList::hasPendingChanges() const
+{
+    return m_products.hasPendingChanges() || m_customerPrices.hasPendingChanges() || m_supplierPrices.hasPendingChanges();
+}
+
+ImportRequest ProductList::importRequest(const QString& folder)
+{
+    ImportRequest r;
+    r.table = QStringLiteral("sp");
+    for (const QString& f : fields()) {
+        if (f == QStringLiteral("选择"))
+            continue;
+        r.columns.append(ImportColumn{f});
+    }
+    r.keyField = kCode;
+    r.successMessage = QStringLiteral("导入商品操作成功！\n新增 %1 个商品，跳过 %2 个已存在的商品编号。");
+    r.folder = folder;
+    return r;
+}
+
+} // namespace ostrel
