@@ -448,9 +448,10 @@ QJsonObject Layout::toJsonObject() const
         jb[u"name"] = b.name;
         jb[u"type"] = bandKindName(b.kind);
         jb[u"height"] = b.heightMm;
+        if (b.canGrow)
+            jb[u"canGrow"] = true;
         if (b.kind == BandKind::MasterData) {
             jb[u"source"] = b.source;
-            if (b.canGrow) jb[u"canGrow"] = true;
             if (b.fixedRows > 0) jb[u"fixedRows"] = b.fixedRows;
             if (b.columns > 1) {
                 jb[u"columns"] = b.columns;

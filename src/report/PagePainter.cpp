@@ -82,6 +82,9 @@ QFont toQFont(const FontSpec& spec)
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
+    // Unhinted glyphs keep the same advance at every resolution, so a text measured for the
+    // layout wraps the same way on screen, on paper and in a PDF.
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 

@@ -65,7 +65,8 @@ public:
     // Functions are looked up ignoring ASCII case; a registered name hides a built-in one.
     void registerFunction(const QString& name, ReportFunction fn);
 
-    // Lays the report out into pages. Unknown sources/fields print as empty text and are
+    // Lays the report out into pages. Text is measured with fonts, so a QGuiApplication
+    // must exist (offscreen is enough). Unknown sources/fields print as empty text and are
     // listed in the result's warnings (the designer shows them).
     PreparedReport prepare() const;
 

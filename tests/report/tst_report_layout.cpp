@@ -33,6 +33,7 @@ static Layout sampleLayout()
     title.name = QStringLiteral("Title");
     title.kind = BandKind::ReportTitle;
     title.heightMm = 22.5;
+    title.canGrow = true;
     LayoutObject t;
     t.name = QStringLiteral("gsmc");
     t.rect = QRectF(1.5, 2.25, 80, 8);

@@ -326,6 +326,9 @@ void TestReportOutput::printToPrinterDevice()
     o.offsetMm = QPointF(2, 2);
     const OutputResult res = ReportPrinter::printTo(printer, p, o);
     QVERIFY2(res.ok, qPrintable(res.error));
+    QCOMPARE(printer.copyCount(), p.page.copies);
+    QVERIFY(std::abs(printer.pageLayout().fullRect(QPageLayout::Millimeter).width() - 210) < 0.5);
+    QVERIFY(std::abs(printer.pageLayout().fullRect(QPageLayout::Millimeter).height() - 140) < 0.5);
     const QString text = run(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")});
     QVERIFY(text.contains(QStringLiteral("1,029.50")));
     QCOMPARE(text.count(u'\f'), int(p.pages.size()));

@@ -1,5 +1,8 @@
 #include "report/Report.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QtTest>
 
 using namespace ostrel::report;
@@ -86,6 +89,8 @@ private slots:
     void overridesLeaveLayoutUnchanged();
     void hiddenCellsOfFixedSheet();
     void missingSourceIsWarnedNotFatal();
+    void sourcesFromQueryAndModel();
+    void pictureSetAtRunTime();
 };
 
 void TestReportPrepare::paginates_data()
@@ -381,6 +386,67 @@ void TestReportPrepare::missingSourceIsWarnedNotFatal()
     QVERIFY(empty.errorString().contains(QStringLiteral("Corvane格式(套打)")));
     QVERIFY(!empty.isLoaded());
     QVERIFY(empty.prepare().pages.isEmpty());
+}
+
+void TestReportPrepare::sourcesFromQueryAndModel()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("report-source"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("create table shdsp (spid integer, 名称 text, 金额 real)")));
+        QVERIFY(q.exec(QStringLiteral("insert into shdsp values (2, '螺母', 1.5), (1, '螺丝', null), (3, '垫片', 2)")));
+        QVERIFY(q.exec(QStringLiteral("select * from shdsp order by spid")));
+        const DataSource s = DataSource::fromQuery(QStringLiteral("sdbst"), q);
+        QCOMPARE(s.rowCount(), 3);
+        QCOMPARE(s.fields(), (QStringList{QStringLiteral("spid"), QStringLiteral("名称"), QStringLiteral("金额")}));
+        QCOMPARE(s.value(0, s.fieldIndex(QStringLiteral("名称"))).toString(), QStringLiteral("螺丝"));
+        QVERIFY(s.value(0, s.fieldIndex(QStringLiteral("金额"))).isNull());
+        QCOMPARE(s.fieldIndex(QStringLiteral("SPID")), 0);
+
+        // A query already positioned on a row (the selected note) starts there.
+        QVERIFY(q.exec(QStringLiteral("select * from shdsp order by spid")));
+        QVERIFY(q.next() && q.next());
+        QCOMPARE(DataSource::fromQuery(QStringLiteral("x"), q).rowCount(), 2);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("report-source"));
+
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("n")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("甲")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("7")));
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("乙")));
+    model.setItem(1, 1, new QStandardItem(QStringLiteral("8")));
+    Report r;
+    r.setLayout(listLayout());
+    DataSource fromModel = DataSource::fromModel(QStringLiteral("sdbst"), model);
+    QCOMPARE(fromModel.rowCount(), 2);
+    r.bindSource(fromModel);
+    const PreparedReport p = r.prepare();
+    QCOMPARE(p.pages.at(0).textsOf(QStringLiteral("cell")), (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
+    QCOMPARE(p.pages.at(0).textsOf(QStringLiteral("total")), QStringList{QStringLiteral("15")});
+}
+
+void TestReportPrepare::pictureSetAtRunTime()
+{
+    Layout l = listLayout();
+    LayoutObject logo;
+    logo.name = QStringLiteral("gsbz");
+    logo.kind = ObjectKind::Picture;
+    logo.rect = QRectF(60, 0, 20, 10);
+    l.bands[1].objects.append(logo);
+    Report r;
+    r.setLayout(l);
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(r.setPicture(QStringLiteral("GSBZ"), img));
+    const PlacedItem* placed = r.prepare().pages.at(0).itemsNamed(QStringLiteral("gsbz")).value(0);
+    QVERIFY(placed);
+    QCOMPARE(placed->image.size(), QSize(8, 4));
+    QCOMPARE(placed->image.pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(r.layout().findObject(QStringLiteral("gsbz"))->picture.isEmpty());
+    QVERIFY(!r.effectiveLayout().findObject(QStringLiteral("gsbz"))->picture.isEmpty());
 }
 
 QTEST_MAIN(TestReportPrepare)
