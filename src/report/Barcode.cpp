@@ -67,10 +67,25 @@ BarcodeResult makeBarcode(BarcodeType type, const QString& value, const QSizeF& 
         oy = (sizeMm.height() - v->height * s) / 2;
         sx = sy = s;
     }
+    // Human-readable text keeps a legible size when a short box squeezes the bars: it takes a
+    // quarter of the height at most (and never runs wider than the symbol); bars get the rest.
+    int textChars = 0;
+    for (const zint_vector_string* t = v->strings; t; t = t->next)
+        textChars += t->length;
+    double textMm = 0;
+    double barScaleY = sy;
+    if (textChars > 0 && type != BarcodeType::QrCode) {
+        double barsBottom = 0;
+        for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
+            barsBottom = std::max(barsBottom, double(r->y + r->height));
+        textMm = std::min(sizeMm.height() * 0.25, sizeMm.width() / (textChars * 0.62));
+        if (barsBottom > 0)
+            barScaleY = (sizeMm.height() - textMm * 1.25) / barsBottom;
+    }
     for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
-        if (r->colour > 0 && r->colour == 8)   // white: the background shows through
+        if (r->colour == 8)   // white: the background shows through
             continue;
-        out.shapes.bars.append(QRectF(ox + r->x * sx, oy + r->y * sy, r->width * sx, r->height * sy));
+        out.shapes.bars.append(QRectF(ox + r->x * sx, oy + r->y * barScaleY, r->width * sx, r->height * barScaleY));
     }
     for (const zint_vector_hexagon* h = v->hexagons; h; h = h->next) {
         QPolygonF poly;
@@ -89,8 +104,8 @@ BarcodeResult makeBarcode(BarcodeType type, const QString& value, const QSizeF& 
     }
     for (const zint_vector_string* s = v->strings; s; s = s->next) {
         BarcodeShapes::Text t;
-        t.base = QPointF(ox + s->x * sx, oy + s->y * sy);
-        t.sizeMm = s->fsize * std::min(sx, sy);
+        t.base = QPointF(ox + s->x * sx, sizeMm.height() - textMm * 0.2);
+        t.sizeMm = textMm;
         t.text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
         t.align = s->halign;
         out.shapes.texts.append(t);

@@ -62,6 +62,10 @@ QString formatDecimal(double v, int decimals, bool thousandsSeparators)
     if (!std::isfinite(v))
         return QString();
     decimals = std::clamp(decimals, 0, 8);
+    // Calculated values carry binary noise: 3 * 2.675 is 8.024999999999999. Fifteen
+    // significant digits is all a double holds reliably, so cut there first (as spreadsheets
+    // do); 8.025 is what the user wrote on paper.
+    v = QByteArray::number(v, 'g', 15).toDouble();
     // Shortest fixed text that reads back as the same double: 2.675 stays "2.675", so the
     // rounding below works on the decimal value the user sees, not on 2.67499999...
     char buf[400];

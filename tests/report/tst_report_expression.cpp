@@ -121,6 +121,8 @@ void TestReportExpression::displayFormats_data()
     QTest::newRow("%2.0n") << "[1234.5]" << "%2.0n" << "1,235";
     QTest::newRow("%2.8n") << "[0.5]" << "%2.8n" << "0.50000000";
     QTest::newRow("%2.3n small") << "[12.3456]" << "%2.3n" << "12.346";
+    QTest::newRow("product rounds as written on paper") << "[3 * 2.675]" << "%2.2n" << "8.03";
+    QTest::newRow("sum rounds as written on paper") << "[SUM(sdbst.\"金额\") + 0.005]" << "%2.2f" << "33.76";
     QTest::newRow("%2.2n negative") << "[-1234.5]" << "%2.2n" << "-1,234.50";
     QTest::newRow("%2.2f no separator") << "[1234.5]" << "%2.2f" << "1234.50";
     QTest::newRow("%g shortest") << "[2.50]" << "%g" << "2.5";

@@ -240,8 +240,17 @@ void TestReportOutput::barcodesReadBack()
     const PlacedItem* item = p.pages.at(0).itemsNamed(QStringLiteral("shdbc")).value(0);
     QVERIFY(item && !item->barcode.isEmpty());
     QCOMPARE(item->barcode.texts.isEmpty(), !showText);
+    const QRectF box = QRectF(QPointF(0, 0), item->rect.size()).adjusted(-0.01, -0.01, 0.01, 0.01);
     for (const QRectF& bar : item->barcode.bars)   // vectors stay inside the object
-        QVERIFY(QRectF(QPointF(0, 0), item->rect.size()).adjusted(-0.01, -0.01, 0.01, 0.01).contains(bar));
+        QVERIFY(box.contains(bar));
+    for (const BarcodeShapes::Text& t : item->barcode.texts) {
+        QVERIFY2(t.sizeMm >= 2.0, qPrintable(QString::number(t.sizeMm)));   // readable under the bars
+        QVERIFY(box.contains(t.base));
+        if (type != int(BarcodeType::Ean13)) {   // EAN guard bars reach down between the digits
+            for (const QRectF& bar : item->barcode.bars)
+                QVERIFY(bar.bottom() <= t.base.y() - t.sizeMm * 0.8);
+        }
+    }
 
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("bc.png"));
