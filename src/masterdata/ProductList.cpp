@@ -207,6 +207,11 @@ QString ProductList::writeProducts()
 {
     if (!m_products.hasPendingChanges())
         return {};
+    // A product is known by its code everywhere; a row without one is not written.
+    for (int r = 0; r < m_products.rowCount(); ++r) {
+        if ((m_products.isNew(r) || m_products.isChanged(r)) && m_products.value(r, kCode).toString().trimmed().isEmpty())
+            return QStringLiteral("商品编号不能为空！");
+    }
     try {
         m_products.save();
         return {};
