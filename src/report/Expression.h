@@ -1,10 +1,10 @@
 #pragma once
 
-// Expressions inside layout texts: "合计: [SUM([sdbst."金额"])]" mixes literal text with
+// Expressions inside layout texts: "Total: [SUM([lines."amount"])]" mixes literal text with
 // bracketed expressions. An expression knows fields ([source."field"] or source."field"),
 // numbers, 'strings', + - * /, comparisons (= <> < > <= >=), and/or/not, string joining with +,
 // IIF(c, a, b), SUM/COUNT/AVG/MIN/MAX over a master band, [Page#], [TotalPages#], [Line#],
-// [Date], [Time], and functions the caller registers (such as LTU).
+// [Date], [Time], and functions the caller registers (an amount in words, for instance).
 // Parsing is separate from evaluation so a text is parsed once per preparation.
 
 #include <QString>

@@ -7,10 +7,10 @@
 //
 //   Report r;
 //   if (!r.loadFromData(bytes, formatName)) { show(r.errorString()); return; }
-//   r.setText("shdno", number);            // false when the layout lacks the object: skipped
-//   r.bindSource(DataSource::fromRow("xhbdbst", header));
-//   r.bindSource(DataSource::fromQuery("sdbst", lines));
-//   r.registerFunction("LTU", capitals);
+//   r.setText("number", number);           // false when the layout lacks the object: skipped
+//   r.bindSource(DataSource::fromRow("header", headerRow));
+//   r.bindSource(DataSource::fromQuery("lines", linesQuery));
+//   r.registerFunction("InWords", amountInWords);
 //   PreparedReport pages = r.prepare();
 
 #include "report/DataSource.h"

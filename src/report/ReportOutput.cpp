@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 namespace ostrel::report {
@@ -43,7 +44,7 @@ QPageSize pageSizeOf(const PreparedReport& report)
 
 // CJK fonts map a radical (U+2E80..U+2FDF) and the ideograph it looks like to one glyph. The
 // PDF writer maps each glyph back to the lowest such code point, so copying 户 out of the PDF
-// gave ⼾ and searching for 客户 found nothing. We map each radical to the ideograph that has
+// gave ⼾ and searching for words with 户 found nothing. We map each radical to the ideograph that has
 // the same glyph in the fonts used, and rewrite the PDF's glyph-to-text tables with it. Codes
 // keep their length, so every offset in the file stays valid.
 using RadicalMap = QHash<char16_t, char16_t>;
@@ -253,10 +254,32 @@ std::vector<double> clusterEdges(std::vector<double> values)
     return out;
 }
 
-bool isPlainNumber(const QString& s)
+// A text that reads as an amount or quantity goes into the sheet as a number, so it can be
+// summed, keeping the look it had on paper through a number format. Long digit runs (phone
+// numbers, barcodes) and leading zeros stay text.
+struct SheetNumber { double value = 0; QByteArray format; };
+
+std::optional<SheetNumber> sheetNumber(const QString& s)
 {
-    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9]\\d{0,14})(\\.\\d{1,8})?$"));
-    return re.match(s).hasMatch();
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9]\\d{0,8})(\\.(\\d{1,8}))?$"));
+    static const QRegularExpression grouped(QStringLiteral("^-?[1-9]\\d{0,2}(,\\d{3})+(\\.(\\d{1,8}))?$"));
+    QRegularExpressionMatch m = plain.match(s);
+    bool separators = false;
+    if (!m.hasMatch()) {
+        m = grouped.match(s);
+        if (!m.hasMatch())
+            return std::nullopt;
+        separators = true;
+    }
+    const int decimals = int(m.captured(3).size());
+    SheetNumber n;
+    n.value = QString(s).remove(u',').toDouble();
+    if (separators || decimals > 0) {
+        n.format = separators ? "#,##0" : "0";
+        if (decimals > 0)
+            n.format += "." + QByteArray(decimals, '0');
+    }
+    return n;
 }
 
 } // namespace
@@ -286,6 +309,7 @@ OutputResult ReportOutput::writeXlsx(const PreparedReport& report, const QString
     if (!wb)
         return failure(QStringLiteral("%1 cannot be written").arg(path));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    QHash<QByteArray, lxw_format*> numberFormats;
     for (int c = 0; c < int(cols.size()); ++c) {
         const double next = c + 1 < int(cols.size()) ? cols[c + 1] : cols[c] + 25;
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::max(2.0, (next - cols[c]) / 1.9), nullptr);
@@ -314,8 +338,17 @@ OutputResult ReportOutput::writeXlsx(const PreparedReport& report, const QString
         for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
             const QString text = it.value();
             lxw_error e;
-            if (isPlainNumber(text)) {
-                e = worksheet_write_number(ws, lxw_row_t(it.key().first), lxw_col_t(it.key().second), text.toDouble(), nullptr);
+            if (const auto num = sheetNumber(text)) {
+                lxw_format* fmt = nullptr;
+                if (!num->format.isEmpty()) {
+                    fmt = numberFormats.value(num->format);
+                    if (!fmt) {
+                        fmt = workbook_add_format(wb);
+                        format_set_num_format(fmt, num->format.constData());
+                        numberFormats.insert(num->format, fmt);
+                    }
+                }
+                e = worksheet_write_number(ws, lxw_row_t(it.key().first), lxw_col_t(it.key().second), num->value, fmt);
             } else {
                 // Always a string: a text starting with = + - @ stays text, never a formula.
                 const QByteArray utf8 = text.toUtf8();

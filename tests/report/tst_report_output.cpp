@@ -286,6 +286,7 @@ void TestReportOutput::xlsxPlacesTextsInGrid()
         QSKIP("unzip is not installed");
     Report r = noteReport(2);
     QVERIFY(r.setText(QStringLiteral("title"), QStringLiteral("=HYPERLINK(\"http://x\")")));
+    QVERIFY(r.setText(QStringLiteral("pf"), QStringLiteral("13800138000")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("note.xlsx"));
     const OutputResult res = ReportOutput::writeXlsx(r.prepare(), path);
@@ -302,6 +303,11 @@ void TestReportOutput::xlsxPlacesTextsInGrid()
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"A2\"")));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"A3\"")));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"B4\"")));
+    // Amounts are numbers that keep their printed look; a phone number stays text.
+    QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B3\" s=\"\\d+\"><v>1000.5</v>"))), qPrintable(sheet));
+    QVERIFY(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/styles.xml")})
+                .contains(QStringLiteral("formatCode=\"#,##0.00\"")));
+    QVERIFY(strings.contains(QStringLiteral("13800138000")));
     QVERIFY(!sheet.contains(QStringLiteral("<c r=\"C")));
     QVERIFY(!QDir(dir.path()).entryList(QDir::Files).join(u' ').contains(QStringLiteral("note.xlsx.")));   // no temp left
 }

@@ -86,6 +86,7 @@ private slots:
     void fixedRowsPadWithBlankRows();
     void labelSheetInColumns();
     void masterFooterFollowsRows();
+    void titleOnFirstPageAboveHeader();
     void overridesLeaveLayoutUnchanged();
     void hiddenCellsOfFixedSheet();
     void missingSourceIsWarnedNotFatal();
@@ -310,6 +311,22 @@ void TestReportPrepare::masterFooterFollowsRows()
     QCOMPARE(mf->text, QStringLiteral("共3行"));
     QVERIFY(near(mf->rect.top(), 25 + 30));
     QVERIFY(near(total->rect.top(), 25 + 30 + 5));
+}
+
+void TestReportPrepare::titleOnFirstPageAboveHeader()
+{
+    Layout l = listLayout();
+    l.bands[0].heightMm = 5;
+    l.bands[0].objects = {text(QStringLiteral("gsmc"), QRectF(0, 0, 80, 5), QStringLiteral("公司"))};
+    const PreparedReport p = prepareList(12, l);
+    QCOMPARE(p.pages.size(), 3);
+    QCOMPARE(p.pages.at(0).textsOf(QStringLiteral("gsmc")), QStringList{QStringLiteral("公司")});
+    QVERIFY(p.pages.at(1).itemsNamed(QStringLiteral("gsmc")).isEmpty());
+    QVERIFY(near(p.pages.at(0).itemsNamed(QStringLiteral("gsmc")).value(0)->rect.top(), 10));
+    QVERIFY(near(p.pages.at(0).itemsNamed(QStringLiteral("hdr")).value(0)->rect.top(), 15));
+    QVERIFY(near(p.pages.at(0).itemsNamed(QStringLiteral("cell")).value(0)->rect.top(), 30));
+    QVERIFY(near(p.pages.at(1).itemsNamed(QStringLiteral("hdr")).value(0)->rect.top(), 10));
+    QCOMPARE(p.pages.at(0).textsOf(QStringLiteral("cell")).size(), 5);
 }
 
 void TestReportPrepare::overridesLeaveLayoutUnchanged()
