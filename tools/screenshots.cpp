@@ -14,6 +14,9 @@
 #include "data/SchemaMigrator.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/NewCustomerDialog.h"
+#include "masterdata/PriceChooserWindow.h"
+#include "masterdata/ProductWindow.h"
+#include "masterdata/SupplierWindow.h"
 
 #include <QDir>
 #include <QTabWidget>
@@ -108,6 +111,26 @@ int main(int argc, char** argv)
     newCustomer.show();
     ok &= save(&newCustomer, out, QStringLiteral("new-customer"));
     newCustomer.hide();
+
+    ProductWindow products(db, dataDir.path());
+    products.resize(1366, 720);
+    products.show();
+    ok &= save(&products, out, QStringLiteral("products"));
+    products.hide();
+
+    SupplierWindow suppliers(db, dataDir.path());
+    suppliers.resize(1200, 600);
+    suppliers.show();
+    ok &= save(&suppliers, out, QStringLiteral("suppliers"));
+    suppliers.hide();
+
+    for (auto kind : {ChooserList::Kind::Customers, ChooserList::Kind::Suppliers}) {
+        PriceChooserWindow chooser(db, kind);
+        chooser.show();
+        ok &= save(&chooser, out,
+                   kind == ChooserList::Kind::Customers ? QStringLiteral("customer-chooser") : QStringLiteral("supplier-chooser"));
+        chooser.hide();
+    }
 
     main.hide();
     return ok ? 0 : 1;

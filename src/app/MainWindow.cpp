@@ -12,6 +12,8 @@
 #include "maintenance/AutoBackup.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreePanel.h"
+#include "masterdata/ProductWindow.h"
+#include "masterdata/SupplierWindow.h"
 #include "widgets/Prompter.h"
 
 #include <QApplication>
@@ -302,6 +304,21 @@ void MainWindow::registerOwnWindows()
         connect(finder, &CustomerFinder::customerChosen, m_customerPanel, &CustomerTreePanel::selectLastContaining);
         return finder;
     });
+    m_navigator.registerWindow(WindowId::Products, [this](QWidget* parent) {
+        return new ProductWindow(m_db, m_location.folder(), parent);
+    }, [this](QWidget* w) {
+        // The plain product list; pickers change these in their own preparation.
+        auto* products = static_cast<ProductWindow*>(w);
+        products->setPickMode(ProductPickMode::Browse);
+        products->setUnitColumnVisible(true);
+        products->setTickColumnVisible(false);
+        products->setChooseProductsButtonVisible(false);
+        products->setPurchasePricesHidden(m_options.hidePurchasePrices && !m_session.isManager());
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    });
+    m_navigator.registerWindow(WindowId::Suppliers, [this](QWidget* parent) {
+        return new SupplierWindow(m_db, m_location.folder(), parent);
+    }, [](QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
     m_navigator.registerWindow(WindowId::About,
                                [this](QWidget* parent) { return new AboutWindow(m_options.companyName, parent); });
     m_navigator.registerWindow(WindowId::StartupNotes, [this](QWidget* parent) {

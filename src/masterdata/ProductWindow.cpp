@@ -118,8 +118,8 @@ ProductWindow::ProductWindow(Database& db, const QString& dataFolder, QWidget* p
     m_grid->setColumnWidth(QStringLiteral("单位"), 48);
     m_grid->setAppendMode(DataGrid::AppendMode::InsertRows);
     m_grid->setSortMode(DataGrid::SortMode::None);
-    m_grid->setFooterText(QStringLiteral("商品编号"), QStringLiteral("合计："));
-    m_grid->setFooterSum(QStringLiteral("库存"), 2);
+    // The list is read a page at a time, so a footer sum would count only the pages read.
+    m_grid->setFooterVisible(false);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -305,6 +305,12 @@ void ProductWindow::setChooseProductsButtonVisible(bool visible)
 void ProductWindow::setColumnHidden(const QString& field, bool hidden)
 {
     m_grid->setColumnVisible(field, !hidden);
+}
+
+void ProductWindow::setPurchasePricesHidden(bool hidden)
+{
+    m_grid->setColumnVisible(QStringLiteral("进价"), !hidden);
+    m_supplierGrid->setColumnVisible(QStringLiteral("供应商价格"), !hidden);
 }
 
 void ProductWindow::showEvent(QShowEvent* event)

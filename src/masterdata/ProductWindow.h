@@ -46,8 +46,11 @@ public:
     void setUnitColumnVisible(bool visible);
     void setTickColumnVisible(bool visible);
     void setChooseProductsButtonVisible(bool visible);
-    // Columns a user may not see (the 不显示单价 option for users without 管理).
+    // Columns a user may not see.
     void setColumnHidden(const QString& field, bool hidden);
+    // The 不显示单价 option for users without 管理: purchase prices (进价 and
+    // the supplier prices) are neither shown nor exported.
+    void setPurchasePricesHidden(bool hidden);
 
     // The barcode label window, once printing provides it.
     void setBarcodeOpener(std::function<void()> opener) { m_barcodeOpener = std::move(opener); }
