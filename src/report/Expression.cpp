@@ -112,18 +112,19 @@ private:
     {
         Node l = parseAnd();
         while (takeKeyword("or"))
-            l = binary(ExprNode::Op::Or, std::move(l), parseAnd());
+            l = chain(ExprNode::Op::Or, std::move(l), parseAnd());
         return l;
     }
     Node parseAnd()
     {
         Node l = parseNot();
         while (takeKeyword("and"))
-            l = binary(ExprNode::Op::And, std::move(l), parseNot());
+            l = chain(ExprNode::Op::And, std::move(l), parseNot());
         return l;
     }
     Node parseNot()
     {
+        DepthGuard guard(depth);
         if (takeKeyword("not")) {
             auto n = makeNode(ExprNode::Op::Not);
             n->kids.push_back(parseNot());
@@ -150,9 +151,9 @@ private:
         Node l = parseMul();
         for (;;) {
             if (take(u"+"))
-                l = binary(ExprNode::Op::Add, std::move(l), parseMul());
+                l = chain(ExprNode::Op::Add, std::move(l), parseMul());
             else if (take(u"-"))
-                l = binary(ExprNode::Op::Sub, std::move(l), parseMul());
+                l = chain(ExprNode::Op::Sub, std::move(l), parseMul());
             else
                 return l;
         }
@@ -162,15 +163,16 @@ private:
         Node l = parseUnary();
         for (;;) {
             if (take(u"*") || take(u"×"))
-                l = binary(ExprNode::Op::Mul, std::move(l), parseUnary());
+                l = chain(ExprNode::Op::Mul, std::move(l), parseUnary());
             else if (take(u"/") || take(u"÷"))
-                l = binary(ExprNode::Op::Div, std::move(l), parseUnary());
+                l = chain(ExprNode::Op::Div, std::move(l), parseUnary());
             else
                 return l;
         }
     }
     Node parseUnary()
     {
+        DepthGuard guard(depth);
         if (take(u"-")) {
             auto n = makeNode(ExprNode::Op::Neg);
             n->kids.push_back(parseUnary());
@@ -212,8 +214,31 @@ private:
         return s.mid(start, pos - start);
     }
 
+    // Nesting is bounded so a runaway layout text cannot exhaust the stack.
+    struct DepthGuard
+    {
+        explicit DepthGuard(int& d) : depth(d)
+        {
+            if (++depth > 200)
+                throw ParseError{QStringLiteral("expression nested too deeply")};
+        }
+        ~DepthGuard() { --depth; }
+        int& depth;
+    };
+    int depth = 0;
+    int links = 0;
+
+    // Long operator chains build deep trees too (evaluated recursively): bound them as well.
+    Node chain(ExprNode::Op op, Node l, Node r)
+    {
+        if (++links > 2000)
+            throw ParseError{QStringLiteral("expression too long")};
+        return binary(op, std::move(l), std::move(r));
+    }
+
     Node parsePrimary()
     {
+        DepthGuard guard(depth);
         skipSpace();
         if (pos >= s.size())
             throw ParseError{QStringLiteral("unexpected end")};

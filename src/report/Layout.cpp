@@ -259,11 +259,12 @@ public:
         b.source = string(o, "source", where);
         b.canGrow = boolean(o, "canGrow", false, where);
         b.fixedRows = int(number(o, "fixedRows", 0, where));
-        if (b.fixedRows < 0)
-            fail(where, QStringLiteral("\"fixedRows\" must not be negative"));
+        // Bounds keep a mistyped number from producing millions of blank rows or cells.
+        if (b.fixedRows < 0 || b.fixedRows > 1000)
+            fail(where, QStringLiteral("\"fixedRows\" must be between 0 and 1000"));
         b.columns = int(number(o, "columns", 1, where));
-        if (b.columns < 1)
-            fail(where, QStringLiteral("\"columns\" must be at least 1"));
+        if (b.columns < 1 || b.columns > 100)
+            fail(where, QStringLiteral("\"columns\" must be between 1 and 100"));
         b.columnWidthMm = length(o, "columnWidth", 0, where);
         b.columnGapMm = length(o, "columnGap", 0, where);
         const QJsonValue objs = o.value(QLatin1String("objects"));

@@ -650,7 +650,7 @@ private:
                     m_pageRows[&b].append(rowsOfCells.at(c));
                 placeBand(b, m_content.left() + c * (cellW + b.columnGapMm), m_y, h, room, &cells.at(c));
             }
-            m_y += std::min(h, room);
+            m_y += std::max(0.0, std::min(h, room));
             ++linesOnPage;
         }
         m_line = 0;

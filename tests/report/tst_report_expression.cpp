@@ -210,6 +210,17 @@ void TestReportExpression::unknownReferencesPrintEmptyAndWarn()
     QVERIFY(warnings.join(u' ').contains(QStringLiteral("nofunc")));
     QCOMPARE(render(QStringLiteral("x[1 +]y"), {}, &warnings), QStringLiteral("x[1 +]y"));
     QVERIFY(!warnings.isEmpty());
+    // Deeply nested input is refused, not a crash.
+    const QString deep = QStringLiteral("[") + QString(100000, u'(') + u'1' + QString(100000, u')') + u']';
+    QCOMPARE(render(deep, {}, &warnings), deep);
+    QVERIFY(warnings.join(u' ').contains(QStringLiteral("nested")));
+    const QString deepNot = QStringLiteral("[") + QString(50000, u'-') + u'1' + u']';
+    QCOMPARE(render(deepNot, {}, &warnings), deepNot);
+    QString longSum = QStringLiteral("[1");
+    for (int i = 0; i < 100000; ++i)
+        longSum += QStringLiteral("+1");
+    longSum += u']';
+    QCOMPARE(render(longSum, {}, &warnings), longSum);
 }
 
 void TestReportExpression::runtimeTextIsNotReadAsExpression()

@@ -106,6 +106,9 @@ void TestReportLayout::badInputNamesTheSource_data()
         << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"summary","objects":[
                {"name":"M1"},{"name":"m1"}]}]})")
         << "used twice";
+    QTest::newRow("absurd fixed rows")
+        << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"masterData","fixedRows":100000000}]})")
+        << "fixedRows";
     QTest::newRow("margins eat the page")
         << QByteArray(R"({"format":"ostrel-report","version":1,"page":{"width":20,"margins":{"left":10,"right":10}}})")
         << "margins";
