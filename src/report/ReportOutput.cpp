@@ -36,10 +36,18 @@ OutputResult failure(const QString& message)
     return r;
 }
 
-QPageSize pageSizeOf(const PreparedReport& report)
+// The paper as a printer knows it: a layout of 210 x 297 mm is A4 (so the driver picks its A4
+// tray), turned for landscape; any other size is a custom paper of exactly that size.
+QPageLayout pageLayoutOf(const PreparedReport& report)
 {
-    const double w = report.page.pageWidthMm(), h = report.page.pageHeightMm();
-    return QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    const PageSetup& p = report.page;
+    const QPageSize size(QSizeF(p.widthMm, p.heightMm), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    const bool wide = p.pageWidthMm() > p.pageHeightMm();
+    const QSizeF portrait = size.size(QPageSize::Millimeter);
+    // A size already wider than tall (continuous forms) is used as given, not turned again.
+    const bool turn = portrait.width() <= portrait.height() ? wide : !wide;
+    return QPageLayout(size, turn ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 
 // CJK fonts map a radical (U+2E80..U+2FDF) and the ideograph it looks like to one glyph. The
@@ -151,8 +159,7 @@ OutputResult ReportOutput::writePdf(const PreparedReport& report, const QString&
         QPdfWriter writer(&buffer);
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("ostrel"));
-        writer.setPageSize(pageSizeOf(report));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        writer.setPageLayout(pageLayoutOf(report));
         QPainter painter;
         if (!painter.begin(&writer))
             return failure(QStringLiteral("%1: the PDF cannot be started").arg(path));
@@ -406,9 +413,7 @@ OutputResult ReportPrinter::printTo(QPrinter& printer, const PreparedReport& rep
     if (report.pages.isEmpty())
         return failure(QStringLiteral("nothing to print: the report has no pages"));
     printer.setFullPage(true);
-    printer.setPageSize(pageSizeOf(report));
-    printer.setPageOrientation(QPageLayout::Portrait);   // the page size already carries the orientation
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setPageLayout(pageLayoutOf(report));
     printer.setCopyCount(options.copies > 0 ? options.copies : report.page.copies);
     printer.setDocName(QStringLiteral("ostrel"));
     QPainter painter;

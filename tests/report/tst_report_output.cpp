@@ -95,6 +95,8 @@ private slots:
     void xlsxPlacesTextsInGrid();
     void missingPrinterIsRefused();
     void printToPrinterDevice();
+    void paperForThePrinter_data();
+    void paperForThePrinter();
     void unwritableTargetLeavesNothing();
 };
 
@@ -347,6 +349,57 @@ void TestReportOutput::printToPrinterDevice()
     const QString text = run(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")});
     QVERIFY(text.contains(QStringLiteral("1,029.50")));
     QCOMPARE(text.count(u'\f'), int(p.pages.size()));
+}
+
+void TestReportOutput::paperForThePrinter_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("pageId");
+    QTest::addColumn<QSizeF>("sheet");   // mm as printed, width x height
+
+    QTest::newRow("A4") << 210.0 << 297.0 << false << int(QPageSize::A4) << QSizeF(210, 297);
+    QTest::newRow("A4 landscape") << 210.0 << 297.0 << true << int(QPageSize::A4) << QSizeF(297, 210);
+    QTest::newRow("continuous form") << 241.0 << 140.0 << false << int(QPageSize::Custom) << QSizeF(241, 140);
+    QTest::newRow("custom landscape") << 100.0 << 150.0 << true << int(QPageSize::Custom) << QSizeF(150, 100);
+}
+
+void TestReportOutput::paperForThePrinter()
+{
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(bool, landscape);
+    QFETCH(int, pageId);
+    QFETCH(QSizeF, sheet);
+    Report r = noteReport(1);
+    Layout l = r.layout();
+    l.page.widthMm = width;
+    l.page.heightMm = height;
+    l.page.landscape = landscape;
+    l.page.copies = 2;
+    r.setLayout(l);
+    const PreparedReport p = r.prepare();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("p.pdf")));
+    QVERIFY(ReportPrinter::printTo(printer, p, {}).ok);
+    QCOMPARE(int(printer.pageLayout().pageSize().id()), pageId);
+    const QRectF full = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+    QVERIFY2(std::abs(full.width() - sheet.width()) < 0.5 && std::abs(full.height() - sheet.height()) < 0.5,
+             qPrintable(QStringLiteral("%1 x %2").arg(full.width()).arg(full.height())));
+    QCOMPARE(printer.copyCount(), 2);
+    // The PDF export gets the same sheet.
+    const QString pdf = dir.filePath(QStringLiteral("e.pdf"));
+    QVERIFY(ReportOutput::writePdf(p, pdf).ok);
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.isEmpty()) {
+        const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+        QVERIFY(m.hasMatch());
+        QVERIFY(std::abs(m.captured(1).toDouble() * 25.4 / 72 - sheet.width()) < 0.5);
+        QVERIFY(std::abs(m.captured(2).toDouble() * 25.4 / 72 - sheet.height()) < 0.5);
+    }
 }
 
 void TestReportOutput::unwritableTargetLeavesNothing()
