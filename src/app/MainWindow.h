@@ -1,7 +1,7 @@
 #pragma once
 #include "app/CompanyOptions.h"
 #include "app/Navigator.h"
-#include "app/Session.h"
+#include "core/Session.h"
 #include "data/DataLocation.h"
 
 #include <QMainWindow>

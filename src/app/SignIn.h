@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Session.h"
+#include "core/Session.h"
 
 #include <QStringList>
 

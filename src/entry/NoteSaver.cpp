@@ -1,0 +1,125 @@
+#include "entry/NoteSaver.h"
+
+#include "data/Database.h"
+#include "data/Transaction.h"
+#include "entry/EntryOptions.h"
+#include "entry/NoteNumbering.h"
+
+#include <QSqlQuery>
+
+namespace ostrel {
+
+namespace {
+const char* const HeaderFields[] = {"客户编号", "送货地址", "联系电话", "手机", "传真", "联系人", "备注",
+                                    "订单号码", "送货车牌", "开票方式", "发货方式", "收款方式", "业务员"};
+const QString NoteLines = QStringLiteral("((数量 > 0) OR (散数 > 0)) AND 客户名称 = :kmc");
+} // namespace
+
+NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status, const Extra& extra, const QDateTime& now)
+{
+    Result result;
+    if (draft.shownNumber.trimmed().isEmpty()) {
+        result.refusal = noNumberText();
+        return result;
+    }
+    const EntryOptions options = EntryOptions::load(m_db);
+    const QVariantMap who{{QStringLiteral("kmc"), draft.customerName}};
+
+    Transaction tx(m_db);
+    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE ") + NoteLines, who).toInt() == 0) {
+        result.refusal = noQuantityText();
+        return result;
+    }
+    NoteNumbering numbering(m_db);
+    const QString number = numbering.numberToSave(draft.shownNumber, options.typedNumbers);
+
+    if (options.addNewProducts)
+        addNewProducts(draft.customerName);
+
+    QVariantMap note{{QStringLiteral("送货单号"), number},
+                     {QStringLiteral("客户名称"), draft.customerName},
+                     {QStringLiteral("日期"), draft.dateText},
+                     {QStringLiteral("日期2"), now.date()},
+                     {QStringLiteral("录入人员"), m_session.enteredName},
+                     {QStringLiteral("录入时间"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                     {QStringLiteral("大写金额"), draft.amountInWords},
+                     {QStringLiteral("状态"), status}};
+    for (const char* f : HeaderFields) {
+        const QString field = QString::fromUtf8(f);
+        if (draft.header.contains(field))
+            note.insert(field, draft.header.value(field));
+    }
+    note.insert(QStringLiteral("总金额"),
+                m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"), who));
+    if (draft.received)
+        note.insert(QStringLiteral("已收金额"), *draft.received);
+    if (draft.owed)
+        note.insert(QStringLiteral("欠款金额"), *draft.owed);
+    m_db.insert(QStringLiteral("shd"), note, QStringLiteral("rid"));
+
+    const QString columns = QStringLiteral("id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额, 备注, 散数, "
+                                           "散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 客户名称, 类别");
+    m_db.execute(QStringLiteral("INSERT INTO shdsp (%1, 送货单号) SELECT %1, :no FROM cust_sp WHERE %2 ORDER BY id")
+                     .arg(columns, NoteLines),
+                 {{QStringLiteral("no"), number}, {QStringLiteral("kmc"), draft.customerName}});
+
+    if (extra)
+        extra(m_db, number);
+    rememberPrices(draft.customerName, draft.header.value(QStringLiteral("客户编号")).toString());
+    if (!options.typedNumbers)
+        numbering.advance();
+    clearWorkingState(draft.customerName, options.clearListAfterSave);
+    tx.commit();
+    result.number = number;
+    return result;
+}
+
+void NoteSaver::addNewProducts(const QString& customer)
+{
+    const auto lines = m_db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 类别, 产地, 备注 FROM cust_sp "
+                                                "WHERE 客户名称 = :c AND 商品编号 IS NOT NULL ORDER BY id"),
+                                 {{QStringLiteral("c"), customer}});
+    for (const QVariantMap& line : lines) {
+        const QString code = line.value(QStringLiteral("商品编号")).toString().trimmed();
+        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), code}}).toInt() > 0)
+            continue;
+        QVariantMap product = line;
+        product.insert(QStringLiteral("客户名称"), customer);
+        m_db.insert(QStringLiteral("sp"), product, QStringLiteral("编号"));
+    }
+}
+
+void NoteSaver::rememberPrices(const QString& customer, const QString& customerCode)
+{
+    const auto lines = m_db.rows(QStringLiteral("SELECT 商品编号, 售价 FROM cust_sp WHERE 客户名称 = :c ORDER BY id"),
+                                 {{QStringLiteral("c"), customer}});
+    for (const QVariantMap& line : lines) {
+        const QVariantMap p{{QStringLiteral("bh"), line.value(QStringLiteral("商品编号"))},
+                            {QStringLiteral("kh"), customer},
+                            {QStringLiteral("kjg"), line.value(QStringLiteral("售价"))}};
+        const int known = m_db.scalar(QStringLiteral("SELECT count(*) FROM khdj WHERE 商品编号 = :bh AND 客户名称 = :kh"),
+                                      {{QStringLiteral("bh"), p.value(QStringLiteral("bh"))}, {QStringLiteral("kh"), customer}})
+                              .toInt();
+        if (known == 0) {
+            m_db.insert(QStringLiteral("khdj"),
+                        {{QStringLiteral("客户编号"), customerCode},
+                         {QStringLiteral("客户名称"), customer},
+                         {QStringLiteral("客户价格"), line.value(QStringLiteral("售价"))},
+                         {QStringLiteral("商品编号"), line.value(QStringLiteral("商品编号"))}},
+                        QStringLiteral("rid"));
+        } else {
+            m_db.execute(QStringLiteral("UPDATE khdj SET 客户价格 = :kjg WHERE 客户名称 = :kh AND 商品编号 = :bh"), p);
+        }
+    }
+}
+
+void NoteSaver::clearWorkingState(const QString& customer, bool deleteLines)
+{
+    const QVariantMap c{{QStringLiteral("kfmc"), customer}};
+    m_db.execute(QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kfmc"), c);
+    m_db.execute(QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL WHERE 客户名称 = :kfmc"), c);
+    if (deleteLines)
+        m_db.execute(QStringLiteral("DELETE FROM cust_sp WHERE 客户名称 = :kfmc"), c);
+}
+
+} // namespace ostrel
