@@ -511,6 +511,15 @@ const Band* Layout::findBand(const QString& name) const
     return nullptr;
 }
 
+QString Layout::uniqueObjectName(const QString& prefix) const
+{
+    for (int i = 1;; ++i) {
+        const QString candidate = prefix + QString::number(i);
+        if (!findObject(candidate))
+            return candidate;
+    }
+}
+
 QString bandKindName(BandKind k)
 {
     for (const auto& p : bandNames)

@@ -167,6 +167,8 @@ struct Layout
     const LayoutObject* findObject(const QString& name) const;
     LayoutObject* findObject(const QString& name);
     const Band* findBand(const QString& name) const;
+    // First of prefix1, prefix2, ... that no object uses (ignoring ASCII case): names for new objects.
+    QString uniqueObjectName(const QString& prefix) const;
 
     bool operator==(const Layout&) const = default;
 };

@@ -136,6 +136,8 @@ void TestReportLayout::findObjectIgnoresAsciiCaseOnly()
     QVERIFY(l.findObject(QStringLiteral("M1")));
     QVERIFY(!l.findObject(QStringLiteral("m")));
     QVERIFY(!l.findObject(QString()));
+    QCOMPARE(l.uniqueObjectName(QStringLiteral("m")), QStringLiteral("m2"));
+    QCOMPARE(l.uniqueObjectName(QStringLiteral("text")), QStringLiteral("text1"));
     QCOMPARE(asciiLower(QStringLiteral("ÄBc名")), QStringLiteral("Äbc名"));
     QVERIFY(!equalsIgnoringAsciiCase(QStringLiteral("ä"), QStringLiteral("Ä")));
 }
