@@ -4,6 +4,28 @@
 // It is what the designer edits and what is stored (as JSON) in the layout store or a file.
 // Nothing here knows about any particular document; texts refer to data by
 // [source."field"] expressions that are resolved when the report is prepared.
+//
+// The stored form (all lengths in mm, defaults may be left out):
+//   { "format": "ostrel-report", "version": 1, "name": "...",
+//     "page": { "width": 210, "height": 297, "orientation": "portrait" | "landscape",
+//               "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 },
+//               "copies": 1, "printer": "", "background": "<base64 image>" },
+//     "bands": [ { "name": "Lines", "type": "reportTitle" | "pageHeader" | "columnHeader" |
+//                  "masterData" | "masterFooter" | "summary" | "pageFooter" | "overlay",
+//                  "height": 8, "canGrow": false,
+//                  "source": "lines", "fixedRows": 0, "columns": 1, "columnWidth": 0, "columnGap": 0,
+//                  "objects": [ { "name": "amount", "type": "text" | "picture" | "barcode" | "line" | "rectangle",
+//                                 "x": 0, "y": 0, "width": 30, "height": 8, "text": "[lines.\"amount\"]",
+//                                 "font": { "family": "Noto Sans CJK SC", "size": 10, "bold": false,
+//                                           "italic": false, "underline": false },
+//                                 "color": "#000000", "background": "#f0f0f0",
+//                                 "frame": { "left": true, "top": false, "right": true, "bottom": true,
+//                                            "width": 0.2, "color": "#000000" },
+//                                 "hAlign": "left" | "center" | "right" | "justify",
+//                                 "vAlign": "top" | "center" | "bottom", "wordWrap": false,
+//                                 "visible": true, "printable": true, "format": "%2.2n",
+//                                 "lineWidth": 0.2, "picture": "<base64 image>", "keepAspect": true,
+//                                 "barcodeType": "code128" | "ean13" | "code39" | "qr", "showText": true } ] } ] }
 
 #include <QByteArray>
 #include <QColor>
