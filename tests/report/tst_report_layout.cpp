@@ -11,6 +11,7 @@ class TestReportLayout : public QObject
 
 private slots:
     void roundTripKeepsEverything();
+    void handWrittenLayoutReads();
     void badInputNamesTheSource_data();
     void badInputNamesTheSource();
     void findObjectIgnoresAsciiCaseOnly();
@@ -86,6 +87,51 @@ void TestReportLayout::roundTripKeepsEverything()
     QCOMPARE(back, l);
     QCOMPARE(back.page.pageWidthMm(), 140.0);
     QCOMPARE(back.bands.at(1).objects.at(0).barcodeType, BarcodeType::QrCode);
+}
+
+void TestReportLayout::handWrittenLayoutReads()
+{
+    const QByteArray json = R"({ "format": "ostrel-report", "version": 1, "name": "标签",
+        "page": { "width": 100, "height": 150, "orientation": "landscape",
+                  "margins": { "left": 3, "top": 4, "right": 5, "bottom": 6 }, "copies": 2, "printer": "Label" },
+        "bands": [ { "name": "Cells", "type": "masterData", "height": 13, "source": "tmbdst",
+                     "fixedRows": 20, "columns": 3, "columnWidth": 63.5, "columnGap": 2.5,
+                     "objects": [ { "name": "barcode1", "type": "barcode", "x": 1, "y": 2, "width": 40, "height": 9,
+                                    "text": "[tmbdst.\"条码\"]", "barcodeType": "EAN13", "showText": false },
+                                  { "name": "mc1", "x": 42, "width": 20, "height": 5, "text": "名称",
+                                    "font": { "size": 7.5, "bold": true }, "hAlign": "right", "vAlign": "bottom",
+                                    "frame": { "bottom": true, "width": 0.3 }, "format": "%2.2n",
+                                    "visible": false, "printable": false } ] } ] })";
+    Layout l;
+    try {
+        l = Layout::fromJson(json, QStringLiteral("labels"));
+    } catch (const LayoutError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(l.page.pageWidthMm(), 150.0);
+    QCOMPARE(l.page.contentRectMm(), QRectF(3, 4, 142, 90));
+    QCOMPARE(l.page.copies, 2);
+    const Band& b = l.bands.at(0);
+    QCOMPARE(b.kind, BandKind::MasterData);
+    QCOMPARE(b.fixedRows, 20);
+    QCOMPARE(b.columns, 3);
+    const LayoutObject* bc = l.findObject(QStringLiteral("BARCODE1"));
+    QVERIFY(bc);
+    QCOMPARE(bc->kind, ObjectKind::Barcode);
+    QCOMPARE(bc->barcodeType, BarcodeType::Ean13);
+    QVERIFY(!bc->barcodeShowText);
+    QCOMPARE(bc->text, QStringLiteral("[tmbdst.\"条码\"]"));
+    const LayoutObject* mc = l.findObject(QStringLiteral("mc1"));
+    QCOMPARE(mc->rect, QRectF(42, 0, 20, 5));
+    QCOMPARE(mc->font.family, FontSpec().family);
+    QCOMPARE(mc->font.sizePt, 7.5);
+    QVERIFY(mc->font.bold);
+    QCOMPARE(mc->hAlign, HAlign::Right);
+    QCOMPARE(mc->vAlign, VAlign::Bottom);
+    QVERIFY(mc->frame.bottom && !mc->frame.top);
+    QCOMPARE(mc->frame.widthMm, 0.3);
+    QVERIFY(!mc->visible && !mc->printable);
+    QCOMPARE(mc->displayFormat, QStringLiteral("%2.2n"));
 }
 
 void TestReportLayout::badInputNamesTheSource_data()
