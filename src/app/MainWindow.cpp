@@ -9,6 +9,7 @@
 #include "app/UserWindow.h"
 #include "core/Calendar.h"
 #include "data/Database.h"
+#include "entry/EntryPage.h"
 #include "maintenance/AutoBackup.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreePanel.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(Database& db, const DataLocation& location, QWidget* pare
     buildStatusBar();
     buildTray();
     registerOwnWindows();
+    buildEntryPage();
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
@@ -181,7 +183,7 @@ void MainWindow::buildCustomerPanel()
     connect(m_customerPanel, &CustomerTreePanel::customerClicked, this, [this] {
         // A click on a customer from the flow chart goes straight to the note.
         if (m_pages->currentIndex() == FlowPage)
-            m_pages->setCurrentIndex(EntryPage);
+            m_pages->setCurrentIndex(NotePage);
     });
 }
 
@@ -216,7 +218,7 @@ void MainWindow::buildPages()
     using M = Navigator::Mode;
     const QList<Spot> spots = {
         {0, 0, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Products, M::Modal}); }},
-        {0, 1, [this] { switchPageFromFlowChart(EntryPage); }},
+        {0, 1, [this] { switchPageFromFlowChart(NotePage); }},
         {0, 2, [this] { openGated({Gate::None, {}, WindowId::CustomerOrders, M::Modal}); }},
         {1, 0, [this] { openGated({Gate::None, {}, WindowId::Returns, M::Modal}); }},
         {1, 1, [this] { switchPageFromFlowChart(RecordsPage); }},
@@ -234,8 +236,10 @@ void MainWindow::setPageContent(Page page, QWidget* content)
     QWidget* sheet = m_pages->widget(page);
     QLayout* layout = sheet->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     content->setParent(sheet);
@@ -331,6 +335,29 @@ void MainWindow::registerOwnWindows()
     });
 }
 
+void MainWindow::buildEntryPage()
+{
+    m_entry = new EntryPage(m_db, this);
+    setPageContent(NotePage, m_entry);
+    connect(this, &MainWindow::customerSelected, m_entry, &EntryPage::setCustomer);
+    connect(this, &MainWindow::activated, m_entry, &EntryPage::resetDatePicker);
+    connect(m_entry, &EntryPage::noteSaved, this, [this] { m_pages->setCurrentIndex(NotePage); });
+    m_entry->setProductPicker([this] {
+        m_navigator.open(WindowId::Products, Navigator::Mode::Modal, [this](QWidget* w) {
+            auto* products = static_cast<ProductWindow*>(w);
+            products->setPickMode(ProductPickMode::Delivery);
+            products->setDeliveryCustomer(m_entry->customerPsid(), m_entry->customerName());
+            products->setUnitColumnVisible(false);
+            products->setLineReceiver([this](const QVariantMap& line) { m_entry->receivePickedLine(line); });
+        });
+    });
+    m_entry->setCustomerFinder([this](const QPoint& mouse) {
+        if (auto* finder = qobject_cast<CustomerFinder*>(m_navigator.instance(WindowId::CustomerFinder)))
+            finder->placeAt(mouse);
+        m_navigator.open(WindowId::CustomerFinder, Navigator::Mode::Modal);
+    });
+}
+
 void MainWindow::openGated(const GatedAction& action)
 {
     if (!passGate(m_session, action.gate, action.refusal))
@@ -384,8 +411,14 @@ void MainWindow::startSession(const Session& session)
     rebuildCustomerTree();
     m_customerPanel->tree()->setFocus();
 
+    m_entry->setSession(session);
+    m_entry->setDeliveryDate(QDate::currentDate());
+    m_entry->fillChoiceLists();
+    m_entry->prepareNumbering(m_options.typedNumbers);
+
     m_dayFolder = AutoBackup::ensureDayFolder(m_location.folder(), QDate::currentDate());
     AppLook::apply(m_options.standardLook);
+    m_entry->setCustomerDetailsVisible(m_options.showCustomerDetails);
     emit customerDetailsVisible(m_options.showCustomerDetails);
     m_pages->setCurrentIndex(FlowPage);
     emit sessionStarted();

@@ -20,6 +20,7 @@ class QTreeView;
 namespace ostrel {
 
 class CustomerTreePanel;
+class EntryPage;
 class Database;
 
 // The hub of the program: toolbar, customer tree, the four pages and the
@@ -27,7 +28,7 @@ class Database;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    enum Page { FlowPage = 0, EntryPage = 1, RecordsPage = 2, StatisticsPage = 3 };
+    enum Page { FlowPage = 0, NotePage = 1, RecordsPage = 2, StatisticsPage = 3 };
 
     MainWindow(Database& db, const DataLocation& location, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -42,6 +43,7 @@ public:
     QTabWidget* pages() const { return m_pages; }
     void setPageContent(Page page, QWidget* content);
     CustomerTreePanel* customerPanel() const { return m_customerPanel; }
+    EntryPage* entryPage() const { return m_entry; }
 
     // Everything the window does once the user is known (also used by tests,
     // which sign in without the login window).
@@ -81,6 +83,7 @@ private:
     void buildStatusBar();
     void buildTray();
     void registerOwnWindows();
+    void buildEntryPage();
     void runSignIn();
     void openGated(const GatedAction& action);
     void switchPageFromFlowChart(Page page);
@@ -97,6 +100,7 @@ private:
     QTabWidget* m_pages = nullptr;
     QSplitter* m_splitter = nullptr;
     CustomerTreePanel* m_customerPanel = nullptr;
+    EntryPage* m_entry = nullptr;
     QLabel* m_userPane = nullptr;
     QLabel* m_clockPane = nullptr;
     QLabel* m_weekdayPane = nullptr;

@@ -1,0 +1,105 @@
+#pragma once
+#include "core/Session.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ostrel {
+
+class DataGrid;
+class Database;
+class WorkingLines;
+
+// "打印送货单": the delivery note being entered for the current customer — its
+// customer and header boxes (kept in the customer's row), the working lines,
+// the quick entry, the total in capitals, and saving to print later.
+class EntryPage : public QWidget {
+    Q_OBJECT
+public:
+    EntryPage(Database& db, QWidget* parent = nullptr);
+
+    void setSession(const Session& session) { m_session = session; }
+    // The customer chosen in the tree (or none: psid 0).
+    void setCustomer(qint64 psid, const QString& name);
+    qint64 customerPsid() const { return m_psid; }
+    QString customerName() const;
+
+    // Automatic numbering shows the next number in a read-only box; typed
+    // numbers leave the box empty and editable.
+    void prepareNumbering(bool typedNumbers);
+    void showNextNumber();
+    QString shownNumber() const;
+    void setDeliveryDate(const QDate& date); // the picker and the date text
+    void resetDatePicker();                  // the picker to today; the text keeps its date
+    void setCustomerDetailsVisible(bool visible);
+    // Fills the drop-down lists of the header boxes and the lines' unit and colour pick lists.
+    void fillChoiceLists();
+
+    WorkingLines* lines() const { return m_lines; }
+    DataGrid* grid() const { return m_grid; }
+
+    // The product window in "xz" mode; the caller opens it and hands a picked
+    // product's values to receivePickedLine().
+    void setProductPicker(std::function<void()> picker) { m_productPicker = std::move(picker); }
+    void receivePickedLine(const QVariantMap& values);
+
+    // The customer finder beside the customer name.
+    void setCustomerFinder(std::function<void(const QPoint& mouse)> finder) { m_finder = std::move(finder); }
+
+public slots:
+    void quickEnter();   // the quick-entry box lost the focus with text in it
+    void saveForLater(); // "以后打印&K"
+    void addLine();      // popup "增加"
+    void deleteLine();   // popup "删除"
+    void deleteAllLines(); // popup "全部删除"
+
+signals:
+    void noteSaved(const QString& number); // the record list reloads
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildCustomerPanel();
+    QWidget* buildHeaderPanel();
+    QWidget* buildQuickStrip();
+    void buildGrid();
+    void showCustomer();
+    void writeCustomerField(const QString& field, const QVariant& value);
+    void updateTotals(double total);
+    void enterChain(QWidget* from);
+
+    Database& m_db;
+    Session m_session;
+    qint64 m_psid = 0;
+    bool m_typedNumbers = false;
+    QHash<QString, QLineEdit*> m_customerBoxes;  // cust field → box
+    QHash<QString, QComboBox*> m_headerBoxes;    // cust field → box
+    QCheckBox* m_hidePrices = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_number = nullptr;
+    QDateEdit* m_datePicker = nullptr;
+    QLineEdit* m_dateText = nullptr;
+    QLineEdit* m_orderNumber = nullptr;
+    QLineEdit* m_quick = nullptr;
+    QLineEdit* m_temp = nullptr;
+    QLineEdit* m_received = nullptr;
+    QLineEdit* m_owed = nullptr;
+    QLineEdit* m_capitals = nullptr;
+    QWidget* m_customerPanel = nullptr;
+    DataGrid* m_grid = nullptr;
+    WorkingLines* m_lines = nullptr;
+    QList<QWidget*> m_chain;
+    std::function<void()> m_productPicker;
+    std::function<void(const QPoint&)> m_finder;
+};
+
+} // namespace ostrel

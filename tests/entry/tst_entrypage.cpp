@@ -1,0 +1,135 @@
+#include "data/Database.h"
+#include "entry/EntryPage.h"
+#include "entry/WorkingLines.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+#include "widgets/DataGrid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+struct Page {
+    TestDatabase t;
+    ScriptedPrompter prompter;
+    EntryPage page;
+    qint64 psid = 0;
+    Page() : page(t.db())
+    {
+        psid = t->insert(QStringLiteral("cust"),
+                         {{QStringLiteral("客户名称"), QStringLiteral("甲")}, {QStringLiteral("送货地址"), QStringLiteral("旧地址")}},
+                         QStringLiteral("psid"));
+        t->insert(QStringLiteral("sp"),
+                  {{QStringLiteral("商品编号"), QStringLiteral("6901234567892")}, {QStringLiteral("名称"), QStringLiteral("螺丝")},
+                   {QStringLiteral("售价"), 5.0}},
+                  QStringLiteral("编号"));
+        Session s;
+        s.enteredName = QStringLiteral("Admin");
+        page.setSession(s);
+        page.fillChoiceLists();
+        page.prepareNumbering(false);
+        page.setDeliveryDate(QDate(2024, 5, 1));
+        page.setCustomer(psid, QStringLiteral("甲"));
+        page.resize(1200, 700);
+        page.show();
+    }
+    template <class T> T* find(const char* name) { return page.findChild<T*>(QString::fromLatin1(name)); }
+};
+} // namespace
+
+class TestEntryPage : public QObject {
+    Q_OBJECT
+private slots:
+    void scannerTypingFastNeverLosesAScan()
+    {
+        Page p;
+        QVERIFY(QTest::qWaitForWindowActive(&p.page));
+        auto* quick = p.find<QLineEdit>("sp");
+        quick->setFocus();
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClicks(quick, QStringLiteral("6901234567892"));
+            QTest::keyClick(quick, Qt::Key_Return);
+        }
+        QCOMPARE(p.page.lines()->rowCount(), 1);
+        QCOMPARE(p.page.lines()->value(0, QStringLiteral("数量")).toDouble(), 20.0);
+        QCOMPARE(p.page.lines()->value(0, QStringLiteral("金额")).toDouble(), 100.0);
+        QVERIFY(quick->text().isEmpty());
+        QCOMPARE(p.find<QLineEdit>("jedx")->text(), QStringLiteral("人民币壹佰圆整"));
+        QCOMPARE(p.page.grid()->footerValue(QStringLiteral("数量")).toDouble(), 20.0);
+    }
+
+    void leavingABoxWritesTheCustomerRow()
+    {
+        Page p;
+        QVERIFY(QTest::qWaitForWindowActive(&p.page));
+        auto* address = p.find<QLineEdit>("shdz");
+        QCOMPARE(address->text(), QStringLiteral("旧地址"));
+        address->setFocus();
+        address->setText(QStringLiteral("新地址"));
+        QTest::keyClick(address, Qt::Key_Return); // Enter goes on along the header boxes
+        QVERIFY(p.find<QLineEdit>("lxdh")->hasFocus());
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 送货地址 FROM cust WHERE psid = :p"), {{QStringLiteral("p"), p.psid}}).toString(),
+                 QStringLiteral("新地址"));
+    }
+
+    void saveForLaterStoresTheNoteAndShowsTheNextNumber()
+    {
+        Page p;
+        auto* number = p.find<QLineEdit>("shdno");
+        QVERIFY(number->isReadOnly());
+        const QString first = number->text();
+        QVERIFY(first.endsWith(QStringLiteral("0001")));
+        auto* save = p.find<QPushButton>("BitBtn19");
+
+        save->click(); // no quantities yet
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("送货数量不能为零!"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 0);
+
+        auto* quick = p.find<QLineEdit>("sp");
+        quick->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        save->click();
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("送货单已经保存!"));
+        const auto note = p.t->rows(QStringLiteral("SELECT 送货单号, 状态, 总金额, 大写金额, 日期 FROM shd")).value(0);
+        QCOMPARE(note.value(QStringLiteral("送货单号")).toString(), first);
+        QCOMPARE(note.value(QStringLiteral("状态")).toString(), QStringLiteral("未打印"));
+        QCOMPARE(note.value(QStringLiteral("总金额")).toDouble(), 5.0);
+        QCOMPARE(note.value(QStringLiteral("大写金额")).toString(), QStringLiteral("人民币伍圆整"));
+        QCOMPARE(note.value(QStringLiteral("日期")).toString(), QStringLiteral("2024年05月01日"));
+        QVERIFY(number->text().endsWith(QStringLiteral("0002")));
+        QCOMPARE(p.find<QLineEdit>("jedx")->text(), QStringLiteral("人民币零圆整"));
+    }
+
+    void typedNumbersLeaveTheBoxEditable()
+    {
+        Page p;
+        p.page.prepareNumbering(true);
+        auto* number = p.find<QLineEdit>("shdno");
+        QVERIFY(!number->isReadOnly());
+        QVERIFY(number->text().isEmpty());
+    }
+
+    void deletingALineAsksFirst()
+    {
+        Page p;
+        p.page.addLine();
+        QCOMPARE(p.page.lines()->rowCount(), 1);
+        p.prompter.answerQuestion(false);
+        p.page.deleteLine();
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("您是否确定要删除这笔记录吗?"));
+        QCOMPARE(p.prompter.shown().last().title, QStringLiteral("提示信息"));
+        QCOMPARE(p.page.lines()->rowCount(), 1);
+        p.prompter.answerQuestion(true);
+        p.page.deleteLine();
+        QCOMPARE(p.page.lines()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestEntryPage)
+#include "tst_entrypage.moc"
