@@ -111,7 +111,7 @@ PropertyPanel::PropertyPanel(DesignDocument* doc, QWidget* parent) : QWidget(par
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(m_pages);
 
@@ -194,8 +194,9 @@ QWidget* PropertyPanel::buildObjectPage()
     connect(m_bold, &QCheckBox::toggled, this, [this](bool on) { changeObject([&](LayoutObject& o) { o.font.bold = on; }, QStringLiteral("粗体")); });
     connect(m_italic, &QCheckBox::toggled, this, [this](bool on) { changeObject([&](LayoutObject& o) { o.font.italic = on; }, QStringLiteral("斜体")); });
     connect(m_underline, &QCheckBox::toggled, this, [this](bool on) { changeObject([&](LayoutObject& o) { o.font.underline = on; }, QStringLiteral("下划线")); });
-    m_styleRow = row(page, {m_fontSize, m_bold, m_italic, m_underline});
-    form->addRow(QStringLiteral("字号"), m_styleRow);
+    form->addRow(QStringLiteral("字号"), m_fontSize);
+    m_styleRow = row(page, {m_bold, m_italic, m_underline});
+    form->addRow(QStringLiteral("字形"), m_styleRow);
 
     m_colour = new QPushButton(QStringLiteral("颜色…"), page);
     m_colour->setObjectName(QStringLiteral("propColor"));
@@ -534,6 +535,7 @@ void PropertyPanel::loadObject(const LayoutObject& o)
     if (auto* label = qobject_cast<QLabel*>(f->labelForField(m_text)))
         label->setText(barcode ? QStringLiteral("条码值") : QStringLiteral("文本"));
     f->setRowVisible(m_font, text);
+    f->setRowVisible(m_fontSize, text);
     f->setRowVisible(m_styleRow, text);
     f->setRowVisible(m_colourRow, !picture);
     f->setRowVisible(m_frameRow, text || picture);
