@@ -246,6 +246,11 @@ QString Database::containsPattern(const QString& text)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
+QString Database::ftsPhrase(const QString& text)
+{
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 QString Database::boolLiteral(bool value) const
 {
     if (m_settings.dialect == Dialect::SQLite)

@@ -54,6 +54,8 @@ public:
     // "%text%": a contains-match; wildcards the user typed stay wildcards.
     static QString containsPattern(const QString& text);
     QString boolLiteral(bool value) const;
+    // A full-text phrase matching the text as typed (quotes doubled), for MATCH.
+    static QString ftsPhrase(const QString& text);
     QString monthOf(const QString& dateExpression) const;
     QString yearOf(const QString& dateExpression) const;
     static QString limit(int rows);

@@ -97,26 +97,49 @@ void seedFirstRows(Database& db)
               QStringLiteral("psid"));
 }
 
-// A trigram index over the searched product texts, so that a scanned code is
-// found without reading every product (SQLite only; kept in step by triggers).
+// A trigram index over the searched product texts, so that a scanned code or
+// a search is answered without reading every product (SQLite only; kept in
+// step by triggers).
+void createProductSearchIndex(Database& db, const QStringList& columns)
+{
+    const QString list = columns.join(QStringLiteral(", "));
+    QStringList newValues, oldValues;
+    for (const QString& c : columns) {
+        newValues << QStringLiteral("new.") + c;
+        oldValues << QStringLiteral("old.") + c;
+    }
+    db.execute(QStringLiteral("CREATE VIRTUAL TABLE sp_search USING fts5(%1, content='sp', content_rowid='编号', "
+                              "tokenize='trigram')")
+                   .arg(list));
+    const QString added = QStringLiteral("INSERT INTO sp_search(rowid, %1) VALUES (new.编号, %2);")
+                              .arg(list, newValues.join(QStringLiteral(", ")));
+    const QString removed = QStringLiteral("INSERT INTO sp_search(sp_search, rowid, %1) VALUES ('delete', old.编号, %2);")
+                                .arg(list, oldValues.join(QStringLiteral(", ")));
+    db.execute(QStringLiteral("CREATE TRIGGER sp_search_ai AFTER INSERT ON sp BEGIN ") + added + QStringLiteral(" END"));
+    db.execute(QStringLiteral("CREATE TRIGGER sp_search_ad AFTER DELETE ON sp BEGIN ") + removed + QStringLiteral(" END"));
+    db.execute(QStringLiteral("CREATE TRIGGER sp_search_au AFTER UPDATE OF %1 ON sp BEGIN ").arg(list) + removed
+               + QLatin1Char(' ') + added + QStringLiteral(" END"));
+    db.execute(QStringLiteral("INSERT INTO sp_search(sp_search) VALUES ('rebuild')"));
+}
+
 void addProductSearchIndex(Database& db)
+{
+    if (db.isSQLite())
+        createProductSearchIndex(db, {QStringLiteral("商品编号"), QStringLiteral("名称"), QStringLiteral("拼音码"),
+                                      QStringLiteral("五笔码")});
+}
+
+// The product window searches categories, specifications and units as well.
+void widenProductSearchIndex(Database& db)
 {
     if (!db.isSQLite())
         return;
-    db.execute(QStringLiteral("CREATE VIRTUAL TABLE sp_search USING fts5(商品编号, 名称, 拼音码, 五笔码, "
-                              "content='sp', content_rowid='编号', tokenize='trigram')"));
-    const QString columns = QStringLiteral("商品编号, 名称, 拼音码, 五笔码");
-    const QString added = QStringLiteral("INSERT INTO sp_search(rowid, %1) VALUES (new.编号, new.商品编号, new.名称, "
-                                         "new.拼音码, new.五笔码);")
-                              .arg(columns);
-    const QString removed = QStringLiteral("INSERT INTO sp_search(sp_search, rowid, %1) VALUES ('delete', old.编号, "
-                                           "old.商品编号, old.名称, old.拼音码, old.五笔码);")
-                                .arg(columns);
-    db.execute(QStringLiteral("CREATE TRIGGER sp_search_ai AFTER INSERT ON sp BEGIN ") + added + QStringLiteral(" END"));
-    db.execute(QStringLiteral("CREATE TRIGGER sp_search_ad AFTER DELETE ON sp BEGIN ") + removed + QStringLiteral(" END"));
-    db.execute(QStringLiteral("CREATE TRIGGER sp_search_au AFTER UPDATE OF 商品编号, 名称, 拼音码, 五笔码 ON sp BEGIN ")
-               + removed + QLatin1Char(' ') + added + QStringLiteral(" END"));
-    db.execute(QStringLiteral("INSERT INTO sp_search(sp_search) VALUES ('rebuild')"));
+    for (const char* trigger : {"sp_search_ai", "sp_search_ad", "sp_search_au"})
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + QString::fromLatin1(trigger));
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS sp_search"));
+    createProductSearchIndex(db, {QStringLiteral("商品编号"), QStringLiteral("名称"), QStringLiteral("拼音码"),
+                                  QStringLiteral("五笔码"), QStringLiteral("类别"), QStringLiteral("规格型号"),
+                                  QStringLiteral("单位")});
 }
 
 struct Step {
@@ -133,6 +156,7 @@ const QList<Step>& steps()
              seedFirstRows(db);
          }},
         {2, addProductSearchIndex},
+        {3, widenProductSearchIndex},
     };
     return all;
 }

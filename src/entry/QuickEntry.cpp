@@ -24,8 +24,8 @@ QList<QVariantMap> QuickEntry::matches(const QString& text, const QString& custo
     if (m_db.isSQLite() && text.size() >= 3 && !wildcards) {
         // A trigram index finds substrings of three characters or more without reading every product.
         QVariantMap p = base;
-        p.insert(QStringLiteral("q"), QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-                                          + QLatin1Char('"'));
+        p.insert(QStringLiteral("q"), QStringLiteral("{商品编号 名称 拼音码 五笔码} : ")
+                                          + Database::ftsPhrase(text));
         rows = m_db.rows(QStringLiteral("SELECT ") + ProductColumns
                              + QStringLiteral(" FROM sp WHERE sp.编号 IN (SELECT rowid FROM sp_search WHERE sp_search "
                                               "MATCH :q LIMIT %1) ORDER BY sp.编号")

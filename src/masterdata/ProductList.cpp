@@ -51,6 +51,14 @@ void ProductList::loadAll()
 
 void ProductList::search(const QString& text)
 {
+    // Three characters or more without wildcards: the trigram index finds the
+    // products containing the text without reading the whole table.
+    const bool wildcards = text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
+    if (m_db.isSQLite() && text.size() >= 3 && !wildcards) {
+        m_products.load(QStringLiteral("WHERE 编号 IN (SELECT rowid FROM sp_search WHERE sp_search MATCH :q) ORDER BY 编号"),
+                        {{QStringLiteral("q"), Database::ftsPhrase(text)}});
+        return;
+    }
     QStringList any;
     for (const char* f : {"商品编号", "名称", "类别", "规格型号", "单位", "拼音码", "五笔码"})
         any << m_db.likeIgnoringCase(QString::fromUtf8(f), QStringLiteral("t"));
