@@ -152,7 +152,7 @@ private:
         for (;;) {
             if (take(u"+"))
                 l = chain(ExprNode::Op::Add, std::move(l), parseMul());
-            else if (take(u"-"))
+            else if (take(u"-") || take(u"−"))
                 l = chain(ExprNode::Op::Sub, std::move(l), parseMul());
             else
                 return l;
@@ -173,7 +173,7 @@ private:
     Node parseUnary()
     {
         DepthGuard guard(depth);
-        if (take(u"-")) {
+        if (take(u"-") || take(u"−")) {
             auto n = makeNode(ExprNode::Op::Neg);
             n->kids.push_back(parseUnary());
             return n;

@@ -96,7 +96,8 @@ struct LayoutObject
     QString name;
     ObjectKind kind = ObjectKind::Text;
     QRectF rect;                      // mm, relative to the band
-    QString text;                     // text: literal text with [expressions]; barcode: value expression
+    QString text;                     // text: literal text with [expressions]; barcode: value expression;
+                                      // picture: optional [expression] giving image bytes
     FontSpec font;
     QColor color = Qt::black;         // text colour, or line colour for lines and rectangles
     QColor background;                // invalid = transparent

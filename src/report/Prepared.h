@@ -61,7 +61,8 @@ struct PreparedPage
     double heightMm = 297;
     QList<PlacedItem> items;
 
-    // Items whose object name matches ignoring ASCII case, in placement order.
+    // Items whose object name matches ignoring ASCII case, in placement order (pointers into
+    // this page: keep the PreparedReport alive while using them).
     QList<const PlacedItem*> itemsNamed(const QString& name) const;
     // Texts of the named items, in placement order (handy in tests and exports).
     QStringList textsOf(const QString& name) const;

@@ -553,6 +553,15 @@ private:
                 const auto pic = m_in.pictures.constFind(asciiLower(o.name));
                 if (pic != m_in.pictures.cend()) {
                     it.image = *pic;
+                } else if (!o.text.isEmpty()) {
+                    // A picture bound to data: the field holds image bytes (a logo stored in a row).
+                    const QVariant v = templateFor(o.text).singleValue(*this);
+                    if (v.typeId() == QMetaType::QImage)
+                        it.image = v.value<QImage>();
+                    else if (v.typeId() == QMetaType::QByteArray)
+                        it.image = QImage::fromData(v.toByteArray());
+                    if (it.image.isNull() && !v.isNull())
+                        warn(QStringLiteral("picture %1: the value is not an image").arg(o.name));
                 } else if (!o.picture.isEmpty()) {
                     auto cached = m_images.find(&o);
                     if (cached == m_images.end())

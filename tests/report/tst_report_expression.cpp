@@ -76,6 +76,7 @@ void TestReportExpression::evaluates_data()
     QTest::newRow("null is empty") << "<[xhbdbst.\"备注\"]>" << "<>";
     QTest::newRow("precedence") << "[1 + 2 * 3 - 4 / 2]" << "5";
     QTest::newRow("parentheses") << "[(1 + 2) * 3]" << "9";
+    QTest::newRow("times and divide signs") << "[6 × 2 ÷ 4 − 1]" << "2";
     QTest::newRow("unary minus") << "[-2 * -3]" << "6";
     QTest::newRow("decimal sum") << "[0.1 + 0.2]" << "0.3";
     QTest::newRow("division by zero empty") << "[1 / 0]" << "";

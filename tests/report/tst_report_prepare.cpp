@@ -1,5 +1,6 @@
 #include "report/Report.h"
 
+#include <QBuffer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -458,12 +459,32 @@ void TestReportPrepare::pictureSetAtRunTime()
     QImage img(8, 4, QImage::Format_RGB32);
     img.fill(Qt::red);
     QVERIFY(r.setPicture(QStringLiteral("GSBZ"), img));
-    const PlacedItem* placed = r.prepare().pages.at(0).itemsNamed(QStringLiteral("gsbz")).value(0);
+    const PreparedReport prepared = r.prepare();
+    const PlacedItem* placed = prepared.pages.at(0).itemsNamed(QStringLiteral("gsbz")).value(0);
     QVERIFY(placed);
     QCOMPARE(placed->image.size(), QSize(8, 4));
     QCOMPARE(placed->image.pixelColor(0, 0), QColor(Qt::red));
     QVERIFY(r.layout().findObject(QStringLiteral("gsbz"))->picture.isEmpty());
     QVERIFY(!r.effectiveLayout().findObject(QStringLiteral("gsbz"))->picture.isEmpty());
+
+    // A picture bound to a field holding image bytes.
+    Layout bound = l;
+    bound.findObject(QStringLiteral("gsbz"))->text = QStringLiteral("[xhbdbst.\"公司图标\"]");
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    QImage blue(5, 5, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    blue.save(&buf, "PNG");
+    Report fromData;
+    fromData.setLayout(bound);
+    fromData.bindSource(DataSource::fromRow(QStringLiteral("xhbdbst"), {{QStringLiteral("公司图标"), png}}));
+    fromData.bindSource(numbers(1));
+    const PreparedReport withLogo = fromData.prepare();
+    QVERIFY2(withLogo.warnings.isEmpty(), qPrintable(withLogo.warnings.join(u' ')));
+    const PlacedItem* boundLogo = withLogo.pages.at(0).itemsNamed(QStringLiteral("gsbz")).value(0);
+    QCOMPARE(boundLogo->image.size(), QSize(5, 5));
+    QCOMPARE(boundLogo->image.pixelColor(2, 2), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestReportPrepare)
