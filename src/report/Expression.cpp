@@ -79,7 +79,7 @@ private:
     bool peek(QStringView t)
     {
         skipSpace();
-        return s.mid(pos).startsWith(t);
+        return QStringView(s).mid(pos).startsWith(t);
     }
     bool take(QStringView t)
     {
