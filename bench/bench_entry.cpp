@@ -1,0 +1,74 @@
+// The entry's hot paths on the benchmark data set:
+//  - a scanned code becomes a line (lookup, price, insert or count up, totals): median under 10 ms;
+//  - a keystroke in the product window's search lists the first screen: median under 50 ms.
+// Each scan runs inside a transaction that is rolled back, so the data file stays as made.
+#include "BenchData.h"
+
+#include "data/Database.h"
+#include "data/Transaction.h"
+#include "entry/QuickEntry.h"
+#include "entry/WorkingLines.h"
+#include "masterdata/ProductList.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace ostrel;
+
+namespace {
+
+ConnectionSettings benchSettings()
+{
+    ConnectionSettings settings;
+    settings.sqliteFile = bench::demoDataFile();
+    return settings;
+}
+
+Database& benchDatabase()
+{
+    static Database db(benchSettings(), Database::OpenMode::MustExist);
+    return db;
+}
+
+// 0: a barcode in the middle of the table; 1: the same code again (counted up); 2: an unknown code.
+void ScanToLine(benchmark::State& state)
+{
+    Database& db = benchDatabase();
+    const QString code = db.scalar(QStringLiteral("SELECT 商品编号 FROM sp WHERE 编号 = 50000")).toString();
+    const auto customer = db.rows(QStringLiteral("SELECT psid, 客户名称 FROM cust WHERE psid = 5000")).value(0);
+    const qint64 psid = customer.value(QStringLiteral("psid")).toLongLong();
+    const QString name = customer.value(QStringLiteral("客户名称")).toString();
+    const QString text = state.range(0) == 2 ? QStringLiteral("NO-SUCH-CODE-1") : code;
+    WorkingLines lines(db);
+    for (auto _ : state) {
+        Transaction tx(db); // never committed
+        QuickEntry quick(db);
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            quick.enter(text, psid, name);
+            state.ResumeTiming();
+        }
+        quick.enter(text, psid, name);
+        lines.load(name, psid);
+        benchmark::DoNotOptimize(lines.total());
+    }
+    state.SetLabel(text.toStdString());
+}
+BENCHMARK(ScanToLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// 0: a code fragment; 1: a two-character name (no index: the plain search); 2: text nobody has.
+void ProductSearchKeystroke(benchmark::State& state)
+{
+    Database& db = benchDatabase();
+    ProductList list(db);
+    const QString texts[] = {QStringLiteral("6901"), QStringLiteral("螺丝"), QStringLiteral("没有这种产品")};
+    const QString text = texts[state.range(0)];
+    for (auto _ : state) {
+        list.search(text);
+        benchmark::DoNotOptimize(list.model()->rowCount());
+    }
+    state.counters["rows"] = list.model()->rowCount();
+    state.SetLabel(text.toStdString());
+}
+BENCHMARK(ProductSearchKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+} // namespace
