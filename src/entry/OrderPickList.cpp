@@ -106,7 +106,7 @@ OrderPickList::OrderPickList(Database& db, const Session& session, QObject* pare
             setTicked(row, DataGrid::isTicked(value));
             return false; // setTicked has shown it
         }
-        m_pending[m_lines->value(row, QStringLiteral("ID")).toLongLong()].insert(field, value);
+        m_pending[m_lines->value(row, QStringLiteral("lineid")).toLongLong()].insert(field, value);
         return true;
     };
 }
@@ -212,7 +212,7 @@ void OrderPickList::reloadLines()
             if (f != col("选择"))
                 columns << QStringLiteral("ddd.") + f;
         }
-        rows = m_db.rows(QStringLiteral("SELECT ddd.ID, %1, CASE WHEN t.id IS NULL THEN 0 ELSE 1 END AS 选择 "
+        rows = m_db.rows(QStringLiteral("SELECT ddd.ID AS lineid, %1, CASE WHEN t.id IS NULL THEN 0 ELSE 1 END AS 选择 "
                                         "FROM ddd LEFT JOIN ddd_ticks t ON t.id = ddd.ID WHERE ddd.单据编号 = :djno "
                                         "ORDER BY %2")
                              .arg(columns.join(QStringLiteral(", ")),
@@ -220,7 +220,7 @@ void OrderPickList::reloadLines()
                          {{QStringLiteral("djno"), selectedOrder()}});
         // Edits not yet written stay on view.
         for (QVariantMap& r : rows) {
-            const auto pending = m_pending.constFind(r.value(QStringLiteral("ID")).toLongLong());
+            const auto pending = m_pending.constFind(r.value(QStringLiteral("lineid")).toLongLong());
             if (pending != m_pending.cend()) {
                 for (auto it = pending->cbegin(); it != pending->cend(); ++it)
                     r.insert(it.key(), it.value());
@@ -239,7 +239,7 @@ void OrderPickList::setTicked(int lineRow, bool ticked)
 {
     if (lineRow < 0 || lineRow >= m_lines->rowCount())
         return;
-    const QVariantMap id{{QStringLiteral("id"), m_lines->value(lineRow, QStringLiteral("ID"))}};
+    const QVariantMap id{{QStringLiteral("id"), m_lines->value(lineRow, QStringLiteral("lineid"))}};
     m_db.execute(QStringLiteral("DELETE FROM ddd_ticks WHERE id = :id"), id);
     if (ticked)
         m_db.execute(QStringLiteral("INSERT INTO ddd_ticks (id) VALUES (:id)"), id);
