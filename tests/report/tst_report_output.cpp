@@ -106,7 +106,13 @@ void TestReportOutput::pdfHoldsChineseTextWithEmbeddedFonts()
         QSKIP("pdftotext is not installed");
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("note.pdf"));
-    const PreparedReport p = noteReport(30).prepare();
+    Report r = noteReport(30);
+    // Layouts made elsewhere name fonts this computer lacks; Chinese must still come out.
+    Layout l = r.layout();
+    l.findObject(QStringLiteral("kfmc"))->font.family = QStringLiteral("宋体");
+    l.findObject(QStringLiteral("kfmc"))->font.bold = true;
+    r.setLayout(l);
+    const PreparedReport p = r.prepare();
     QVERIFY(p.pages.size() >= 2);
     const OutputResult res = ReportOutput::writePdf(p, pdf);
     QVERIFY2(res.ok, qPrintable(res.error));
