@@ -516,6 +516,45 @@ QVariant Expression::evaluate(EvalContext& ctx) const
 
 namespace {
 
+void collectFields(const ExprNode* n, QList<std::pair<QString, QString>>& out)
+{
+    if (!n)
+        return;
+    if (n->op == ExprNode::Op::Field)
+        out.append({n->a, n->b});
+    for (const auto& k : n->kids)
+        collectFields(k.get(), out);
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> Expression::fieldReferences() const
+{
+    QList<std::pair<QString, QString>> out;
+    collectFields(m_root.get(), out);
+    return out;
+}
+
+QList<std::pair<QString, QString>> TextTemplate::fieldReferences() const
+{
+    QList<std::pair<QString, QString>> out;
+    for (const auto& p : m_parts)
+        if (p.expr)
+            out += p.expr->fieldReferences();
+    return out;
+}
+
+QStringList TextTemplate::errors() const
+{
+    QStringList out;
+    for (const auto& p : m_parts)
+        if (p.expr && !p.expr->isValid())
+            out.append(QStringLiteral("%1: %2").arg(p.literal, p.expr->error()));
+    return out;
+}
+
+namespace {
+
 // Index of the bracket closing the one at `open`, skipping quoted text and nested brackets.
 qsizetype matchingBracket(const QString& s, qsizetype open)
 {

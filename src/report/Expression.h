@@ -7,7 +7,9 @@
 // [Date], [Time], and functions the caller registers (an amount in words, for instance).
 // Parsing is separate from evaluation so a text is parsed once per preparation.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -54,6 +56,8 @@ public:
     QVariant evaluate(EvalContext& ctx) const;
     // True when the expression needs the total page count (forces a second pass).
     bool usesTotalPages() const { return m_usesTotalPages; }
+    // Every source."field" the expression reads, in order of appearance.
+    QList<std::pair<QString, QString>> fieldReferences() const;
 
 private:
     std::unique_ptr<ExprNode> m_root;
@@ -76,6 +80,9 @@ public:
     QString render(EvalContext& ctx, const QString& displayFormat) const;
     // Value of a template that is a single expression (barcode values, pictures...).
     QVariant singleValue(EvalContext& ctx) const;
+    QList<std::pair<QString, QString>> fieldReferences() const;
+    // Messages for bracketed parts that cannot be read.
+    QStringList errors() const;
 
 private:
     struct Part { QString literal; std::shared_ptr<Expression> expr; };

@@ -743,7 +743,31 @@ PreparedReport Report::prepare() const
 
 QStringList Report::checkReferences() const
 {
-    return prepare().warnings;
+    QStringList out;
+    auto check = [&](const QString& where, const QString& sourceName, const QString& fieldName) {
+        const DataSource* s = source(sourceName);
+        if (!s)
+            out.append(QStringLiteral("%1: unknown data source \"%2\"").arg(where, sourceName));
+        else if (s->fieldIndex(fieldName) < 0)
+            out.append(QStringLiteral("%1: unknown field \"%2\" in data source \"%3\"").arg(where, fieldName, s->name()));
+    };
+    for (const Band& b : m_layout.bands) {
+        const QString bandName = b.name.isEmpty() ? bandKindName(b.kind) : b.name;
+        if (b.kind == BandKind::MasterData && !b.source.isEmpty() && !source(b.source))
+            out.append(QStringLiteral("band %1: unknown data source \"%2\"").arg(bandName, b.source));
+        for (const LayoutObject& o : b.objects) {
+            if (o.text.isEmpty() || o.kind == ObjectKind::Line || o.kind == ObjectKind::Rectangle)
+                continue;
+            const QString where = o.name.isEmpty() ? QStringLiteral("an object on band %1").arg(bandName) : o.name;
+            const TextTemplate t = TextTemplate::parse(o.text);
+            for (const QString& e : t.errors())
+                out.append(QStringLiteral("%1: cannot read %2").arg(where, e));
+            for (const auto& [src, field] : t.fieldReferences())
+                check(where, src, field);
+        }
+    }
+    out.removeDuplicates();
+    return out;
 }
 
 } // namespace ostrel::report

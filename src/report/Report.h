@@ -70,7 +70,10 @@ public:
     // listed in the result's warnings (the designer shows them).
     PreparedReport prepare() const;
 
-    // Problems a layout has against the bound sources without preparing it (designer).
+    // Problems of the layout against the bound sources, for the designer: every object is
+    // checked, also those on bands that print no row (an unknown source or field, an
+    // expression that cannot be read, a master band bound to no source), each message naming
+    // the object or band.
     QStringList checkReferences() const;
 
 private:

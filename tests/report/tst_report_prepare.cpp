@@ -397,7 +397,20 @@ void TestReportPrepare::missingSourceIsWarnedNotFatal()
     QCOMPARE(p.pages.size(), 1);
     QVERIFY(p.pages.at(0).textsOf(QStringLiteral("cell")).isEmpty());
     QVERIFY(p.warnings.join(u' ').contains(QStringLiteral("sdbst")));
-    QCOMPARE(r.checkReferences(), p.warnings);
+
+    // The designer's check sees objects on bands that print no row too.
+    Layout l = listLayout();
+    l.bands[3].objects.append(text(QStringLiteral("spec"), QRectF(40, 0, 20, 10), QStringLiteral("[sdbst.\"规格\"]")));
+    l.bands[4].objects.append(text(QStringLiteral("broken"), QRectF(40, 0, 20, 5), QStringLiteral("[1 + ]")));
+    r.setLayout(l);
+    r.bindSource(numbers(0));
+    QVERIFY(!r.prepare().warnings.join(u' ').contains(QStringLiteral("规格")));   // no row printed it
+    const QStringList problems = r.checkReferences();
+    QCOMPARE(problems.size(), 2);
+    QVERIFY(problems.at(0).startsWith(QStringLiteral("spec: unknown field \"规格\"")));
+    QVERIFY(problems.at(1).startsWith(QStringLiteral("broken: cannot read")));
+    r.unbindSource(QStringLiteral("SDBST"));
+    QVERIFY(r.checkReferences().join(u'\n').contains(QStringLiteral("band Lines: unknown data source \"sdbst\"")));
 
     Report empty;
     QVERIFY(!empty.loadFromData("not json", QStringLiteral("Corvane格式(套打)")));
