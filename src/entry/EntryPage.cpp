@@ -7,6 +7,8 @@
 #include "entry/EntryOptions.h"
 #include "entry/NoteNumbering.h"
 #include "entry/NoteSaver.h"
+#include "entry/OrderPickWindow.h"
+#include "entry/ProductPickWindow.h"
 #include "entry/QuickEntry.h"
 #include "entry/WorkingLines.h"
 #include "widgets/DataGrid.h"
@@ -294,6 +296,17 @@ QWidget* EntryPage::buildQuickStrip()
     row->addWidget(m_temp);
     row->addWidget(note(QStringLiteral("(支持条码枪扫描)")));
     row->addWidget(note(QStringLiteral("(鼠标右键增加送货产品)")));
+    row->addSpacing(12);
+    m_pickProductsButton = new QPushButton(QStringLiteral("选择产品资料&S"), strip);
+    m_pickProductsButton->setObjectName(QStringLiteral("xzcpButton"));
+    m_pickOrdersButton = new QPushButton(QStringLiteral("选择订单产品&D"), strip);
+    m_pickOrdersButton->setObjectName(QStringLiteral("xzddButton"));
+    for (QPushButton* b : {m_pickProductsButton, m_pickOrdersButton}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    connect(m_pickProductsButton, &QPushButton::clicked, this, &EntryPage::pickProducts);
+    connect(m_pickOrdersButton, &QPushButton::clicked, this, &EntryPage::pickOrderLines);
     row->addStretch();
     row->addWidget(m_received);
     row->addWidget(m_owed);
@@ -326,10 +339,7 @@ void EntryPage::buildGrid()
 
     auto* menu = new QMenu(m_grid);
     menu->setObjectName(QStringLiteral("PopupMenu1"));
-    menu->addAction(QStringLiteral("选择产品"), this, [this] {
-        if (m_productPicker)
-            m_productPicker();
-    });
+    menu->addAction(QStringLiteral("选择产品"), this, &EntryPage::browseProducts);
     menu->addSeparator();
     menu->addAction(QStringLiteral("增加"), this, &EntryPage::addLine);
     menu->addAction(QStringLiteral("修改"), this, [this] {
@@ -343,10 +353,7 @@ void EntryPage::buildGrid()
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& p) { menu->popup(m_grid->view()->viewport()->mapToGlobal(p)); });
-    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this] {
-        if (m_productPicker)
-            m_productPicker();
-    });
+    connect(m_grid, &DataGrid::cellDoubleClicked, this, &EntryPage::browseProducts);
 }
 
 void EntryPage::fillChoiceLists()
@@ -401,6 +408,8 @@ void EntryPage::showCustomer()
         e->setEnabled(enabled);
     m_grid->setEnabled(enabled);
     m_quick->setEnabled(enabled);
+    m_pickProductsButton->setEnabled(enabled);
+    m_pickOrdersButton->setEnabled(enabled);
 }
 
 void EntryPage::writeCustomerField(const QString& field, const QVariant& value)
@@ -536,6 +545,57 @@ void EntryPage::receivePickedLine(const QVariantMap& values)
         m_db.execute(QStringLiteral("UPDATE cust_sp SET psid = :p WHERE id = :id"),
                      {{QStringLiteral("p"), values.value(QStringLiteral("psid"))}, {QStringLiteral("id"), m_lines->lineId(row)}});
     m_grid->setCurrentCell(row, m_lines->fieldIndex(QStringLiteral("数量")));
+}
+
+bool EntryPage::refuseWithoutCustomer()
+{
+    if (m_psid != 0)
+        return false;
+    Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
+    return true;
+}
+
+ProductPickWindow* EntryPage::preparedProductPick()
+{
+    if (!m_productPick) {
+        m_productPick = new ProductPickWindow(m_db, this);
+        connect(m_productPick, &ProductPickWindow::linesAdded, m_lines, &WorkingLines::reload);
+    }
+    // A window left open beside the page is hidden first, so it can come back modal.
+    m_productPick->hide();
+    m_productPick->clearMode();
+    m_productPick->start(customerName());
+    return m_productPick;
+}
+
+void EntryPage::pickProducts()
+{
+    if (refuseWithoutCustomer())
+        return;
+    ProductPickWindow* w = preparedProductPick();
+    w->setModal(true);
+    w->exec();
+}
+
+void EntryPage::browseProducts()
+{
+    if (refuseWithoutCustomer())
+        return;
+    ProductPickWindow* w = preparedProductPick();
+    w->setModal(false);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void EntryPage::pickOrderLines()
+{
+    if (refuseWithoutCustomer())
+        return;
+    OrderPickWindow w(m_db, m_session, this);
+    connect(&w, &OrderPickWindow::linesAdded, m_lines, &WorkingLines::reload);
+    w.start(customerName());
+    w.exec();
 }
 
 void EntryPage::addLine()

@@ -16,6 +16,7 @@ namespace ostrel {
 
 class DataGrid;
 class Database;
+class ProductPickWindow;
 class WorkingLines;
 
 // "打印送货单": the delivery note being entered for the current customer — its
@@ -45,6 +46,8 @@ public:
 
     WorkingLines* lines() const { return m_lines; }
     DataGrid* grid() const { return m_grid; }
+    // The product pick list window, once opened.
+    ProductPickWindow* productPickWindow() const { return m_productPick; }
 
     // The product window in "xz" mode; the caller opens it and hands a picked
     // product's values to receivePickedLine().
@@ -60,6 +63,9 @@ public slots:
     void addLine();      // popup "增加"
     void deleteLine();   // popup "删除"
     void deleteAllLines(); // popup "全部删除"
+    void pickProducts();   // "选择产品资料&S": the product pick list, modal
+    void browseProducts(); // popup "选择产品" and double click: the product pick list beside the page
+    void pickOrderLines(); // "选择订单产品&D": the customer-order pick list, modal
 
 signals:
     void noteSaved(const QString& number); // the record list reloads
@@ -76,6 +82,8 @@ private:
     void writeCustomerField(const QString& field, const QVariant& value);
     void updateTotals(double total);
     void enterChain(QWidget* from);
+    bool refuseWithoutCustomer();
+    ProductPickWindow* preparedProductPick();
 
     Database& m_db;
     Session m_session;
@@ -97,6 +105,9 @@ private:
     QWidget* m_customerPanel = nullptr;
     DataGrid* m_grid = nullptr;
     WorkingLines* m_lines = nullptr;
+    QPushButton* m_pickProductsButton = nullptr;
+    QPushButton* m_pickOrdersButton = nullptr;
+    ProductPickWindow* m_productPick = nullptr;
     QList<QWidget*> m_chain;
     std::function<void()> m_productPicker;
     std::function<void(const QPoint&)> m_finder;

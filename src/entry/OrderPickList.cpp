@@ -104,7 +104,7 @@ OrderPickList::OrderPickList(Database& db, const Session& session, QObject* pare
     m_lines->onEdit = [this](int row, const QString& field, const QVariant& value) {
         if (field == col("选择")) {
             setTicked(row, DataGrid::isTicked(value));
-            return false; // setTicked has shown it
+            return true;
         }
         m_pending[m_lines->value(row, QStringLiteral("lineid")).toLongLong()].insert(field, value);
         return true;
