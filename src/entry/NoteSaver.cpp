@@ -32,6 +32,12 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
     }
     NoteNumbering numbering(m_db);
     const QString number = numbering.numberToSave(draft.shownNumber, options.typedNumbers);
+    // Two notes never share a number: their lines would mix.
+    if (options.typedNumbers
+        && m_db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toInt() > 0) {
+        result.refusal = takenNumberText(number);
+        return result;
+    }
 
     if (options.addNewProducts)
         addNewProducts(draft.customerName);

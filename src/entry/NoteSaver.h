@@ -43,6 +43,10 @@ public:
 
     static QString noQuantityText() { return QStringLiteral("送货数量不能为零!"); }
     static QString noNumberText() { return QStringLiteral("送货单号不能为空!"); }
+    static QString takenNumberText(const QString& number)
+    {
+        return QStringLiteral("送货单号“%1”已经存在，请输入其他单号。").arg(number);
+    }
 
 private:
     void addNewProducts(const QString& customer);

@@ -218,6 +218,25 @@ private slots:
                  QStringLiteral("2024050015"));
     }
 
+    void typedNumbersMustBeNewAndPresent()
+    {
+        TestDatabase t;
+        auto& db = t.db();
+        db.execute(QStringLiteral("UPDATE 销货单位 SET 是否生成单号 = :t"), {{QStringLiteral("t"), true}});
+        const Customer c = addCustomer(db, QStringLiteral("甲"));
+        db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 数量) VALUES ('甲', 1)"));
+        addNote(db, QStringLiteral("A-100"), May1);
+        NoteSaver saver(db, clerk());
+        QCOMPARE(saver.save(draftFor(c.name, QStringLiteral("   ")), QStringLiteral("已打印")).refusal,
+                 QStringLiteral("送货单号不能为空!"));
+        QCOMPARE(saver.save(draftFor(c.name, QStringLiteral("A-100")), QStringLiteral("已打印")).refusal,
+                 QStringLiteral("送货单号“A-100”已经存在，请输入其他单号。"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 1);
+        const qint64 counter = NoteNumbering(db).counter();
+        QCOMPARE(saver.save(draftFor(c.name, QStringLiteral("A-101")), QStringLiteral("已打印")).number, QStringLiteral("A-101"));
+        QCOMPARE(NoteNumbering(db).counter(), counter); // typed numbers leave the counter alone
+    }
+
     void quickEntry()
     {
         TestDatabase t;
