@@ -1,6 +1,8 @@
 #include "report/ReportOutput.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
@@ -88,8 +90,38 @@ QFont toQFont(const FontSpec& spec)
     return f;
 }
 
+namespace {
+
+// Without a GUI application there are no fonts to ask (logic tests run that way): estimate
+// from the character widths of CJK and Latin text so a report still lays out the same way
+// every time, only less tightly.
+double estimatedTextHeightMm(const QString& text, const FontSpec& spec, double widthMm)
+{
+    const double em = spec.sizePt * 25.4 / 72.0;
+    const double width = std::max(em, widthMm - 2 * textInsetMm);
+    int lines = 0;
+    for (const QString& para : text.split(QLatin1Char('\n'))) {
+        double x = 0;
+        int n = 1;
+        for (const QChar c : para) {
+            const double w = c.unicode() >= 0x2E80 ? em : 0.55 * em;
+            if (x + w > width && x > 0) {
+                ++n;
+                x = 0;
+            }
+            x += w;
+        }
+        lines += n;
+    }
+    return lines * em * 1.45;
+}
+
+} // namespace
+
 double wrappedTextHeightMm(const QString& text, const FontSpec& spec, double widthMm)
 {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return estimatedTextHeightMm(text, spec, widthMm);
     QImage& dev = referenceDevice();
     const double pxPerMm = 1200 / 25.4;
     const QFont font = deviceFont(spec, pxPerMm, &dev);
