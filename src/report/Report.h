@@ -65,9 +65,9 @@ public:
     // Functions are looked up ignoring ASCII case; a registered name hides a built-in one.
     void registerFunction(const QString& name, ReportFunction fn);
 
-    // Lays the report out into pages. Text is measured with fonts, so a QGuiApplication
-    // must exist (offscreen is enough). Unknown sources/fields print as empty text and are
-    // listed in the result's warnings (the designer shows them).
+    // Lays the report out into pages. Wrapped text is measured with fonts when a
+    // QGuiApplication exists (offscreen is enough), else estimated. Unknown sources/fields
+    // print as empty text and are listed in the result's warnings (the designer shows them).
     PreparedReport prepare() const;
 
     // Problems of the layout against the bound sources, for the designer: every object is
