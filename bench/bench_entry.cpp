@@ -1,11 +1,16 @@
 // The entry's hot paths on the benchmark data set:
 //  - a scanned code becomes a line (lookup, price, insert or count up, totals): median under 10 ms;
-//  - a keystroke in the product window's search lists the first screen: median under 50 ms.
+//  - a keystroke in the product window's search lists the first screen: median under 50 ms;
+//  - a note of thirty lines is saved in under 50 ms; switching customer under 30 ms.
 // Each scan runs inside a transaction that is rolled back, so the data file stays as made.
 #include "BenchData.h"
 
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "core/ChineseAmount.h"
+#include "core/NoteNumber.h"
+#include "entry/NoteNumbering.h"
+#include "entry/NoteSaver.h"
 #include "entry/QuickEntry.h"
 #include "entry/WorkingLines.h"
 #include "masterdata/ProductList.h"
@@ -70,5 +75,47 @@ void ProductSearchKeystroke(benchmark::State& state)
     state.SetLabel(text.toStdString());
 }
 BENCHMARK(ProductSearchKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A note of thirty lines saved (number, lines, prices, counter, clearing), rolled back afterwards.
+void SaveThirtyLineNote(benchmark::State& state)
+{
+    Database& db = benchDatabase();
+    const auto customer = db.rows(QStringLiteral("SELECT psid, 客户名称, 客户编号 FROM cust WHERE psid = 6000")).value(0);
+    const QString name = customer.value(QStringLiteral("客户名称")).toString();
+    Session clerk;
+    clerk.enteredName = QStringLiteral("Admin");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Transaction tx(db); // never committed
+        db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号, 名称, 数量, 售价, 金额) "
+                                  "SELECT :c, 商品编号, 名称, 2, 售价, 2 * 售价 FROM sp WHERE 编号 BETWEEN 1000 AND 1029"),
+                   {{QStringLiteral("c"), name}});
+        const QString shown = NoteNumbering(db).showNext(QDate::currentDate());
+        NoteDraft draft;
+        draft.customerName = name;
+        draft.shownNumber = shown;
+        draft.dateText = deliveryDateText(QDate::currentDate());
+        draft.header = {{QStringLiteral("客户编号"), customer.value(QStringLiteral("客户编号"))}};
+        draft.amountInWords = amountInWords(100);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(NoteSaver(db, clerk).save(draft, QStringLiteral("未打印")).number);
+    }
+}
+BENCHMARK(SaveThirtyLineNote)->Unit(benchmark::kMillisecond);
+
+// Choosing another customer: its row and working lines.
+void SwitchCustomer(benchmark::State& state)
+{
+    Database& db = benchDatabase();
+    WorkingLines lines(db);
+    qint64 psid = 100;
+    for (auto _ : state) {
+        const auto row = db.rows(QStringLiteral("SELECT * FROM cust WHERE psid = :p"), {{QStringLiteral("p"), psid}});
+        lines.load(row.value(0).value(QStringLiteral("客户名称")).toString(), psid);
+        benchmark::DoNotOptimize(lines.total());
+        psid = psid % 9000 + 101;
+    }
+}
+BENCHMARK(SwitchCustomer)->Unit(benchmark::kMillisecond);
 
 } // namespace
