@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 namespace ostrel {
 
@@ -10,5 +12,14 @@ QString chineseCapitals(double amount);
 
 // The text stored with a note and shown under the lines: "人民币" + capitals.
 inline QString amountInWords(double amount) { return QStringLiteral("人民币") + chineseCapitals(amount); }
+
+// The layouts' function LTU(Value): the capitals of a value; nothing for a null one.
+// Printing registers it with every delivery-note layout under the name "LTU".
+inline QVariant layoutCapitals(const QVariantList& args)
+{
+    if (args.isEmpty() || args.first().isNull())
+        return {};
+    return chineseCapitals(args.first().toDouble());
+}
 
 } // namespace ostrel

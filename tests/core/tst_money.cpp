@@ -60,6 +60,13 @@ private slots:
         QCOMPARE(chineseCapitals(amount), text);
     }
 
+    void layoutFunction()
+    {
+        QCOMPARE(layoutCapitals({1005.0}).toString(), QStringLiteral("壹仟零伍圆整"));
+        QVERIFY(layoutCapitals({QVariant()}).isNull());
+        QVERIFY(layoutCapitals({}).isNull());
+    }
+
     void numbering_data()
     {
         QTest::addColumn<QString>("rule");
