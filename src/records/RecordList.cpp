@@ -1,0 +1,193 @@
+#include "records/RecordList.h"
+
+#include "data/Database.h"
+#include "widgets/DataGrid.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+namespace ostrel {
+
+RecordList::RecordList(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db), m_fields(fields()) {}
+
+QStringList RecordList::fields()
+{
+    QStringList r;
+    for (const char* f : {"选择", "日期", "送货单号", "客户名称", "状态", "总金额", "已收金额", "欠款金额", "签回人员",
+                          "签回时间", "送货车牌", "送货地址", "收款方式", "发货方式", "联系电话", "开票方式", "业务员",
+                          "录入人员", "录入时间", "客户编号", "订单号码", "备注"})
+        r << QString::fromUtf8(f);
+    return r;
+}
+
+QString RecordList::selectText() const
+{
+    QStringList columns{QStringLiteral("shd.rid")};
+    for (const QString& f : m_fields)
+        columns << QStringLiteral("shd.") + f;
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') + m_statement.from;
+    QStringList order;
+    if (!m_statement.orderBy.isEmpty())
+        order << m_statement.orderBy;
+    if (!m_statement.tieBreak.isEmpty())
+        order << m_statement.tieBreak;
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return sql;
+}
+
+QList<QVariantList> RecordList::readPage(int offset, bool* more) const
+{
+    int want = m_pageSize;
+    if (m_statement.limit > 0)
+        want = qMin(want, m_statement.limit - offset);
+    QList<QVariantList> rows;
+    *more = false;
+    if (want <= 0)
+        return rows;
+    QSqlQuery q = m_db.query(selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(want + 1).arg(offset),
+                             m_statement.params);
+    while (q.next()) {
+        if (rows.size() == want) {
+            *more = true;
+            break;
+        }
+        QVariantList r;
+        r.reserve(m_fields.size() + 1);
+        for (int i = 0; i <= m_fields.size(); ++i)
+            r.append(q.value(i));
+        rows.append(r);
+    }
+    return rows;
+}
+
+void RecordList::open(const RecordStatement& statement)
+{
+    m_statement = statement;
+    reopen();
+}
+
+void RecordList::reopen()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_keys.clear();
+    m_atEnd = true;
+    m_open = !m_statement.failed() && !m_statement.from.isEmpty();
+    if (m_open) {
+        bool more = false;
+        const auto rows = readPage(0, &more);
+        for (const QVariantList& r : rows) {
+            m_keys.append(r.first().toLongLong());
+            m_rows.append(r.mid(1));
+        }
+        m_atEnd = !more;
+    }
+    endResetModel();
+}
+
+void RecordList::close()
+{
+    beginResetModel();
+    m_open = false;
+    m_rows.clear();
+    m_keys.clear();
+    m_atEnd = true;
+    endResetModel();
+}
+
+bool RecordList::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_open && !m_atEnd;
+}
+
+void RecordList::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    bool more = false;
+    const auto rows = readPage(int(m_rows.size()), &more);
+    m_atEnd = !more;
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+    for (const QVariantList& r : rows) {
+        m_keys.append(r.first().toLongLong());
+        m_rows.append(r.mid(1));
+    }
+    endInsertRows();
+}
+
+void RecordList::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
+}
+
+RecordList::Totals RecordList::totals() const
+{
+    Totals t;
+    if (!m_open)
+        return t;
+    // Over the listed rows (a note listed twice by the product search counts twice).
+    QString inner = QStringLiteral("SELECT shd.总金额 AS a, shd.已收金额 AS b, shd.欠款金额 AS c ") + m_statement.from;
+    if (m_statement.limit > 0)
+        inner += QStringLiteral(" LIMIT %1").arg(m_statement.limit);
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT COALESCE(SUM(a), 0), COALESCE(SUM(b), 0), COALESCE(SUM(c), 0) FROM (")
+                                 + inner + QStringLiteral(") t"),
+                             m_statement.params);
+    if (q.next()) {
+        t.amount = q.value(0).toDouble();
+        t.received = q.value(1).toDouble();
+        t.owed = q.value(2).toDouble();
+    }
+    return t;
+}
+
+QVariant RecordList::value(int row, const QString& field) const
+{
+    const int c = int(m_fields.indexOf(field));
+    if (row < 0 || row >= m_rows.size() || c < 0)
+        return {};
+    return m_rows[row][c];
+}
+
+qint64 RecordList::key(int row) const
+{
+    return row >= 0 && row < m_keys.size() ? m_keys[row] : 0;
+}
+
+int RecordList::rowOfKey(qint64 key) const
+{
+    return int(m_keys.indexOf(key));
+}
+
+int RecordList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RecordList::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant RecordList::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const QVariant& v = m_rows[index.row()][index.column()];
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return v;
+    return {};
+}
+
+QVariant RecordList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_fields.size()
+        && (role == Qt::DisplayRole || role == DataGrid::FieldNameRole))
+        return m_fields[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace ostrel

@@ -1,0 +1,67 @@
+#pragma once
+#include "records/RecordQuery.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+namespace ostrel {
+
+class Database;
+
+// The saved notes of the records page, read a page at a time as the grid
+// scrolls, so a search over hundreds of thousands of notes shows its first
+// screen at once. Read-only: every change goes through the logic classes,
+// after which the list is reopened with its current statement.
+class RecordList : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordList(Database& db, QObject* parent = nullptr);
+
+    // The columns of the record grid, in order.
+    static QStringList fields();
+
+    // Replaces the statement and reads its first page. A statement that failed
+    // (an unreadable date) leaves the list empty.
+    void open(const RecordStatement& statement);
+    void reopen();
+    void close();
+    const RecordStatement& statement() const { return m_statement; }
+
+    void setPageSize(int rows) { m_pageSize = rows; }
+    void fetchAll();
+
+    struct Totals {
+        double amount = 0;   // 总金额
+        double received = 0; // 已收金额
+        double owed = 0;     // 欠款金额
+    };
+    // Sums over every listed note, not only the pages read so far.
+    Totals totals() const;
+
+    QVariant value(int row, const QString& field) const;
+    QString number(int row) const { return value(row, QStringLiteral("送货单号")).toString(); }
+    qint64 key(int row) const;
+    int rowOfKey(qint64 key) const; // -1 when not read (yet)
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+private:
+    QList<QVariantList> readPage(int offset, bool* more) const;
+    QString selectText() const;
+
+    Database& m_db;
+    QStringList m_fields;
+    RecordStatement m_statement;
+    bool m_open = false;
+    QList<qint64> m_keys;
+    QList<QVariantList> m_rows;
+    int m_pageSize = 100;
+    bool m_atEnd = true;
+};
+
+} // namespace ostrel
