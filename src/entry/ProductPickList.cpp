@@ -46,23 +46,24 @@ void ProductPickList::ensureTable()
 void ProductPickList::rebuild(const QString& customerName)
 {
     m_customer = customerName;
-    // One pass over the products: the customer's latest remembered price (an
-    // empty one included) replaces the list price and names the customer.
-    Transaction tx(m_db);
+    // The products in code order at list prices, then the customer's latest
+    // remembered price (an empty one included) on the products that have one,
+    // naming the customer. SQLite numbers `pos` itself in the order rows
+    // arrive, which is cheaper than numbering them in the statement.
+    const bool lite = m_db.isSQLite();
     m_db.execute(QStringLiteral("DELETE FROM %1").arg(Table));
-    m_db.execute(
-        QStringLiteral(
-            "INSERT INTO %1 (pos, 选择, 类别, 类别2, 商品编号, 名称, 规格型号, 单位, 售价, 客户名称, 拼音码, 五笔码, "
-            "产地, 备注, 单位数量) "
-            "SELECT ROW_NUMBER() OVER (ORDER BY sp.商品编号, sp.编号), %2, sp.类别, sp.类别2, sp.商品编号, sp.名称, "
-            "sp.规格型号, sp.单位, CASE WHEN k.商品编号 IS NULL THEN sp.售价 ELSE k.客户价格 END, k.客户名称, "
-            "sp.拼音码, sp.五笔码, sp.产地, sp.备注, sp.单位数量 "
-            "FROM sp LEFT JOIN (SELECT 商品编号, 客户名称, 客户价格, "
-            "ROW_NUMBER() OVER (PARTITION BY 商品编号 ORDER BY rid DESC) AS latest "
-            "FROM khdj WHERE 客户名称 = :kmc) k ON k.商品编号 = sp.商品编号 AND k.latest = 1")
-            .arg(Table, m_db.boolLiteral(false)),
-        {{QStringLiteral("kmc"), customerName}});
-    tx.commit();
+    m_db.execute(QStringLiteral("INSERT INTO %1 (%3选择, 类别, 类别2, 商品编号, 名称, 规格型号, 单位, 售价, 拼音码, 五笔码, "
+                                "产地, 备注, 单位数量) "
+                                "SELECT %4%2, 类别, 类别2, 商品编号, 名称, 规格型号, 单位, 售价, 拼音码, 五笔码, 产地, 备注, "
+                                "单位数量 FROM sp%5")
+                     .arg(Table, m_db.boolLiteral(false), lite ? QString() : QStringLiteral("pos, "),
+                          lite ? QString() : QStringLiteral("ROW_NUMBER() OVER (ORDER BY 商品编号, 编号), "),
+                          lite ? QStringLiteral(" ORDER BY 商品编号, 编号") : QString()));
+    m_db.execute(QStringLiteral("UPDATE %1 SET 售价 = (SELECT k.客户价格 FROM khdj k WHERE k.客户名称 = :kmc "
+                                "AND k.商品编号 = %1.商品编号 ORDER BY k.rid DESC LIMIT 1), 客户名称 = :kmc "
+                                "WHERE 商品编号 IN (SELECT 商品编号 FROM khdj WHERE 客户名称 = :kmc)")
+                     .arg(Table),
+                 {{QStringLiteral("kmc"), customerName}});
     showAll();
 }
 
