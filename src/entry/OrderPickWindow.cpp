@@ -45,6 +45,7 @@ OrderPickWindow::OrderPickWindow(Database& db, const Session& session, QWidget* 
     m_orderGrid->setSortMode(DataGrid::SortMode::Signal);
     m_orderGrid->setFirstSortOrder(Qt::AscendingOrder);
     m_orderGrid->setAlternateRowColor(QColor(0xf1, 0xf7, 0xff));
+    m_orderGrid->setFooterVisible(false);
 
     m_lineGrid = new DataGrid(this);
     m_lineGrid->setObjectName(QStringLiteral("dddgrid"));
@@ -62,6 +63,7 @@ OrderPickWindow::OrderPickWindow(Database& db, const Session& session, QWidget* 
     m_lineGrid->setSortMode(DataGrid::SortMode::Signal);
     m_lineGrid->setFirstSortOrder(Qt::AscendingOrder);
     m_lineGrid->setAlternateRowColor(QColor(0xf1, 0xf7, 0xff));
+    m_lineGrid->setFooterVisible(false);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("订单号、客户名称查找："), this));
