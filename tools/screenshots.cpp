@@ -12,6 +12,8 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
+#include "entry/OrderPickWindow.h"
+#include "entry/ProductPickWindow.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/NewCustomerDialog.h"
 #include "masterdata/PriceChooserWindow.h"
@@ -130,6 +132,44 @@ int main(int argc, char** argv)
         ok &= save(&chooser, out,
                    kind == ChooserList::Kind::Customers ? QStringLiteral("customer-chooser") : QStringLiteral("supplier-chooser"));
         chooser.hide();
+    }
+
+    {
+        // The pick lists of the entry page, for the first customer; the demo
+        // data has no orders, so one is made from the first products.
+        const QString customer = db.scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE 客户名称 IS NOT NULL ORDER BY psid")
+                                           + Database::limit(1))
+                                     .toString();
+        ProductPickWindow productPick(db);
+        productPick.start(customer);
+        productPick.show();
+        ok &= save(&productPick, out, QStringLiteral("product-pick"));
+        productPick.hide();
+
+        db.insert(QStringLiteral("ddm"),
+                  {{QStringLiteral("单据编号"), QStringLiteral("DD2024050001")}, {QStringLiteral("日期"), QDate(2024, 5, 6)},
+                   {QStringLiteral("客户名称"), customer}, {QStringLiteral("仓库名称"), QStringLiteral("总仓")},
+                   {QStringLiteral("工号"), QStringLiteral("Admin")}, {QStringLiteral("状态"), QStringLiteral("已审核")}},
+                  QStringLiteral("rid"));
+        int n = 0;
+        for (const QVariantMap& p : db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价 FROM sp ORDER BY 编号")
+                                            + Database::limit(6))) {
+            QVariantMap line = p;
+            line.insert(QStringLiteral("单据编号"), QStringLiteral("DD2024050001"));
+            line.insert(QStringLiteral("合同货号"), QStringLiteral("HT-%1").arg(101 + n));
+            line.insert(QStringLiteral("订单日期"), QDate(2024, 5, 6));
+            line.insert(QStringLiteral("送货日期"), QDate(2024, 5, 20));
+            line.insert(QStringLiteral("数量"), 10.0 * (n + 1));
+            line.insert(QStringLiteral("送货数量"), n % 2 ? 5.0 : 0.0);
+            line.insert(QStringLiteral("剩余数量"), 10.0 * (n + 1) - (n % 2 ? 5.0 : 0.0));
+            db.insert(QStringLiteral("ddd"), line, QStringLiteral("ID"));
+            ++n;
+        }
+        OrderPickWindow orderPick(db, admin);
+        orderPick.start(customer);
+        orderPick.show();
+        ok &= save(&orderPick, out, QStringLiteral("order-pick"));
+        orderPick.hide();
     }
 
     main.hide();
