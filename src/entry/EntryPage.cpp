@@ -628,8 +628,15 @@ void EntryPage::deleteAllLines()
 
 void EntryPage::saveForLater()
 {
-    if (m_number->text().trimmed().isEmpty() || m_psid == 0)
+    if (m_psid == 0) {
+        Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return;
+    }
+    if (m_number->text().trimmed().isEmpty()) {
+        Prompter::current().refuse(NoteSaver::noNumberText());
+        m_number->setFocus();
+        return;
+    }
     NoteDraft draft;
     draft.customerName = customerName();
     draft.shownNumber = m_number->text();

@@ -113,6 +113,9 @@ private slots:
         auto* number = p.find<QLineEdit>("shdno");
         QVERIFY(!number->isReadOnly());
         QVERIFY(number->text().isEmpty());
+        p.find<QPushButton>("BitBtn19")->click();
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("送货单号不能为空!"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 0);
     }
 
     void deletingALineAsksFirst()
