@@ -11,6 +11,7 @@
 #include "core/NoteNumber.h"
 #include "entry/NoteNumbering.h"
 #include "entry/NoteSaver.h"
+#include "entry/ProductPickList.h"
 #include "entry/QuickEntry.h"
 #include "entry/WorkingLines.h"
 #include "masterdata/ProductList.h"
@@ -117,5 +118,18 @@ void SwitchCustomer(benchmark::State& state)
     }
 }
 BENCHMARK(SwitchCustomer)->Unit(benchmark::kMillisecond);
+
+// Opening the product pick list: this workstation's list of every product with the customer's prices.
+void OpenProductPickList(benchmark::State& state)
+{
+    Database& db = benchDatabase();
+    const QString name = db.scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE psid = 6000")).toString();
+    ProductPickList pick(db);
+    for (auto _ : state) {
+        pick.rebuild(name);
+        benchmark::DoNotOptimize(pick.rowCount());
+    }
+}
+BENCHMARK(OpenProductPickList)->Unit(benchmark::kMillisecond);
 
 } // namespace
