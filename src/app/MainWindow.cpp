@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "records/RecordsPage.h"
 
 #include "app/AppLook.h"
 #include "app/FlowChartPage.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(Database& db, const DataLocation& location, QWidget* pare
     buildTray();
     registerOwnWindows();
     buildEntryPage();
+    buildRecordsPage();
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
@@ -332,6 +334,24 @@ void MainWindow::registerOwnWindows()
             m_session.hideStartupNotes = doNotShowAgain;
         });
         return notes;
+    });
+}
+
+void MainWindow::buildRecordsPage()
+{
+    auto* records = new ostrel::RecordsPage(m_db, this);
+    setPageContent(RecordsPage, records);
+    records->setSessionSource([this] { return m_session; });
+    records->openFirstList();
+    records->fillChoiceLists();
+    connect(this, &MainWindow::customerSelected, records,
+            [records](qint64, const QString& name) { records->showCustomer(name); });
+    connect(m_entry, &EntryPage::noteSaved, records, &ostrel::RecordsPage::reload);
+    connect(records, &ostrel::RecordsPage::noteCopied, this, [this] {
+        // The entry page proposes its next number again, then the records page comes back.
+        m_pages->setCurrentIndex(NotePage);
+        m_entry->showNextNumber();
+        m_pages->setCurrentIndex(RecordsPage);
     });
 }
 

@@ -84,6 +84,7 @@ private:
     void buildTray();
     void registerOwnWindows();
     void buildEntryPage();
+    void buildRecordsPage();
     void runSignIn();
     void openGated(const GatedAction& action);
     void switchPageFromFlowChart(Page page);

@@ -1,0 +1,400 @@
+#include "records/RecordsPage.h"
+
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/RecordBatch.h"
+#include "records/NoteCopier.h"
+#include "records/NoteStatus.h"
+#include "records/NoteStatusChange.h"
+#include "records/RecordList.h"
+#include "records/RecordQuery.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
+#include "widgets/FilterBox.h"
+#include "widgets/Prompter.h"
+
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+QStringList lineFields()
+{
+    QStringList r;
+    for (const char* f : {"采购单号", "商品编号", "名称", "产地", "类别", "规格型号", "单位", "数量", "售价", "散数", "散数单价",
+                          "折扣", "税率", "含税单价", "税额", "金额", "备注", "单位数量", "散数单位"})
+        r << u(f);
+    return r;
+}
+
+void showError(const DbError& e)
+{
+    Prompter::current().message(u("错误"), e.message(), Prompter::Icon::Critical);
+}
+} // namespace
+
+QColor RecordsPage::statusColor(const QString& status)
+{
+    static const QHash<QString, QColor> colors{
+        {NoteStatus::Unprinted, QColor(253, 208, 217)}, {NoteStatus::Printed, QColor(166, 202, 240)},
+        {NoteStatus::SignedBack, QColor(210, 130, 210)}, {NoteStatus::Posted, QColor(192, 220, 192)},
+        {NoteStatus::Void, QColor(128, 128, 128)},       {NoteStatus::SentOut, QColor(75, 152, 152)},
+        {NoteStatus::Paid, QColor(251, 217, 81)},
+    };
+    return colors.value(status);
+}
+
+RecordsPage::RecordsPage(Database& db, QWidget* parent)
+    : QWidget(parent), m_db(db), m_records(new RecordList(db, this)),
+      m_lines(new RecordBatch(db, u("shdsp"), u("spid"), lineFields(), this))
+{
+    setObjectName(u("TabSheet7"));
+    setWindowTitle(u("送货单记录"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    auto* box = new QGroupBox(u("送货单记录查询"), this);
+    box->setObjectName(u("GroupBox1"));
+    buildQueryBox(box);
+    layout->addWidget(box);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(u("shdgrid"));
+    m_grid->setModel(m_records);
+    configureRecordGrid();
+    layout->addWidget(m_grid, 3);
+
+    auto* strip = new QHBoxLayout;
+    auto* searchLabel = new QLabel(u("商品编号、品名、规格型号 智能查找："), this);
+    m_productSearch = new QLineEdit(this);
+    m_productSearch->setObjectName(u("sploc"));
+    m_productSearch->setClearButtonEnabled(true);
+    searchLabel->setBuddy(m_productSearch);
+    m_copyButton = new QPushButton(u("复制送货单&F"), this);
+    m_copyButton->setObjectName(u("BitBtn12"));
+    strip->addWidget(searchLabel);
+    strip->addWidget(m_productSearch, 1);
+    strip->addSpacing(24);
+    strip->addWidget(m_copyButton);
+    layout->addLayout(strip);
+
+    m_lineGrid = new DataGrid(this);
+    m_lineGrid->setObjectName(u("cpgrid"));
+    m_lineGrid->setModel(m_lines);
+    configureLineGrid();
+    layout->addWidget(m_lineGrid, 2);
+
+    connect(m_productSearch, &QLineEdit::textChanged, this, &RecordsPage::searchProducts);
+    connect(m_copyButton, &QPushButton::clicked, this, &RecordsPage::copyCurrent);
+    connect(m_grid, &DataGrid::currentCellChanged, this, [this] { showLinesOfCurrent(); });
+    connect(m_records, &QAbstractItemModel::modelReset, this, [this] {
+        m_shownLinesOf.clear();
+        if (m_records->rowCount() > 0 && m_grid->currentRow() < 0)
+            m_grid->setCurrentCell(0, m_grid->columnOf(u("日期")));
+        showLinesOfCurrent();
+        QTimer::singleShot(0, this, &RecordsPage::updateFooter);
+    });
+}
+
+void RecordsPage::buildQueryBox(QWidget* box)
+{
+    auto* grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    auto filter = [&](const char* name) {
+        auto* f = new FilterBox(box);
+        f->setObjectName(u(name));
+        connect(f, &QLineEdit::textChanged, this, &RecordsPage::buildRecordQuery);
+        return f;
+    };
+    m_smart = new QLineEdit(box);
+    m_smart->setObjectName(u("locedit"));
+    m_smart->setClearButtonEnabled(true);
+    connect(m_smart, &QLineEdit::textChanged, this, &RecordsPage::buildRecordQuery);
+    m_customer = filter("khedit");
+    m_plate = filter("cpedit");
+    m_status = filter("ztedit");
+    m_issuer = filter("kdedit");
+    m_salesperson = filter("ywedit");
+    m_payment = filter("skedit");
+    m_signedBy = filter("qhedit");
+    m_customer->dropButton()->setObjectName(u("khlist"));
+    m_plate->dropButton()->setObjectName(u("scp"));
+    m_status->dropButton()->setObjectName(u("szt"));
+    m_issuer->dropButton()->setObjectName(u("skd"));
+    m_salesperson->dropButton()->setObjectName(u("syw"));
+    m_payment->dropButton()->setObjectName(u("skloc"));
+    m_signedBy->dropButton()->setObjectName(u("sqh"));
+
+    m_from = new DateBox(box);
+    m_from->setObjectName(u("rqedit"));
+    m_from->calendarButton()->setObjectName(u("sfd"));
+    m_from->calendar()->setSelectedDate(QDate::currentDate().addDays(-30));
+    m_to = new DateBox(box);
+    m_to->setObjectName(u("TqEdit"));
+    m_to->calendarButton()->setObjectName(u("std"));
+    m_to->calendar()->setSelectedDate(QDate::currentDate());
+    for (DateBox* d : {m_from, m_to})
+        connect(d, &QLineEdit::textChanged, this, &RecordsPage::buildRecordQuery);
+    connect(m_from, &QLineEdit::returnPressed, m_to, qOverload<>(&QWidget::setFocus));
+
+    const std::pair<const char*, QWidget*> cells[] = {
+        {"智能查询", m_smart},   {"客户名称", m_customer}, {"日期从", m_from},       {"日期到", m_to},
+        {"付款方式", m_payment}, {"车牌", m_plate},        {"状态", m_status},       {"开单人", m_issuer},
+        {"业务员", m_salesperson}, {"签回人", m_signedBy},
+    };
+    for (int i = 0; i < 10; ++i) {
+        auto* label = new QLabel(u(cells[i].first), box);
+        label->setBuddy(cells[i].second);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int row = i / 5, col = (i % 5) * 2;
+        grid->addWidget(label, row, col);
+        grid->addWidget(cells[i].second, row, col + 1);
+        grid->setColumnStretch(col + 1, 1);
+    }
+}
+
+void RecordsPage::configureRecordGrid()
+{
+    const std::pair<const char*, const char*> titles[] = {
+        {"日期", "日期"},         {"送货单号", "送货单号"}, {"客户名称", "客户名称"}, {"状态", "状态"},
+        {"总金额", "总金额"},     {"签回人员", "签回人员"}, {"签回时间", "签回时间"}, {"送货车牌", "送货车牌"},
+        {"送货地址", "送货地址"}, {"收款方式", "付款方式"}, {"发货方式", "发货方式"}, {"联系电话", "联系电话"},
+        {"开票方式", "开票方式"}, {"业务员", "业务员"},     {"录入人员", "开单人员"}, {"录入时间", "开单时间"},
+        {"客户编号", "客户编号"}, {"订单号码", "订单号码"}, {"备注", "备注"},
+    };
+    for (const auto& [field, title] : titles) {
+        m_grid->setColumnTitle(u(field), u(title));
+        m_grid->setColumnAlignment(u(field), Qt::AlignCenter);
+    }
+    for (const char* hidden : {"选择", "已收金额", "欠款金额"})
+        m_grid->setColumnVisible(u(hidden), false);
+    for (const char* fixed : {"选择", "总金额", "已收金额", "欠款金额", "收款方式", "发货方式", "客户编号", "订单号码"})
+        m_grid->setColumnSortable(u(fixed), false);
+    m_grid->setColumnWidth(u("日期"), 110);
+    m_grid->setColumnWidth(u("送货单号"), 110);
+    m_grid->setColumnWidth(u("客户名称"), 160);
+    m_grid->setColumnWidth(u("签回时间"), 140);
+    m_grid->setColumnWidth(u("录入时间"), 140);
+    m_grid->setColumnWidth(u("送货地址"), 160);
+    m_grid->setReadOnly(true);
+    m_grid->setRowHeight(20);
+    m_grid->setHint(u("按 每栏标题 可以排序"));
+    m_grid->setFooterVisible(true);
+    m_grid->setFooterText(u("状态"), u("合计："));
+    m_grid->setSortMode(DataGrid::SortMode::Signal);
+    m_grid->setFirstSortOrder(Qt::DescendingOrder);
+    m_grid->setRowColorFunction([this](int row) { return statusColor(m_records->value(row, u("状态")).toString()); });
+    connect(m_grid, &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) {
+        const qint64 key = currentKey();
+        m_records->open(RecordQuery::sorted(m_records->statement(), m_grid->fieldName(column), order));
+        m_grid->setSortMarker(column, order);
+        const int row = m_records->rowOfKey(key);
+        if (row >= 0)
+            m_grid->setCurrentCell(row, m_grid->columnOf(u("送货单号")));
+    });
+
+    m_statusMenu = new QMenu(this);
+    m_statusMenu->setObjectName(u("editztMENU"));
+    const std::pair<const char*, QString> items[] = {
+        {"MenuItem1", NoteStatus::Unprinted}, {"MenuItem2", NoteStatus::Printed}, {"MenuItem3", NoteStatus::SignedBack},
+        {"YI1", NoteStatus::Paid},            {"N17", NoteStatus::Posted},        {"N18", NoteStatus::Void},
+        {"E1", NoteStatus::SentOut},
+    };
+    const char* const keys[] = {"W", "Y", "Q", "S", "G", "F", "E"};
+    for (int i = 0; i < 7; ++i) {
+        QAction* a = m_statusMenu->addAction(items[i].second + u(" &") + u(keys[i]));
+        a->setObjectName(u(items[i].first));
+        const QString status = items[i].second;
+        connect(a, &QAction::triggered, this, [this, status] { markCurrent(status); });
+    }
+    m_statusMenu->addSeparator();
+    QAction* del = m_statusMenu->addAction(u("删除   &D"));
+    del->setObjectName(u("N19"));
+    connect(del, &QAction::triggered, this, &RecordsPage::deleteCurrent);
+    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_grid->mapToSource(m_grid->view()->indexAt(at));
+        if (index.isValid())
+            m_grid->setCurrentCell(index.row(), index.column());
+        if (currentKey() != 0)
+            m_statusMenu->popup(m_grid->view()->viewport()->mapToGlobal(at));
+    });
+}
+
+void RecordsPage::configureLineGrid()
+{
+    const char* const titles[] = {"采购单号", "产品编号/条码", "品名", "产地", "类别", "规格型号", "单位", "数量", "单价",
+                                  "散数", "散数单价", "折扣", "税率", "含税单价", "税额", "金额", "备注"};
+    const QStringList fields = lineFields();
+    for (int i = 0; i < 17; ++i)
+        m_lineGrid->setColumnTitle(fields[i], u(titles[i]));
+    m_lineGrid->setColumnVisible(u("单位数量"), false);
+    m_lineGrid->setColumnVisible(u("散数单位"), false);
+    m_lineGrid->setColumnWidth(u("商品编号"), 120);
+    m_lineGrid->setColumnWidth(u("名称"), 160);
+    m_lineGrid->setReadOnly(true);
+    m_lineGrid->setSortMode(DataGrid::SortMode::None);
+    m_lineGrid->setAlternateRowColor(QColor(192, 220, 192));
+    m_lineGrid->setFooterVisible(true);
+    m_lineGrid->setFooterText(u("单位"), u("合计："));
+    m_lineGrid->setFooterSum(u("数量"));
+    m_lineGrid->setFooterSum(u("金额"));
+}
+
+void RecordsPage::openFirstList()
+{
+    m_grid->clearSortMarker();
+    m_records->open(RecordQuery::firstList());
+}
+
+void RecordsPage::fillChoiceLists()
+{
+    const std::pair<FilterBox*, const char*> lists[] = {
+        {m_customer, "客户名称"}, {m_plate, "送货车牌"},    {m_status, "状态"},       {m_issuer, "开单人员"},
+        {m_salesperson, "业务员"}, {m_payment, "收款方式"}, {m_signedBy, "签回人员"},
+    };
+    for (const auto& [box, field] : lists)
+        box->setChoices(RecordQuery::distinctValues(m_db, u(field)));
+}
+
+void RecordsPage::buildRecordQuery()
+{
+    RecordFilters f;
+    f.smart = m_smart->text();
+    f.customer = m_customer->text();
+    f.dateFrom = m_from->text();
+    f.dateTo = m_to->text();
+    f.plate = m_plate->text();
+    f.status = m_status->text();
+    f.issuer = m_issuer->text();
+    f.salesperson = m_salesperson->text();
+    f.payment = m_payment->text();
+    f.signedBy = m_signedBy->text();
+    const RecordStatement s = RecordQuery::build(m_db, f);
+    m_grid->clearSortMarker();
+    m_records->open(s);
+    // A half-typed date empties the list; the box says why without stopping the typing.
+    for (DateBox* d : {m_from, m_to})
+        d->setToolTip(s.failed() && d->isUnreadable() ? s.error : QString());
+    for (DateBox* d : {m_from, m_to})
+        d->setStyleSheet(s.failed() && d->isUnreadable() ? u("color: #c00000;") : QString());
+}
+
+void RecordsPage::searchProducts()
+{
+    m_grid->clearSortMarker();
+    m_records->open(RecordQuery::productSearch(m_db, m_productSearch->text()));
+}
+
+void RecordsPage::showCustomer(const QString& name)
+{
+    m_grid->clearSortMarker();
+    m_records->open(RecordQuery::customer(name));
+}
+
+void RecordsPage::reload()
+{
+    reloadKeeping(currentKey());
+}
+
+void RecordsPage::reloadKeeping(qint64 key)
+{
+    m_records->reopen();
+    const int row = m_records->rowOfKey(key);
+    if (row >= 0)
+        m_grid->setCurrentCell(row, qMax(0, m_grid->currentColumn()));
+    fillChoiceLists();
+}
+
+qint64 RecordsPage::currentKey() const
+{
+    return m_records->key(m_grid->currentRow());
+}
+
+void RecordsPage::showLinesOfCurrent()
+{
+    const QString number = m_records->number(m_grid->currentRow());
+    if (number == m_shownLinesOf && !number.isEmpty())
+        return;
+    m_shownLinesOf = number;
+    m_lines->load(u("WHERE 送货单号 = :n ORDER BY spid"), {{u("n"), number}});
+}
+
+void RecordsPage::updateFooter()
+{
+    const RecordList::Totals t = m_records->totals();
+    m_grid->setFooterValue(u("总金额"), t.amount);
+    m_grid->setFooterValue(u("已收金额"), t.received);
+    m_grid->setFooterValue(u("欠款金额"), t.owed);
+}
+
+void RecordsPage::markCurrent(const QString& status)
+{
+    const qint64 key = currentKey();
+    if (key == 0)
+        return;
+    try {
+        const auto outcome = NoteStatusChange(m_db, session()).mark(key, status);
+        if (!outcome.refusal.isEmpty()) {
+            Prompter::current().refuse(outcome.refusal);
+            return;
+        }
+    } catch (const DbError& e) {
+        showError(e);
+    }
+    reloadKeeping(key);
+}
+
+void RecordsPage::deleteCurrent()
+{
+    const qint64 key = currentKey();
+    if (key == 0)
+        return;
+    if (m_records->value(m_grid->currentRow(), u("状态")).toString() != NoteStatus::Unprinted) {
+        Prompter::current().refuse(NoteStatusChange::notUnprintedDeleteText());
+        return;
+    }
+    if (!Prompter::current().question(u("提示信息"), NoteStatusChange::deleteQuestion()))
+        return;
+    try {
+        const auto outcome = NoteStatusChange(m_db, session()).remove(key);
+        if (!outcome.refusal.isEmpty())
+            Prompter::current().refuse(outcome.refusal);
+    } catch (const DbError& e) {
+        showError(e);
+    }
+    reloadKeeping(0);
+}
+
+void RecordsPage::copyCurrent()
+{
+    const qint64 key = currentKey();
+    if (key == 0 || !Prompter::current().confirm(NoteCopier::question()))
+        return;
+    QString number;
+    try {
+        number = NoteCopier(m_db).copy(key);
+    } catch (const DbError& e) {
+        showError(e);
+        return;
+    }
+    emit noteCopied(number);
+    reloadKeeping(key);
+    Prompter::current().inform(NoteCopier::doneText());
+}
+
+} // namespace ostrel

@@ -1,0 +1,86 @@
+#pragma once
+#include "core/Session.h"
+
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace ostrel {
+
+class DataGrid;
+class DateBox;
+class Database;
+class FilterBox;
+class RecordBatch;
+class RecordList;
+
+// The records page: saved notes above, the lines of the current note below,
+// the query box on top and the product search between the grids. Every change
+// of a box lists again at once.
+class RecordsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordsPage(Database& db, QWidget* parent = nullptr);
+
+    void setSession(const Session& session) { m_session = session; }
+    // The signed-in user as it stands when an action runs (sign-in happens after the page is built).
+    void setSessionSource(std::function<Session()> source) { m_sessionSource = std::move(source); }
+
+    void openFirstList();     // the 200 newest notes
+    void fillChoiceLists();   // the filter boxes' drop-downs
+    void buildRecordQuery();  // from the query box
+    void searchProducts();    // from the product search box
+    void showCustomer(const QString& name);
+    void reload();            // the current statement again, e.g. after a note was saved
+
+    void markCurrent(const QString& status);
+    void deleteCurrent();
+    void copyCurrent();
+
+    RecordList* records() const { return m_records; }
+    DataGrid* recordGrid() const { return m_grid; }
+    DataGrid* lineGrid() const { return m_lineGrid; }
+    QMenu* statusMenu() const { return m_statusMenu; }
+
+    static QColor statusColor(const QString& status);
+
+signals:
+    void noteCopied(const QString& number); // the entry page proposes its next number again
+
+private:
+    void buildQueryBox(QWidget* box);
+    void configureRecordGrid();
+    void configureLineGrid();
+    void showLinesOfCurrent();
+    void updateFooter();
+    void reloadKeeping(qint64 key);
+    qint64 currentKey() const;
+    Session session() const { return m_sessionSource ? m_sessionSource() : m_session; }
+
+    Database& m_db;
+    Session m_session;
+    std::function<Session()> m_sessionSource;
+    RecordList* m_records;
+    RecordBatch* m_lines;
+    DataGrid* m_grid;
+    DataGrid* m_lineGrid;
+    QLineEdit* m_smart;
+    FilterBox* m_customer;
+    DateBox* m_from;
+    DateBox* m_to;
+    FilterBox* m_plate;
+    FilterBox* m_status;
+    FilterBox* m_issuer;
+    FilterBox* m_salesperson;
+    FilterBox* m_payment;
+    FilterBox* m_signedBy;
+    QLineEdit* m_productSearch;
+    QMenu* m_statusMenu;
+    QPushButton* m_copyButton;
+    QString m_shownLinesOf;
+};
+
+} // namespace ostrel

@@ -1,0 +1,135 @@
+#include "data/Database.h"
+#include "records/RecordList.h"
+#include "records/RecordsPage.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+#include "widgets/DataGrid.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+void addNote(Database& db, const QString& number, const QString& status, const QString& customer, double total)
+{
+    db.insert(QStringLiteral("shd"),
+              {{QStringLiteral("送货单号"), number}, {QStringLiteral("状态"), status}, {QStringLiteral("客户名称"), customer},
+               {QStringLiteral("日期"), QStringLiteral("2024年05月01日")}, {QStringLiteral("总金额"), total}},
+              QStringLiteral("rid"));
+    db.insert(QStringLiteral("shdsp"),
+              {{QStringLiteral("送货单号"), number}, {QStringLiteral("商品编号"), QStringLiteral("A")},
+               {QStringLiteral("数量"), 2.0}, {QStringLiteral("金额"), total}},
+              QStringLiteral("spid"));
+}
+
+QAction* action(QMenu* menu, const char* name)
+{
+    return menu->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+int rowOf(RecordList* list, const QString& number)
+{
+    for (int i = 0; i < list->rowCount(); ++i)
+        if (list->number(i) == number)
+            return i;
+    return -1;
+}
+} // namespace
+
+class TestRecordsPage : public QObject {
+    Q_OBJECT
+private slots:
+    void typingInAFilterListsAtOnce()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 10);
+        addNote(tdb.db(), QStringLiteral("0002"), QStringLiteral("未打印"), QStringLiteral("乙公司"), 20);
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        QCOMPARE(page.records()->rowCount(), 2);
+        page.findChild<QLineEdit*>(QStringLiteral("khedit"))->insert(QStringLiteral("乙")); // as typed
+        QCOMPARE(page.records()->rowCount(), 1);
+        QCOMPARE(page.records()->number(0), QStringLiteral("0002"));
+        QCoreApplication::processEvents();
+        QCOMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("20.00"));
+        // The lines of the current note follow it.
+        page.recordGrid()->setCurrentCell(0, 1);
+        QCOMPARE(page.lineGrid()->model()->rowCount(), 1);
+        QCOMPARE(page.recordGrid()->columnTitle(QStringLiteral("录入人员")), QStringLiteral("开单人员"));
+        QVERIFY(!page.recordGrid()->isColumnVisible(QStringLiteral("欠款金额")));
+    }
+
+    void statusMenuRefusesAndMarks()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 10);
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        Session clerk;
+        clerk.storedName = QStringLiteral("小王");
+        page.setSession(clerk);
+        page.openFirstList();
+        page.recordGrid()->setCurrentCell(0, 1);
+
+        action(page.statusMenu(), "N18")->trigger();
+        QCOMPARE(prompter.lastText(), QStringLiteral("管理权限用户才能将送货单改为已作废状态,!"));
+        QCOMPARE(page.records()->value(0, QStringLiteral("状态")).toString(), QStringLiteral("已打印"));
+
+        action(page.statusMenu(), "MenuItem3")->trigger();
+        QCOMPARE(page.records()->value(0, QStringLiteral("状态")).toString(), QStringLiteral("已签回"));
+        QCOMPARE(page.records()->value(0, QStringLiteral("签回人员")).toString(), QStringLiteral("小王"));
+        QCOMPARE(RecordsPage::statusColor(QStringLiteral("已签回")), QColor(210, 130, 210));
+        QVERIFY(!RecordsPage::statusColor(QStringLiteral("其它")).isValid());
+    }
+
+    void deleteAsksAndKeepsPrintedNotes()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 10);
+        addNote(tdb.db(), QStringLiteral("0002"), QStringLiteral("未打印"), QStringLiteral("乙公司"), 20);
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        QAction* del = action(page.statusMenu(), "N19");
+
+        page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("0001")), 1);
+        del->trigger();
+        QCOMPARE(prompter.lastText(), QStringLiteral("送货单不是未打印状态，不能删除送货单!"));
+
+        page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("0002")), 1);
+        prompter.answerQuestion(false);
+        del->trigger();
+        QCOMPARE(page.records()->rowCount(), 2);
+        prompter.answerQuestion(true);
+        del->trigger();
+        QCOMPARE(prompter.shown().constLast().title, QStringLiteral("提示信息"));
+        QCOMPARE(page.records()->rowCount(), 1);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT count(*) FROM shdsp")).toInt(), 1);
+    }
+
+    void copyButtonMakesAnUnprintedNote()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("已收款"), QStringLiteral("甲公司"), 10);
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        QSignalSpy copied(&page, &RecordsPage::noteCopied);
+        page.openFirstList();
+        page.recordGrid()->setCurrentCell(0, 1);
+        prompter.answerQuestion(true);
+        QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("BitBtn12")), Qt::LeftButton);
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(prompter.lastText(), QStringLiteral("送货单记录已复制"));
+        const QString number = copied.first().first().toString();
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toString(),
+                 QStringLiteral("未打印"));
+    }
+};
+
+QTEST_MAIN(TestRecordsPage)
+#include "tst_recordspage.moc"
