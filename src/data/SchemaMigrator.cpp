@@ -4,7 +4,16 @@
 #include "data/Schema.h"
 #include "data/Transaction.h"
 
+#include <QFile>
+
 #include <functional>
+
+// The default layouts are compiled into a library of their own (src/printing/layouts);
+// referencing its initialiser keeps the linker from dropping it from a static build.
+static void loadDefaultLayoutResources()
+{
+    Q_INIT_RESOURCE(default_layouts);
+}
 
 namespace ostrel {
 
@@ -142,6 +151,28 @@ void widenProductSearchIndex(Database& db)
                                   QStringLiteral("单位")});
 }
 
+// The general delivery-note layout a data file starts with, made the default
+// format unless the company already chose one. A row of that name the user
+// already has is kept as it is.
+void seedGeneralLayout(Database& db)
+{
+    loadDefaultLayoutResources();
+    const QString name = QStringLiteral("通用格式");
+    QFile file(QStringLiteral(":/default-layouts/general.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("程序缺少默认报表格式“%1”。").arg(name));
+    const QByteArray layout = file.readAll();
+
+    const QVariantMap byName{{QStringLiteral("n"), name}};
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE 报表名称 = :n"), byName).toInt() == 0) {
+        db.insert(QStringLiteral("bbmc"),
+                  {{QStringLiteral("报表名称"), name}, {QStringLiteral("排序"), QStringLiteral("001")},
+                   {QStringLiteral("bc"), layout}},
+                  QStringLiteral("编号"));
+    }
+    db.execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = :n WHERE 默认格式 IS NULL OR 默认格式 = ''"), byName);
+}
+
 struct Step {
     int version;
     std::function<void(Database&)> apply;
@@ -157,6 +188,7 @@ const QList<Step>& steps()
          }},
         {2, addProductSearchIndex},
         {3, widenProductSearchIndex},
+        {4, seedGeneralLayout},
     };
     return all;
 }
