@@ -1,0 +1,62 @@
+#pragma once
+#include "core/Session.h"
+#include "printing/LayoutFill.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace ostrel::report {
+class Report;
+}
+
+namespace ostrel {
+
+class Database;
+
+// The note being entered, as the entry page shows it.
+struct CurrentNote {
+    qint64 psid = 0;          // the customer's row (cust), which carries the note's header
+    QString customerName;     // the customer whose working lines make the note
+    PrintSource source;       // number, date text, capitals, total as on the page
+};
+
+// Loads a stored delivery-note layout and fills it for the note being entered:
+// the header source xhbdbst is the customer's row, the line source sdbst the
+// customer's working lines.
+class NotePrinter {
+public:
+    enum class Lines {
+        WithQuantity, // what is printed and saved: 数量 > 0 or 散数 > 0
+        All,          // the plain preview shows every working line
+    };
+
+    NotePrinter(Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+    QVariantMap company() const;
+    bool customerHidesPrices(qint64 psid) const;
+    int linesWithQuantity(const QString& customerName) const;
+
+    // Loads the company's default format into the report (cleared first) and fills it.
+    // Returns why not, for the user, when the format has no usable layout; the report is
+    // then left empty.
+    QString loadDefault(report::Report& report, const CurrentNote& note, FillPurpose purpose, Lines lines) const;
+    // The same for a named format.
+    QString load(report::Report& report, const QString& formatName, const CurrentNote& note, FillPurpose purpose,
+                 Lines lines) const;
+
+    static QString noLayoutText(const QString& formatName)
+    {
+        return QStringLiteral("报表格式“%1”没有保存的报表，请先在报表格式中设置。").arg(formatName);
+    }
+    static QString noDefaultText() { return QStringLiteral("请先设置默认送货单打印格式。"); }
+    static QString fixedFormText(const QString& formatName)
+    {
+        return QStringLiteral("套打格式“%1”暂不能在此打印，请选用其他格式。").arg(formatName);
+    }
+
+private:
+    Database& m_db;
+    Session m_session;
+};
+
+} // namespace ostrel
