@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+
+#include "records/BatchWindow.h"
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -89,7 +91,11 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     strip->addWidget(m_productSearch, 1);
     strip->addSpacing(24);
     strip->addWidget(m_copyButton);
+    auto* batch = new QPushButton(u("批量打印及处理&L"), this);
+    batch->setObjectName(u("BitBtn6"));
+    strip->addWidget(batch);
     layout->addLayout(strip);
+    connect(batch, &QPushButton::clicked, this, &RecordsPage::openBatchWindow);
 
     m_lineGrid = new DataGrid(this);
     m_lineGrid->setObjectName(u("cpgrid"));
@@ -395,6 +401,21 @@ void RecordsPage::copyCurrent()
     emit noteCopied(number);
     reloadKeeping(key);
     Prompter::current().inform(NoteCopier::doneText());
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+void RecordsPage::openBatchWindow()
+{
+    if (!m_batch) {
+        m_batch = new BatchWindow(m_db, this);
+        connect(m_batch, &BatchWindow::notesChanged, this, &RecordsPage::reload);
+    }
+    m_batch->setSession(session());
+    m_batch->exec();
+    reload();
 }
 
 } // namespace ostrel

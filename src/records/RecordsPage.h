@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace ostrel {
 
+class BatchWindow;
 class DataGrid;
 class DateBox;
 class Database;
@@ -39,6 +40,7 @@ public:
     void markCurrent(const QString& status);
     void deleteCurrent();
     void copyCurrent();
+    void openBatchWindow(); // "批量打印及处理&L"
 
     RecordList* records() const { return m_records; }
     DataGrid* recordGrid() const { return m_grid; }
@@ -80,6 +82,7 @@ private:
     QLineEdit* m_productSearch;
     QMenu* m_statusMenu;
     QPushButton* m_copyButton;
+    BatchWindow* m_batch = nullptr;
     QString m_shownLinesOf;
 };
 

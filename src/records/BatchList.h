@@ -1,0 +1,64 @@
+#pragma once
+#include "core/Session.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVariantMap>
+
+namespace ostrel {
+
+class Database;
+
+// The batch window's list of saved notes with a tick each. Ticks are this
+// workstation's own (a temporary table of the connection), so one
+// workstation's "全选" or action never touches another's.
+class BatchList : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit BatchList(Database& db, QObject* parent = nullptr);
+
+    static QStringList fields(); // 选择, 状态, 日期, 送货单号, 客户名称, 收款方式, 发货方式, 备注
+
+    // Every note, newest number first; or those whose status, date, customer,
+    // number, payment or shipping method contains the (trimmed) text.
+    void search(const QString& text);
+    void reload();
+    // Sorts by a column's field; Qt::DescendingOrder adds DESC.
+    void sortBy(int column, Qt::SortOrder order);
+
+    void setTicked(int row, bool ticked);
+    bool isTicked(int row) const;
+    // "全选": ticks every note whose date, number, customer, status, signer, vehicle,
+    // address, telephone, issuer, salesperson, clerk or remark contains the text.
+    void tickAllMatching(const QString& text);
+    void clearTicks();
+    QList<qint64> tickedKeys() const;
+    qint64 key(int row) const;
+
+    enum class Action { None = -1, Unprinted, Printed, SignedBack, Paid, Posted, Void, SentOut, Delete };
+    static QStringList actionNames(); // the radio group's items, 批量打印 last
+    // Applies the action to the ticked notes with the user's rights; the ticks
+    // are cleared afterwards in every case. Returns the refusal, or empty.
+    QString apply(Action action, const Session& session);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    void ensureTicks();
+    void load();
+    Database& m_db;
+    QString m_where;
+    QVariantMap m_params;
+    QString m_order = QStringLiteral("送货单号 DESC");
+    QList<QVariantMap> m_rows;
+    bool m_more = false;
+};
+
+} // namespace ostrel

@@ -1,0 +1,127 @@
+#include "records/BatchWindow.h"
+
+#include "records/BatchList.h"
+#include "records/RecordsPage.h"
+#include "widgets/DataGrid.h"
+#include "widgets/Prompter.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TpclForm"));
+    setWindowTitle(QStringLiteral("批量处理"));
+    m_list = new BatchList(db, this);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("LEDIT"));
+    m_search->setClearButtonEnabled(true);
+    m_all = new QPushButton(QStringLiteral("全选"), this);
+    m_all->setObjectName(QStringLiteral("pbtn"));
+    m_all->setAutoDefault(false);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("智能查询："), this));
+    top->addWidget(m_search, 1);
+    top->addWidget(m_all);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("pclgrid"));
+    m_grid->setModel(m_list);
+    m_grid->setTickColumn(QStringLiteral("选择"));
+    m_grid->setColumnTitle(QStringLiteral("日期"), QStringLiteral("送货日期"));
+    m_grid->setColumnSortable(QStringLiteral("选择"), false);
+    m_grid->setColumnWidth(QStringLiteral("客户名称"), 200);
+    m_grid->setColumnWidth(QStringLiteral("日期"), 120);
+    m_grid->setColumnWidth(QStringLiteral("送货单号"), 120);
+    m_grid->setFooterVisible(false);
+    m_grid->setSortMode(DataGrid::SortMode::Signal);
+    m_grid->setRowColorFunction(
+        [this](int row) { return RecordsPage::statusColor(m_list->data(m_list->index(row, 1)).toString()); });
+    for (const QString& f : BatchList::fields().mid(1))
+        m_grid->setColumnReadOnly(f, true);
+
+    auto* choice = new QGroupBox(QStringLiteral("选择"), this);
+    choice->setObjectName(QStringLiteral("zt"));
+    auto* choices = new QGridLayout(choice);
+    m_actions = new QButtonGroup(this);
+    const QStringList names = BatchList::actionNames();
+    for (int i = 0; i < names.size(); ++i) {
+        auto* radio = new QRadioButton(names[i], choice);
+        radio->setObjectName(QStringLiteral("zt%1").arg(i));
+        // Printing many notes at once comes with the printing of saved notes.
+        radio->setEnabled(i < names.size() - 1);
+        m_actions->addButton(radio, i);
+        choices->addWidget(radio, i / 5, i % 5);
+    }
+
+    auto* ok = new QPushButton(QStringLiteral("确定&P"), this);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    ok->setAutoDefault(false);
+    auto* close = new QPushButton(QStringLiteral("关闭&X"), this);
+    close->setObjectName(QStringLiteral("BitBtn2"));
+    close->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    status->addWidget(new QLabel(QStringLiteral("  点击栏目标题可以排序"), status));
+    status->addWidget(new QLabel(QStringLiteral("删除说明：未打印状态送货单才能删除，其它状态送货单需先修改为未打印再删除！"), status), 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(choice);
+    layout->addLayout(buttons);
+    layout->addWidget(status);
+    resize(900, 600);
+
+    connect(m_search, &QLineEdit::textChanged, m_list, &BatchList::search);
+    connect(m_all, &QPushButton::clicked, this, &BatchWindow::toggleAll);
+    connect(ok, &QPushButton::clicked, this, &BatchWindow::applyChosen);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_grid, &DataGrid::sortRequested, m_list, &BatchList::sortBy);
+}
+
+void BatchWindow::showEvent(QShowEvent* event)
+{
+    m_list->search(m_search->text());
+    QDialog::showEvent(event);
+}
+
+void BatchWindow::toggleAll()
+{
+    if (m_all->text() == QStringLiteral("全选")) {
+        m_all->setText(QStringLiteral("反选"));
+        m_list->tickAllMatching(m_search->text());
+    } else {
+        m_all->setText(QStringLiteral("全选"));
+        m_list->clearTicks();
+    }
+}
+
+void BatchWindow::applyChosen()
+{
+    const int chosen = m_actions->checkedId();
+    const auto action = chosen < 0 || chosen > int(BatchList::Action::Delete) ? BatchList::Action::None
+                                                                            : BatchList::Action(chosen);
+    const QString refusal = m_list->apply(action, m_session);
+    if (!refusal.isEmpty())
+        Prompter::current().refuse(refusal);
+    emit notesChanged();
+}
+
+} // namespace ostrel

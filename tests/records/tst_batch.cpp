@@ -1,0 +1,146 @@
+#include "data/Database.h"
+#include "records/BatchList.h"
+#include "records/BatchWindow.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+#include "widgets/DataGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+struct Notes {
+    TestDatabase t;
+    Notes()
+    {
+        t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 100.0}},
+                  QStringLiteral("编号"));
+        add(QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral("已打印"), 10);
+        add(QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral("未打印"), 20);
+        add(QStringLiteral("0003"), QStringLiteral("甲"), QStringLiteral("已作废"), 30);
+    }
+    void add(const QString& number, const QString& customer, const QString& status, double total)
+    {
+        t->insert(QStringLiteral("shd"),
+                  {{QStringLiteral("送货单号"), number}, {QStringLiteral("客户名称"), customer},
+                   {QStringLiteral("状态"), status}, {QStringLiteral("总金额"), total}},
+                  QStringLiteral("rid"));
+        t->insert(QStringLiteral("shdsp"),
+                  {{QStringLiteral("送货单号"), number}, {QStringLiteral("商品编号"), QStringLiteral("A")},
+                   {QStringLiteral("数量"), 1.0}},
+                  QStringLiteral("spid"));
+    }
+    QString status(const QString& number)
+    {
+        return t->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toString();
+    }
+    double stock() { return t->scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(); }
+    int row(BatchList& list, const QString& number)
+    {
+        for (int r = 0; r < list.rowCount(); ++r)
+            if (list.data(list.index(r, 3)).toString() == number)
+                return r;
+        return -1;
+    }
+};
+Session withRight(const QString& right)
+{
+    Session s;
+    s.enteredName = QStringLiteral("U");
+    s.right = right;
+    return s;
+}
+} // namespace
+
+class TestBatch : public QObject {
+    Q_OBJECT
+private slots:
+    void actionsApplyToTheTickedNotesOnly()
+    {
+        Notes n;
+        BatchList list(n.t.db());
+        list.search({});
+        QCOMPARE(list.rowCount(), 3);
+        QCOMPARE(list.data(list.index(0, 3)).toString(), QStringLiteral("0003")); // newest number first
+        list.setTicked(n.row(list, QStringLiteral("0003")), true);
+        // A void note marked printed counts its goods out once.
+        QCOMPARE(list.apply(BatchList::Action::Printed, withRight(QStringLiteral("管理"))), QString());
+        QCOMPARE(n.status(QStringLiteral("0003")), QStringLiteral("已打印"));
+        QCOMPARE(n.stock(), 99.0);
+        QVERIFY(list.tickedKeys().isEmpty());
+
+        // Voiding two printed notes puts the goods of both back.
+        list.setTicked(n.row(list, QStringLiteral("0001")), true);
+        list.setTicked(n.row(list, QStringLiteral("0003")), true);
+        QCOMPARE(list.apply(BatchList::Action::Void, withRight(QStringLiteral("管理"))), QString());
+        QCOMPARE(n.stock(), 101.0);
+
+        // "删除" takes the unprinted ones only, with their lines.
+        list.tickAllMatching({});
+        QCOMPARE(list.tickedKeys().size(), 3);
+        QCOMPARE(list.apply(BatchList::Action::Delete, withRight(QString())), QString());
+        QCOMPARE(n.t->scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 2);
+        QCOMPARE(n.t->scalar(QStringLiteral("SELECT count(*) FROM shdsp WHERE 送货单号 = '0002'")).toInt(), 0);
+    }
+
+    void refusalsChangeNothingButClearTheTicks()
+    {
+        Notes n;
+        BatchList list(n.t.db());
+        list.search({});
+        list.setTicked(n.row(list, QStringLiteral("0001")), true);
+        QCOMPARE(list.apply(BatchList::Action::Paid, withRight(QStringLiteral("操作"))),
+                 QStringLiteral("管理、财务权限用户才能将送货单改为已收款状态,!"));
+        QCOMPARE(n.status(QStringLiteral("0001")), QStringLiteral("已打印"));
+        QVERIFY(list.tickedKeys().isEmpty());
+        list.setTicked(n.row(list, QStringLiteral("0001")), true);
+        QCOMPARE(list.apply(BatchList::Action::Paid, withRight(QStringLiteral("财务"))), QString());
+        QCOMPARE(n.t->scalar(QStringLiteral("SELECT 已收金额 FROM shd WHERE 送货单号 = '0001'")).toDouble(), 10.0);
+    }
+
+    void tickingMatchesAndStaysOnThisWorkstation()
+    {
+        Notes n;
+        BatchList list(n.t.db());
+        list.search(QStringLiteral(" 甲 "));
+        QCOMPARE(list.rowCount(), 2);
+        list.tickAllMatching(QStringLiteral("乙"));
+        QCOMPARE(list.tickedKeys().size(), 1);
+        auto second = n.t.openSecond();
+        BatchList other(*second);
+        other.search({});
+        QVERIFY(other.tickedKeys().isEmpty());
+        other.tickAllMatching({});
+        other.apply(BatchList::Action::SentOut, withRight(QString()));
+        QCOMPARE(list.tickedKeys().size(), 1); // the other workstation's action left these alone
+    }
+
+    void windowToggleAndApply()
+    {
+        Notes n;
+        ScriptedPrompter prompter;
+        BatchWindow w(n.t.db());
+        w.setSession(withRight(QStringLiteral("操作")));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* all = w.findChild<QPushButton*>(QStringLiteral("pbtn"));
+        all->click();
+        QCOMPARE(all->text(), QStringLiteral("反选"));
+        QCOMPARE(w.list()->tickedKeys().size(), 3);
+        w.findChild<QRadioButton*>(QStringLiteral("zt0"))->setChecked(true); // 未打印 needs 管理
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        QCOMPARE(prompter.lastText(), QStringLiteral("管理权限用户才能将送货单改为未打印状态,!"));
+        QVERIFY(w.list()->tickedKeys().isEmpty());
+        all->click();
+        QCOMPARE(all->text(), QStringLiteral("全选"));
+    }
+};
+
+QTEST_MAIN(TestBatch)
+#include "tst_batch.moc"
