@@ -12,6 +12,7 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
+#include "records/BatchWindow.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
 #include "masterdata/CustomerListWindow.h"
@@ -171,6 +172,12 @@ int main(int argc, char** argv)
         ok &= save(&orderPick, out, QStringLiteral("order-pick"));
         orderPick.hide();
     }
+
+    BatchWindow batch(db);
+    batch.setSession(admin);
+    batch.show();
+    ok &= save(&batch, out, QStringLiteral("batch"));
+    batch.hide();
 
     main.hide();
     return ok ? 0 : 1;
