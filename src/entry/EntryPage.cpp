@@ -7,6 +7,9 @@
 #include "entry/EntryOptions.h"
 #include "entry/NoteNumbering.h"
 #include "entry/NoteSaver.h"
+#include "printing/NotePrinter.h"
+#include "report/Report.h"
+#include "report/ui/ReportPreview.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
 #include "entry/QuickEntry.h"
@@ -78,6 +81,10 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     bottom->addWidget(clearNote);
     bottom->addSpacing(16);
     bottom->addWidget(saveLater);
+    auto* preview = new QPushButton(QStringLiteral("预览&K"), this);
+    preview->setObjectName(QStringLiteral("BitBtn36"));
+    preview->setAutoDefault(false);
+    bottom->addWidget(preview);
     auto* printNote = new QLabel(QStringLiteral("(打印后自动保存送货单记录)"), this);
     printNote->setStyleSheet(QStringLiteral("color: #6b7f99;"));
     bottom->addWidget(printNote);
@@ -90,6 +97,7 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     layout->addLayout(bottom);
 
     connect(saveLater, &QPushButton::clicked, this, &EntryPage::saveForLater);
+    connect(preview, &QPushButton::clicked, this, &EntryPage::previewNote);
     connect(m_lines, &WorkingLines::totalsChanged, this, &EntryPage::updateTotals);
     connect(m_lines, &WorkingLines::editRefused, this, [](const QString& reason) { Prompter::current().refuse(reason); });
 
@@ -663,6 +671,35 @@ void EntryPage::saveForLater()
     m_lines->reload();
     emit noteSaved(r.number);
     Prompter::current().refuse(QStringLiteral("送货单已经保存!"));
+}
+
+void EntryPage::previewNote()
+{
+    if (m_psid == 0) {
+        Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
+        return;
+    }
+    CurrentNote note;
+    note.psid = m_psid;
+    note.customerName = customerName();
+    // The number as shown: nothing is saved, so no number is taken from the counter.
+    note.source.number = m_number->text();
+    note.source.barcodeValue = m_number->text();
+    note.source.dateText = m_dateText->text();
+    note.source.amountInWords = m_capitals->text();
+    note.source.total = m_lines->total();
+
+    report::Report report;
+    const QString refusal =
+        NotePrinter(m_db, m_session).loadDefault(report, note, FillPurpose::Preview, NotePrinter::Lines::All);
+    if (!refusal.isEmpty()) {
+        Prompter::current().refuse(refusal);
+        return;
+    }
+    if (m_previewer)
+        m_previewer(report);
+    else
+        report::ReportPreview::exec(report, this);
 }
 
 } // namespace ostrel

@@ -12,6 +12,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace ostrel::report {
+class Report;
+}
+
 namespace ostrel {
 
 class DataGrid;
@@ -57,9 +61,16 @@ public:
     // The customer finder beside the customer name.
     void setCustomerFinder(std::function<void(const QPoint& mouse)> finder) { m_finder = std::move(finder); }
 
+    // Shows a filled note layout; the report engine's preview window unless replaced.
+    void setReportPreviewer(std::function<void(const report::Report&)> previewer)
+    {
+        m_previewer = std::move(previewer);
+    }
+
 public slots:
     void quickEnter();   // the quick-entry box lost the focus with text in it
     void saveForLater(); // "以后打印&K"
+    void previewNote();  // "预览&K": the note with all its lines on the default format; nothing is saved
     void addLine();      // popup "增加"
     void deleteLine();   // popup "删除"
     void deleteAllLines(); // popup "全部删除"
@@ -111,6 +122,7 @@ private:
     QList<QWidget*> m_chain;
     std::function<void()> m_productPicker;
     std::function<void(const QPoint&)> m_finder;
+    std::function<void(const report::Report&)> m_previewer;
 };
 
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #include "data/Database.h"
 #include "entry/EntryPage.h"
 #include "entry/WorkingLines.h"
+#include "printing/NotePrinter.h"
+#include "report/Report.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
@@ -104,6 +106,39 @@ private slots:
         QCOMPARE(note.value(QStringLiteral("日期")).toString(), QStringLiteral("2024年05月01日"));
         QVERIFY(number->text().endsWith(QStringLiteral("0002")));
         QCOMPARE(p.find<QLineEdit>("jedx")->text(), QStringLiteral("人民币零圆整"));
+    }
+
+    void previewShowsTheNoteAndChangesNothing()
+    {
+        Page p;
+        QList<report::PreparedReport> shown;
+        p.page.setReportPreviewer([&](const report::Report& r) { shown << r.prepare(); });
+        p.find<QLineEdit>("sp")->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        const QVariantMap before = p.t->rows(QStringLiteral("SELECT (SELECT 送货单号 FROM djno) AS c, "
+                                                            "(SELECT COUNT(*) FROM shd) AS n, "
+                                                            "(SELECT COUNT(*) FROM cust_sp) AS l, "
+                                                            "(SELECT 库存 FROM sp) AS k")).value(0);
+
+        p.find<QPushButton>("BitBtn36")->click();
+        QCOMPARE(shown.size(), 1);
+        const report::PreparedPage& page = shown[0].pages.value(0);
+        QCOMPARE(page.textsOf(QStringLiteral("spmc")), QStringList{QStringLiteral("螺丝")});
+        QCOMPARE(page.textsOf(QStringLiteral("khmc")), QStringList{QStringLiteral("甲")});
+        QCOMPARE(page.textsOf(QStringLiteral("shdno")), QStringList{p.find<QLineEdit>("shdno")->text()});
+        QCOMPARE(page.textsOf(QStringLiteral("shrq")), QStringList{QStringLiteral("2024年05月01日")});
+        QCOMPARE(page.textsOf(QStringLiteral("dxje")), QStringList{QStringLiteral("人民币伍圆整")});
+        const QVariantMap after = p.t->rows(QStringLiteral("SELECT (SELECT 送货单号 FROM djno) AS c, "
+                                                           "(SELECT COUNT(*) FROM shd) AS n, "
+                                                           "(SELECT COUNT(*) FROM cust_sp) AS l, "
+                                                           "(SELECT 库存 FROM sp) AS k")).value(0);
+        QCOMPARE(after, before);
+
+        // A default format without a stored layout says so and shows nothing.
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = '未存格式'"));
+        p.find<QPushButton>("BitBtn36")->click();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(p.prompter.lastText(), NotePrinter::noLayoutText(QStringLiteral("未存格式")));
     }
 
     void typedNumbersLeaveTheBoxEditable()
