@@ -9,6 +9,7 @@
 #include "entry/NoteSaver.h"
 #include "printing/NotePrinter.h"
 #include "report/Report.h"
+#include "report/ReportOutput.h"
 #include "report/ui/ReportPreview.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
@@ -81,6 +82,11 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     bottom->addWidget(clearNote);
     bottom->addSpacing(16);
     bottom->addWidget(saveLater);
+    auto* print = new QPushButton(QStringLiteral("送货单直接打印&Y"), this);
+    print->setObjectName(QStringLiteral("BitBtn10"));
+    print->setToolTip(QStringLiteral("按 系统设置 默认送货单格式 直接打印 送货单"));
+    print->setAutoDefault(false);
+    bottom->addWidget(print);
     auto* preview = new QPushButton(QStringLiteral("预览&K"), this);
     preview->setObjectName(QStringLiteral("BitBtn36"));
     preview->setAutoDefault(false);
@@ -98,6 +104,7 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
 
     connect(saveLater, &QPushButton::clicked, this, &EntryPage::saveForLater);
     connect(preview, &QPushButton::clicked, this, &EntryPage::previewNote);
+    connect(print, &QPushButton::clicked, this, &EntryPage::printDirect);
     connect(m_lines, &WorkingLines::totalsChanged, this, &EntryPage::updateTotals);
     connect(m_lines, &WorkingLines::editRefused, this, [](const QString& reason) { Prompter::current().refuse(reason); });
 
@@ -634,17 +641,22 @@ void EntryPage::deleteAllLines()
     m_lines->removeAll();
 }
 
-void EntryPage::saveForLater()
+bool EntryPage::readyToSave()
 {
     if (m_psid == 0) {
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
-        return;
+        return false;
     }
     if (m_number->text().trimmed().isEmpty()) {
         Prompter::current().refuse(NoteSaver::noNumberText());
         m_number->setFocus();
-        return;
+        return false;
     }
+    return true;
+}
+
+NoteDraft EntryPage::draftFromPage() const
+{
     NoteDraft draft;
     draft.customerName = customerName();
     draft.shownNumber = m_number->text();
@@ -659,18 +671,85 @@ void EntryPage::saveForLater()
         draft.received = m_received->text().toDouble();
     if (!m_owed->text().trimmed().isEmpty())
         draft.owed = m_owed->text().toDouble();
+    return draft;
+}
 
-    const NoteSaver::Result r = NoteSaver(m_db, m_session).save(draft, QStringLiteral("未打印"));
+void EntryPage::afterSave(const QString& number)
+{
+    if (!EntryOptions::load(m_db).typedNumbers)
+        showNextNumber();
+    else
+        m_number->clear();
+    showCustomer();
+    m_lines->reload();
+    emit noteSaved(number);
+}
+
+void EntryPage::saveForLater()
+{
+    if (!readyToSave())
+        return;
+    const NoteSaver::Result r = NoteSaver(m_db, m_session).save(draftFromPage(), QStringLiteral("未打印"));
     if (!r.saved()) {
         Prompter::current().refuse(r.refusal);
         return;
     }
-    if (!EntryOptions::load(m_db).typedNumbers)
-        showNextNumber();
-    showCustomer();
-    m_lines->reload();
-    emit noteSaved(r.number);
+    afterSave(r.number);
     Prompter::current().refuse(QStringLiteral("送货单已经保存!"));
+}
+
+namespace {
+// A print that did not happen: the saving transaction rolls back with it.
+struct PrintRefused : std::runtime_error {
+    explicit PrintRefused(const QString& why) : std::runtime_error(why.toStdString()), reason(why) {}
+    QString reason;
+};
+} // namespace
+
+void EntryPage::printDirect()
+{
+    if (!readyToSave())
+        return;
+    const NoteDraft draft = draftFromPage();
+    const double total = m_lines->total();
+    // The goods go out, the note prints and the note is saved under its number
+    // as one whole: a print that fails leaves no saved note and no stock moved.
+    const auto printInside = [&](Database& db, const QString& number) {
+        const QVariantMap who{{QStringLiteral("k"), draft.customerName}};
+        const QString lines = QStringLiteral("FROM cust_sp WHERE 客户名称 = :k AND (数量 > 0 OR 散数 > 0)");
+        db.execute(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - (SELECT COALESCE(SUM(cust_sp.数量), 0) %1 "
+                                  "AND cust_sp.商品编号 = sp.商品编号) WHERE 商品编号 IN (SELECT 商品编号 %1)")
+                       .arg(lines),
+                   who);
+        CurrentNote note;
+        note.psid = m_psid;
+        note.customerName = draft.customerName;
+        note.source.number = number;
+        note.source.barcodeValue = number;
+        note.source.dateText = draft.dateText;
+        note.source.amountInWords = draft.amountInWords;
+        note.source.total = total;
+        report::Report report;
+        const QString refusal = NotePrinter(db, m_session)
+                                    .loadDefault(report, note, FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity);
+        if (!refusal.isEmpty())
+            throw PrintRefused(refusal);
+        const report::PreparedReport pages = report.prepare();
+        const QString failed = m_printer ? m_printer(pages) : report::ReportPrinter::print(pages).error;
+        if (!failed.isEmpty())
+            throw PrintRefused(failed);
+    };
+    try {
+        const NoteSaver::Result r = NoteSaver(m_db, m_session).save(draft, QStringLiteral("已打印"), printInside);
+        if (!r.saved()) {
+            Prompter::current().refuse(r.refusal);
+            return;
+        }
+        afterSave(r.number);
+    } catch (const PrintRefused& e) {
+        Prompter::current().refuse(e.reason);
+        m_lines->reload();
+    }
 }
 
 void EntryPage::previewNote()

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Session.h"
+#include "entry/NoteSaver.h"
 
 #include <QHash>
 #include <QWidget>
@@ -14,6 +15,7 @@ class QPushButton;
 
 namespace ostrel::report {
 class Report;
+struct PreparedReport;
 }
 
 namespace ostrel {
@@ -67,9 +69,16 @@ public:
         m_previewer = std::move(previewer);
     }
 
+    // Sends prepared pages to the printer; returns why not. The workstation's printer unless replaced.
+    void setNotePrinter(std::function<QString(const report::PreparedReport&)> printer)
+    {
+        m_printer = std::move(printer);
+    }
+
 public slots:
     void quickEnter();   // the quick-entry box lost the focus with text in it
     void saveForLater(); // "以后打印&K"
+    void printDirect();  // "送货单直接打印&Y": print on the default format, then save as 已打印
     void previewNote();  // "预览&K": the note with all its lines on the default format; nothing is saved
     void addLine();      // popup "增加"
     void deleteLine();   // popup "删除"
@@ -85,6 +94,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool readyToSave();
+    NoteDraft draftFromPage() const;
+    void afterSave(const QString& number);
     QWidget* buildCustomerPanel();
     QWidget* buildHeaderPanel();
     QWidget* buildQuickStrip();
@@ -123,6 +135,7 @@ private:
     std::function<void()> m_productPicker;
     std::function<void(const QPoint&)> m_finder;
     std::function<void(const report::Report&)> m_previewer;
+    std::function<QString(const report::PreparedReport&)> m_printer;
 };
 
 } // namespace ostrel

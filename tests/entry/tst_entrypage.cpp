@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "entry/EntryPage.h"
 #include "entry/WorkingLines.h"
+#include "report/Prepared.h"
 #include "printing/NotePrinter.h"
 #include "report/Report.h"
 #include "support/ScriptedPrompter.h"
@@ -139,6 +140,43 @@ private slots:
         p.find<QPushButton>("BitBtn36")->click();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(p.prompter.lastText(), NotePrinter::noLayoutText(QStringLiteral("未存格式")));
+    }
+
+    void directPrintPrintsSavesAndCountsOutTogether()
+    {
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE sp SET 库存 = 50"));
+        auto* quick = p.find<QLineEdit>("sp");
+        for (int i = 0; i < 3; ++i) {
+            quick->setText(QStringLiteral("6901234567892"));
+            p.page.quickEnter();
+        }
+        const QString shown = p.find<QLineEdit>("shdno")->text();
+
+        // The printer refuses: nothing is saved, counted out or numbered.
+        p.page.setNotePrinter([](const report::PreparedReport&) { return QStringLiteral("打印机没有准备好"); });
+        p.find<QPushButton>("BitBtn10")->click();
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("打印机没有准备好"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 50.0);
+        QCOMPARE(p.page.lines()->value(0, QStringLiteral("数量")).toDouble(), 3.0);
+        QCOMPARE(p.find<QLineEdit>("shdno")->text(), shown);
+
+        QStringList printed;
+        p.page.setNotePrinter([&](const report::PreparedReport& pages) {
+            for (const auto& page : pages.pages)
+                printed += page.textsOf(QStringLiteral("shdno"));
+            return QString();
+        });
+        p.find<QPushButton>("BitBtn10")->click();
+        QCOMPARE(printed, QStringList{shown});
+        const auto note = p.t->rows(QStringLiteral("SELECT 送货单号, 状态, 总金额 FROM shd")).value(0);
+        QCOMPARE(note.value(QStringLiteral("送货单号")).toString(), shown);
+        QCOMPARE(note.value(QStringLiteral("状态")).toString(), QStringLiteral("已打印"));
+        QCOMPARE(note.value(QStringLiteral("总金额")).toDouble(), 15.0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 47.0);
+        QVERIFY(p.find<QLineEdit>("shdno")->text() != shown);
+        QVERIFY(p.page.lines()->value(0, QStringLiteral("数量")).isNull());
     }
 
     void typedNumbersLeaveTheBoxEditable()
