@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/NoteNumber.h"
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "entry/EntryOptions.h"
 #include "entry/NoteNumbering.h"
 #include "entry/NoteSaver.h"
@@ -552,6 +553,8 @@ void EntryPage::receivePickedLine(const QVariantMap& values)
     int row = m_grid->currentRow();
     if (row < 0 || row >= m_lines->rowCount())
         row = m_lines->rowCount() > 0 ? m_lines->rowCount() - 1 : m_lines->addLine();
+    // The picked product's values land on the line together or not at all.
+    Transaction tx(m_db);
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (WorkingLines::fields().contains(it.key()))
             m_lines->edit(row, it.key(), it.value());
@@ -559,6 +562,7 @@ void EntryPage::receivePickedLine(const QVariantMap& values)
     if (values.contains(QStringLiteral("psid")))
         m_db.execute(QStringLiteral("UPDATE cust_sp SET psid = :p WHERE id = :id"),
                      {{QStringLiteral("p"), values.value(QStringLiteral("psid"))}, {QStringLiteral("id"), m_lines->lineId(row)}});
+    tx.commit();
     m_grid->setCurrentCell(row, m_lines->fieldIndex(QStringLiteral("数量")));
 }
 

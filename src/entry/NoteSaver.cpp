@@ -4,6 +4,7 @@
 #include "data/Transaction.h"
 #include "entry/EntryOptions.h"
 #include "entry/NoteNumbering.h"
+#include "masterdata/CustomerPrices.h"
 
 #include <QSqlQuery>
 
@@ -85,9 +86,10 @@ void NoteSaver::addNewProducts(const QString& customer)
     const auto lines = m_db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 类别, 产地, 备注 FROM cust_sp "
                                                 "WHERE 客户名称 = :c AND 商品编号 IS NOT NULL ORDER BY id"),
                                  {{QStringLiteral("c"), customer}});
+    QSqlQuery known = m_db.prepare(QStringLiteral("SELECT count(*) FROM sp WHERE 商品编号 = :c"));
     for (const QVariantMap& line : lines) {
-        const QString code = line.value(QStringLiteral("商品编号")).toString().trimmed();
-        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), code}}).toInt() > 0)
+        m_db.exec(known, {{QStringLiteral("c"), line.value(QStringLiteral("商品编号")).toString().trimmed()}});
+        if (known.next() && known.value(0).toInt() > 0)
             continue;
         QVariantMap product = line;
         product.insert(QStringLiteral("客户名称"), customer);
@@ -97,26 +99,12 @@ void NoteSaver::addNewProducts(const QString& customer)
 
 void NoteSaver::rememberPrices(const QString& customer, const QString& customerCode)
 {
-    const auto lines = m_db.rows(QStringLiteral("SELECT 商品编号, 售价 FROM cust_sp WHERE 客户名称 = :c ORDER BY id"),
-                                 {{QStringLiteral("c"), customer}});
-    for (const QVariantMap& line : lines) {
-        const QVariantMap p{{QStringLiteral("bh"), line.value(QStringLiteral("商品编号"))},
-                            {QStringLiteral("kh"), customer},
-                            {QStringLiteral("kjg"), line.value(QStringLiteral("售价"))}};
-        const int known = m_db.scalar(QStringLiteral("SELECT count(*) FROM khdj WHERE 商品编号 = :bh AND 客户名称 = :kh"),
-                                      {{QStringLiteral("bh"), p.value(QStringLiteral("bh"))}, {QStringLiteral("kh"), customer}})
-                              .toInt();
-        if (known == 0) {
-            m_db.insert(QStringLiteral("khdj"),
-                        {{QStringLiteral("客户编号"), customerCode},
-                         {QStringLiteral("客户名称"), customer},
-                         {QStringLiteral("客户价格"), line.value(QStringLiteral("售价"))},
-                         {QStringLiteral("商品编号"), line.value(QStringLiteral("商品编号"))}},
-                        QStringLiteral("rid"));
-        } else {
-            m_db.execute(QStringLiteral("UPDATE khdj SET 客户价格 = :kjg WHERE 客户名称 = :kh AND 商品编号 = :bh"), p);
-        }
-    }
+    // Every line of the customer's list, as the last price charged.
+    QList<CustomerPrices::PricedLine> lines;
+    for (const QVariantMap& line : m_db.rows(QStringLiteral("SELECT 商品编号, 售价 FROM cust_sp WHERE 客户名称 = :c ORDER BY id"),
+                                             {{QStringLiteral("c"), customer}}))
+        lines.append({line.value(QStringLiteral("商品编号")).toString(), line.value(QStringLiteral("售价"))});
+    CustomerPrices(m_db).learn(customerCode, customer, lines);
 }
 
 void NoteSaver::clearWorkingState(const QString& customer, bool deleteLines)
