@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/SchemaSteps.h"
 #include "data/Transaction.h"
 
 #include <QFile>
@@ -189,6 +190,8 @@ const QList<Step>& steps()
         {2, addProductSearchIndex},
         {3, widenProductSearchIndex},
         {4, seedGeneralLayout},
+        {5, SchemaSteps::addRecordSearchIndex},
+        {6, SchemaSteps::seedFixedLayouts},
     };
     return all;
 }
