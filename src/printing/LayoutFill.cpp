@@ -1,5 +1,7 @@
 #include "printing/LayoutFill.h"
 
+#include "report/DisplayFormat.h"
+#include "report/Expression.h"
 #include "report/Report.h"
 
 #include <QImage>
@@ -26,7 +28,19 @@ bool isQuenby(const QString& name)
 
 QString twoDecimals(double v)
 {
-    return QString::number(v, 'f', 2);
+    // Rounded on the decimal value as written (2.675 → 2.68), as the report's own formats do.
+    return report::formatDecimal(v, 2, false);
+}
+
+// A field of a row as plain text; a null or missing field gives an empty text.
+QString fieldText(const QVariantMap& row, const QString& field)
+{
+    return report::valueToText(row.value(field));
+}
+
+double numberOrZero(const QVariant& v)
+{
+    return report::toNumber(v).value_or(0.0);
 }
 } // namespace
 
@@ -71,6 +85,18 @@ QString LayoutFill::phoneAndFax(const QVariant& phone, const QVariant& fax)
     return QStringLiteral("电话: ") + p + QStringLiteral(" 传真: ") + f;
 }
 
+QString LayoutFill::quantityText(const QVariant& v)
+{
+    const std::optional<double> n = report::toNumber(v);
+    return n ? report::valueToText(*n) : report::valueToText(v);
+}
+
+QString LayoutFill::twoDecimalText(const QVariant& v)
+{
+    const std::optional<double> n = report::toNumber(v);
+    return n ? twoDecimals(*n) : report::valueToText(v);
+}
+
 QString LayoutFill::company(const char* field) const
 {
     return m_company.value(QString::fromUtf8(field)).toString();
@@ -111,10 +137,7 @@ void LayoutFill::fillGeneral(const QString& formatName, const PrintSource& sourc
                              bool customerHidesPrices)
 {
     report::Report& r = m_report;
-    const QString issuer = m_company.value(QStringLiteral("打印用户名")).toBool()
-                               ? (m_session.enteredName.isEmpty() ? m_session.storedName : m_session.enteredName)
-                               : company("开单人");
-    r.setText(QStringLiteral("kdr"), issuer);
+    r.setText(QStringLiteral("kdr"), issuer());
     r.setText(QStringLiteral("shr"), company("送货人"));
     r.setText(QStringLiteral("shdbz"), company("送货单备注"));
     const QString priceFormat = unitPriceFormat(m_company.value(QStringLiteral("小数位数")));
@@ -130,16 +153,9 @@ void LayoutFill::fillGeneral(const QString& formatName, const PrintSource& sourc
             setDateParts(source.dateText);
     }
 
-    r.setText(QStringLiteral("gsmc"), company("中文名称"));
+    setCompanyBlock();
     if (isQuenby(formatName))
         r.setText(QStringLiteral("ywmc"), company("英文名称"));
-    r.setText(QStringLiteral("gsdz"), company("公司地址"));
-    r.setText(QStringLiteral("dhcz"), phoneAndFax(m_company.value(QStringLiteral("公司电话")),
-                                                  m_company.value(QStringLiteral("公司传真"))));
-    const QByteArray logo = m_company.value(QStringLiteral("公司图标")).toByteArray();
-    if (!logo.isEmpty())
-        r.setPicture(QStringLiteral("gsbz"), QImage::fromData(logo));
-    r.setText(QStringLiteral("wz"), company("公司网址"));
     r.setText(QStringLiteral("yx"), company("公司邮箱"));
     r.setText(QStringLiteral("sj"), company("手机"));
     r.setText(QStringLiteral("lxr"), company("联系人"));
@@ -151,6 +167,223 @@ void LayoutFill::fillGeneral(const QString& formatName, const PrintSource& sourc
     if (formatName == QStringLiteral("Palvick格式"))
         r.setBarcodeValue(QStringLiteral("shdbc"), source.barcodeValue);
     setAmountBoxes(source.total);
+}
+
+QString LayoutFill::signedInName() const
+{
+    return m_session.enteredName.isEmpty() ? m_session.storedName : m_session.enteredName;
+}
+
+QString LayoutFill::issuer() const
+{
+    return m_company.value(QStringLiteral("打印用户名")).toBool() ? signedInName() : company("开单人");
+}
+
+// gsmc, gsdz, dhcz, wz and the logo picture: the company block shared by the general
+// family and form C.
+void LayoutFill::setCompanyBlock()
+{
+    report::Report& r = m_report;
+    r.setText(QStringLiteral("gsmc"), company("中文名称"));
+    r.setText(QStringLiteral("gsdz"), company("公司地址"));
+    r.setText(QStringLiteral("dhcz"), phoneAndFax(m_company.value(QStringLiteral("公司电话")),
+                                                  m_company.value(QStringLiteral("公司传真"))));
+    const QByteArray logo = m_company.value(QStringLiteral("公司图标")).toByteArray();
+    if (!logo.isEmpty())
+        r.setPicture(QStringLiteral("gsbz"), QImage::fromData(logo));
+    r.setText(QStringLiteral("wz"), company("公司网址"));
+}
+
+void LayoutFill::setTotalText(const NoteToPrint& note)
+{
+    if (note.source.total)
+        m_report.setText(QStringLiteral("mxx"), QStringLiteral("￥") + twoDecimals(*note.source.total));
+}
+
+void LayoutFill::clearRows(const QStringList& columns, int rows)
+{
+    for (const QString& column : columns) {
+        for (int i = 1; i <= rows; ++i)
+            m_report.setText(column + QString::number(i), QString());
+    }
+    m_report.setText(QStringLiteral("mxx"), QString());
+}
+
+int LayoutFill::rowCount(FormatFamily family)
+{
+    switch (family) {
+    case FormatFamily::FormA:
+    case FormatFamily::FormC:
+        return 6;
+    case FormatFamily::FormB:
+        return 4;
+    case FormatFamily::General:
+        break;
+    }
+    return 0;
+}
+
+// The lines that go into the rows: the current note prints only lines with a quantity or
+// loose pieces, whatever the caller's list holds; at most the form's row count.
+QList<QVariantMap> LayoutFill::printedLines(const NoteToPrint& note, FormatFamily family) const
+{
+    const int rows = rowCount(family);
+    QList<QVariantMap> out;
+    for (const QVariantMap& line : note.lines) {
+        if (out.size() == rows)
+            break;
+        if (note.kind == NoteKind::Current && numberOrZero(line.value(QStringLiteral("数量"))) <= 0
+            && numberOrZero(line.value(QStringLiteral("散数"))) <= 0)
+            continue;
+        out << line;
+    }
+    return out;
+}
+
+void LayoutFill::fillFormA(const NoteToPrint& note)
+{
+    report::Report& r = m_report;
+    const QVariantMap& h = note.header;
+    r.setText(QStringLiteral("kfmc"), fieldText(h, QStringLiteral("客户名称")));
+    r.setText(QStringLiteral("shdz"), fieldText(h, QStringLiteral("送货地址")));
+    if (note.kind == NoteKind::Current)
+        r.setText(QStringLiteral("rem"), fieldText(h, QStringLiteral("备注")));
+    setDateParts(note.source.dateText);
+
+    const QList<QVariantMap> lines = printedLines(note, FormatFamily::FormA);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QVariantMap& l = lines.at(i);
+        const QString n = QString::number(i + 1);
+        r.setText(QStringLiteral("d") + n, fieldText(l, QStringLiteral("采购单号")));
+        r.setText(QStringLiteral("p") + n, fieldText(l, QStringLiteral("名称")));
+        r.setText(QStringLiteral("g") + n, fieldText(l, QStringLiteral("规格型号")));
+        r.setText(QStringLiteral("w") + n, fieldText(l, QStringLiteral("单位")));
+        r.setText(QStringLiteral("s") + n, quantityText(l.value(QStringLiteral("数量"))));
+        r.setText(QStringLiteral("j") + n, twoDecimalText(l.value(QStringLiteral("售价"))));
+        const std::optional<double> amount = report::toNumber(l.value(QStringLiteral("金额")));
+        r.setText(QStringLiteral("je") + n, amount ? digitString(*amount) : QString());
+    }
+
+    setAmountBoxes(note.source.total);
+    setTotalText(note);
+    // The ticks and fixed terms the form asks to be marked on every note.
+    for (const char* mark : {"xj", "yj", "zp", "rmb", "gb", "my", "bhs", "ps", "zzs"})
+        r.setText(QString::fromLatin1(mark), QStringLiteral("√"));
+    r.setText(QStringLiteral("ts"), QStringLiteral("30"));
+    r.setText(QStringLiteral("sl"), QStringLiteral("17%"));
+}
+
+void LayoutFill::fillFormB(const NoteToPrint& note)
+{
+    report::Report& r = m_report;
+    const QVariantMap& h = note.header;
+    const int rows = rowCount(FormatFamily::FormB);
+    clearRows({QStringLiteral("js"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"), QStringLiteral("s"),
+               QStringLiteral("j"), QStringLiteral("je")},
+              rows);
+
+    r.setText(QStringLiteral("kfmc"), fieldText(h, QStringLiteral("客户名称")));
+    r.setText(QStringLiteral("shdz"), fieldText(h, QStringLiteral("送货地址")));
+    r.setText(QStringLiteral("shdno"), note.source.barcodeValue);
+    r.setText(QStringLiteral("shrq"), note.source.dateText);
+    r.setText(QStringLiteral("lxdh"), fieldText(h, QStringLiteral("联系电话")));
+    if (note.kind == NoteKind::Current) {
+        r.setText(QStringLiteral("lxr"), fieldText(h, QStringLiteral("联系人")));
+    } else {
+        // The saved note keeps the contact and the kind of sale in its spare fields; a null
+        // one leaves the form's own text.
+        if (!h.value(QStringLiteral("其它1")).isNull())
+            r.setText(QStringLiteral("lxr"), fieldText(h, QStringLiteral("其它1")));
+        if (!h.value(QStringLiteral("其它2")).isNull())
+            r.setText(QStringLiteral("xslx"), fieldText(h, QStringLiteral("其它2")));
+    }
+
+    const QList<QVariantMap> lines = printedLines(note, FormatFamily::FormB);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QVariantMap& l = lines.at(i);
+        const QString n = QString::number(i + 1);
+        r.setText(QStringLiteral("js") + n, quantityText(l.value(QStringLiteral("散数"))));
+        r.setText(QStringLiteral("p") + n, fieldText(l, QStringLiteral("名称")));
+        r.setText(QStringLiteral("g") + n, fieldText(l, QStringLiteral("规格型号")));
+        r.setText(QStringLiteral("w") + n, fieldText(l, QStringLiteral("单位")));
+        r.setText(QStringLiteral("s") + n, quantityText(l.value(QStringLiteral("数量"))));
+        r.setText(QStringLiteral("j") + n, twoDecimalText(l.value(QStringLiteral("售价"))));
+        r.setText(QStringLiteral("je") + n, twoDecimalText(l.value(QStringLiteral("金额"))));
+    }
+
+    r.setText(QStringLiteral("dxje"), note.source.amountInWords);
+    setTotalText(note);
+    r.setText(QStringLiteral("ywy"), note.salesman);
+    r.setText(QStringLiteral("kdry"), signedInName());
+}
+
+void LayoutFill::fillFormC(const NoteToPrint& note)
+{
+    report::Report& r = m_report;
+    const QVariantMap& h = note.header;
+    const bool current = note.kind == NoteKind::Current;
+    const int rows = rowCount(FormatFamily::FormC);
+    clearRows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"), QStringLiteral("s"),
+               QStringLiteral("j"), QStringLiteral("je")},
+              rows);
+
+    r.setText(QStringLiteral("kfmc"), fieldText(h, QStringLiteral("客户名称")));
+    r.setText(QStringLiteral("shdz"), fieldText(h, QStringLiteral("送货地址")));
+    r.setText(QStringLiteral("shrq"), note.source.dateText);
+    setCompanyBlock();
+    if (current)
+        r.setText(QStringLiteral("ddno"), fieldText(h, QStringLiteral("订单号码")));
+    else if (!h.value(QStringLiteral("其它1")).isNull())
+        r.setText(QStringLiteral("ddno"), fieldText(h, QStringLiteral("其它1")));
+
+    const QList<QVariantMap> lines = printedLines(note, FormatFamily::FormC);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QVariantMap& l = lines.at(i);
+        const QString n = QString::number(i + 1);
+        const QString name = fieldText(l, QStringLiteral("名称"));
+        const QString spec = fieldText(l, QStringLiteral("规格型号"));
+        QString product = name;
+        if (current) {
+            // The entry grid has no room for both, so the form joins them: 螺丝 / M6.
+            if (!name.isEmpty() && !spec.isEmpty())
+                product = name + QStringLiteral(" / ") + spec;
+            else if (name.isEmpty())
+                product = spec;
+        }
+        r.setText(QStringLiteral("d") + n, fieldText(l, QStringLiteral("商品编号")));
+        r.setText(QStringLiteral("p") + n, product);
+        r.setText(QStringLiteral("g") + n, current ? fieldText(l, QStringLiteral("备注")) : spec);
+        r.setText(QStringLiteral("w") + n, fieldText(l, QStringLiteral("单位")));
+        r.setText(QStringLiteral("s") + n, quantityText(l.value(QStringLiteral("数量"))));
+        r.setText(QStringLiteral("j") + n, twoDecimalText(l.value(QStringLiteral("售价"))));
+        const std::optional<double> amount = report::toNumber(l.value(QStringLiteral("金额")));
+        r.setText(QStringLiteral("je") + n, amount ? digitString(*amount) : QString());
+    }
+
+    setAmountBoxes(note.source.total);
+    setTotalText(note);
+}
+
+void LayoutFill::fill(const QString& formatName, const NoteToPrint& note, FillPurpose purpose,
+                      bool customerHidesPrices)
+{
+    const FormatFamily family = formatFamily(formatName);
+    if (purpose == FillPurpose::DirectPrint || family == FormatFamily::General || family == FormatFamily::FormC)
+        applyLogo();
+    switch (family) {
+    case FormatFamily::General:
+        fillGeneral(formatName, note.source, purpose, customerHidesPrices);
+        break;
+    case FormatFamily::FormA:
+        fillFormA(note);
+        break;
+    case FormatFamily::FormB:
+        fillFormB(note);
+        break;
+    case FormatFamily::FormC:
+        fillFormC(note);
+        break;
+    }
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Session.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -22,8 +23,28 @@ struct PrintSource {
     QString number;                 // shdno
     QString dateText;               // shrq; 2024年05月01日
     QString amountInWords;          // dxje
-    std::optional<double> total;    // the amount boxes m1…m8
-    QString barcodeValue;           // shdbc of the barcode format
+    std::optional<double> total;    // the amount boxes m1…m8 and mxx
+    // The number as the user sees it: current note — the number box as typed;
+    // saved note — 送货单号. The barcode shdbc of the barcode format, and shdno on form B.
+    QString barcodeValue;
+};
+
+// The note being entered, or one already saved.
+enum class NoteKind { Current, Saved };
+
+// Everything the fixed-row forms print of one note.
+struct NoteToPrint {
+    NoteKind kind = NoteKind::Current;
+    PrintSource source;
+    // Current note: the customer's cust row (it carries what the entry page's boxes show:
+    // 客户名称, 送货地址, 备注, 联系人, 联系电话, 订单号码). Saved note: its shd row.
+    QVariantMap header;
+    // The rows the layout's sdbst shows. Current note: the customer's cust_sp rows in entry
+    // order (id); lines without 数量 and 散数 are skipped even when given. Saved note: the
+    // note's shdsp rows in the order the store returns them.
+    QList<QVariantMap> lines;
+    // The entry page's salesman box (业务员), printed as ywy on form B for both sources.
+    QString salesman;
 };
 
 // Who fills: direct print leaves the price objects and the date parts alone;
@@ -46,16 +67,38 @@ public:
     // 公司图标 into gsbz, shown and printed only when the company prints its logo.
     void applyLogo();
 
+    // The pre-printed and fixed-row forms. Each writes its header objects and gives line i
+    // to row i (objects named column prefix + i: d3, p3, je3) up to the form's row count;
+    // later lines are not printed. Forms B and C first empty all their row objects and mxx
+    // so rows without a line print blank; form A keeps what the layout holds there.
+    void fillFormA(const NoteToPrint& note);    // 6 rows, amount boxes, fixed marks
+    void fillFormB(const NoteToPrint& note);    // 4 rows, dxje, ywy, kdry
+    void fillFormC(const NoteToPrint& note);    // 6 rows, company block, amount boxes
+    static int rowCount(FormatFamily family);   // 6, 4, 6; 0 for the general family
+
+    // The whole fill of a loaded note layout as its format name asks for: the logo rule
+    // (direct print: every format; the format window: the general family and form C),
+    // then the family's objects.
+    void fill(const QString& formatName, const NoteToPrint& note, FillPurpose purpose, bool customerHidesPrices);
+
     // The pieces, public so the fixed-form fills share them.
     static QString digitString(double amount);                              // 1234.5 → 123450
     static std::optional<QStringList> amountBoxes(double total);            // m1…m8, or none when too long
     static QString unitPriceFormat(const QVariant& decimals);               // "%2.3n", or empty to keep
     static QString phoneAndFax(const QVariant& phone, const QVariant& fax); // dhcz
+    static QString quantityText(const QVariant& v);                         // 2 → 2, 2.5 → 2.5
+    static QString twoDecimalText(const QVariant& v);                       // 2 → 2.00
 
 private:
     QString company(const char* field) const;
     void setAmountBoxes(const std::optional<double>& total);
     void setDateParts(const QString& dateText);
+    void setCompanyBlock();
+    void setTotalText(const NoteToPrint& note);
+    void clearRows(const QStringList& columns, int rows);
+    QList<QVariantMap> printedLines(const NoteToPrint& note, FormatFamily family) const;
+    QString issuer() const;
+    QString signedInName() const;
 
     report::Report& m_report;
     QVariantMap m_company;

@@ -298,7 +298,8 @@ private slots:
         QTest::newRow("no default") << "" << false << NotePrinter::noDefaultText();
         QTest::newRow("not stored") << "别的格式" << false << NotePrinter::noLayoutText(QStringLiteral("别的格式"));
         QTest::newRow("row without layout") << "空格式" << true << NotePrinter::noLayoutText(QStringLiteral("空格式"));
-        QTest::newRow("fixed form") << "Tolvane送货格式" << true << NotePrinter::fixedFormText(QStringLiteral("Tolvane送货格式"));
+        QTest::newRow("fixed form without layout") << "Tolvane送货格式" << true
+                                                   << NotePrinter::noLayoutText(QStringLiteral("Tolvane送货格式"));
     }
     void refusals()
     {

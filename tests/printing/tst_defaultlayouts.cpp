@@ -1,0 +1,365 @@
+// The layouts a new data file starts with: seeded once under their fixed names, never over a
+// user's row; each loads, reads only fields its data sources have, and prepares; the
+// delivery forms carry the named objects of their family.
+//
+// Set OSTREL_LAYOUT_PNG_DIR to a folder to get a preview and a printed image of each layout.
+#include "data/Database.h"
+#include "data/SchemaSteps.h"
+#include "printing/LayoutFill.h"
+#include "printing/LayoutStore.h"
+#include "report/Report.h"
+#include "report/ReportOutput.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QSet>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ostrel;
+using namespace ostrel::report;
+using ostrel::test::TestDatabase;
+
+namespace {
+
+const QStringList deliveryForms = {QStringLiteral("Corvane格式(套打)"), QStringLiteral("Mirtel格式(套打)"),
+                                   QStringLiteral("Tolvane送货格式"),   QStringLiteral("Tolvane收据格式"),
+                                   QStringLiteral("Quenby格式"),        QStringLiteral("Quenby格式(不打单价)"),
+                                   QStringLiteral("Palvick格式")};
+const QStringList documents = {QStringLiteral("入库单"), QStringLiteral("退货单"), QStringLiteral("客户对账单"),
+                               QStringLiteral("客户订单")};
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QVariantMap first(Database& db, const QString& sql)
+{
+    return db.rows(sql).value(0);
+}
+
+// One of everything the layouts read, stored through the real tables so the field names
+// the layouts use are checked against the schema.
+void addSampleData(Database& db)
+{
+    const qint64 psid = db.insert(QStringLiteral("cust"),
+                                  {{QStringLiteral("FatherId"), 0}, {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+                                   {QStringLiteral("送货地址"), QStringLiteral("南京路1号")},
+                                   {QStringLiteral("联系电话"), QStringLiteral("021-1234")},
+                                   {QStringLiteral("联系人"), QStringLiteral("王经理")},
+                                   {QStringLiteral("订单号码"), QStringLiteral("DD-77")},
+                                   {QStringLiteral("业务员"), QStringLiteral("小李")}},
+                                  QStringLiteral("psid"));
+    const QStringList names = {QStringLiteral("六角螺丝"), QStringLiteral("平垫片"), QStringLiteral("弹簧垫圈"),
+                               QStringLiteral("膨胀螺栓"), QStringLiteral("不锈钢螺母"), QStringLiteral("自攻钉"),
+                               QStringLiteral("铆钉"), QStringLiteral("木螺丝")};
+    for (int i = 0; i < names.size(); ++i) {
+        const QVariantMap line{{QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+                               {QStringLiteral("商品编号"), QStringLiteral("LS-%1").arg(101 + i)},
+                               {QStringLiteral("名称"), names.at(i)},
+                               {QStringLiteral("规格型号"), QStringLiteral("M%1×%2").arg(6 + i).arg(20 + 5 * i)},
+                               {QStringLiteral("单位"), QStringLiteral("盒")},
+                               {QStringLiteral("数量"), 2.5 + i},
+                               {QStringLiteral("售价"), 12.8 * (i + 1)},
+                               {QStringLiteral("金额"), (2.5 + i) * 12.8 * (i + 1)},
+                               {QStringLiteral("备注"), i == 0 ? QStringLiteral("加急") : QString()},
+                               {QStringLiteral("采购单号"), QStringLiteral("PO-88")}};
+        QVariantMap working = line;
+        working[QStringLiteral("psid")] = psid;
+        db.insert(QStringLiteral("cust_sp"), working, QStringLiteral("id"));
+        QVariantMap saved = line;
+        saved[QStringLiteral("送货单号")] = QStringLiteral("A0008");
+        db.insert(QStringLiteral("shdsp"), saved, QStringLiteral("spid"));
+    }
+    db.insert(QStringLiteral("shd"),
+              {{QStringLiteral("送货单号"), QStringLiteral("A0008")}, {QStringLiteral("日期"), QStringLiteral("2024年05月07日")},
+               {QStringLiteral("日期2"), QDate(2024, 5, 7)}, {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+               {QStringLiteral("送货地址"), QStringLiteral("南京路1号")}, {QStringLiteral("联系电话"), QStringLiteral("021-1234")},
+               {QStringLiteral("联系人"), QStringLiteral("王经理")}, {QStringLiteral("状态"), QStringLiteral("已打印")},
+               {QStringLiteral("总金额"), 1234.5}, {QStringLiteral("大写金额"), QStringLiteral("人民币壹仟贰佰叁拾肆圆伍角")}},
+              QStringLiteral("rid"));
+
+    const QDate day(2024, 5, 7);
+    for (const char* t : {"purm", "thm", "ddm"}) {
+        const QString table = QString::fromLatin1(t);
+        QVariantMap h{{QStringLiteral("单据编号"), table.left(2).toUpper() + QStringLiteral("2024050001")},
+                      {QStringLiteral("日期"), day},
+                      {QStringLiteral("仓库名称"), QStringLiteral("总仓")},
+                      {QStringLiteral("工号"), QStringLiteral("小王")}};
+        h[table == u"purm" ? QStringLiteral("供应商") : QStringLiteral("客户名称")] =
+            table == u"purm" ? QStringLiteral("宁波紧固件厂") : QStringLiteral("华东五金");
+        db.insert(table, h, QStringLiteral("rid"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        QVariantMap l{{QStringLiteral("商品编号"), QStringLiteral("LS-%1").arg(101 + i)},
+                      {QStringLiteral("名称"), names.at(i)},
+                      {QStringLiteral("规格型号"), QStringLiteral("M%1").arg(6 + i)},
+                      {QStringLiteral("单位"), QStringLiteral("盒")},
+                      {QStringLiteral("数量"), 10 + i},
+                      {QStringLiteral("金额"), 100.5 * (i + 1)},
+                      {QStringLiteral("备注"), QStringLiteral("—")}};
+        QVariantMap p = l;
+        p[QStringLiteral("单据编号")] = QStringLiteral("PU2024050001");
+        p[QStringLiteral("进价")] = 9.5;
+        p[QStringLiteral("折扣")] = 95;
+        db.insert(QStringLiteral("purd"), p, QStringLiteral("ID"));
+        QVariantMap r = l;
+        r[QStringLiteral("单据编号")] = QStringLiteral("TH2024050001");
+        r[QStringLiteral("送货单号")] = QStringLiteral("A0008");
+        r[QStringLiteral("售价")] = 10.05;
+        db.insert(QStringLiteral("thd"), r, QStringLiteral("ID"));
+        QVariantMap o = l;
+        o[QStringLiteral("单据编号")] = QStringLiteral("DD2024050001");
+        o[QStringLiteral("合同货号")] = QStringLiteral("HT-5");
+        o[QStringLiteral("售价")] = 10.05;
+        o[QStringLiteral("送货日期")] = QDate(2024, 5, 20);
+        db.insert(QStringLiteral("ddd"), o, QStringLiteral("ID"));
+    }
+}
+
+// The statement rows as the statement window reads them.
+QList<QVariantMap> statementRows(Database& db)
+{
+    return db.rows(QStringLiteral(
+        "SELECT shd.送货单号, shd.客户名称, shd.送货车牌, '' AS 月份, shd.日期2, shd.状态, shd.业务员, shdsp.id, "
+        "shdsp.采购单号, shdsp.商品编号, shdsp.名称, shdsp.规格型号, shdsp.类别, shdsp.单位, shdsp.数量, shdsp.售价, "
+        "shdsp.折扣, shdsp.金额, shdsp.产地, shdsp.备注 FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+        "ORDER BY shd.送货单号, shdsp.id"));
+}
+
+QVariantMap companyRow(Database& db)
+{
+    return first(db, QStringLiteral("SELECT * FROM 销货单位"));
+}
+
+// A delivery form filled for the current or the saved note, as the note printer fills it.
+void fillDeliveryForm(Database& db, Report& r, const QString& format, bool saved)
+{
+    NoteToPrint n;
+    n.kind = saved ? NoteKind::Saved : NoteKind::Current;
+    n.header = saved ? first(db, QStringLiteral("SELECT * FROM shd"))
+                     : first(db, QStringLiteral("SELECT * FROM cust WHERE 客户名称 = '华东五金'"));
+    n.lines = saved ? db.rows(QStringLiteral("SELECT * FROM shdsp ORDER BY spid"))
+                    : db.rows(QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = '华东五金' ORDER BY id"));
+    n.source.number = QStringLiteral("A0008");
+    n.source.barcodeValue = QStringLiteral("A0008");
+    n.source.dateText = QStringLiteral("2024年05月07日");
+    n.source.amountInWords = QStringLiteral("人民币壹仟贰佰叁拾肆圆伍角");
+    n.source.total = 1234.5;
+    n.salesman = QStringLiteral("小李");
+    r.bindSource(DataSource::fromRows(QStringLiteral("xhbdbst"), {n.header}));
+    r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), n.lines));
+    Session session;
+    session.storedName = QStringLiteral("小王");
+    LayoutFill(r, companyRow(db), session).fill(format, n, FillPurpose::Preview, false);
+}
+
+void bindDocumentSources(Database& db, Report& r, const QString& name)
+{
+    const auto bind = [&](const char* source, const QString& sql) {
+        r.bindSource(DataSource::fromRows(QString::fromLatin1(source), db.rows(sql)));
+    };
+    if (name == u"入库单") {
+        bind("purmdbt", QStringLiteral("SELECT * FROM purm"));
+        bind("purddbt", QStringLiteral("SELECT * FROM purd ORDER BY ID"));
+    } else if (name == u"退货单") {
+        bind("thmdbt", QStringLiteral("SELECT * FROM thm"));
+        bind("thddbt", QStringLiteral("SELECT * FROM thd ORDER BY ID"));
+    } else if (name == u"客户订单") {
+        bind("ddmdbt", QStringLiteral("SELECT * FROM ddm"));
+        bind("ddddbt", QStringLiteral("SELECT * FROM ddd ORDER BY ID"));
+    } else {
+        r.bindSource(DataSource::fromRows(QStringLiteral("dzdbdst"), statementRows(db)));
+        r.setText(QStringLiteral("gsmc"), QStringLiteral("东方贸易有限公司"));
+        r.setText(QStringLiteral("dzdh"), QStringLiteral("地址:东方路8号  电话:021-5555  传真:021-6666"));
+        r.setText(QStringLiteral("yf"), QStringLiteral("From: 2024-05-01 To: 2024-05-31"));
+        r.setText(QStringLiteral("kfmc"), QStringLiteral("华东五金"));
+    }
+}
+
+QStringList familyObjects(FormatFamily family, const QString& format)
+{
+    const auto rows = [](const QStringList& columns, int count) {
+        QStringList out;
+        for (const QString& c : columns)
+            for (int i = 1; i <= count; ++i)
+                out << c + QString::number(i);
+        return out;
+    };
+    const auto boxes = rows({QStringLiteral("m")}, 8);
+    switch (family) {
+    case FormatFamily::FormA:
+        return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("rem"), QStringLiteral("yy"),
+                           QStringLiteral("mm"), QStringLiteral("dd"), QStringLiteral("mxx"), QStringLiteral("xj"),
+                           QStringLiteral("yj"), QStringLiteral("zp"), QStringLiteral("rmb"), QStringLiteral("gb"),
+                           QStringLiteral("my"), QStringLiteral("bhs"), QStringLiteral("ps"), QStringLiteral("zzs"),
+                           QStringLiteral("ts"), QStringLiteral("sl")}
+            + boxes
+            + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
+                    QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
+                   6);
+    case FormatFamily::FormB:
+        return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shdno"), QStringLiteral("shrq"),
+                           QStringLiteral("lxr"), QStringLiteral("lxdh"), QStringLiteral("xslx"), QStringLiteral("dxje"),
+                           QStringLiteral("ywy"), QStringLiteral("kdry"), QStringLiteral("mxx")}
+            + rows({QStringLiteral("js"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
+                    QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
+                   4);
+    case FormatFamily::FormC:
+        return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shrq"), QStringLiteral("gsmc"),
+                           QStringLiteral("gsdz"), QStringLiteral("dhcz"), QStringLiteral("wz"), QStringLiteral("gsbz"),
+                           QStringLiteral("ddno"), QStringLiteral("mxx")}
+            + boxes
+            + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
+                    QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
+                   6);
+    case FormatFamily::General: {
+        QStringList out = {QStringLiteral("kdr"), QStringLiteral("shr"), QStringLiteral("shdbz"), QStringLiteral("gsmc"),
+                           QStringLiteral("gsdz"), QStringLiteral("dhcz"), QStringLiteral("gsbz"), QStringLiteral("shrq"),
+                           QStringLiteral("shdno"), QStringLiteral("dxje")};
+        if (format.startsWith(QStringLiteral("Quenby")))
+            out << QStringLiteral("ywmc");
+        if (format == u"Palvick格式")
+            out << QStringLiteral("shdbc");
+        if (format != u"Quenby格式(不打单价)")
+            out << QStringLiteral("memo22");
+        return out;
+    }
+    }
+    return {};
+}
+
+void dumpImages(const PreparedReport& p, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("OSTREL_LAYOUT_PNG_DIR");
+    if (dir.isEmpty() || p.pages.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    PaintOptions preview;
+    preview.includeNonPrintable = true;
+    ReportOutput::renderPage(p, 0, 150, preview).save(QDir(dir).filePath(name + QStringLiteral("_preview.png")));
+    ReportOutput::renderPage(p, 0, 150).save(QDir(dir).filePath(name + QStringLiteral("_print.png")));
+}
+
+} // namespace
+
+class TestDefaultLayouts : public QObject {
+    Q_OBJECT
+private slots:
+    void seededOnceWithSortKeysAfterTheGeneralLayout()
+    {
+        TestDatabase t;
+        const QList<QVariantMap> rows = t->rows(QStringLiteral("SELECT 报表名称, 排序, bc FROM bbmc ORDER BY 排序"));
+        QStringList names;
+        QStringList keys;
+        for (const QVariantMap& r : rows) {
+            names << r.value(QStringLiteral("报表名称")).toString();
+            keys << r.value(QStringLiteral("排序")).toString();
+            QVERIFY2(!r.value(QStringLiteral("bc")).toByteArray().isEmpty(), qPrintable(names.last()));
+        }
+        QCOMPARE(names, QStringList{LayoutStore::generalFormatName()} + deliveryForms + documents);
+        QCOMPARE(keys.first(), QStringLiteral("001"));
+        QStringList sorted = keys;
+        sorted.sort();
+        QCOMPARE(keys, sorted);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+        // The general layout stays the default format.
+        QCOMPARE(LayoutStore(t.db()).defaultFormat(), LayoutStore::generalFormatName());
+    }
+
+    void seedingKeepsTheUsersRows()
+    {
+        TestDatabase t;
+        LayoutStore store(t.db());
+        store.save(QStringLiteral("入库单"), QByteArray("mine"));
+        t->execute(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 = :n"), {{QStringLiteral("n"), QStringLiteral("退货单")}});
+        // A name differing only in letter case is a different format.
+        store.save(QStringLiteral("palvick格式"), QByteArray("other"));
+        SchemaSteps::seedFixedLayouts(t.db());
+        QCOMPARE(store.load(QStringLiteral("入库单")).value_or(QByteArray()), QByteArray("mine"));
+        QVERIFY(store.load(QStringLiteral("退货单")).value_or(QByteArray()).startsWith('{'));
+        QCOMPARE(store.load(QStringLiteral("palvick格式")).value_or(QByteArray()), QByteArray("other"));
+        for (const QString& n : deliveryForms + documents) {
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE 报表名称 = :n"), {{QStringLiteral("n"), n}})
+                         .toInt(),
+                     1);
+        }
+    }
+
+    void everyLayoutPrepares_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saved");
+        for (const QString& n : deliveryForms) {
+            QTest::newRow(qPrintable(n + QStringLiteral(" current"))) << n << false;
+            QTest::newRow(qPrintable(n + QStringLiteral(" saved"))) << n << true;
+        }
+        for (const QString& n : documents)
+            QTest::newRow(qPrintable(n)) << n << false;
+    }
+    void everyLayoutPrepares()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, saved);
+        TestDatabase t;
+        addSampleData(t.db());
+        t->execute(QStringLiteral("UPDATE 销货单位 SET 中文名称 = '东方贸易有限公司', 英文名称 = 'Orient Trading Co., Ltd.', "
+                                  "公司地址 = '上海市东方路8号', 公司电话 = '021-5555', 公司传真 = '021-6666', "
+                                  "公司网址 = 'www.orient.cn', 开单人 = '张三', 送货人 = '李四', "
+                                  "送货单备注 = '货物当面点清，如有质量问题请于三日内提出。'"));
+        const std::optional<QByteArray> bytes = LayoutStore(t.db()).load(name);
+        QVERIFY(bytes);
+        Report r;
+        QVERIFY2(r.loadFromData(*bytes, name), qPrintable(r.errorString()));
+        r.registerFunction(QStringLiteral("LTU"), [](const QVariantList& a) { return QVariant(a.value(0).toString()); });
+
+        const FormatFamily family = formatFamily(name);
+        if (deliveryForms.contains(name)) {
+            for (const QString& o : familyObjects(family, name))
+                QVERIFY2(r.hasObject(o), qPrintable(o));
+            fillDeliveryForm(t.db(), r, name, saved);
+        } else {
+            bindDocumentSources(t.db(), r, name);
+        }
+        QVERIFY2(r.checkReferences().isEmpty(), qPrintable(r.checkReferences().join(u'\n')));
+        const PreparedReport p = r.prepare();
+        QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(u'\n')));
+        QCOMPARE(p.pages.size(), 1);
+        dumpImages(p, name + (saved ? QStringLiteral("_saved") : QString()));
+
+        // A fixed-row form shows its first lines in its rows, at most as many as it has.
+        if (const int rows = LayoutFill::rowCount(family)) {
+            QCOMPARE(p.pages[0].textsOf(QStringLiteral("s1")), QStringList{QStringLiteral("2.5")});
+            QCOMPARE(p.pages[0].textsOf(QStringLiteral("s%1").arg(rows)), QStringList{QString::number(1.5 + rows)});
+            QCOMPARE(p.pages[0].textsOf(QStringLiteral("mxx")), QStringList{QStringLiteral("￥1234.50")});
+        }
+    }
+
+    // The barcode of the note-number format scans as the note number.
+    void palvickBarcodeScans()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+            QSKIP("zbarimg is not installed");
+        TestDatabase t;
+        addSampleData(t.db());
+        Report r;
+        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(QStringLiteral("Palvick格式")).value_or(QByteArray()),
+                               QStringLiteral("Palvick格式")));
+        fillDeliveryForm(t.db(), r, QStringLiteral("Palvick格式"), true);
+        const PreparedReport p = r.prepare();
+        QCOMPARE(p.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, QStringLiteral("A0008"));
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("note.png"));
+        QVERIFY(ReportOutput::writeImages(p, png, 300).ok);
+        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(), QStringLiteral("CODE-128:A0008"));
+    }
+};
+
+QTEST_MAIN(TestDefaultLayouts)
+#include "tst_defaultlayouts.moc"
