@@ -162,6 +162,8 @@ void fillDeliveryForm(Database& db, Report& r, const QString& format, bool saved
 
 void bindDocumentSources(Database& db, Report& r, const QString& name)
 {
+    // The windows that print these write the company name into gsmc.
+    QVERIFY(r.setText(QStringLiteral("gsmc"), QStringLiteral("东方贸易有限公司")));
     const auto bind = [&](const char* source, const QString& sql) {
         r.bindSource(DataSource::fromRows(QString::fromLatin1(source), db.rows(sql)));
     };
@@ -176,7 +178,6 @@ void bindDocumentSources(Database& db, Report& r, const QString& name)
         bind("ddddbt", QStringLiteral("SELECT * FROM ddd ORDER BY ID"));
     } else {
         r.bindSource(DataSource::fromRows(QStringLiteral("dzdbdst"), statementRows(db)));
-        r.setText(QStringLiteral("gsmc"), QStringLiteral("东方贸易有限公司"));
         r.setText(QStringLiteral("dzdh"), QStringLiteral("地址:东方路8号  电话:021-5555  传真:021-6666"));
         r.setText(QStringLiteral("yf"), QStringLiteral("From: 2024-05-01 To: 2024-05-31"));
         r.setText(QStringLiteral("kfmc"), QStringLiteral("华东五金"));

@@ -145,7 +145,7 @@ def capital_boxes(objs, nm, x, y, h, printable, color):
     return x
 
 
-def form_c(title, footer_caption):
+def form_c(title, signer, second_signer):
     """Fixed-row form printed on plain paper: everything prints."""
     nm = Names()
     o = []
@@ -153,26 +153,28 @@ def form_c(title, footer_caption):
     o.append({"name": "gsbz", "type": "picture", "x": 0, "y": 0, "width": 22, "height": 16, "keepAspect": True})
     o.append(text("gsmc", 25, 0, 175, 8, size=16, bold=True, align="center"))
     o.append(text("gsdz", 25, 8, 175, 4.5, size=8.5, align="center"))
-    o.append(text("dhcz", 25, 12.5, 120, 4.5, size=8.5, align="right"))
-    o.append(text("wz", 147, 12.5, 53, 4.5, size=8.5, align="left"))
-    o.append(text(nm("bt"), 80, 18, 65, 7, title, size=15, bold=True, align="center"))
-    o.append(line(nm("x"), 90, 25.2, 45, 0, width=0.4))
-    o.append(line(nm("x"), 90, 26.0, 45, 0, width=0.2))
-    o.append(text(nm("bt"), 0, 28, 18, 5.5, "客户名称:"))
-    o.append(text("kfmc", 18, 28, 110, 5.5, bold=True))
-    o.append(text(nm("bt"), 160, 28, 15, 5.5, "日期:", align="right"))
-    o.append(text("shrq", 176, 28, 49, 5.5))
-    o.append(text(nm("bt"), 0, 33.5, 18, 5.5, "送货地址:"))
-    o.append(text("shdz", 18, 33.5, 110, 5.5))
-    o.append(text(nm("bt"), 160, 33.5, 15, 5.5, "订单号:", align="right"))
-    o.append(text("ddno", 176, 33.5, 49, 5.5))
+    o.append(text("dhcz", 25, 12.5, 175, 4.5, size=8.5, align="center"))
+    o.append(text("wz", 25, 17, 175, 4, size=8, align="center", color=GREY))
+    o.append(text(nm("bt"), 80, 21, 65, 7, title, size=15, bold=True, align="center"))
+    o.append(line(nm("x"), 90, 28.2, 45, 0, width=0.4))
+    o.append(line(nm("x"), 90, 29.0, 45, 0, width=0.2))
+    y = 30.5
+    o.append(text(nm("bt"), 0, y, 18, 5.5, "客户名称:"))
+    o.append(text("kfmc", 18, y, 110, 5.5, bold=True))
+    o.append(text(nm("bt"), 160, y, 15, 5.5, "日期:", align="right"))
+    o.append(text("shrq", 176, y, 49, 5.5))
+    y += 5.5
+    o.append(text(nm("bt"), 0, y, 18, 5.5, "送货地址:"))
+    o.append(text("shdz", 18, y, 110, 5.5))
+    o.append(text(nm("bt"), 160, y, 15, 5.5, "订单号:", align="right"))
+    o.append(text("ddno", 176, y, 49, 5.5))
     je_w = 9 * DIGIT_CELL
-    cols = [("d", "商品编号", 30, "left"), ("p", "品名 / 规格", 0, "left"), ("g", "规格 / 备注", 36, "left"),
+    cols = [("d", "商品编号", 30, "left"), ("p", "品名规格", 0, "left"), ("g", "规格 / 备注", 36, "left"),
             ("w", "单位", 14, "center"), ("s", "数量", 20, "right"), ("j", "单价", 22, "right"),
             ("je", "金 额", je_w, "right")]
     fixed = sum(c[2] for c in cols)
-    cols[1] = ("p", "品名 / 规格", W - fixed, "left")
-    top = 40
+    cols[1] = ("p", "品名规格", W - fixed, "left")
+    top = y + 6.5
     fixed_rows(o, nm, cols, 0, top, 7, 6, True, "#000000", header_h=8, je_cells=True)
     y = top + 8 + 6 * 7
     o.append(rect(nm("gk"), 0, y, W, 8))
@@ -180,9 +182,9 @@ def form_c(title, footer_caption):
     capital_boxes(o, nm, 36, y, 8, True, "#000000")
     o.append(text("mxx", 170, y, 54, 8, "", size=11, bold=True, align="right"))
     y += 11
-    o.append(text(nm("bt"), 0, y, 36, 5.5, footer_caption))
+    o.append(text(nm("bt"), 0, y, 36, 5.5, signer))
     o.append(line(nm("x"), 36, y + 5, 60, 0))
-    o.append(text(nm("bt"), 120, y, 16, 5.5, "送货人:"))
+    o.append(text(nm("bt"), 120, y, 16, 5.5, second_signer))
     o.append(line(nm("x"), 136, y + 5, 40, 0))
     o.append(text(nm("bt"), 0, y + 9, W, 4, "第一联 存根(白)    第二联 客户(红)    第三联 回单(黄)", size=7.5,
                   align="center", color=GREY))
@@ -225,28 +227,30 @@ def form_a():
     o.append(text("mxx", 170, y, 54, 8, "", size=11, bold=True, align="right"))
     y += 9.5
     # Terms of the sale: every box of the form is ticked by the program.
-    marks = [("付款方式:", [("现金", "xj"), ("月结", "yj"), ("支票", "zp")]),
-             ("币别:", [("人民币", "rmb"), ("港币", "gb"), ("美元", "my")]),
-             ("发票:", [("不含税", "bhs"), ("普通发票", "ps"), ("增值税发票", "zzs")])]
-    x = 0
-    for caption, items in marks:
-        cw = 4 * len(caption) - 2
+    def marks(x, y, caption, items):
+        cw = 3.2 * len(caption) + 1
         o.append(text(nm("bt"), x, y, cw, 5.5, caption, size=8.5, printable=P, color=C))
         x += cw
         for label, name in items:
-            lw = 3.6 * len(label) + 1
+            lw = 3.1 * len(label) + 1.5
             o.append(text(nm("bt"), x, y, lw, 5.5, label, size=8.5, printable=P, color=C))
             x += lw
             o.append(rect(nm("gk"), x, y + 1, 3.5, 3.5, printable=P, color=C))
             o.append(text(name, x, y, 3.5, 5.5, "", size=9, bold=True, align="center"))
-            x += 5.5
-        x += 3
-    o.append(text(nm("bt"), x, y, 16, 5.5, "付款期限:", size=8.5, printable=P, color=C))
-    o.append(text("ts", x + 16, y, 7, 5.5, "", size=9, bold=True, align="center"))
-    o.append(text(nm("bt"), x + 23, y, 5, 5.5, "天", size=8.5, printable=P, color=C))
-    x += 30
-    o.append(text(nm("bt"), x, y, 9, 5.5, "税率:", size=8.5, printable=P, color=C))
-    o.append(text("sl", x + 9, y, 10, 5.5, "", size=9, bold=True, align="center"))
+            x += 7
+        return x
+
+    marks(0, y, "付款方式:", [("现金", "xj"), ("月结", "yj"), ("支票", "zp")])
+    marks(75, y, "币别:", [("人民币", "rmb"), ("港币", "gb"), ("美元", "my")])
+    o.append(text(nm("bt"), 150, y, 16, 5.5, "付款期限:", size=8.5, printable=P, color=C))
+    o.append(text("ts", 166, y, 9, 5.5, "", size=9, bold=True, align="center"))
+    o.append(line(nm("x"), 166, y + 5, 9, 0, printable=P, color=C))
+    o.append(text(nm("bt"), 176, y, 5, 5.5, "天", size=8.5, printable=P, color=C))
+    y += 6
+    marks(0, y, "发票:", [("不含税", "bhs"), ("普通发票", "ps"), ("增值税发票", "zzs")])
+    o.append(text(nm("bt"), 150, y, 16, 5.5, "税率:", size=8.5, printable=P, color=C))
+    o.append(text("sl", 166, y, 9, 5.5, "", size=9, bold=True, align="center"))
+    o.append(line(nm("x"), 166, y + 5, 9, 0, printable=P, color=C))
     y += 7
     o.append(text(nm("bt"), 0, y, 12, 5.5, "备注:", printable=P, color=C))
     o.append(text("rem", 12, y, 213, 5.5))
@@ -354,11 +358,12 @@ def palvick():
     lay = load_general()
     lay["name"] = "Palvick格式"
     head = band(lay, "Header")
+    # Narrowed symmetrically about the page centre to make room for the barcode.
     for name in ("gsmc", "gsdz", "dhcz"):
         o = obj(head, name)
-        o["x"] = 25
-        o["width"] = 150
-    head["objects"].append({"name": "shdbc", "type": "barcode", "x": 180, "y": 0, "width": 45, "height": 15,
+        o["x"] = 44
+        o["width"] = 137
+    head["objects"].append({"name": "shdbc", "type": "barcode", "x": 183, "y": 0, "width": 42, "height": 15,
                             "text": "", "barcodeType": "code128", "showText": True})
     return lay
 
@@ -367,7 +372,8 @@ def palvick():
 # Documents of the other windows: a header source and a line source each.
 
 def document(name, title, head_src, line_src, head_fields, columns, signatures, amount_field="金额"):
-    """head_fields: rows of (caption, expression, width); columns: (caption, field, width, align, format)."""
+    """head_fields: rows of up to three (caption, expression[, "bold" or "red"]);
+    columns: (caption, field, width, align, format)."""
     nm = Names()
     W = 225
     h = []
@@ -375,17 +381,20 @@ def document(name, title, head_src, line_src, head_fields, columns, signatures, 
     h.append(text(nm("bt"), 75, 8.5, 75, 7, title, size=14, bold=True, align="center"))
     h.append(line(nm("x"), 90, 15.6, 45, 0, width=0.4))
     y = 17.5
+    # Three aligned cells per row: caption, then value.
+    starts = [0, 95, 165]
+    widths = [93, 68, 60]
     for row in head_fields:
-        x = 0
-        for cap, expr, w, *rest in row:
+        for k, (cap, expr, *rest) in enumerate(row):
+            x = starts[k]
             cw = 3.3 * len(cap.rstrip(":")) + 3
             h.append(text(nm("bt"), x, y, cw, 5, cap))
             bold = bool(rest and rest[0] == "bold")
             color = RED if rest and rest[0] == "red" else None
             fmt = "yyyy-mm-dd" if "日期" in expr else None
-            h.append(text(nm("v"), x + cw, y, w, 5, expr, bold=bold or color is not None, color=color, fmt=fmt))
-            x += cw + w + 2
-        y += 5
+            h.append(text(nm("v"), x + cw, y, widths[k] - cw, 5, expr, bold=bold or color is not None,
+                          color=color, fmt=fmt))
+        y += 5.5
     header = {"name": "Header", "type": "pageHeader", "height": round(y + 1, 2), "objects": h}
 
     ch, ln = [], []
@@ -430,10 +439,10 @@ def document(name, title, head_src, line_src, head_fields, columns, signatures, 
 def stock_in():
     H = "purmdbt"
     return document("入库单", "入 库 单", H, "purddbt",
-                    [[("单号:", '[%s."单据编号"]' % H, 50, "red"), ("日期:", '[%s."日期"]' % H, 40),
-                      ("状态:", '[%s."状态"]' % H, 30)],
-                     [("供应商:", '[%s."供应商"]' % H, 80), ("仓库:", '[%s."仓库名称"]' % H, 40),
-                      ("操作员:", '[%s."工号"]' % H, 30)]],
+                    [[("单号:", '[%s."单据编号"]' % H, "red"), ("日期:", '[%s."日期"]' % H),
+                      ("状态:", '[%s."状态"]' % H)],
+                     [("供应商:", '[%s."供应商"]' % H), ("仓库:", '[%s."仓库名称"]' % H),
+                      ("操作员:", '[%s."工号"]' % H)]],
                     [("序号", "#", 10, "center", None), ("商品编号", "商品编号", 26, "left", None),
                      ("名称", "名称", 46, "left", None), ("规格型号", "规格型号", 32, "left", None),
                      ("单位", "单位", 12, "center", None), ("数量", "数量", 18, "right", "%g"),
@@ -445,10 +454,10 @@ def stock_in():
 def returns():
     H = "thmdbt"
     return document("退货单", "退 货 单", H, "thddbt",
-                    [[("单号:", '[%s."单据编号"]' % H, 50, "red"), ("日期:", '[%s."日期"]' % H, 40),
-                      ("状态:", '[%s."状态"]' % H, 30)],
-                     [("客户:", '[%s."客户名称"]' % H, 80, "bold"), ("仓库:", '[%s."仓库名称"]' % H, 40),
-                      ("操作员:", '[%s."工号"]' % H, 30)]],
+                    [[("单号:", '[%s."单据编号"]' % H, "red"), ("日期:", '[%s."日期"]' % H),
+                      ("状态:", '[%s."状态"]' % H)],
+                     [("客户:", '[%s."客户名称"]' % H, "bold"), ("仓库:", '[%s."仓库名称"]' % H),
+                      ("操作员:", '[%s."工号"]' % H)]],
                     [("序号", "#", 10, "center", None), ("送货单号", "送货单号", 26, "left", None),
                      ("商品编号", "商品编号", 24, "left", None), ("名称", "名称", 40, "left", None),
                      ("规格型号", "规格型号", 28, "left", None), ("单位", "单位", 11, "center", None),
@@ -460,10 +469,10 @@ def returns():
 def order():
     H = "ddmdbt"
     return document("客户订单", "客 户 订 单", H, "ddddbt",
-                    [[("订单号:", '[%s."单据编号"]' % H, 50, "red"), ("日期:", '[%s."日期"]' % H, 40),
-                      ("状态:", '[%s."状态"]' % H, 30)],
-                     [("客户:", '[%s."客户名称"]' % H, 80, "bold"), ("仓库:", '[%s."仓库名称"]' % H, 40),
-                      ("操作员:", '[%s."工号"]' % H, 30)]],
+                    [[("订单号:", '[%s."单据编号"]' % H, "red"), ("日期:", '[%s."日期"]' % H),
+                      ("状态:", '[%s."状态"]' % H)],
+                     [("客户:", '[%s."客户名称"]' % H, "bold"), ("仓库:", '[%s."仓库名称"]' % H),
+                      ("操作员:", '[%s."工号"]' % H)]],
                     [("序号", "#", 9, "center", None), ("合同号", "合同货号", 24, "left", None),
                      ("商品编号", "商品编号", 22, "left", None), ("名称", "名称", 36, "left", None),
                      ("规格型号", "规格型号", 25, "left", None), ("单位", "单位", 10, "center", None),
@@ -525,8 +534,8 @@ def statement():
 def main():
     write("form_a.json", layout("Corvane格式(套打)", form_a()))
     write("form_b.json", layout("Mirtel格式(套打)", form_b(), height=93))
-    write("form_c_delivery.json", layout("Tolvane送货格式", form_c("送  货  单", "收货单位签收(盖章):")))
-    write("form_c_receipt.json", layout("Tolvane收据格式", form_c("收  据", "付款单位(盖章):")))
+    write("form_c_delivery.json", layout("Tolvane送货格式", form_c("送  货  单", "收货单位签收(盖章):", "送货人:")))
+    write("form_c_receipt.json", layout("Tolvane收据格式", form_c("收  据", "付款单位(盖章):", "收款人:")))
     write("quenby.json", quenby("Quenby格式", True))
     write("quenby_no_price.json", quenby("Quenby格式(不打单价)", False))
     write("palvick.json", palvick())
