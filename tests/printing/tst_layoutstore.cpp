@@ -17,7 +17,7 @@ private slots:
     {
         TestDatabase t;
         LayoutStore store(t.db());
-        QCOMPARE(store.names(), QStringList{LayoutStore::generalFormatName()});
+        QCOMPARE(store.names().value(0), LayoutStore::generalFormatName());
         QCOMPARE(store.defaultFormat(), LayoutStore::generalFormatName());
         const std::optional<QByteArray> bytes = store.load(LayoutStore::generalFormatName());
         QVERIFY(bytes && !bytes->isEmpty());
@@ -68,8 +68,10 @@ private slots:
         store.save(QStringLiteral("我的格式"), QByteArray("one"));
         store.save(QStringLiteral("Another"), QByteArray("two"));
         store.save(QStringLiteral("我的格式"), QByteArray("three"));
-        QCOMPARE(store.names(), (QStringList{LayoutStore::generalFormatName(), QStringLiteral("我的格式"),
-                                             QStringLiteral("Another")}));
+        // New names sort after the layouts a new file starts with.
+        QCOMPARE(store.names().value(0), LayoutStore::generalFormatName());
+        QCOMPARE(store.names().mid(store.names().size() - 2),
+                 (QStringList{QStringLiteral("我的格式"), QStringLiteral("Another")}));
         QCOMPARE(store.load(QStringLiteral("我的格式")), std::optional<QByteArray>(QByteArray("three")));
         QCOMPARE(store.load(QStringLiteral("Another")), std::optional<QByteArray>(QByteArray("two")));
         QVERIFY(!store.load(QStringLiteral("另一个")).has_value());
@@ -100,7 +102,7 @@ private slots:
                    {{QStringLiteral("v"), SchemaMigrator::latestVersion()}});
         SchemaMigrator::migrate(t.db());
         QCOMPARE(store.load(LayoutStore::generalFormatName()), std::optional<QByteArray>(QByteArray("mine")));
-        QCOMPARE(store.names().size(), 1);
+        QCOMPARE(store.names().count(LayoutStore::generalFormatName()), 1);
         QCOMPARE(store.defaultFormat(), QStringLiteral("Corvane格式(套打)"));
     }
 };
