@@ -32,7 +32,8 @@ struct PrintSource {
 // The note being entered, or one already saved.
 enum class NoteKind { Current, Saved };
 
-// Everything the fixed-row forms print of one note.
+// One note to print: what a note layout's named objects, and the rows of the fixed
+// forms, are filled from.
 struct NoteToPrint {
     NoteKind kind = NoteKind::Current;
     PrintSource source;
