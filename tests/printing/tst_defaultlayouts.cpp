@@ -139,7 +139,8 @@ QVariantMap companyRow(Database& db)
 }
 
 // A delivery form filled for the current or the saved note, as the note printer fills it.
-void fillDeliveryForm(Database& db, Report& r, const QString& format, bool saved)
+void fillDeliveryForm(Database& db, Report& r, const QString& format, bool saved,
+                      const QString& number = QStringLiteral("A0008"))
 {
     NoteToPrint n;
     n.kind = saved ? NoteKind::Saved : NoteKind::Current;
@@ -147,8 +148,8 @@ void fillDeliveryForm(Database& db, Report& r, const QString& format, bool saved
                      : first(db, QStringLiteral("SELECT * FROM cust WHERE 客户名称 = '华东五金'"));
     n.lines = saved ? db.rows(QStringLiteral("SELECT * FROM shdsp ORDER BY spid"))
                     : db.rows(QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = '华东五金' ORDER BY id"));
-    n.source.number = QStringLiteral("A0008");
-    n.source.barcodeValue = QStringLiteral("A0008");
+    n.source.number = number;
+    n.source.barcodeValue = number;
     n.source.dateText = QStringLiteral("2024年05月07日");
     n.source.amountInWords = QStringLiteral("人民币壹仟贰佰叁拾肆圆伍角");
     n.source.total = 1234.5;
@@ -342,9 +343,17 @@ private slots:
         }
     }
 
-    // The barcode of the note-number format scans as the note number.
+    // The barcode of the note-number format scans as the note number, a long one included.
+    void palvickBarcodeScans_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("short") << "A0008";
+        QTest::newRow("date prefix") << "202405070123";
+        QTest::newRow("custom prefix") << "XS-2024-0123";
+    }
     void palvickBarcodeScans()
     {
+        QFETCH(QString, number);
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             QSKIP("zbarimg is not installed");
         TestDatabase t;
@@ -352,13 +361,14 @@ private slots:
         Report r;
         QVERIFY(r.loadFromData(LayoutStore(t.db()).load(QStringLiteral("Palvick格式")).value_or(QByteArray()),
                                QStringLiteral("Palvick格式")));
-        fillDeliveryForm(t.db(), r, QStringLiteral("Palvick格式"), true);
+        fillDeliveryForm(t.db(), r, QStringLiteral("Palvick格式"), true, number);
         const PreparedReport p = r.prepare();
-        QCOMPARE(p.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, QStringLiteral("A0008"));
+        QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(u'\n')));
+        QCOMPARE(p.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, number);
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("note.png"));
         QVERIFY(ReportOutput::writeImages(p, png, 300).ok);
-        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(), QStringLiteral("CODE-128:A0008"));
+        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(), QStringLiteral("CODE-128:") + number);
     }
 };
 
