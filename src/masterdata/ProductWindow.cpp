@@ -572,7 +572,7 @@ void ProductWindow::exportToWps()
 void ProductWindow::printBarcodes()
 {
     if (m_barcodeOpener)
-        m_barcodeOpener();
+        m_barcodeOpener(m_list.product(m_currentRow));
     else
         Prompter::current().inform(QStringLiteral("条码打印窗口尚未安装。"));
 }

@@ -52,8 +52,10 @@ public:
     // the supplier prices) are neither shown nor exported.
     void setPurchasePricesHidden(bool hidden);
 
-    // The barcode label window, once printing provides it.
-    void setBarcodeOpener(std::function<void()> opener) { m_barcodeOpener = std::move(opener); }
+    // The barcode label window, which printing provides: it receives the selected product
+    // (every field of its row, as shown; an empty map when no product is selected).
+    using BarcodeOpener = std::function<void(const QVariantMap& product)>;
+    void setBarcodeOpener(BarcodeOpener opener) { m_barcodeOpener = std::move(opener); }
     // Where exported files are opened (tests replace the desktop).
     void setExportOpener(GridExport::Opener opener)
     {
@@ -110,7 +112,7 @@ private:
     qint64 m_customerPsid = 0;
     QString m_customerName;
     LineReceiver m_receiver;
-    std::function<void()> m_barcodeOpener;
+    BarcodeOpener m_barcodeOpener;
     GridExport::Opener m_exportOpener;
     bool m_exportOpenerSet = false;
     bool m_filling = false;
