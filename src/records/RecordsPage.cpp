@@ -4,6 +4,8 @@
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
 #include "records/NoteCopier.h"
+#include "records/NoteEditWindow.h"
+#include "records/NoteEditor.h"
 #include "records/NoteStatus.h"
 #include "records/NoteStatusChange.h"
 #include "records/RecordList.h"
@@ -13,7 +15,9 @@
 #include "widgets/FilterBox.h"
 #include "widgets/Prompter.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,13 +37,9 @@ namespace ostrel {
 namespace {
 QString u(const char* text) { return QString::fromUtf8(text); }
 
-QStringList lineFields()
+bool inside(const QWidget* w, const QWidget* ancestor)
 {
-    QStringList r;
-    for (const char* f : {"采购单号", "商品编号", "名称", "产地", "类别", "规格型号", "单位", "数量", "售价", "散数", "散数单价",
-                          "折扣", "税率", "含税单价", "税额", "金额", "备注", "单位数量", "散数单位"})
-        r << u(f);
-    return r;
+    return w && ancestor && (w == ancestor || ancestor->isAncestorOf(w));
 }
 
 void showError(const DbError& e)
@@ -61,7 +61,7 @@ QColor RecordsPage::statusColor(const QString& status)
 
 RecordsPage::RecordsPage(Database& db, QWidget* parent)
     : QWidget(parent), m_db(db), m_records(new RecordList(db, this)),
-      m_lines(new RecordBatch(db, u("shdsp"), u("spid"), lineFields(), this))
+      m_editor(new NoteEditor(db, NoteEditor::allLineFields(), this)), m_lines(m_editor->lines())
 {
     setObjectName(u("TabSheet7"));
     setWindowTitle(u("送货单记录"));
@@ -90,7 +90,11 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     strip->addWidget(searchLabel);
     strip->addWidget(m_productSearch, 1);
     strip->addSpacing(24);
+    auto* modify = new QPushButton(u("修改送货单&E"), this);
+    modify->setObjectName(u("BitBtn13"));
+    strip->addWidget(modify);
     strip->addWidget(m_copyButton);
+    connect(modify, &QPushButton::clicked, this, &RecordsPage::openModifyWindow);
     auto* batch = new QPushButton(u("批量打印及处理&L"), this);
     batch->setObjectName(u("BitBtn6"));
     strip->addWidget(batch);
@@ -106,8 +110,16 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     connect(m_productSearch, &QLineEdit::textChanged, this, &RecordsPage::searchProducts);
     connect(m_copyButton, &QPushButton::clicked, this, &RecordsPage::copyCurrent);
     connect(m_grid, &DataGrid::currentCellChanged, this, [this] { showLinesOfCurrent(); });
+    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this] { openModifyWindow(); });
+    m_grid->view()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        // Leaving the line grid for another control of this window (a cell
+        // editor opening inside the grid, a menu or a message box is not leaving it).
+        if (inside(old, m_lineGrid) && now && !inside(now, m_lineGrid) && now->window() == window())
+            QMetaObject::invokeMethod(this, &RecordsPage::lineGridLeft, Qt::QueuedConnection);
+    });
     connect(m_records, &QAbstractItemModel::modelReset, this, [this] {
-        m_shownLinesOf.clear();
+        m_shownLinesOf = -1;
         if (m_records->rowCount() > 0 && m_grid->currentRow() < 0)
             m_grid->setCurrentCell(0, m_grid->columnOf(u("日期")));
         showLinesOfCurrent();
@@ -245,7 +257,7 @@ void RecordsPage::configureLineGrid()
 {
     const char* const titles[] = {"采购单号", "产品编号/条码", "品名", "产地", "类别", "规格型号", "单位", "数量", "单价",
                                   "散数", "散数单价", "折扣", "税率", "含税单价", "税额", "金额", "备注"};
-    const QStringList fields = lineFields();
+    const QStringList fields = NoteEditor::allLineFields();
     for (int i = 0; i < 17; ++i)
         m_lineGrid->setColumnTitle(fields[i], u(titles[i]));
     m_lineGrid->setColumnVisible(u("单位数量"), false);
@@ -259,6 +271,31 @@ void RecordsPage::configureLineGrid()
     m_lineGrid->setFooterText(u("单位"), u("合计："));
     m_lineGrid->setFooterSum(u("数量"));
     m_lineGrid->setFooterSum(u("金额"));
+
+    m_lineMenu = new QMenu(this);
+    m_lineMenu->setObjectName(u("mxxgpop"));
+    QAction* edit = m_lineMenu->addAction(u("修改"));
+    edit->setObjectName(u("N25"));
+    connect(edit, &QAction::triggered, this, &RecordsPage::editLines);
+    QAction* del = m_lineMenu->addAction(u("删除"));
+    del->setObjectName(u("N26"));
+    connect(del, &QAction::triggered, this, &RecordsPage::deleteLine);
+    m_lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lineGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_lineGrid->mapToSource(m_lineGrid->view()->indexAt(at));
+        if (index.isValid())
+            m_lineGrid->setCurrentCell(index.row(), index.column());
+        if (m_editor->isLoaded())
+            m_lineMenu->popup(m_lineGrid->view()->viewport()->mapToGlobal(at));
+    });
+    // A changed 金额 (typed, or from 数量, 售价 or 折扣) is written with the
+    // note's new total once the cell's edit has finished.
+    connect(m_editor, &NoteEditor::amountChanged, this, [this] {
+        if (m_writeBackQueued)
+            return;
+        m_writeBackQueued = true;
+        QTimer::singleShot(0, this, &RecordsPage::writeBackTotals);
+    });
 }
 
 void RecordsPage::openFirstList()
@@ -333,11 +370,11 @@ qint64 RecordsPage::currentKey() const
 
 void RecordsPage::showLinesOfCurrent()
 {
-    const QString number = m_records->number(m_grid->currentRow());
-    if (number == m_shownLinesOf && !number.isEmpty())
+    const qint64 key = currentKey();
+    if (key == m_shownLinesOf && key != 0)
         return;
-    m_shownLinesOf = number;
-    m_lines->load(u("WHERE 送货单号 = :n ORDER BY spid"), {{u("n"), number}});
+    m_shownLinesOf = key;
+    m_editor->load(key);
 }
 
 void RecordsPage::updateFooter()
@@ -416,6 +453,122 @@ void RecordsPage::openBatchWindow()
     m_batch->setSession(session());
     m_batch->exec();
     reload();
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+void RecordsPage::editLines()
+{
+    if (!m_editor->isUnprintedNow()) {
+        m_lineGrid->setReadOnly(true);
+        Prompter::current().refuse(u("送货单不是未打印状态，不能再修改!"));
+        return;
+    }
+    m_lineGrid->setReadOnly(false);
+    m_lineGrid->setFocus();
+}
+
+void RecordsPage::deleteLine()
+{
+    if (!m_editor->isUnprintedNow()) {
+        m_lineGrid->setReadOnly(true);
+        Prompter::current().refuse(u("送货单不是未打印状态，不能删除商品!"));
+        return;
+    }
+    m_lineGrid->setReadOnly(false);
+    const int row = m_lineGrid->currentRow();
+    if (row < 0 || !Prompter::current().confirm(u("您真的要删除这个商品吗?")))
+        return;
+    // The line goes with the other pending line edits; the note's total stays as it is.
+    m_editor->removeLine(row);
+    try {
+        const auto outcome = m_editor->saveLines(false);
+        if (!outcome.refusal.isEmpty()) {
+            Prompter::current().refuse(outcome.refusal);
+            m_editor->reload();
+        }
+    } catch (const DbError& e) {
+        showError(e);
+        m_editor->reload();
+    }
+}
+
+void RecordsPage::writeBackTotals()
+{
+    m_writeBackQueued = false;
+    if (!m_editor->isLoaded() || !m_editor->hasPendingChanges())
+        return;
+    const qint64 key = m_editor->noteKey();
+    try {
+        const auto outcome = m_editor->saveLines(true);
+        if (!outcome.refusal.isEmpty()) {
+            m_lineGrid->setReadOnly(true);
+            Prompter::current().refuse(outcome.refusal);
+            m_editor->reload();
+            return;
+        }
+    } catch (const DbError& e) {
+        showError(e);
+        return;
+    }
+    const int row = m_lineGrid->currentRow(), column = m_lineGrid->currentColumn();
+    reloadKeeping(key);
+    if (m_editor->noteKey() == key && row >= 0 && row < m_lines->rowCount())
+        m_lineGrid->setCurrentCell(row, column);
+}
+
+void RecordsPage::lineGridLeft()
+{
+    if (m_asking || !m_editor->isLoaded() || !m_editor->hasPendingChanges())
+        return;
+    m_asking = true;
+    const bool yes = Prompter::current().confirm(u("您修改了这笔记录,要保存吗?"));
+    m_asking = false;
+    if (!yes)
+        return; // the edits stay pending
+    try {
+        const auto outcome = m_editor->saveLines(false);
+        if (!outcome.refusal.isEmpty()) {
+            Prompter::current().refuse(outcome.refusal);
+            m_editor->reload();
+        }
+    } catch (const DbError& e) {
+        showError(e);
+    }
+}
+
+void RecordsPage::recordGridFocused()
+{
+    m_lineGrid->setReadOnly(true);
+}
+
+bool RecordsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->view() && event->type() == QEvent::FocusIn)
+        recordGridFocused();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecordsPage::openModifyWindow()
+{
+    const qint64 key = currentKey();
+    if (key == 0)
+        return;
+    NoteEditWindow* window = modifyWindow();
+    if (!window->open(key))
+        return;
+    window->exec();
+    // The list again (the note may have a new number, customer or total), still on this note.
+    reloadKeeping(key);
+}
+
+NoteEditWindow* RecordsPage::modifyWindow()
+{
+    if (!m_modify)
+        m_modify = new NoteEditWindow(m_db, this);
+    return m_modify;
 }
 
 } // namespace ostrel

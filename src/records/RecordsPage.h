@@ -15,6 +15,8 @@ class DataGrid;
 class DateBox;
 class Database;
 class FilterBox;
+class NoteEditWindow;
+class NoteEditor;
 class RecordBatch;
 class RecordList;
 
@@ -41,11 +43,24 @@ public:
     void deleteCurrent();
     void copyCurrent();
     void openBatchWindow(); // "批量打印及处理&L"
+    void openModifyWindow(); // "修改送货单&E" and a double click on a note
+
+    // The line grid's menu: "修改" opens the lines of a 未打印 note for editing,
+    // "删除" deletes the current line of one.
+    void editLines();
+    void deleteLine();
+    // Leaving the line grid with edits not yet written asks whether to write them.
+    void lineGridLeft();
+    // The record grid took the focus: the lines are read-only again.
+    void recordGridFocused();
 
     RecordList* records() const { return m_records; }
     DataGrid* recordGrid() const { return m_grid; }
     DataGrid* lineGrid() const { return m_lineGrid; }
     QMenu* statusMenu() const { return m_statusMenu; }
+    QMenu* lineMenu() const { return m_lineMenu; }
+    NoteEditor* lineEditor() const { return m_editor; }
+    NoteEditWindow* modifyWindow(); // made on first use, then reused
 
     static QColor statusColor(const QString& status);
 
@@ -58,6 +73,8 @@ private:
     void configureLineGrid();
     void showLinesOfCurrent();
     void updateFooter();
+    void writeBackTotals();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reloadKeeping(qint64 key);
     qint64 currentKey() const;
     Session session() const { return m_sessionSource ? m_sessionSource() : m_session; }
@@ -66,6 +83,7 @@ private:
     Session m_session;
     std::function<Session()> m_sessionSource;
     RecordList* m_records;
+    NoteEditor* m_editor;
     RecordBatch* m_lines;
     DataGrid* m_grid;
     DataGrid* m_lineGrid;
@@ -81,9 +99,13 @@ private:
     FilterBox* m_signedBy;
     QLineEdit* m_productSearch;
     QMenu* m_statusMenu;
+    QMenu* m_lineMenu;
     QPushButton* m_copyButton;
     BatchWindow* m_batch = nullptr;
-    QString m_shownLinesOf;
+    NoteEditWindow* m_modify = nullptr;
+    qint64 m_shownLinesOf = -1;
+    bool m_writeBackQueued = false;
+    bool m_asking = false;
 };
 
 } // namespace ostrel

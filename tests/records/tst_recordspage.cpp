@@ -4,6 +4,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
+#include "widgets/Prompter.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -110,6 +111,81 @@ private slots:
         QCOMPARE(prompter.shown().constLast().title, QStringLiteral("提示信息"));
         QCOMPARE(page.records()->rowCount(), 1);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT count(*) FROM shdsp")).toInt(), 1);
+    }
+
+    void lineMenuRefusesUnlessUnprinted_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("修改") << QStringLiteral("N25") << QStringLiteral("送货单不是未打印状态，不能再修改!");
+        QTest::newRow("删除") << QStringLiteral("N26") << QStringLiteral("送货单不是未打印状态，不能删除商品!");
+    }
+    void lineMenuRefusesUnlessUnprinted()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, refusal);
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 10);
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        page.recordGrid()->setCurrentCell(0, 1);
+        QCOMPARE(page.lineMenu()->objectName(), QStringLiteral("mxxgpop"));
+        page.lineMenu()->findChild<QAction*>(action)->trigger();
+        QCOMPARE(prompter.lastText(), refusal);
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
+        QVERIFY(page.lineGrid()->isReadOnly());
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT count(*) FROM shdsp")).toInt(), 1);
+    }
+
+    void lineEditWritesTheNoteTotalBack()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
+        tdb->execute(QStringLiteral("UPDATE shdsp SET 售价 = 5, 折扣 = 90"));
+        tdb->insert(QStringLiteral("shdsp"),
+                    {{QStringLiteral("送货单号"), QStringLiteral("0001")}, {QStringLiteral("商品编号"), QStringLiteral("B")},
+                     {QStringLiteral("数量"), 1.0}, {QStringLiteral("售价"), 3.0}, {QStringLiteral("金额"), 3.0}},
+                    QStringLiteral("spid"));
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        page.recordGrid()->setCurrentCell(0, 1);
+        QVERIFY(page.lineGrid()->isReadOnly());
+        page.lineMenu()->findChild<QAction*>(QStringLiteral("N25"))->trigger();
+        QVERIFY(prompter.shown().isEmpty());
+        QVERIFY(!page.lineGrid()->isReadOnly());
+
+        // 数量 of the first line: 5 × 4 × 90% = 18, the note 18 + 3.
+        QAbstractItemModel* lines = page.lineGrid()->model();
+        QVERIFY(lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("数量"))), 4.0));
+        QCOMPARE(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("金额"))).data().toDouble(), 18.0);
+        QTRY_COMPARE(tdb->scalar(QStringLiteral("SELECT 总金额 FROM shd")).toDouble(), 21.0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 大写金额 FROM shd")).toString(), QStringLiteral("人民币贰拾壹圆整"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 数量 FROM shdsp WHERE 商品编号 = 'A'")).toDouble(), 4.0);
+        QCOMPARE(page.records()->value(0, QStringLiteral("总金额")).toDouble(), 21.0);
+
+        // A remark is left pending until the question on leaving the grid.
+        QVERIFY(lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("加急")));
+        QCoreApplication::processEvents();
+        prompter.answerQuestion(false);
+        page.lineGridLeft();
+        QCOMPARE(prompter.lastText(), QStringLiteral("您修改了这笔记录,要保存吗?"));
+        QVERIFY(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp WHERE 商品编号 = 'A'")).isNull());
+        prompter.answerQuestion(true);
+        page.lineGridLeft();
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp WHERE 商品编号 = 'A'")).toString(), QStringLiteral("加急"));
+
+        // Deleting a line leaves the note's total as it is.
+        page.lineGrid()->setCurrentCell(1, 1);
+        prompter.answerQuestion(true);
+        page.lineMenu()->findChild<QAction*>(QStringLiteral("N26"))->trigger();
+        QCOMPARE(prompter.lastText(), QStringLiteral("您真的要删除这个商品吗?"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT count(*) FROM shdsp")).toInt(), 1);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 总金额 FROM shd")).toDouble(), 21.0);
+
+        page.recordGridFocused();
+        QVERIFY(page.lineGrid()->isReadOnly());
     }
 
     void copyButtonMakesAnUnprintedNote()
