@@ -273,22 +273,22 @@ NoteEditor::Outcome NoteEditor::write(bool header, bool totals)
     Outcome o;
     if (!isLoaded())
         return o;
-    const QString number = (header ? m_header : m_original).value(u("送货单号")).toString().trimmed();
+    const QString wanted = m_header.value(u("送货单号")).toString().trimmed();
     const QString customer = (header ? m_header : m_original).value(u("客户名称")).toString();
-    if (number.isEmpty()) {
+    if (header && wanted.isEmpty()) {
         o.refusal = emptyNumberText();
         return o;
     }
     {
         Transaction tx(m_db);
-        // The stored status decides, read under the write lock: SQLite's write
-        // transaction already excludes other writers; PostgreSQL locks the row.
         if (!storedUnprinted()) {
             o.refusal = notUnprintedText();
             return o;
         }
         const QString storedNumber =
             m_db.scalar(u("SELECT 送货单号 FROM shd WHERE rid = :k"), {{u("k"), m_key}}).toString();
+        // Only the modify window changes the number; the line writes keep the stored one.
+        const QString number = header ? wanted : storedNumber;
         const bool renumbered = number != storedNumber;
         if (renumbered
             && m_db.scalar(u("SELECT count(*) FROM shd WHERE 送货单号 = :n AND rid <> :k"), {{u("n"), number}, {u("k"), m_key}})
