@@ -209,6 +209,28 @@ private slots:
         QCOMPARE(LayoutFill::rowCount(formatFamily(format)), rows);
     }
 
+    // Numbers may come back from the database as text (a numeric column); they print alike.
+    void valueTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("twoDecimals");
+        QTest::newRow("whole") << QVariant(2.0) << "2" << "2.00";
+        QTest::newRow("half") << QVariant(2.5) << "2.5" << "2.50";
+        QTest::newRow("binary noise") << QVariant(0.1 + 0.2) << "0.3" << "0.30";
+        QTest::newRow("rounds as written") << QVariant(2.675) << "2.675" << "2.68";
+        QTest::newRow("numeric text") << QVariant(QStringLiteral("12.5000")) << "12.5" << "12.50";
+        QTest::newRow("null") << QVariant() << "" << "";
+    }
+    void valueTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, quantity);
+        QFETCH(QString, twoDecimals);
+        QCOMPARE(LayoutFill::quantityText(value), quantity);
+        QCOMPARE(LayoutFill::twoDecimalText(value), twoDecimals);
+    }
+
     // The amount boxes of forms A and C, found under upper-case names, and mxx.
     void amountBoxes_data()
     {
