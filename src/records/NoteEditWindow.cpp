@@ -255,10 +255,12 @@ void NoteEditWindow::configureGrid()
                             u("售价"),     u("折扣"), u("金额"),     u("备注")};
     for (const QString& f : m_editor->lines()->fields())
         m_grid->setColumnVisible(f, shown.contains(f));
-    m_grid->setColumnWidth(u("商品编号"), 130);
-    m_grid->setColumnWidth(u("名称"), 180);
-    m_grid->setColumnWidth(u("规格型号"), 120);
-    m_grid->setColumnWidth(u("备注"), 160);
+    const std::pair<const char*, int> widths[] = {
+        {"商品编号", 130}, {"名称", 180}, {"规格型号", 110}, {"产地", 70}, {"单位", 50},
+        {"数量", 70},     {"售价", 80},  {"折扣", 60},      {"金额", 90}, {"备注", 150},
+    };
+    for (const auto& [field, px] : widths)
+        m_grid->setColumnWidth(u(field), px);
     for (const char* f : {"数量", "售价", "折扣", "金额"})
         m_grid->setColumnAlignment(u(f), Qt::AlignRight | Qt::AlignVCenter);
     m_grid->setEllipsisColumn(u("商品编号"));
