@@ -13,6 +13,7 @@
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
 #include "records/BatchWindow.h"
+#include "records/NoteEditWindow.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
 #include "masterdata/CustomerListWindow.h"
@@ -178,6 +179,20 @@ int main(int argc, char** argv)
     batch.show();
     ok &= save(&batch, out, QStringLiteral("batch"));
     batch.hide();
+
+    {
+        // The modify window on the newest saved note, opened for editing.
+        const qint64 noteKey = db.scalar(QStringLiteral("SELECT rid FROM shd ORDER BY rid DESC") + Database::limit(1)).toLongLong();
+        db.execute(QStringLiteral("UPDATE shd SET 状态 = :s WHERE rid = :k"),
+                   {{QStringLiteral("s"), QStringLiteral("未打印")}, {QStringLiteral("k"), noteKey}});
+        NoteEditWindow modify(db);
+        if (modify.open(noteKey)) {
+            modify.startEditing();
+            modify.show();
+            ok &= save(&modify, out, QStringLiteral("note-modify"));
+            modify.hide();
+        }
+    }
 
     main.hide();
     return ok ? 0 : 1;
