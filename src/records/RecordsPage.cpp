@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
+#include "masterdata/BasicLists.h"
 #include "records/NoteCopier.h"
 #include "records/NoteEditWindow.h"
 #include "records/NoteEditor.h"
@@ -312,6 +313,7 @@ void RecordsPage::fillChoiceLists()
     };
     for (const auto& [box, field] : lists)
         box->setChoices(RecordQuery::distinctValues(m_db, u(field)));
+    m_lineGrid->setPickList(u("产地"), BasicLists(m_db).colours());
 }
 
 void RecordsPage::buildRecordQuery()

@@ -1,4 +1,6 @@
 #include "data/Database.h"
+#include "records/NoteEditWindow.h"
+#include "records/NoteEditor.h"
 #include "records/RecordList.h"
 #include "records/RecordsPage.h"
 #include "support/ScriptedPrompter.h"
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace ostrel;
@@ -185,6 +188,66 @@ private slots:
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT 总金额 FROM shd")).toDouble(), 21.0);
 
         page.recordGridFocused();
+        QVERIFY(page.lineGrid()->isReadOnly());
+    }
+
+    void modifyButtonOpensTheCurrentNote()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
+        addNote(tdb.db(), QStringLiteral("0002"), QStringLiteral("未打印"), QStringLiteral("乙公司"), 20);
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("0001")), 1);
+        QString opened;
+        QTimer::singleShot(0, &page, [&] {
+            NoteEditWindow* w = page.modifyWindow();
+            QVERIFY(w->isVisible());
+            opened = w->editor()->loadedNumber();
+            w->findChild<QPushButton*>(QStringLiteral("ebtn"))->click();
+            QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("shdno")), QStringLiteral("B"));
+            w->findChild<QPushButton*>(QStringLiteral("sbtn"))->click();
+            w->findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
+        });
+        QPushButton* modify = page.findChild<QPushButton*>(QStringLiteral("BitBtn13"));
+        QCOMPARE(modify->text(), QStringLiteral("修改送货单&E"));
+        QTest::mouseClick(modify, Qt::LeftButton);
+        QCOMPARE(opened, QStringLiteral("0001"));
+        QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存！"));
+        // The list again, still on the note, which now has its new number and its lines.
+        QCOMPARE(page.records()->number(page.recordGrid()->currentRow()), QStringLiteral("0001B"));
+        QCOMPARE(page.lineGrid()->model()->rowCount(), 1);
+
+        // A double click on a note opens the window too.
+        page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("0002")), 1);
+        QTimer::singleShot(0, &page, [&] {
+            opened = page.modifyWindow()->editor()->loadedNumber();
+            page.modifyWindow()->reject();
+        });
+        emit page.recordGrid()->cellDoubleClicked(page.recordGrid()->currentIndex());
+        QCOMPARE(opened, QStringLiteral("0002"));
+    }
+
+    void leavingTheLinesAsksAboutPendingEdits()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.recordGrid()->setCurrentCell(0, 1);
+        page.lineMenu()->findChild<QAction*>(QStringLiteral("N25"))->trigger();
+        QVERIFY(page.lineGrid()->view()->hasFocus());
+        QAbstractItemModel* lines = page.lineGrid()->model();
+        QVERIFY(lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("x")));
+        prompter.answerQuestion(true);
+        page.recordGrid()->view()->setFocus();
+        QTRY_COMPARE(prompter.lastText(), QStringLiteral("您修改了这笔记录,要保存吗?"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp")).toString(), QStringLiteral("x"));
         QVERIFY(page.lineGrid()->isReadOnly());
     }
 
