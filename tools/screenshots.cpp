@@ -13,6 +13,7 @@
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
 #include "records/BatchWindow.h"
+#include "printing/PrinterSettingsDialog.h"
 #include "records/NoteEditWindow.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
@@ -192,6 +193,21 @@ int main(int argc, char** argv)
             ok &= save(&modify, out, QStringLiteral("note-modify"));
             modify.hide();
         }
+    }
+
+    {
+        // Example printers, so the shot shows the list and an offset as a desk with printers sees them.
+        const QString ini = DataLocation(dataDir.path()).settingsFile();
+        PrinterSettings printers;
+        printers.printerName = QStringLiteral("Epson LQ-630K");
+        printers.setOffset(printers.printerName, QPointF(1.5, -0.5));
+        printers.save(ini);
+        PrinterSettingsDialog printerDialog(ini);
+        printerDialog.setAvailablePrinters({QStringLiteral("Epson LQ-630K"), QStringLiteral("HP LaserJet Pro M404")},
+                                           QStringLiteral("HP LaserJet Pro M404"));
+        printerDialog.show();
+        ok &= save(&printerDialog, out, QStringLiteral("printer-settings"));
+        printerDialog.hide();
     }
 
     main.hide();

@@ -144,6 +144,19 @@ void BatchList::clearTicks()
     load();
 }
 
+void BatchList::untick(const QList<qint64>& keys)
+{
+    if (keys.isEmpty())
+        return;
+    ensureTicks();
+    Transaction tx(m_db);
+    QSqlQuery drop = m_db.prepare(QStringLiteral("DELETE FROM %1 WHERE rid = :k").arg(Ticks));
+    for (qint64 k : keys)
+        m_db.exec(drop, {{QStringLiteral("k"), k}});
+    tx.commit();
+    load();
+}
+
 QList<qint64> BatchList::tickedKeys() const
 {
     QList<qint64> keys;
@@ -159,7 +172,7 @@ QString BatchList::apply(Action action, const Session& session)
     QString refusal;
     if (action == Action::Delete) {
         NoteStatusChange(m_db, session).removeUnprinted(keys);
-    } else if (action != Action::None) {
+    } else if (action != Action::None && action != Action::Print) {
         const QString status = NoteStatus::all().at(int(action));
         if (!session.passes(NoteStatus::gateFor(status)))
             refusal = NoteStatus::batchRefusal(status);

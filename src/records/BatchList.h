@@ -32,13 +32,16 @@ public:
     // address, telephone, issuer, salesperson, clerk or remark contains the text.
     void tickAllMatching(const QString& text);
     void clearTicks();
+    // Takes the ticks off these notes only (the ones a batch print got through).
+    void untick(const QList<qint64>& keys);
     QList<qint64> tickedKeys() const;
     qint64 key(int row) const;
 
-    enum class Action { None = -1, Unprinted, Printed, SignedBack, Paid, Posted, Void, SentOut, Delete };
+    enum class Action { None = -1, Unprinted, Printed, SignedBack, Paid, Posted, Void, SentOut, Delete, Print };
     static QStringList actionNames(); // the radio group's items, 批量打印 last
     // Applies the action to the ticked notes with the user's rights; the ticks
     // are cleared afterwards in every case. Returns the refusal, or empty.
+    // Printing (Action::Print) is BatchPrint's, through the window; here it does nothing.
     QString apply(Action action, const Session& session);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -18,7 +19,7 @@
 
 namespace ostrel {
 
-BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent)
+BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("TpclForm"));
     setWindowTitle(QStringLiteral("批量处理"));
@@ -59,8 +60,6 @@ BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent)
     for (int i = 0; i < names.size(); ++i) {
         auto* radio = new QRadioButton(names[i], choice);
         radio->setObjectName(QStringLiteral("zt%1").arg(i));
-        // Printing many notes at once comes with the printing of saved notes.
-        radio->setEnabled(i < names.size() - 1);
         m_actions->addButton(radio, i);
         choices->addWidget(radio, i / 5, i % 5);
     }
@@ -76,7 +75,7 @@ BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent)
     buttons->addWidget(ok);
     buttons->addWidget(close);
 
-    auto* status = new QStatusBar(this);
+    auto* status = m_status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     status->addWidget(new QLabel(QStringLiteral("  点击栏目标题可以排序"), status));
     status->addWidget(new QLabel(QStringLiteral("删除说明：未打印状态送货单才能删除，其它状态送货单需先修改为未打印再删除！"), status), 1);
@@ -116,12 +115,68 @@ void BatchWindow::toggleAll()
 void BatchWindow::applyChosen()
 {
     const int chosen = m_actions->checkedId();
+    if (chosen == int(BatchList::Action::Print)) {
+        printTicked();
+        emit notesChanged();
+        return;
+    }
     const auto action = chosen < 0 || chosen > int(BatchList::Action::Delete) ? BatchList::Action::None
                                                                             : BatchList::Action(chosen);
     const QString refusal = m_list->apply(action, m_session);
     if (!refusal.isEmpty())
         Prompter::current().refuse(refusal);
     emit notesChanged();
+}
+
+void BatchWindow::printTicked()
+{
+    const QList<qint64> keys = m_list->tickedKeys();
+    if (keys.isEmpty()) {
+        Prompter::current().refuse(BatchPrint::noNotesText());
+        return;
+    }
+    BatchPrint batch(m_db, m_session, m_printer);
+    // A default format that cannot print stops everything before the first note.
+    if (const QString refusal = batch.check(); !refusal.isEmpty()) {
+        Prompter::current().refuse(refusal);
+        return;
+    }
+
+    QProgressDialog progress(QStringLiteral("正在准备打印…"), QStringLiteral("取消&C"), 0, int(keys.size()), this);
+    progress.setObjectName(QStringLiteral("printProgress"));
+    progress.setWindowTitle(QStringLiteral("批量打印"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    m_status->showMessage(QStringLiteral("正在批量打印送货单…"));
+    const BatchPrint::Result r = batch.run(keys, [&](int done, int total, const QString& number) {
+        progress.setMaximum(total);
+        if (!number.isEmpty())
+            progress.setLabelText(QStringLiteral("正在打印送货单 %1（第 %2 张，共 %3 张）").arg(number).arg(done + 1).arg(total));
+        progress.setValue(done); // a modal progress dialog handles events here, so 取消 is seen
+        return !progress.wasCanceled();
+    });
+    progress.close();
+
+    // Printed notes lose their ticks; a note that failed and those after it keep theirs,
+    // so the rest can be printed again once the printer is ready.
+    if (r.complete())
+        m_list->clearTicks();
+    else
+        m_list->untick(r.printed);
+    const QString done = QStringLiteral("已打印 %1 张送货单，其中 %2 张由未打印改为已打印。").arg(r.printed.size()).arg(r.counted);
+    if (!r.refusal.isEmpty()) {
+        m_status->clearMessage();
+        Prompter::current().refuse(r.refusal);
+    } else if (!r.error.isEmpty()) {
+        m_status->showMessage(done);
+        Prompter::current().refuse(r.error);
+    } else if (r.cancelled) {
+        m_status->showMessage(QStringLiteral("批量打印已取消。") + done);
+    } else {
+        m_status->showMessage(done);
+    }
 }
 
 } // namespace ostrel

@@ -1,11 +1,13 @@
 #pragma once
 #include "core/Session.h"
+#include "printing/BatchPrint.h"
 
 #include <QDialog>
 
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 
 namespace ostrel {
 
@@ -14,7 +16,7 @@ class DataGrid;
 class Database;
 
 // "批量处理": tick saved notes (or every note matching a text) and apply one
-// status, or delete, to all of them at once.
+// status, delete, or print all of them at once.
 class BatchWindow : public QDialog {
     Q_OBJECT
 public:
@@ -22,10 +24,13 @@ public:
 
     void setSession(const Session& session) { m_session = session; }
     BatchList* list() const { return m_list; }
+    // Where "批量打印" sends each note; by default this workstation's printer.
+    void setPrinter(BatchPrint::Printer printer) { m_printer = std::move(printer); }
 
 public slots:
     void toggleAll(); // "全选" / "反选"
     void applyChosen(); // "确定&P"
+    void printTicked(); // "批量打印"
 
 signals:
     void notesChanged(); // the record list reloads
@@ -34,12 +39,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Database& m_db;
     Session m_session;
+    BatchPrint::Printer m_printer;
     BatchList* m_list;
     DataGrid* m_grid;
     QLineEdit* m_search;
     QPushButton* m_all;
     QButtonGroup* m_actions;
+    QStatusBar* m_status;
 };
 
 } // namespace ostrel

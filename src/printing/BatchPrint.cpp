@@ -1,0 +1,220 @@
+#include "printing/BatchPrint.h"
+
+#include "core/ChineseAmount.h"
+#include "data/Database.h"
+#include "data/Transaction.h"
+#include "printing/LayoutFill.h"
+#include "printing/LayoutStore.h"
+#include "printing/NotePrinter.h"
+#include "printing/PrinterSettings.h"
+#include "report/Report.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int Chunk = 100; // notes read per round: headers and lines in two statements
+
+const QString Unprinted = QStringLiteral("未打印");
+const QString Printed = QStringLiteral("已打印");
+
+// "rid IN (:k0, :k1, ...)" with the keys bound.
+QString keyList(const QList<qint64>& keys, QVariantMap& params)
+{
+    QStringList names;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString n = QStringLiteral("k%1").arg(i);
+        names << QLatin1Char(':') + n;
+        params.insert(n, keys.at(i));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+std::optional<double> amount(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+} // namespace
+
+struct BatchPrint::Loaded {
+    QString formatName;
+    report::Report report;
+    QVariantMap company;
+    QStringList lineFields;
+};
+
+BatchPrint::BatchPrint(Database& db, const Session& session, Printer printer)
+    : m_db(db), m_session(session), m_printer(std::move(printer))
+{
+    if (!m_printer) {
+        const WorkstationPrinter here = WorkstationPrinter::current();
+        m_printer = [here](const report::PreparedReport& r, const QString& name) { return here.print(r, name); };
+    }
+}
+
+QString BatchPrint::load(Loaded& loaded) const
+{
+    LayoutStore store(m_db);
+    loaded.formatName = store.defaultFormat();
+    if (loaded.formatName.isEmpty())
+        return NotePrinter::noDefaultText();
+    const std::optional<QByteArray> bytes = store.load(loaded.formatName);
+    if (!bytes || bytes->isEmpty())
+        return NotePrinter::noLayoutText(loaded.formatName);
+    if (!loaded.report.loadFromData(*bytes, loaded.formatName))
+        return loaded.report.errorString();
+    loaded.report.registerFunction(QStringLiteral("LTU"), layoutCapitals);
+    loaded.company = NotePrinter(m_db, m_session).company();
+    loaded.lineFields = m_db.columns(QStringLiteral("shdsp"));
+    return {};
+}
+
+QString BatchPrint::check() const
+{
+    Loaded loaded;
+    return load(loaded);
+}
+
+void BatchPrint::fill(report::Report& report, const QString& formatName, const QVariantMap& company,
+                      const Session& session, const QVariantMap& note, const QList<QVariantMap>& lines,
+                      const QStringList& lineFields)
+{
+    // Nothing of the note before survives: every text, picture and visibility set for it goes.
+    report.clearOverrides();
+    report.bindSource(report::DataSource::fromRow(QStringLiteral("xhbdbst"), note));
+    report.bindSource(report::DataSource::fromRows(QStringLiteral("sdbst"), lines, lineFields));
+
+    PrintSource source;
+    source.number = note.value(QStringLiteral("送货单号")).toString();
+    source.barcodeValue = source.number;
+    source.dateText = note.value(QStringLiteral("日期")).toString();
+    source.amountInWords = note.value(QStringLiteral("大写金额")).toString();
+    source.total = amount(note.value(QStringLiteral("总金额")));
+
+    NoteToPrint toPrint;
+    toPrint.kind = NoteKind::Saved;
+    toPrint.source = source;
+    toPrint.header = note;
+    toPrint.lines = lines;
+    // A saved note prints its own salesman, not whatever the entry page shows now.
+    toPrint.salesman = note.value(QStringLiteral("业务员")).toString();
+    LayoutFill(report, company, session).fill(formatName, toPrint, FillPurpose::DirectPrint, false);
+    if (formatFamily(formatName) != FormatFamily::General)
+        return;
+    // The date boxes of a saved note come from its own date (2024年05月07日), not from
+    // whatever the entry page shows.
+    const QString& d = source.dateText;
+    if (report.hasObject(QStringLiteral("yy")) && d.size() >= 11 && d.at(4) == u'年' && d.at(7) == u'月') {
+        report.setText(QStringLiteral("yy"), d.mid(2, 2));
+        report.setText(QStringLiteral("mm"), d.mid(5, 2));
+        report.setText(QStringLiteral("dd"), d.mid(8, 2));
+    }
+}
+
+void BatchPrint::markPrinted(qint64 key, const QString& number, Result& result)
+{
+    Transaction tx(m_db);
+    // Only a note that is still 未打印 now (another workstation may have printed it
+    // meanwhile) is counted out, and only once.
+    const int changed = m_db.execute(QStringLiteral("UPDATE shd SET 状态 = :yd WHERE rid = :k AND 状态 = :wd"),
+                                     {{QStringLiteral("yd"), Printed}, {QStringLiteral("k"), key},
+                                      {QStringLiteral("wd"), Unprinted}});
+    if (changed > 0) {
+        // Printing counts out 数量 alone; an empty 数量 or 库存 counts as 0.
+        m_db.execute(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - (SELECT COALESCE(SUM(shdsp.数量), 0) "
+                                    "FROM shdsp WHERE shdsp.送货单号 = :n AND shdsp.商品编号 = sp.商品编号) "
+                                    "WHERE 商品编号 IN (SELECT 商品编号 FROM shdsp WHERE 送货单号 = :n)"),
+                     {{QStringLiteral("n"), number}});
+    }
+    tx.commit();
+    if (changed > 0)
+        ++result.counted;
+}
+
+BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress& progress)
+{
+    Result result;
+    Loaded loaded;
+    result.refusal = load(loaded);
+    if (!result.refusal.isEmpty())
+        return result;
+
+    // The order first (keys and numbers only), then the notes chunk by chunk.
+    struct Entry {
+        qint64 key;
+        QString number;
+    };
+    QList<Entry> order;
+    for (qsizetype from = 0; from < noteKeys.size(); from += Chunk) {
+        QVariantMap p;
+        const QString in = keyList(noteKeys.mid(from, Chunk), p);
+        for (const QVariantMap& r : m_db.rows(QStringLiteral("SELECT rid, 送货单号 FROM shd WHERE rid IN (%1)").arg(in), p))
+            order.append({r.value(QStringLiteral("rid")).toLongLong(), r.value(QStringLiteral("送货单号")).toString()});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        const int c = a.number.compare(b.number);
+        return c != 0 ? c < 0 : a.key < b.key;
+    });
+
+    const int total = int(order.size());
+    for (int from = 0; from < total; from += Chunk) {
+        const QList<Entry> chunk = order.mid(from, Chunk);
+        QList<qint64> keys;
+        for (const Entry& e : chunk)
+            keys << e.key;
+        QVariantMap p;
+        const QString in = keyList(keys, p);
+        QHash<qint64, QVariantMap> notes;
+        for (const QVariantMap& r : m_db.rows(QStringLiteral("SELECT * FROM shd WHERE rid IN (%1)").arg(in), p))
+            notes.insert(r.value(QStringLiteral("rid")).toLongLong(), r);
+        QHash<QString, QList<QVariantMap>> lines;
+        for (const QVariantMap& r : m_db.rows(QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 IN "
+                                                             "(SELECT 送货单号 FROM shd WHERE rid IN (%1)) ORDER BY spid")
+                                                  .arg(in),
+                                              p))
+            lines[r.value(QStringLiteral("送货单号")).toString()].append(r);
+
+        for (int i = 0; i < chunk.size(); ++i) {
+            const Entry& e = chunk.at(i);
+            if (progress && !progress(from + i, total, e.number)) {
+                result.cancelled = true;
+                return result;
+            }
+            const auto found = notes.constFind(e.key);
+            if (found == notes.constEnd())
+                continue; // deleted by another workstation since it was ticked
+            const QVariantMap& note = found.value();
+            fill(loaded.report, loaded.formatName, loaded.company, m_session, note, lines.value(e.number),
+                 loaded.lineFields);
+            const report::PreparedReport pages = loaded.report.prepare();
+            const report::OutputResult sent = m_printer(pages, QStringLiteral("送货单") + e.number);
+            if (!sent.ok) {
+                result.failedNumber = e.number;
+                result.error = failedText(e.number, sent.error);
+                return result;
+            }
+            result.printed << e.key;
+            result.printedNumbers << e.number;
+            if (note.value(QStringLiteral("状态")).toString() == Unprinted) {
+                try {
+                    markPrinted(e.key, e.number, result);
+                } catch (const DbError& err) {
+                    result.failedNumber = e.number;
+                    result.error = notMarkedText(e.number, err.message());
+                    return result;
+                }
+            }
+        }
+    }
+    if (progress)
+        progress(total, total, {});
+    return result;
+}
+
+} // namespace ostrel

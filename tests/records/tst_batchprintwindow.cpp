@@ -1,0 +1,154 @@
+#include "data/Database.h"
+#include "printing/BatchPrint.h"
+#include "printing/LayoutStore.h"
+#include "records/BatchList.h"
+#include "records/BatchWindow.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+struct Notes {
+    TestDatabase t;
+    QStringList printed;
+    QString failOn;
+    Notes()
+    {
+        t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 100.0}},
+                  QStringLiteral("编号"));
+        add(QStringLiteral("0001"), QStringLiteral("未打印"));
+        add(QStringLiteral("0002"), QStringLiteral("已打印"));
+        add(QStringLiteral("0003"), QStringLiteral("未打印"));
+    }
+    void add(const QString& number, const QString& status)
+    {
+        t->insert(QStringLiteral("shd"),
+                  {{QStringLiteral("送货单号"), number}, {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                   {QStringLiteral("状态"), status}, {QStringLiteral("日期"), QStringLiteral("2024年05月07日")}},
+                  QStringLiteral("rid"));
+        t->insert(QStringLiteral("shdsp"),
+                  {{QStringLiteral("送货单号"), number}, {QStringLiteral("商品编号"), QStringLiteral("A")},
+                   {QStringLiteral("名称"), QStringLiteral("螺丝")}, {QStringLiteral("数量"), 2.0}},
+                  QStringLiteral("spid"));
+    }
+    BatchPrint::Printer printer()
+    {
+        return [this](const report::PreparedReport& r, const QString&) {
+            report::OutputResult out;
+            const QString number = r.pages.first().textsOf(QStringLiteral("shdno")).value(0);
+            if (number == failOn) {
+                out.ok = false;
+                out.error = QStringLiteral("打印机脱机");
+            } else {
+                printed << number;
+            }
+            return out;
+        };
+    }
+    QString status(const QString& number)
+    {
+        return t->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toString();
+    }
+    double stock() { return t->scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(); }
+};
+
+struct Window {
+    BatchWindow w;
+    explicit Window(Notes& n) : w(n.t.db())
+    {
+        Session s;
+        s.storedName = QStringLiteral("U");
+        w.setSession(s);
+        w.setPrinter(n.printer());
+        w.show();
+    }
+    void print()
+    {
+        w.findChild<QRadioButton*>(QStringLiteral("zt8"))->setChecked(true);
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    }
+    QString statusText() { return w.findChild<QStatusBar*>()->currentMessage(); }
+};
+} // namespace
+
+class TestBatchPrintWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void printsTheTickedNotes()
+    {
+        Notes n;
+        ScriptedPrompter prompter;
+        Window win(n);
+        QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+        auto* radio = win.w.findChild<QRadioButton*>(QStringLiteral("zt8"));
+        QCOMPARE(radio->text(), QStringLiteral("批量打印"));
+        QVERIFY(radio->isEnabled());
+
+        // Nothing ticked: said so, nothing printed.
+        win.print();
+        QCOMPARE(prompter.lastText(), BatchPrint::noNotesText());
+        QVERIFY(n.printed.isEmpty());
+
+        QSignalSpy changed(&win.w, &BatchWindow::notesChanged);
+        win.w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click(); // 全选
+        if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR"))
+            win.w.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/batchprint.png"));
+        prompter.clear();
+        win.print();
+        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(n.printed, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+        QCOMPARE(n.status(QStringLiteral("0003")), QStringLiteral("已打印"));
+        QCOMPARE(n.stock(), 96.0);
+        QVERIFY(win.w.list()->tickedKeys().isEmpty());
+        QCOMPARE(win.statusText(), QStringLiteral("已打印 3 张送货单，其中 2 张由未打印改为已打印。"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void aFailedNoteKeepsItsTick()
+    {
+        Notes n;
+        n.t->execute(QStringLiteral("UPDATE shd SET 状态 = '未打印'"));
+        n.failOn = QStringLiteral("0002");
+        ScriptedPrompter prompter;
+        Window win(n);
+        win.w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click();
+        win.print();
+        QCOMPARE(prompter.lastText(), BatchPrint::failedText(QStringLiteral("0002"), QStringLiteral("打印机脱机")));
+        QCOMPARE(n.printed, QStringList{QStringLiteral("0001")});
+        QCOMPARE(n.status(QStringLiteral("0002")), QStringLiteral("未打印"));
+        QCOMPARE(n.stock(), 98.0);
+        // 0001 got through and loses its tick; 0002 and 0003 wait for the printer.
+        QCOMPARE(win.w.list()->tickedKeys().size(), 2);
+        n.failOn.clear();
+        win.print();
+        QCOMPARE(n.printed, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+        QCOMPARE(n.stock(), 94.0);
+    }
+
+    void noLayoutStopsBeforeAnything()
+    {
+        Notes n;
+        LayoutStore(n.t.db()).save(QStringLiteral("空格式"), QByteArray());
+        LayoutStore(n.t.db()).setDefaultFormat(QStringLiteral("空格式"));
+        ScriptedPrompter prompter;
+        Window win(n);
+        win.w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click();
+        win.print();
+        QCOMPARE(prompter.lastText(), QStringLiteral("报表格式“空格式”没有保存的报表，请先在报表格式中设置。"));
+        QVERIFY(n.printed.isEmpty());
+        QCOMPARE(n.status(QStringLiteral("0001")), QStringLiteral("未打印"));
+        QCOMPARE(n.stock(), 100.0);
+        QCOMPARE(win.w.list()->tickedKeys().size(), 3); // the ticks wait for a usable format
+    }
+};
+
+QTEST_MAIN(TestBatchPrintWindow)
+#include "tst_batchprintwindow.moc"
