@@ -375,6 +375,9 @@ void RecordsPage::showLinesOfCurrent()
     const qint64 key = currentKey();
     if (key == m_shownLinesOf && key != 0)
         return;
+    // Another note is about to be shown: line edits not yet written are asked about first.
+    if (m_editor->hasPendingChanges())
+        lineGridLeft();
     m_shownLinesOf = key;
     m_editor->load(key);
 }

@@ -249,6 +249,20 @@ private slots:
         QTRY_COMPARE(prompter.lastText(), QStringLiteral("您修改了这笔记录,要保存吗?"));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp")).toString(), QStringLiteral("x"));
         QVERIFY(page.lineGrid()->isReadOnly());
+
+        // Going to another note asks before the edits would be dropped.
+        addNote(tdb.db(), QStringLiteral("0002"), QStringLiteral("未打印"), QStringLiteral("乙公司"), 20);
+        page.reload();
+        page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("0001")), 1);
+        page.lineMenu()->findChild<QAction*>(QStringLiteral("N25"))->trigger();
+        QVERIFY(lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("y")));
+        prompter.clear();
+        prompter.answerQuestion(true);
+        page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("0002")), 1);
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("您修改了这笔记录,要保存吗?")});
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp WHERE 送货单号 = '0001'")).toString(), QStringLiteral("y"));
+        QCoreApplication::processEvents();
+        QCOMPARE(prompter.shown().size(), 1);
     }
 
     void copyButtonMakesAnUnprintedNote()
