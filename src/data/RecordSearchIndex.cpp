@@ -1,12 +1,102 @@
 #include "data/SchemaSteps.h"
 
 #include "data/Database.h"
+#include "data/DbError.h"
+#include "data/Transaction.h"
 
 namespace ostrel::SchemaSteps {
 
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+QStringList names(std::initializer_list<const char*> list)
+{
+    QStringList r;
+    for (const char* n : list)
+        r << u(n);
+    return r;
+}
+
+// The note fields the query box searches by contains-match: the twelve fields of
+// the smart query and the payment box's field. The record search reads the
+// same list (RecordQuery), so keep the two in step.
+QStringList noteColumns()
+{
+    return names({"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话", "开单人员", "业务员",
+                  "录入人员", "备注", "收款方式"});
+}
+
+// The line fields the product search matches.
+QStringList lineColumns() { return names({"商品编号", "名称", "规格型号"}); }
+
+// A trigram index over some text fields of a table (an external-content FTS5
+// table, so the texts are not stored twice), kept in step by triggers.
+void createTrigramIndex(Database& db, const QString& index, const QString& table, const QString& key,
+                        const QStringList& columns)
+{
+    const QString list = columns.join(QStringLiteral(", "));
+    QStringList newValues, oldValues;
+    for (const QString& c : columns) {
+        newValues << QStringLiteral("new.") + c;
+        oldValues << QStringLiteral("old.") + c;
+    }
+    db.execute(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='%4', "
+                              "tokenize='trigram')")
+                   .arg(index, list, table, key));
+    const QString added = QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (new.%3, %4);")
+                              .arg(index, list, key, newValues.join(QStringLiteral(", ")));
+    const QString removed = QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES ('delete', old.%3, %4);")
+                                .arg(index, list, key, oldValues.join(QStringLiteral(", ")));
+    db.execute(QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 BEGIN ").arg(index, table) + added
+               + QStringLiteral(" END"));
+    db.execute(QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 BEGIN ").arg(index, table) + removed
+               + QStringLiteral(" END"));
+    db.execute(QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %2, %3 ON %4 BEGIN ").arg(index, list, key, table)
+               + removed + QLatin1Char(' ') + added + QStringLiteral(" END"));
+    db.execute(QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(index));
+}
+
+// PostgreSQL answers contains-matches from trigram GIN indexes when the
+// pg_trgm extension may be created here; without it the searches still work,
+// only by reading the tables.
+void createPostgresTrigramIndexes(Database& db)
+{
+    try {
+        Transaction attempt(db); // a savepoint: a refused extension must not abort the migration
+        db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        attempt.commit();
+    } catch (const DbError&) {
+        return;
+    }
+    auto index = [&](const QString& table, const QString& column) {
+        // The columns are citext; the searches compare lower(column::text), which this index answers.
+        db.execute(QStringLiteral("CREATE INDEX ix_%1_%2_trgm ON %1 USING gin (lower(%2::text) gin_trgm_ops)")
+                       .arg(table, column));
+    };
+    for (const QString& c : noteColumns())
+        index(QStringLiteral("shd"), c);
+    for (const QString& c : lineColumns())
+        index(QStringLiteral("shdsp"), c);
+}
+
+} // namespace
+
 void addRecordSearchIndex(Database& db)
 {
-    Q_UNUSED(db);
+    // The first list and the customer lists come newest date first; the
+    // drop-downs and the title sorts read these fields in order.
+    db.execute(u("CREATE INDEX ix_shd_日期_送货单号 ON shd (日期, 送货单号)"));
+    for (const QString& field : names({"状态", "送货车牌", "开单人员", "业务员", "收款方式", "签回人员"}))
+        db.execute(QStringLiteral("CREATE INDEX ix_shd_%1 ON shd (%1)").arg(field));
+
+    if (db.isSQLite()) {
+        createTrigramIndex(db, QStringLiteral("shd_search"), QStringLiteral("shd"), QStringLiteral("rid"), noteColumns());
+        createTrigramIndex(db, QStringLiteral("shdsp_search"), QStringLiteral("shdsp"), QStringLiteral("spid"),
+                           lineColumns());
+    } else {
+        createPostgresTrigramIndexes(db);
+    }
 }
 
 } // namespace ostrel::SchemaSteps

@@ -17,6 +17,66 @@ const std::pair<const char*, const char*> SmartFields[] = {
     {"kdry", "开单人员"}, {"ywy", "业务员"},    {"lrry", "录入人员"}, {"bz", "备注"},
 };
 
+// The lists a trigram index answers: the note fields of the query box and the
+// line fields of the product search (see the schema step that makes them).
+const QString NoteIndex = QStringLiteral("shd_search");
+const QString LineIndex = QStringLiteral("shdsp_search");
+
+// Above this many index hits a text is common: the list is then read in its own
+// order straight from the table, where the first screen of matches comes within
+// a few thousand rows, instead of sorting every hit first.
+constexpr int CommonHits = 2000;
+
+// "column contains pattern", ignoring ASCII letter case. On PostgreSQL in the
+// form its trigram indexes answer (lower(text) LIKE lower(pattern) is what
+// ILIKE on citext compares).
+QString contains(const Database& db, const QString& column, const QString& param)
+{
+    if (db.isSQLite())
+        return db.likeIgnoringCase(column, param);
+    return QStringLiteral("lower(%1::text) LIKE lower(:%2)").arg(column, param);
+}
+
+// The literal runs of a typed text between its wildcards that a trigram index
+// can look up (three characters or more). A row matching the pattern holds
+// every one of them in the same field.
+QStringList trigramPieces(const QString& text)
+{
+    QStringList pieces;
+    QString run;
+    auto flush = [&] {
+        if (run.toUcs4().size() >= 3)
+            pieces << run;
+        run.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_'))
+            flush();
+        else
+            run += c;
+    }
+    flush();
+    return pieces;
+}
+
+// The index conditions of one searched text: every piece within the given fields.
+void addIndexTerms(QStringList& terms, const QStringList& columns, const QString& text)
+{
+    const QString filter = QLatin1Char('{') + columns.join(QLatin1Char(' ')) + QStringLiteral("} : ");
+    for (const QString& piece : trigramPieces(text))
+        terms << filter + Database::ftsPhrase(piece);
+}
+
+// Whether the index finds few enough rows to fetch and sort them all.
+bool fewHits(const Database& db, const QString& index, const QString& match)
+{
+    const QVariant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %1 MATCH :m LIMIT %2) t")
+                                     .arg(index)
+                                     .arg(CommonHits),
+                                 {{QStringLiteral("m"), match}});
+    return n.toInt() < CommonHits;
+}
+
 // Fields a list may be ordered by or a drop-down may list; nothing else reaches the statement text.
 const QStringList& listFields()
 {
@@ -51,10 +111,14 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
     s.orderBy = u("shd.送货单号 DESC");
     QStringList any;
     const QString smart = Database::containsPattern(f.smart);
+    QStringList smartColumns;
     for (const auto& [param, field] : SmartFields) {
-        any << db.likeIgnoringCase(u("shd.") + u(field), u(param));
+        any << contains(db, u("shd.") + u(field), u(param));
         s.params.insert(u(param), smart);
+        smartColumns << u(field);
     }
+    QStringList indexTerms;
+    addIndexTerms(indexTerms, smartColumns, f.smart);
     QStringList where{QLatin1Char('(') + any.join(u(" OR ")) + QLatin1Char(')')};
 
     // Both dates or none. They are read here rather than by the database, so an
@@ -80,8 +144,20 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
     for (const auto& [text, field, param] : boxes) {
         if (text->isEmpty())
             continue;
-        where << QLatin1Char('(') + db.likeIgnoringCase(u("shd.") + u(field), u(param)) + QLatin1Char(')');
+        where << QLatin1Char('(') + contains(db, u("shd.") + u(field), u(param)) + QLatin1Char(')');
         s.params.insert(u(param), Database::containsPattern(*text));
+        addIndexTerms(indexTerms, {u(field)}, *text);
+    }
+
+    // The index narrows the notes down; the contains-conditions stay, so the
+    // rows are exactly those of the plain search (the index folds letter case
+    // more widely than LIKE does).
+    const QString match = indexTerms.join(u(" AND "));
+    if (db.isSQLite() && !match.isEmpty() && fewHits(db, NoteIndex, match)) {
+        s.from = u("FROM shd_search CROSS JOIN shd ON shd.rid = shd_search.rowid WHERE shd_search MATCH :fts AND ")
+                 + where.join(u(" AND "));
+        s.params.insert(u("fts"), match);
+        return s;
     }
     s.from = u("FROM shd WHERE ") + where.join(u(" AND "));
     return s;
@@ -90,14 +166,25 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
 RecordStatement RecordQuery::productSearch(const Database& db, const QString& text)
 {
     RecordStatement s;
-    s.from = u("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE (")
-             + db.likeIgnoringCase(u("shdsp.商品编号"), u("spno")) + u(") OR (")
-             + db.likeIgnoringCase(u("shdsp.名称"), u("mc")) + u(") OR (")
-             + db.likeIgnoringCase(u("shdsp.规格型号"), u("gg")) + u(")");
+    const QString matches = u("(") + contains(db, u("shdsp.商品编号"), u("spno")) + u(") OR (")
+                            + contains(db, u("shdsp.名称"), u("mc")) + u(") OR (")
+                            + contains(db, u("shdsp.规格型号"), u("gg")) + u(")");
     const QString pattern = Database::containsPattern(text);
     s.params = {{u("spno"), pattern}, {u("mc"), pattern}, {u("gg"), pattern}};
     s.orderBy = u("shd.送货单号 DESC");
     s.tieBreak = u("shd.rid DESC, shdsp.spid");
+
+    QStringList indexTerms;
+    addIndexTerms(indexTerms, {u("商品编号"), u("名称"), u("规格型号")}, text);
+    const QString match = indexTerms.join(u(" AND "));
+    if (db.isSQLite() && !match.isEmpty() && fewHits(db, LineIndex, match)) {
+        s.from = u("FROM shdsp_search CROSS JOIN shdsp ON shdsp.spid = shdsp_search.rowid "
+                   "CROSS JOIN shd ON shd.送货单号 = shdsp.送货单号 WHERE shdsp_search MATCH :fts AND (")
+                 + matches + u(")");
+        s.params.insert(u("fts"), match);
+        return s;
+    }
+    s.from = u("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE ") + matches;
     return s;
 }
 
@@ -134,6 +221,16 @@ QStringList RecordQuery::distinctValues(const Database& db, const QString& field
 {
     if (!listFields().contains(field))
         return {};
+    // The fields of the drop-downs are indexed: the next value after each one is a
+    // single index seek, so a list of a few names costs a few seeks, not a read of every note.
+    static const QStringList indexed{u("客户名称"), u("送货车牌"), u("状态"),    u("开单人员"),
+                                     u("业务员"),   u("收款方式"), u("签回人员"), u("送货单号")};
+    if (indexed.contains(field)) {
+        return db.texts(u("WITH RECURSIVE v(x) AS (SELECT MIN(%1) FROM shd WHERE %1 > '' "
+                          "UNION ALL SELECT (SELECT MIN(%1) FROM shd WHERE %1 > v.x) FROM v WHERE v.x IS NOT NULL) "
+                          "SELECT x FROM v WHERE x IS NOT NULL")
+                            .arg(field));
+    }
     return db.texts(u("SELECT DISTINCT %1 FROM shd WHERE %1 IS NOT NULL AND %1 <> '' ORDER BY %1").arg(field));
 }
 

@@ -49,6 +49,59 @@ void addLine(Database& db, const QString& note, const QString& code, const QStri
               QStringLiteral("spid"));
 }
 
+// Notes whose texts try the edges of the search: letter case, characters
+// outside the Basic Multilingual Plane, "%" and "_" held in the data, texts
+// shorter than three characters and a few the full-text syntax treats specially.
+struct SearchNote {
+    const char* number;
+    const char* customer;
+    const char* address;
+    const char* remark;
+};
+const SearchNote SearchNotes[] = {
+    {"S01", "Abc Trading", "广州天河路1号", "100%纯棉"},
+    {"S02", "ABC-123 五金", "深圳福田", "a_b"},
+    {"S03", "abcabc", "", "\"quoted\" *star* ^hat"},
+    {"S04", "𠮷野家商行", "佛山", "Äpfel"},
+    {"S05", "百货商行", "广州越秀", "王"},
+    {"S06", "甲", "", ""},
+    {"S07", "x", "AB", "äpfel NEAR/2 OR"},
+};
+
+void addSearchNotes(Database& db)
+{
+    for (const SearchNote& n : SearchNotes) {
+        db.insert(QStringLiteral("shd"),
+                  {{QStringLiteral("送货单号"), QString::fromUtf8(n.number)},
+                   {QStringLiteral("客户名称"), QString::fromUtf8(n.customer)},
+                   {QStringLiteral("送货地址"), QString::fromUtf8(n.address)},
+                   {QStringLiteral("备注"), QString::fromUtf8(n.remark)}},
+                  QStringLiteral("rid"));
+    }
+}
+
+// The plain definition of a contains-match over some fields: every row read and compared.
+QStringList plainSearch(Database& db, const QStringList& fields, const QString& text)
+{
+    QStringList any;
+    for (const QString& f : fields)
+        any << db.likeIgnoringCase(f, QStringLiteral("p"));
+    return db.texts(QStringLiteral("SELECT 送货单号 FROM shd WHERE ") + any.join(QStringLiteral(" OR "))
+                        + QStringLiteral(" ORDER BY 送货单号 DESC, rid DESC"),
+                    {{QStringLiteral("p"), Database::containsPattern(text)}});
+}
+
+QStringList smartFields()
+{
+    QStringList r;
+    for (const char* f : {"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话", "开单人员",
+                          "业务员", "录入人员", "备注"})
+        r << QString::fromUtf8(f);
+    return r;
+}
+
+bool usesIndex(const RecordStatement& s) { return s.from.contains(QStringLiteral("_search")); }
+
 QStringList numbers(RecordList& list)
 {
     list.fetchAll();
@@ -224,6 +277,145 @@ private slots:
         QCOMPARE(odd.orderBy, all.orderBy);
     }
 
+    // Whether a text is looked up in the trigram index or compared row by row,
+    // the rows are those of the plain contains-match.
+    void indexedSearchMatchesThePlainSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("indexable"); // three characters or more between wildcards
+        QTest::newRow("one ASCII letter") << "a" << false;
+        QTest::newRow("two letters, other case") << "Ab" << false;
+        QTest::newRow("three letters ignore ASCII case") << "ABC" << true;
+        QTest::newRow("a longer word") << "trading" << true;
+        QTest::newRow("the same text twice in a field") << "cabc" << true;
+        QTest::newRow("typed % between indexable runs") << "abc%ing" << true;
+        QTest::newRow("typed _ joins short runs") << "a_c" << false;
+        QTest::newRow("typed _ next to a long run") << "bc_12" << false;
+        QTest::newRow("typed _ beside a run of three") << "_bc-1" << true;
+        QTest::newRow("percent in the data is a wildcard when typed") << "100%棉" << true;
+        QTest::newRow("one Chinese character") << "王" << false;
+        QTest::newRow("two Chinese characters") << "商行" << false;
+        QTest::newRow("three Chinese characters") << "天河路" << true;
+        QTest::newRow("outside the BMP, two characters") << "𠮷野" << false;
+        QTest::newRow("outside the BMP, three characters") << "𠮷野家" << true;
+        QTest::newRow("non-ASCII case is not folded") << "äpf" << true;
+        QTest::newRow("double quotes") << "\"quoted\"" << true;
+        QTest::newRow("full-text operators are plain text") << "NEAR/2 OR" << true;
+        QTest::newRow("star and caret") << "*star* ^" << true;
+        QTest::newRow("nowhere") << "不存在" << true;
+    }
+    void indexedSearchMatchesThePlainSearch()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, indexable);
+        TestDatabase tdb;
+        Database& db = tdb.db();
+        addSearchNotes(db);
+        RecordList list(db);
+        list.setPageSize(2);
+
+        RecordFilters smart;
+        smart.smart = text;
+        const RecordStatement s = RecordQuery::build(db, smart);
+        if (db.isSQLite())
+            QCOMPARE(usesIndex(s), indexable);
+        list.open(s);
+        QCOMPARE(numbers(list), plainSearch(db, smartFields(), text));
+
+        RecordFilters box;
+        box.customer = text;
+        list.open(RecordQuery::build(db, box));
+        QCOMPARE(numbers(list), plainSearch(db, {QStringLiteral("客户名称")}, text));
+    }
+
+    // The index follows every insert, change and delete of notes and lines.
+    void indexFollowsChangesOfNotesAndLines()
+    {
+        TestDatabase tdb;
+        Database& db = tdb.db();
+        addSearchNotes(db);
+        addLine(db, QStringLiteral("S01"), QStringLiteral("LUO-001"), QStringLiteral("不锈钢螺丝"));
+        addLine(db, QStringLiteral("S02"), QStringLiteral("LUO-002"), QStringLiteral("铜螺母"), QStringLiteral("M8规格"));
+        RecordList list(db);
+        auto smart = [&](const char* text) {
+            RecordFilters f;
+            f.smart = QString::fromUtf8(text);
+            list.open(RecordQuery::build(db, f));
+            return numbers(list);
+        };
+        auto products = [&](const char* text) {
+            list.open(RecordQuery::productSearch(db, QString::fromUtf8(text)));
+            return numbers(list);
+        };
+        QCOMPARE(smart("百货商行"), QStringList{"S05"});
+
+        db.insert(QStringLiteral("shd"),
+                  {{QStringLiteral("送货单号"), QStringLiteral("S08")}, {QStringLiteral("客户名称"), QStringLiteral("新百货商行")}},
+                  QStringLiteral("rid"));
+        QCOMPARE(smart("百货商行"), (QStringList{"S08", "S05"}));
+
+        db.execute(QStringLiteral("UPDATE shd SET 客户名称 = '旧名字', 状态 = '已签回' WHERE 送货单号 = 'S05'"));
+        QCOMPARE(smart("百货商行"), QStringList{"S08"});
+        QCOMPARE(smart("旧名字"), QStringList{"S05"});
+        QCOMPARE(smart("已签回"), QStringList{"S05"});
+        // A change of a field the index does not hold leaves it as it was.
+        db.execute(QStringLiteral("UPDATE shd SET 总金额 = 5 WHERE 送货单号 = 'S05'"));
+        QCOMPARE(smart("旧名字"), QStringList{"S05"});
+
+        db.execute(QStringLiteral("DELETE FROM shd WHERE 送货单号 = 'S08'"));
+        QCOMPARE(smart("百货商行"), QStringList{});
+
+        QCOMPARE(products("luo-00"), (QStringList{"S02", "S01"}));
+        QCOMPARE(products("M8规"), QStringList{"S02"});
+        db.execute(QStringLiteral("UPDATE shdsp SET 名称 = '自攻螺钉' WHERE 商品编号 = 'LUO-001'"));
+        QCOMPARE(products("不锈钢"), QStringList{});
+        QCOMPARE(products("自攻螺钉"), QStringList{"S01"});
+        db.execute(QStringLiteral("DELETE FROM shdsp WHERE 商品编号 = 'LUO-002'"));
+        QCOMPARE(products("luo-00"), QStringList{"S01"});
+        addLine(db, QStringLiteral("S03"), QStringLiteral("NEW-1"), QStringLiteral("自攻螺钉"));
+        QCOMPARE(products("自攻螺钉"), (QStringList{"S03", "S01"}));
+    }
+
+    // A text in thousands of notes is read in list order straight from the
+    // notes; the rows and their order are those of the indexed search of a rare text.
+    void commonTextGivesTheSameRowsAsARareOne()
+    {
+        TestDatabase tdb;
+        Database& db = tdb.db();
+        {
+            QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 备注) VALUES (:n, :c, :b)"));
+            db.beginTransaction();
+            for (int i = 0; i < 2500; ++i) {
+                db.exec(insert, {{QStringLiteral("n"), QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))},
+                                 {QStringLiteral("c"), i % 500 == 7 ? QStringLiteral("稀有客户") : QStringLiteral("常见客户")},
+                                 {QStringLiteral("b"), QStringLiteral("常用备注")}});
+            }
+            db.commitTransaction();
+        }
+        RecordList list(db);
+        list.setPageSize(100);
+        RecordFilters common;
+        common.smart = QStringLiteral("常用备注");
+        const RecordStatement s = RecordQuery::build(db, common);
+        if (db.isSQLite())
+            QVERIFY(!usesIndex(s));
+        list.open(s);
+        QCOMPARE(list.rowCount(), 100);
+        QCOMPARE(list.number(0), QStringLiteral("C02499"));
+        QCOMPARE(numbers(list).size(), 2500);
+
+        RecordFilters rare = common;
+        rare.customer = QStringLiteral("稀有客户");
+        const RecordStatement r = RecordQuery::build(db, rare);
+        if (db.isSQLite())
+            QVERIFY(usesIndex(r));
+        list.open(r);
+        QCOMPARE(numbers(list), (QStringList{"C02007", "C01507", "C01007", "C00507", "C00007"}));
+
+        QCOMPARE(RecordQuery::distinctValues(db, QStringLiteral("客户名称")),
+                 (QStringList{QStringLiteral("常见客户"), QStringLiteral("稀有客户")}));
+    }
+
     void dropDownsListDistinctValues()
     {
         TestDatabase tdb;
@@ -231,6 +423,14 @@ private slots:
         QCOMPARE(RecordQuery::distinctValues(tdb.db(), QStringLiteral("送货车牌")),
                  (QStringList{"粤A111", "粤B222", "粤C333"}));
         QVERIFY(RecordQuery::distinctValues(tdb.db(), QStringLiteral("rid) FROM shd; --")).isEmpty());
+        // Empty texts are left out; letter case does not make a second entry.
+        tdb->execute(QStringLiteral("UPDATE shd SET 状态 = '' WHERE 送货单号 = '0006'"));
+        tdb->execute(QStringLiteral("UPDATE shd SET 业务员 = 'Li' WHERE 送货单号 IN ('0001', '0002')"));
+        tdb->execute(QStringLiteral("UPDATE shd SET 业务员 = 'LI' WHERE 送货单号 = '0003'"));
+        QCOMPARE(RecordQuery::distinctValues(tdb.db(), QStringLiteral("状态")),
+                 tdb->texts(QStringLiteral("SELECT DISTINCT 状态 FROM shd WHERE 状态 <> '' ORDER BY 状态")));
+        QCOMPARE(RecordQuery::distinctValues(tdb.db(), QStringLiteral("状态")).size(), 5);
+        QCOMPARE(RecordQuery::distinctValues(tdb.db(), QStringLiteral("业务员")).size(), 1);
     }
 };
 
