@@ -165,17 +165,19 @@ void BatchWindow::printTicked()
         m_list->clearTicks();
     else
         m_list->untick(r.printed);
+    // The result stays a while, then the window's own texts come back.
+    constexpr int shown = 15000;
     const QString done = QStringLiteral("已打印 %1 张送货单，其中 %2 张由未打印改为已打印。").arg(r.printed.size()).arg(r.counted);
     if (!r.refusal.isEmpty()) {
         m_status->clearMessage();
         Prompter::current().refuse(r.refusal);
     } else if (!r.error.isEmpty()) {
-        m_status->showMessage(done);
+        m_status->showMessage(done, shown);
         Prompter::current().refuse(r.error);
     } else if (r.cancelled) {
-        m_status->showMessage(QStringLiteral("批量打印已取消。") + done);
+        m_status->showMessage(QStringLiteral("批量打印已取消。") + done, shown);
     } else {
-        m_status->showMessage(done);
+        m_status->showMessage(done, shown);
     }
 }
 

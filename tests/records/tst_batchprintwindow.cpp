@@ -6,6 +6,8 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 
+#include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -98,6 +100,16 @@ private slots:
         QVERIFY(n.printed.isEmpty());
 
         QSignalSpy changed(&win.w, &BatchWindow::notesChanged);
+        // While a note prints, the progress window names it and counts.
+        QStringList progressTexts;
+        win.w.setPrinter([&, inner = n.printer()](const report::PreparedReport& r, const QString& job) {
+            if (auto* progress = win.w.findChild<QProgressDialog*>(QStringLiteral("printProgress"))) {
+                progressTexts << progress->findChild<QLabel*>()->text();
+                if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR") && progressTexts.size() == 2)
+                    progress->grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/batchprint-progress.png"));
+            }
+            return inner(r, job);
+        });
         win.w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click(); // 全选
         if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR"))
             win.w.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/batchprint.png"));
@@ -110,6 +122,9 @@ private slots:
         QVERIFY(win.w.list()->tickedKeys().isEmpty());
         QCOMPARE(win.statusText(), QStringLiteral("已打印 3 张送货单，其中 2 张由未打印改为已打印。"));
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(progressTexts.value(1), QStringLiteral("正在打印送货单 0002（第 2 张，共 3 张）"));
+        if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR"))
+            win.w.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/batchprint-done.png"));
     }
 
     void aFailedNoteKeepsItsTick()
@@ -131,6 +146,26 @@ private slots:
         win.print();
         QCOMPARE(n.printed, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
         QCOMPARE(n.stock(), 94.0);
+    }
+
+    void cancelKeepsTheRestTicked()
+    {
+        Notes n;
+        ScriptedPrompter prompter;
+        Window win(n);
+        win.w.setPrinter([&, inner = n.printer()](const report::PreparedReport& r, const QString& job) {
+            win.w.findChild<QProgressDialog*>(QStringLiteral("printProgress"))->cancel(); // 取消 while 0001 prints
+            return inner(r, job);
+        });
+        win.w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click();
+        win.print();
+        QCOMPARE(n.printed, QStringList{QStringLiteral("0001")});
+        QCOMPARE(n.status(QStringLiteral("0001")), QStringLiteral("已打印"));
+        QCOMPARE(n.status(QStringLiteral("0003")), QStringLiteral("未打印"));
+        QCOMPARE(n.stock(), 98.0);
+        QCOMPARE(win.w.list()->tickedKeys().size(), 2);
+        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(win.statusText(), QStringLiteral("批量打印已取消。已打印 1 张送货单，其中 1 张由未打印改为已打印。"));
     }
 
     void noLayoutStopsBeforeAnything()
