@@ -370,6 +370,9 @@ void NoteEditWindow::save()
     try {
         const NoteEditor::Outcome outcome = m_editor->save();
         if (!outcome.refusal.isEmpty()) {
+            // A note printed meanwhile stays as it is; a taken number can be changed again.
+            if (outcome.refusal == NoteEditor::notUnprintedText())
+                setEditing(false);
             Prompter::current().refuse(outcome.refusal);
             return;
         }

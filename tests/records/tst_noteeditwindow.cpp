@@ -148,6 +148,34 @@ private slots:
         QCOMPARE(tdb->scalar(u("SELECT count(*) FROM shdsp")).toInt(), 1);
     }
 
+    void saveRefusals()
+    {
+        TestDatabase tdb;
+        const qint64 key = addNote(tdb.db(), u("0001"), u("未打印"));
+        addNote(tdb.db(), u("0002"), u("已打印"));
+        ScriptedPrompter prompter;
+        NoteEditWindow w(tdb.db());
+        QVERIFY(w.open(key));
+        w.startEditing();
+        QLineEdit* number = w.findChild<QLineEdit*>(u("shdno"));
+        number->clear();
+        QTest::keyClicks(number, u("0002"));
+        QTest::mouseClick(button(w, "sbtn"), Qt::LeftButton);
+        QCOMPARE(prompter.lastText(), NoteEditor::numberTakenText(u("0002")));
+        QVERIFY(w.findChild<QWidget*>(u("titlepan"))->isEnabled()); // the number can be changed again
+
+        number->clear();
+        QTest::keyClicks(number, u("0003"));
+        auto other = tdb.openSecond();
+        other->execute(u("UPDATE shd SET 状态 = :s WHERE rid = :k"), {{u("s"), u("已打印")}, {u("k"), key}});
+        QTest::mouseClick(button(w, "sbtn"), Qt::LeftButton);
+        QCOMPARE(prompter.lastText(), u("送货单记录不是未打印状态，不能修改资料!"));
+        QVERIFY(!w.findChild<QWidget*>(u("titlepan"))->isEnabled());
+        QVERIFY(w.lineGrid()->isReadOnly());
+        QCOMPARE(tdb->scalar(u("SELECT count(*) FROM shd WHERE 送货单号 = '0001'")).toInt(), 1);
+        QCOMPARE(tdb->scalar(u("SELECT count(*) FROM shdsp WHERE 送货单号 = '0001'")).toInt(), 1);
+    }
+
     void pickedProductsBecomeLines()
     {
         TestDatabase tdb;
