@@ -213,7 +213,7 @@ private slots:
         const QString price = purchase ? QStringLiteral("进价") : QStringLiteral("售价");
         const int documents = 3, linesEach = 15; // 45 lines: more than one landscape page
         for (int d = 1; d <= documents; ++d) {
-            const QString no = QStringLiteral("%1202405%2").arg(purchase ? u"JH" : u"TH").arg(d, 4, 10, QLatin1Char('0'));
+            const QString no = (purchase ? QStringLiteral("JH202405") : QStringLiteral("TH202405")) + QStringLiteral("%1").arg(d, 4, 10, QLatin1Char('0'));
             t->insert(head, {{QStringLiteral("单据编号"), no}, {QStringLiteral("日期"), QDateTime(QDate(2024, 5, d), QTime(0, 0))},
                              {party, QStringLiteral("华东五金")}, {QStringLiteral("仓库名称"), QStringLiteral("总仓")},
                              {QStringLiteral("工号"), QStringLiteral("Admin")}},
@@ -256,6 +256,7 @@ private slots:
         QCOMPARE(dates.first(), QStringLiteral("2024-05-01"));
         QCOMPARE(dates.last(), QStringLiteral("2024-05-03"));
         QCOMPARE(parties.first(), QStringLiteral("华东五金"));
+        QCOMPARE(p.pages.first().textsOf(QStringLiteral("d2")).first(), purchase ? QStringLiteral("JH2024050001") : QStringLiteral("TH2024050001"));
         QCOMPARE(p.pages.first().textsOf(QStringLiteral("bt")), QStringList{title});
         QCOMPARE(p.pages.first().textsOf(QStringLiteral("d10")).first(), QStringLiteral("1.25"));
         QCOMPARE(p.pages.last().textsOf(QStringLiteral("hjsl")), QStringList{QStringLiteral("90")});
