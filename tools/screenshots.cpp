@@ -22,6 +22,9 @@
 #include "masterdata/PriceChooserWindow.h"
 #include "masterdata/ProductWindow.h"
 #include "masterdata/SupplierWindow.h"
+#include "printing/LabelWindow.h"
+#include "report/ui/ReportPreview.h"
+#include <QLineEdit>
 
 #include <QDir>
 #include <QTabWidget>
@@ -122,6 +125,25 @@ int main(int argc, char** argv)
     products.show();
     ok &= save(&products, out, QStringLiteral("products"));
     products.hide();
+
+    {
+        // The label window for the first product, and the sheet of twelve labels it previews.
+        const QVariantMap product = db.rows(QStringLiteral("SELECT * FROM sp ORDER BY 编号") + Database::limit(1)).value(0);
+        LabelWindow labels(LabelSheet(ProgramLayouts(dataDir.path(), dataDir.path())));
+        labels.setProduct(product);
+        labels.findChild<QLineEdit*>(QStringLiteral("fsedit"))->setText(QStringLiteral("12"));
+        labels.show();
+        ok &= save(&labels, out, QStringLiteral("labels"));
+        labels.setPreviewer([&](const report::Report& r) {
+            report::ReportPreview preview(r, &labels);
+            preview.resize(900, 1000);
+            preview.setZoomMode(report::ReportPreview::ZoomMode::FitPage);
+            preview.show();
+            ok &= save(&preview, out, QStringLiteral("labels-preview"));
+        });
+        ok &= labels.printLabels();
+        labels.hide();
+    }
 
     SupplierWindow suppliers(db, dataDir.path());
     suppliers.resize(1200, 600);
