@@ -130,12 +130,14 @@ RecordList::Totals RecordList::totals() const
     if (!m_open)
         return t;
     // Over the listed rows (a note listed twice by the product search counts twice).
-    QString inner = QStringLiteral("SELECT shd.总金额 AS a, shd.已收金额 AS b, shd.欠款金额 AS c ") + m_statement.from;
+    const bool quicker = !m_statement.totalsFrom.isEmpty();
+    const QString& from = quicker ? m_statement.totalsFrom : m_statement.from;
+    QString inner = QStringLiteral("SELECT shd.总金额 AS a, shd.已收金额 AS b, shd.欠款金额 AS c ") + from;
     if (m_statement.limit > 0)
         inner += QStringLiteral(" LIMIT %1").arg(m_statement.limit);
     QSqlQuery q = m_db.query(QStringLiteral("SELECT COALESCE(SUM(a), 0), COALESCE(SUM(b), 0), COALESCE(SUM(c), 0) FROM (")
                                  + inner + QStringLiteral(") t"),
-                             m_statement.params);
+                             quicker ? m_statement.totalsParams : m_statement.params);
     if (q.next()) {
         t.amount = q.value(0).toDouble();
         t.received = q.value(1).toDouble();

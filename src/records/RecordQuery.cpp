@@ -113,8 +113,14 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
     const QString smart = Database::containsPattern(f.smart);
     QStringList smartColumns;
     for (const auto& [param, field] : SmartFields) {
-        any << contains(db, u("shd.") + u(field), u(param));
-        s.params.insert(u(param), smart);
+        // An empty smart query ("%%") matches every note with any of the fields filled;
+        // said directly, that spares twelve pattern matches per note.
+        if (f.smart.isEmpty()) {
+            any << u("shd.") + u(field) + u(" IS NOT NULL");
+        } else {
+            any << contains(db, u("shd.") + u(field), u(param));
+            s.params.insert(u(param), smart);
+        }
         smartColumns << u(field);
     }
     QStringList indexTerms;
@@ -153,13 +159,23 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
     // rows are exactly those of the plain search (the index folds letter case
     // more widely than LIKE does).
     const QString match = indexTerms.join(u(" AND "));
-    if (db.isSQLite() && !match.isEmpty() && fewHits(db, NoteIndex, match)) {
-        s.from = u("FROM shd_search CROSS JOIN shd ON shd.rid = shd_search.rowid WHERE shd_search MATCH :fts AND ")
-                 + where.join(u(" AND "));
-        s.params.insert(u("fts"), match);
+    const QString plain = u("FROM shd WHERE ") + where.join(u(" AND "));
+    if (!db.isSQLite() || match.isEmpty()) {
+        s.from = plain;
         return s;
     }
-    s.from = u("FROM shd WHERE ") + where.join(u(" AND "));
+    const QString indexed = u("FROM shd_search CROSS JOIN shd ON shd.rid = shd_search.rowid WHERE shd_search MATCH :fts AND ")
+                            + where.join(u(" AND "));
+    if (fewHits(db, NoteIndex, match)) {
+        s.from = indexed;
+        s.params.insert(u("fts"), match);
+    } else {
+        // Common: the first screen comes soonest in list order, the sums from the index.
+        s.from = plain;
+        s.totalsFrom = indexed;
+        s.totalsParams = s.params;
+        s.totalsParams.insert(u("fts"), match);
+    }
     return s;
 }
 
@@ -177,14 +193,23 @@ RecordStatement RecordQuery::productSearch(const Database& db, const QString& te
     QStringList indexTerms;
     addIndexTerms(indexTerms, {u("商品编号"), u("名称"), u("规格型号")}, text);
     const QString match = indexTerms.join(u(" AND "));
-    if (db.isSQLite() && !match.isEmpty() && fewHits(db, LineIndex, match)) {
-        s.from = u("FROM shdsp_search CROSS JOIN shdsp ON shdsp.spid = shdsp_search.rowid "
-                   "CROSS JOIN shd ON shd.送货单号 = shdsp.送货单号 WHERE shdsp_search MATCH :fts AND (")
-                 + matches + u(")");
-        s.params.insert(u("fts"), match);
+    const QString plain = u("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE ") + matches;
+    if (!db.isSQLite() || match.isEmpty()) {
+        s.from = plain;
         return s;
     }
-    s.from = u("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE ") + matches;
+    const QString indexed = u("FROM shdsp_search CROSS JOIN shdsp ON shdsp.spid = shdsp_search.rowid "
+                              "CROSS JOIN shd ON shd.送货单号 = shdsp.送货单号 WHERE shdsp_search MATCH :fts AND (")
+                            + matches + u(")");
+    if (fewHits(db, LineIndex, match)) {
+        s.from = indexed;
+        s.params.insert(u("fts"), match);
+    } else {
+        s.from = plain;
+        s.totalsFrom = indexed;
+        s.totalsParams = s.params;
+        s.totalsParams.insert(u("fts"), match);
+    }
     return s;
 }
 

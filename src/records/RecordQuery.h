@@ -29,6 +29,8 @@ struct RecordStatement {
     QVariantMap params;
     QString orderBy;     // without "ORDER BY"
     QString tieBreak;    // keeps equal keys in one order, so pages never overlap
+    QString totalsFrom;  // the same rows by a quicker road when ordering does not matter (the sums); empty: from
+    QVariantMap totalsParams;
     int limit = 0;       // 0: every matching row
     QString error;       // why the statement lists nothing (an unreadable date)
     bool failed() const { return !error.isEmpty(); }

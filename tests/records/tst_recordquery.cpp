@@ -383,12 +383,14 @@ private slots:
         TestDatabase tdb;
         Database& db = tdb.db();
         {
-            QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 备注) VALUES (:n, :c, :b)"));
+            QSqlQuery insert =
+                db.prepare(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 备注, 总金额) VALUES (:n, :c, :b, :t)"));
             db.beginTransaction();
-            for (int i = 0; i < 2500; ++i) {
+            for (int i = 0; i < 3600; ++i) {
                 db.exec(insert, {{QStringLiteral("n"), QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))},
                                  {QStringLiteral("c"), i % 500 == 7 ? QStringLiteral("稀有客户") : QStringLiteral("常见客户")},
-                                 {QStringLiteral("b"), QStringLiteral("常用备注")}});
+                                 {QStringLiteral("b"), i % 3 == 0 ? QStringLiteral("不常用") : QStringLiteral("常用备注")},
+                                 {QStringLiteral("t"), i % 7 + 0.5}});
             }
             db.commitTransaction();
         }
@@ -401,8 +403,12 @@ private slots:
             QVERIFY(!usesIndex(s));
         list.open(s);
         QCOMPARE(list.rowCount(), 100);
-        QCOMPARE(list.number(0), QStringLiteral("C02499"));
-        QCOMPARE(numbers(list).size(), 2500);
+        QCOMPARE(list.number(0), QStringLiteral("C03599"));
+        // The sums come from the index, over the same notes.
+        QCOMPARE(list.totals().amount,
+                 db.scalar(QStringLiteral("SELECT SUM(总金额) FROM shd WHERE 备注 = '常用备注'")).toDouble());
+        QCOMPARE(numbers(list), plainSearch(db, smartFields(), common.smart));
+        QCOMPARE(numbers(list).size(), 2400);
 
         RecordFilters rare = common;
         rare.customer = QStringLiteral("稀有客户");
@@ -410,7 +416,7 @@ private slots:
         if (db.isSQLite())
             QVERIFY(usesIndex(r));
         list.open(r);
-        QCOMPARE(numbers(list), (QStringList{"C02007", "C01507", "C01007", "C00507", "C00007"}));
+        QCOMPARE(numbers(list), (QStringList{"C03007", "C02507", "C01507", "C01007", "C00007"}));
 
         QCOMPARE(RecordQuery::distinctValues(db, QStringLiteral("客户名称")),
                  (QStringList{QStringLiteral("常见客户"), QStringLiteral("稀有客户")}));
