@@ -1,5 +1,6 @@
 #include "printing/LabelSheet.h"
 
+#include "data/Schema.h"
 #include "report/DataSource.h"
 #include "report/Report.h"
 
@@ -41,7 +42,13 @@ bool LabelSheet::load(report::Report& report, const QVariantMap& product, QStrin
 {
     if (!m_layouts.load(report, ProgramLayouts::labelSheet(), error))
         return false;
-    report.bindSource(report::DataSource::fromRow(sourceName(), product));
+    // Every product field in table order, so the designer lists them all even before a product
+    // is chosen (its fields then print empty).
+    QStringList fields;
+    if (const TableDef* sp = Schema::table(QStringLiteral("sp")))
+        for (const FieldDef& f : sp->fields)
+            fields << f.name;
+    report.bindSource(report::DataSource::fromRows(sourceName(), {product}, fields));
     return true;
 }
 

@@ -151,6 +151,17 @@ private slots:
         QVERIFY(!f.w.designer());
     }
 
+    void theDesignerKnowsTheProductFieldsBeforeAProductIsChosen()
+    {
+        Fixture f;
+        f.w.setProduct({});
+        QVERIFY(f.w.editLayout());
+        QVERIFY(f.w.designer());
+        QCOMPARE(f.w.designer()->warnings(), QStringList());
+        QVERIFY(f.w.designer()->editedReport().source(s("tmbdst"))->fields().contains(s("库存")));
+        f.w.designer()->close();
+    }
+
     // "条码设置&S": the designer on the label file, with the product's fields; saving writes the file.
     void theDesignerSavesTheLabelFile()
     {
