@@ -29,7 +29,7 @@ using namespace ostrel;
 namespace {
 
 // Raise when the schema steps that index the records change, so an old copy is not reused.
-constexpr int recordsCopyVersion = 1;
+constexpr int recordsCopyVersion = 2;
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 

@@ -84,10 +84,13 @@ void createPostgresTrigramIndexes(Database& db)
 
 void addRecordSearchIndex(Database& db)
 {
-    // The first list and the customer lists come newest date first; the
-    // drop-downs and the title sorts read these fields in order.
+    // The first list and the customer lists come newest date first. The
+    // drop-downs read their fields in order, and a click on a column title
+    // lists the first screen by walking that field's index instead of sorting
+    // every note (送货单号 and 客户名称 have theirs from the start).
     db.execute(u("CREATE INDEX ix_shd_日期_送货单号 ON shd (日期, 送货单号)"));
-    for (const QString& field : names({"状态", "送货车牌", "开单人员", "业务员", "收款方式", "签回人员"}))
+    for (const QString& field : names({"状态", "送货车牌", "开单人员", "业务员", "收款方式", "签回人员", "签回时间",
+                                       "送货地址", "联系电话", "开票方式", "录入人员", "录入时间", "备注"}))
         db.execute(QStringLiteral("CREATE INDEX ix_shd_%1 ON shd (%1)").arg(field));
 
     if (db.isSQLite()) {
