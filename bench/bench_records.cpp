@@ -171,6 +171,14 @@ void RecordsCombinedBoxes(benchmark::State& state)
     openAndReport(state, [&] { return RecordQuery::build(recordsDb(), f); });
 }
 
+// The customer tree's search box: the notes of customers matching it, newest date first.
+void RecordsCustomerTreeSearch(benchmark::State& state)
+{
+    const QString text = state.range(0) == 0 ? QStringLiteral("百利日杂") : QStringLiteral("天河");
+    label(state, text);
+    openAndReport(state, [&] { return RecordQuery::customerLike(recordsDb(), QLatin1Char('%') + text + QLatin1Char('%')); });
+}
+
 // --- product search -------------------------------------------------------------
 
 const char* const ProductTexts[] = {
@@ -257,6 +265,7 @@ BENCHMARK(RecordsFirstList)->Apply(repeated);
 BENCHMARK(RecordsSmartKeystroke)->DenseRange(0, int(std::size(SmartTexts)) - 1)->Apply(repeated);
 BENCHMARK(RecordsFilterBox)->DenseRange(0, 9)->Apply(repeated);
 BENCHMARK(RecordsCombinedBoxes)->Apply(repeated);
+BENCHMARK(RecordsCustomerTreeSearch)->DenseRange(0, 1)->Apply(repeated);
 BENCHMARK(RecordsProductSearch)->DenseRange(0, int(std::size(ProductTexts)) - 1)->Apply(repeated);
 BENCHMARK(RecordsScrollFivePages)->Apply(repeated);
 BENCHMARK(RecordsSortedByTitle)->DenseRange(0, 3)->Apply(repeated);

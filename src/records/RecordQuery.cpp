@@ -77,6 +77,27 @@ bool fewHits(const Database& db, const QString& index, const QString& match)
     return n.toInt() < CommonHits;
 }
 
+// Puts a statement on the quicker of its two roads. Few index hits are fetched
+// through the index and sorted; many are read in list order, which finds the
+// first screen within a few thousand rows, while the sums still take the index.
+// Either road keeps the contains-conditions, so the rows are exactly those of
+// the plain search (the index folds letter case more widely than LIKE does).
+void chooseRoad(const Database& db, RecordStatement& s, const QString& index, const QString& match,
+                const QString& plain, const QString& indexed)
+{
+    if (!db.isSQLite() || match.isEmpty()) {
+        s.from = plain;
+    } else if (fewHits(db, index, match)) {
+        s.from = indexed;
+        s.params.insert(QStringLiteral("fts"), match);
+    } else {
+        s.from = plain;
+        s.totalsFrom = indexed;
+        s.totalsParams = s.params;
+        s.totalsParams.insert(QStringLiteral("fts"), match);
+    }
+}
+
 // Fields a list may be ordered by or a drop-down may list; nothing else reaches the statement text.
 const QStringList& listFields()
 {
@@ -155,27 +176,10 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
         addIndexTerms(indexTerms, {u(field)}, *text);
     }
 
-    // The index narrows the notes down; the contains-conditions stay, so the
-    // rows are exactly those of the plain search (the index folds letter case
-    // more widely than LIKE does).
-    const QString match = indexTerms.join(u(" AND "));
-    const QString plain = u("FROM shd WHERE ") + where.join(u(" AND "));
-    if (!db.isSQLite() || match.isEmpty()) {
-        s.from = plain;
-        return s;
-    }
-    const QString indexed = u("FROM shd_search CROSS JOIN shd ON shd.rid = shd_search.rowid WHERE shd_search MATCH :fts AND ")
-                            + where.join(u(" AND "));
-    if (fewHits(db, NoteIndex, match)) {
-        s.from = indexed;
-        s.params.insert(u("fts"), match);
-    } else {
-        // Common: the first screen comes soonest in list order, the sums from the index.
-        s.from = plain;
-        s.totalsFrom = indexed;
-        s.totalsParams = s.params;
-        s.totalsParams.insert(u("fts"), match);
-    }
+    const QString conditions = where.join(u(" AND "));
+    chooseRoad(db, s, NoteIndex, indexTerms.join(u(" AND ")), u("FROM shd WHERE ") + conditions,
+               u("FROM shd_search CROSS JOIN shd ON shd.rid = shd_search.rowid WHERE shd_search MATCH :fts AND ")
+                   + conditions);
     return s;
 }
 
@@ -192,24 +196,11 @@ RecordStatement RecordQuery::productSearch(const Database& db, const QString& te
 
     QStringList indexTerms;
     addIndexTerms(indexTerms, {u("商品编号"), u("名称"), u("规格型号")}, text);
-    const QString match = indexTerms.join(u(" AND "));
-    const QString plain = u("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE ") + matches;
-    if (!db.isSQLite() || match.isEmpty()) {
-        s.from = plain;
-        return s;
-    }
-    const QString indexed = u("FROM shdsp_search CROSS JOIN shdsp ON shdsp.spid = shdsp_search.rowid "
-                              "CROSS JOIN shd ON shd.送货单号 = shdsp.送货单号 WHERE shdsp_search MATCH :fts AND (")
-                            + matches + u(")");
-    if (fewHits(db, LineIndex, match)) {
-        s.from = indexed;
-        s.params.insert(u("fts"), match);
-    } else {
-        s.from = plain;
-        s.totalsFrom = indexed;
-        s.totalsParams = s.params;
-        s.totalsParams.insert(u("fts"), match);
-    }
+    chooseRoad(db, s, LineIndex, indexTerms.join(u(" AND ")),
+               u("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE ") + matches,
+               u("FROM shdsp_search CROSS JOIN shdsp ON shdsp.spid = shdsp_search.rowid "
+                 "CROSS JOIN shd ON shd.送货单号 = shdsp.送货单号 WHERE shdsp_search MATCH :fts AND (")
+                   + matches + u(")"));
     return s;
 }
 
@@ -226,10 +217,15 @@ RecordStatement RecordQuery::customer(const QString& name)
 RecordStatement RecordQuery::customerLike(const Database& db, const QString& pattern)
 {
     RecordStatement s;
-    s.from = u("FROM shd WHERE ") + db.likeIgnoringCase(u("shd.客户名称"), u("kh"));
     s.params = {{u("kh"), pattern}};
     s.orderBy = u("shd.日期 DESC, shd.送货单号 DESC");
     s.tieBreak = NoteTieBreak;
+    QStringList indexTerms;
+    addIndexTerms(indexTerms, {u("客户名称")}, pattern);
+    const QString condition = contains(db, u("shd.客户名称"), u("kh"));
+    chooseRoad(db, s, NoteIndex, indexTerms.join(u(" AND ")), u("FROM shd WHERE ") + condition,
+               u("FROM shd_search CROSS JOIN shd ON shd.rid = shd_search.rowid WHERE shd_search MATCH :fts AND ")
+                   + condition);
     return s;
 }
 

@@ -326,6 +326,13 @@ private slots:
         box.customer = text;
         list.open(RecordQuery::build(db, box));
         QCOMPARE(numbers(list), plainSearch(db, {QStringLiteral("客户名称")}, text));
+
+        // The customer tree's search box (these notes have no date, so the list is by number).
+        const RecordStatement tree = RecordQuery::customerLike(db, Database::containsPattern(text));
+        if (db.isSQLite())
+            QCOMPARE(usesIndex(tree), indexable);
+        list.open(tree);
+        QCOMPARE(numbers(list), plainSearch(db, {QStringLiteral("客户名称")}, text));
     }
 
     // The index follows every insert, change and delete of notes and lines.
