@@ -8,7 +8,9 @@
 #include "entry/EntryOptions.h"
 #include "entry/NoteNumbering.h"
 #include "entry/NoteSaver.h"
+#include "printing/FormatWindow.h"
 #include "printing/NotePrinter.h"
+#include "printing/PreviewPrint.h"
 #include "report/Report.h"
 #include "report/ReportOutput.h"
 #include "report/ui/ReportPreview.h"
@@ -88,6 +90,11 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     print->setToolTip(QStringLiteral("按 系统设置 默认送货单格式 直接打印 送货单"));
     print->setAutoDefault(false);
     bottom->addWidget(print);
+    auto* previewPrintButton = new QPushButton(QStringLiteral("送货单预览打印&V"), this);
+    previewPrintButton->setObjectName(QStringLiteral("BitBtn18"));
+    previewPrintButton->setToolTip(QStringLiteral("选择报表格式预览打印，关闭后保存送货单"));
+    previewPrintButton->setAutoDefault(false);
+    bottom->addWidget(previewPrintButton);
     auto* preview = new QPushButton(QStringLiteral("预览&K"), this);
     preview->setObjectName(QStringLiteral("BitBtn36"));
     preview->setAutoDefault(false);
@@ -105,6 +112,7 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
 
     connect(saveLater, &QPushButton::clicked, this, &EntryPage::saveForLater);
     connect(preview, &QPushButton::clicked, this, &EntryPage::previewNote);
+    connect(previewPrintButton, &QPushButton::clicked, this, &EntryPage::previewPrint);
     connect(print, &QPushButton::clicked, this, &EntryPage::printDirect);
     connect(m_lines, &WorkingLines::totalsChanged, this, &EntryPage::updateTotals);
     connect(m_lines, &WorkingLines::editRefused, this, [](const QString& reason) { Prompter::current().refuse(reason); });
@@ -756,33 +764,76 @@ void EntryPage::printDirect()
     }
 }
 
+CurrentNote EntryPage::noteFromPage(const QString& number) const
+{
+    CurrentNote note;
+    note.psid = m_psid;
+    note.customerName = customerName();
+    note.source.number = number;
+    note.source.barcodeValue = number;
+    note.source.dateText = m_dateText->text();
+    note.source.amountInWords = m_capitals->text();
+    note.source.total = m_lines->total();
+    return note;
+}
+
+QString EntryPage::numberToPrint(const QString& shown)
+{
+    // The number the note will be saved under, as the counter stands now. Nothing is
+    // claimed here: the saving transaction claims it once the format window closes.
+    Transaction peek(m_db);
+    return NoteNumbering(m_db).numberToSave(shown, EntryOptions::load(m_db).typedNumbers);
+}
+
+FormatWindow* EntryPage::formatWindowFor(const CurrentNote& note, NotePrinter::Lines lines)
+{
+    FormatWindow* window = FormatWindow::instance(m_db, this);
+    window->setSession(m_session);
+    window->prepareForPrinting();
+    window->setCurrentNote(note, lines);
+    window->setPreviewer(m_previewer);
+    return window;
+}
+
+void EntryPage::previewPrint()
+{
+    if (!readyToSave())
+        return;
+    if (NotePrinter(m_db, m_session).linesWithQuantity(customerName()) == 0) {
+        Prompter::current().refuse(NoteSaver::noQuantityText());
+        return;
+    }
+    const NoteDraft draft = draftFromPage();
+    formatWindowFor(noteFromPage(numberToPrint(draft.shownNumber)), NotePrinter::Lines::WithQuantity)->runModal();
+
+    // Whatever happened in the window, the note is saved as printed. The goods, the
+    // customer orders and the note move together in the saving transaction, so a
+    // refused save (or a program ended while the window was open) changes nothing.
+    const QString customer = draft.customerName;
+    const NoteSaver::Result r = NoteSaver(m_db, m_session)
+                                    .save(draft, QStringLiteral("已打印"), [customer](Database& db, const QString&) {
+                                        PreviewPrint(db).moveGoods(customer);
+                                    });
+    if (!r.saved()) {
+        Prompter::current().refuse(r.refusal);
+        m_lines->reload();
+        return;
+    }
+    afterSave(r.number);
+}
+
 void EntryPage::previewNote()
 {
     if (m_psid == 0) {
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return;
     }
-    CurrentNote note;
-    note.psid = m_psid;
-    note.customerName = customerName();
-    // The number as shown: nothing is saved, so no number is taken from the counter.
-    note.source.number = m_number->text();
-    note.source.barcodeValue = m_number->text();
-    note.source.dateText = m_dateText->text();
-    note.source.amountInWords = m_capitals->text();
-    note.source.total = m_lines->total();
-
-    report::Report report;
-    const QString refusal =
-        NotePrinter(m_db, m_session).loadDefault(report, note, FillPurpose::Preview, NotePrinter::Lines::All);
-    if (!refusal.isEmpty()) {
-        Prompter::current().refuse(refusal);
+    // An empty number box: nothing to show.
+    if (m_number->text().trimmed().isEmpty())
         return;
-    }
-    if (m_previewer)
-        m_previewer(report);
-    else
-        report::ReportPreview::exec(report, this);
+    // Every working line, quantity or not; nothing is saved, counted out or numbered.
+    formatWindowFor(noteFromPage(numberToPrint(m_number->text())), NotePrinter::Lines::All)->runModal();
+    m_lines->reload();
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Session.h"
 #include "entry/NoteSaver.h"
+#include "printing/NotePrinter.h"
 
 #include <QHash>
 #include <QWidget>
@@ -22,6 +23,7 @@ namespace ostrel {
 
 class DataGrid;
 class Database;
+class FormatWindow;
 class ProductPickWindow;
 class WorkingLines;
 
@@ -63,7 +65,7 @@ public:
     // The customer finder beside the customer name.
     void setCustomerFinder(std::function<void(const QPoint& mouse)> finder) { m_finder = std::move(finder); }
 
-    // Shows a filled note layout; the report engine's preview window unless replaced.
+    // Shows a filled note layout from the format window; the report engine's preview window unless replaced.
     void setReportPreviewer(std::function<void(const report::Report&)> previewer)
     {
         m_previewer = std::move(previewer);
@@ -79,7 +81,8 @@ public slots:
     void quickEnter();   // the quick-entry box lost the focus with text in it
     void saveForLater(); // "以后打印&K"
     void printDirect();  // "送货单直接打印&Y": print on the default format, then save as 已打印
-    void previewNote();  // "预览&K": the note with all its lines on the default format; nothing is saved
+    void previewNote();  // "预览&K": the note with all its lines through the format window; nothing is saved
+    void previewPrint(); // "送货单预览打印&V": print through the format window, then save as 已打印
     void addLine();      // popup "增加"
     void deleteLine();   // popup "删除"
     void deleteAllLines(); // popup "全部删除"
@@ -97,6 +100,9 @@ private:
     bool readyToSave();
     NoteDraft draftFromPage() const;
     void afterSave(const QString& number);
+    CurrentNote noteFromPage(const QString& number) const;
+    QString numberToPrint(const QString& shown);
+    FormatWindow* formatWindowFor(const CurrentNote& note, NotePrinter::Lines lines);
     QWidget* buildCustomerPanel();
     QWidget* buildHeaderPanel();
     QWidget* buildQuickStrip();

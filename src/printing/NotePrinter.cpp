@@ -2,10 +2,15 @@
 
 #include "core/ChineseAmount.h"
 #include "data/Database.h"
+#include "printing/FormatCatalog.h"
 #include "printing/LayoutStore.h"
 #include "report/Report.h"
 
 namespace ostrel {
+
+namespace {
+const QString WithQuantity = QStringLiteral(" AND (数量 > 0 OR 散数 > 0)");
+}
 
 QVariantMap NotePrinter::company() const
 {
@@ -36,32 +41,107 @@ QString NotePrinter::loadDefault(report::Report& report, const CurrentNote& note
     return load(report, name, note, purpose, lines);
 }
 
-QString NotePrinter::load(report::Report& report, const QString& formatName, const CurrentNote& note,
-                          FillPurpose purpose, Lines lines) const
+QString NotePrinter::loadLayout(report::Report& report, const QString& formatName) const
 {
     report.clear();
-    // The fixed forms are filled row by row into their own objects; the general fill
-    // would leave such a form blank, so refuse rather than print a wrong note.
-    if (formatFamily(formatName) != FormatFamily::General)
-        return fixedFormText(formatName);
-    const std::optional<QByteArray> bytes = LayoutStore(m_db).load(formatName);
+    const std::optional<QByteArray> bytes = FormatCatalog(m_db).layout(formatName);
     if (!bytes || bytes->isEmpty())
         return noLayoutText(formatName);
     if (!report.loadFromData(*bytes, formatName))
         return report.errorString();
-
     report.registerFunction(QStringLiteral("LTU"), layoutCapitals);
-    QSqlQuery header = m_db.query(QStringLiteral("SELECT * FROM cust WHERE psid = :p"), {{QStringLiteral("p"), note.psid}});
-    report.bindSource(report::DataSource::fromQuery(QStringLiteral("xhbdbst"), header));
-    const QString filter = lines == Lines::WithQuantity ? QStringLiteral(" AND (数量 > 0 OR 散数 > 0)") : QString();
+    return {};
+}
+
+QString NotePrinter::load(report::Report& report, const QString& formatName, const CurrentNote& note,
+                          FillPurpose purpose, Lines lines) const
+{
+    if (const QString why = loadLayout(report, formatName); !why.isEmpty())
+        return why;
+
+    Note n;
+    n.source = note.source;
+    n.customerName = note.customerName;
+    const QList<QVariantMap> header =
+        m_db.rows(QStringLiteral("SELECT * FROM cust WHERE psid = :p"), {{QStringLiteral("p"), note.psid}});
+    if (!header.isEmpty())
+        n.header = header.first();
+    n.hidePrices = n.header.value(QStringLiteral("是否打印单价")).toBool();
+    report.bindSource(report::DataSource::fromRows(QStringLiteral("xhbdbst"), header));
+    const QString filter = lines == Lines::WithQuantity ? WithQuantity : QString();
     QSqlQuery rows = m_db.query(QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = :kmc") + filter
                                     + QStringLiteral(" ORDER BY id"),
                                 {{QStringLiteral("kmc"), note.customerName}});
     report.bindSource(report::DataSource::fromQuery(QStringLiteral("sdbst"), rows));
+    return fill(report, formatName, n, purpose);
+}
 
+QString NotePrinter::loadSaved(report::Report& report, const QString& formatName, qint64 noteKey,
+                               FillPurpose purpose) const
+{
+    const QList<QVariantMap> header =
+        m_db.rows(QStringLiteral("SELECT * FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}});
+    if (header.isEmpty()) {
+        report.clear();
+        return noSavedNoteText();
+    }
+    if (const QString why = loadLayout(report, formatName); !why.isEmpty())
+        return why;
+
+    Note n;
+    n.saved = true;
+    n.header = header.first();
+    n.savedNumber = n.header.value(QStringLiteral("送货单号")).toString();
+    n.customerName = n.header.value(QStringLiteral("客户名称")).toString();
+    n.source.number = n.savedNumber;
+    n.source.barcodeValue = n.savedNumber;
+    n.source.dateText = n.header.value(QStringLiteral("日期")).toString();
+    n.source.amountInWords = n.header.value(QStringLiteral("大写金额")).toString();
+    const QVariant total = n.header.value(QStringLiteral("总金额"));
+    if (!total.isNull())
+        n.source.total = total.toDouble();
+    // The customer the note was made for decides whether its prices show.
+    n.hidePrices = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 客户名称 = :c AND 是否打印单价 = ")
+                                   + m_db.boolLiteral(true),
+                               {{QStringLiteral("c"), n.customerName}})
+                       .toInt()
+        > 0;
+
+    report.bindSource(report::DataSource::fromRows(QStringLiteral("xhbdbst"), header));
+    QSqlQuery rows = m_db.query(QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :n ORDER BY spid"),
+                                {{QStringLiteral("n"), n.savedNumber}});
+    report.bindSource(report::DataSource::fromQuery(QStringLiteral("sdbst"), rows));
+    return fill(report, formatName, n, purpose);
+}
+
+QList<QVariantMap> NotePrinter::rowLines(const Note& note) const
+{
+    if (note.saved)
+        return m_db.rows(QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :n ORDER BY spid"),
+                         {{QStringLiteral("n"), note.savedNumber}});
+    return m_db.rows(QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = :kmc") + WithQuantity
+                         + QStringLiteral(" ORDER BY id"),
+                     {{QStringLiteral("kmc"), note.customerName}});
+}
+
+QString NotePrinter::fill(report::Report& report, const QString& formatName, const Note& note,
+                          FillPurpose purpose) const
+{
     LayoutFill fill(report, company(), m_session);
-    fill.applyLogo();
-    fill.fillGeneral(formatName, note.source, purpose, customerHidesPrices(note.psid));
+    switch (formatFamily(formatName)) {
+    case FormatFamily::General:
+        fill.applyLogo();
+        fill.fillGeneral(formatName, note.source, purpose, note.hidePrices);
+        return {};
+    // The fixed forms are filled row by row into their own objects (rowLines(note));
+    // the general fill would leave such a form blank, so refuse rather than print a
+    // wrong note until their fill is wired here.
+    case FormatFamily::FormA:
+    case FormatFamily::FormB:
+    case FormatFamily::FormC:
+        report.clear();
+        return fixedFormText(formatName);
+    }
     return {};
 }
 

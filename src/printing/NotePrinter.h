@@ -20,9 +20,10 @@ struct CurrentNote {
     PrintSource source;       // number, date text, capitals, total as on the page
 };
 
-// Loads a stored delivery-note layout and fills it for the note being entered:
-// the header source xhbdbst is the customer's row, the line source sdbst the
-// customer's working lines.
+// Loads a stored delivery-note layout and fills it for one print source:
+// - the note being entered: the header source xhbdbst is the customer's row,
+//   the line source sdbst the customer's working lines;
+// - a saved note: xhbdbst is its shd row, sdbst its shdsp lines in spid order.
 class NotePrinter {
 public:
     enum class Lines {
@@ -40,9 +41,12 @@ public:
     // Returns why not, for the user, when the format has no usable layout; the report is
     // then left empty.
     QString loadDefault(report::Report& report, const CurrentNote& note, FillPurpose purpose, Lines lines) const;
-    // The same for a named format.
+    // The same for a named format (names compare exactly, letter case included).
     QString load(report::Report& report, const QString& formatName, const CurrentNote& note, FillPurpose purpose,
                  Lines lines) const;
+    // A saved note (shd.rid) on a named format. Prices are hidden when the note's
+    // customer asked for it (format window only).
+    QString loadSaved(report::Report& report, const QString& formatName, qint64 noteKey, FillPurpose purpose) const;
 
     static QString noLayoutText(const QString& formatName)
     {
@@ -53,8 +57,25 @@ public:
     {
         return QStringLiteral("套打格式“%1”暂不能在此打印，请选用其他格式。").arg(formatName);
     }
+    static QString noSavedNoteText() { return QStringLiteral("请先选择一张送货单。"); }
 
 private:
+    // Everything a fill may read about the note being printed.
+    struct Note {
+        bool saved = false;
+        PrintSource source;
+        QVariantMap header;       // the cust row (current note) or the shd row (saved note)
+        QString customerName;
+        QString savedNumber;      // saved note: 送货单号
+        bool hidePrices = false;
+    };
+    QString loadLayout(report::Report& report, const QString& formatName) const;
+    // The one place where the format family decides how a loaded layout is filled.
+    QString fill(report::Report& report, const QString& formatName, const Note& note, FillPurpose purpose) const;
+    // The lines a fixed-row form walks: the working lines with a quantity in entry
+    // order, or the saved note's lines.
+    QList<QVariantMap> rowLines(const Note& note) const;
+
     Database& m_db;
     Session m_session;
 };

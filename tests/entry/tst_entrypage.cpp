@@ -2,6 +2,7 @@
 #include "entry/EntryPage.h"
 #include "entry/WorkingLines.h"
 #include "report/Prepared.h"
+#include "printing/FormatWindow.h"
 #include "printing/NotePrinter.h"
 #include "report/Report.h"
 #include "support/ScriptedPrompter.h"
@@ -114,6 +115,8 @@ private slots:
         Page p;
         QList<report::PreparedReport> shown;
         p.page.setReportPreviewer([&](const report::Report& r) { shown << r.prepare(); });
+        // The format window proposes the default format; the user prints it.
+        FormatWindow::setModalRunner([](FormatWindow& w) { w.printNamed(); });
         p.find<QLineEdit>("sp")->setText(QStringLiteral("6901234567892"));
         p.page.quickEnter();
         const QVariantMap before = p.t->rows(QStringLiteral("SELECT (SELECT 送货单号 FROM djno) AS c, "
@@ -139,7 +142,8 @@ private slots:
         p.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = '未存格式'"));
         p.find<QPushButton>("BitBtn36")->click();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(p.prompter.lastText(), NotePrinter::noLayoutText(QStringLiteral("未存格式")));
+        QCOMPARE(p.prompter.lastText(), FormatWindow::missingFormatText(QStringLiteral("未存格式")));
+        FormatWindow::setModalRunner({});
     }
 
     void directPrintPrintsSavesAndCountsOutTogether()

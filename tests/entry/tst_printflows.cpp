@@ -1,0 +1,282 @@
+#include "data/Database.h"
+#include "entry/EntryPage.h"
+#include "entry/WorkingLines.h"
+#include "printing/FormatWindow.h"
+#include "printing/PreviewPrint.h"
+#include "report/Prepared.h"
+#include "report/Report.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+
+// The entry page of customer 甲 on the general format a new data file starts with,
+// products P1 (库存 10) and P2 (库存 empty), and order DD1 for 10 of P1.
+struct Page {
+    TestDatabase t;
+    ScriptedPrompter prompter;
+    Session session;
+    EntryPage page;
+    qint64 psid = 0;
+    QList<report::PreparedReport> shown;
+    std::function<void(FormatWindow&)> inWindow; // what the user does in the format window
+
+    Page() : page(t.db())
+    {
+        psid = t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("甲")}}, QStringLiteral("psid"));
+        t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("P1")}, {QStringLiteral("库存"), 10.0}},
+                  QStringLiteral("编号"));
+        t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("P2")}}, QStringLiteral("编号"));
+        t->insert(QStringLiteral("ddd"),
+                  {{QStringLiteral("单据编号"), QStringLiteral("DD1")}, {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                   {QStringLiteral("数量"), 10.0}},
+                  QStringLiteral("ID"));
+        session.enteredName = QStringLiteral("Admin");
+        page.setSession(session);
+        page.prepareNumbering(false);
+        page.setDeliveryDate(QDate(2024, 5, 1));
+        page.setCustomer(psid, QStringLiteral("甲"));
+        page.setReportPreviewer([this](const report::Report& r) { shown << r.prepare(); });
+        FormatWindow::setModalRunner([this](FormatWindow& w) {
+            // The records page's print has no entry page to hand the previewer over.
+            w.setPreviewer([this](const report::Report& r) { shown << r.prepare(); });
+            if (inWindow)
+                inWindow(w);
+        });
+    }
+    ~Page() { FormatWindow::setModalRunner({}); }
+
+    void addLine(const QString& code, const QString& name, const QVariant& qty, const QVariant& loose = {},
+                 const QVariant& unit = {}, const QVariant& order = {})
+    {
+        t->insert(QStringLiteral("cust_sp"),
+                  {{QStringLiteral("psid"), psid}, {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                   {QStringLiteral("商品编号"), code}, {QStringLiteral("名称"), name}, {QStringLiteral("数量"), qty},
+                   {QStringLiteral("散数"), loose}, {QStringLiteral("单位数量"), unit}, {QStringLiteral("单据编号"), order},
+                   {QStringLiteral("售价"), 1.0}},
+                  QStringLiteral("id"));
+        page.lines()->reload();
+    }
+    QVariant stock(const char* code)
+    {
+        return t->scalar(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), QString::fromUtf8(code)}});
+    }
+    QVariantMap order()
+    {
+        return t->rows(QStringLiteral("SELECT 送货数量, 剩余数量 FROM ddd WHERE 单据编号 = 'DD1'")).value(0);
+    }
+    int notes(const QString& status = {})
+    {
+        return status.isEmpty() ? t->scalar(QStringLiteral("SELECT COUNT(*) FROM shd")).toInt()
+                                : t->scalar(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 状态 = :s"), {{QStringLiteral("s"), status}}).toInt();
+    }
+    void click(const char* name) { page.findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+};
+
+} // namespace
+
+class TestPrintFlows : public QObject {
+    Q_OBJECT
+private slots:
+    void stockQuantityOfALine_data()
+    {
+        QTest::addColumn<QVariant>("q");
+        QTest::addColumn<QVariant>("s");
+        QTest::addColumn<QVariant>("u");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("q + s/u") << QVariant(2.0) << QVariant(5.0) << QVariant(4.0) << 3.25;
+        QTest::newRow("half to even") << QVariant(2.0) << QVariant(1.0) << QVariant(8.0) << 2.12;
+        QTest::newRow("no unit") << QVariant(2.0) << QVariant(5.0) << QVariant() << 2.0;
+        QTest::newRow("loose only") << QVariant() << QVariant(3.0) << QVariant(4.0) << 0.75;
+        QTest::newRow("loose without unit") << QVariant() << QVariant(3.0) << QVariant() << 0.0;
+        QTest::newRow("quantity only") << QVariant(4.0) << QVariant() << QVariant(6.0) << 4.0;
+    }
+    void stockQuantityOfALine()
+    {
+        QFETCH(QVariant, q);
+        QFETCH(QVariant, s);
+        QFETCH(QVariant, u);
+        QFETCH(double, expected);
+        const auto opt = [](const QVariant& v) { return v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt; };
+        QCOMPARE(PreviewPrint::stockQuantity(opt(q), opt(s), opt(u)), expected);
+    }
+
+    void previewPrintCountsOutAndSavesAfterTheWindow_data()
+    {
+        QTest::addColumn<QVariant>("loose");
+        QTest::addColumn<QVariant>("unit");
+        QTest::addColumn<double>("left");
+        QTest::newRow("2 + 5/4") << QVariant(5.0) << QVariant(4.0) << 6.75;
+        QTest::newRow("2 + 1/8") << QVariant(1.0) << QVariant(8.0) << 7.88;
+    }
+    void previewPrintCountsOutAndSavesAfterTheWindow()
+    {
+        QFETCH(QVariant, loose);
+        QFETCH(QVariant, unit);
+        QFETCH(double, left);
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 2.0, loose, unit);
+        p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 1.5);
+        p.addLine(QStringLiteral("P1"), QStringLiteral("不送"), 0.0);
+        const QString shownNumber = p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->text();
+        bool sawNothingChanged = false;
+        p.inWindow = [&](FormatWindow& w) {
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("prnbtn"))->isHidden());
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("addbtn"))->isHidden());
+            // While the window is open nothing is written yet.
+            sawNothingChanged = p.stock("P1").toDouble() == 10.0 && p.notes() == 0;
+            w.printNamed();
+            w.printNamed();
+        };
+        p.click("BitBtn18");
+        QVERIFY(sawNothingChanged);
+        QCOMPARE(p.shown.size(), 2);
+        const report::PreparedPage& page = p.shown[0].pages.value(0);
+        QCOMPARE(page.textsOf(QStringLiteral("spmc")), (QStringList{QStringLiteral("螺丝"), QStringLiteral("垫片")}));
+        QCOMPARE(page.textsOf(QStringLiteral("shdno")), QStringList{shownNumber});
+
+        QCOMPARE(p.stock("P1").toDouble(), left);
+        QCOMPARE(p.stock("P2").toDouble(), -1.5); // an empty 库存 counts as 0
+        QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 送货单号 FROM shd")).toString(), shownNumber);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM shdsp")).toInt(), 2);
+        QVERIFY(p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->text() != shownNumber);
+        QVERIFY(p.page.lines()->value(0, QStringLiteral("数量")).isNull());
+        // Lines not drawn from an order deliver on none.
+        QVERIFY(p.order().value(QStringLiteral("送货数量")).isNull());
+    }
+
+    void previewPrintDeliversOnTheOrder()
+    {
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 3.0, {}, {}, QStringLiteral("DD1"));
+        p.click("BitBtn18"); // closed without printing: still saved
+        QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
+        QCOMPARE(p.order().value(QStringLiteral("送货数量")).toDouble(), 3.0);
+        QCOMPARE(p.order().value(QStringLiteral("剩余数量")).toDouble(), 7.0);
+
+        p.t->execute(QStringLiteral("DELETE FROM cust_sp"));
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 4.0, {}, {}, QStringLiteral("DD1"));
+        p.click("BitBtn18");
+        QVERIFY2(p.notes() == 2, qPrintable(p.prompter.texts().join(QLatin1Char('|'))));
+        QCOMPARE(p.order().value(QStringLiteral("送货数量")).toDouble(), 7.0);
+        QCOMPARE(p.order().value(QStringLiteral("剩余数量")).toDouble(), 3.0);
+        QCOMPARE(p.stock("P1").toDouble(), 3.0);
+    }
+
+    void refusedSaveChangesNothing()
+    {
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 是否生成单号 = ") + p.t->boolLiteral(true));
+        p.page.prepareNumbering(true);
+        p.t->insert(QStringLiteral("shd"), {{QStringLiteral("送货单号"), QStringLiteral("X1")}, {QStringLiteral("状态"), QStringLiteral("未打印")}},
+                    QStringLiteral("rid"));
+        p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->setText(QStringLiteral("X1"));
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 3.0, {}, {}, QStringLiteral("DD1"));
+        p.click("BitBtn18");
+        QVERIFY(p.prompter.lastText().contains(QStringLiteral("X1")));
+        QCOMPARE(p.stock("P1").toDouble(), 10.0);
+        QVERIFY(p.order().value(QStringLiteral("送货数量")).isNull());
+        QCOMPARE(p.notes(), 1);
+        QCOMPARE(p.page.lines()->value(0, QStringLiteral("数量")).toDouble(), 3.0);
+    }
+
+    void noQuantityOpensNoWindow()
+    {
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 0.0);
+        bool opened = false;
+        p.inWindow = [&](FormatWindow&) { opened = true; };
+        p.click("BitBtn18");
+        QVERIFY(!opened);
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("送货数量不能为零!"));
+        QCOMPARE(p.notes(), 0);
+    }
+
+    void previewShowsAllLinesAndChangesNothing()
+    {
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), QVariant());
+        p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 0.0);
+        const auto state = [&p] {
+            return p.t->rows(QStringLiteral("SELECT (SELECT 送货单号 FROM djno) AS c, (SELECT COUNT(*) FROM shd) AS n, "
+                                            "(SELECT COUNT(*) FROM cust_sp) AS l, (SELECT 库存 FROM sp WHERE 商品编号 = 'P1') AS k"))
+                .value(0);
+        };
+        const QVariantMap before = state();
+        p.inWindow = [](FormatWindow& w) { w.printNamed(); };
+        p.click("BitBtn36");
+        QCOMPARE(p.shown.size(), 1);
+        QCOMPARE(p.shown[0].pages.value(0).textsOf(QStringLiteral("spmc")),
+                 (QStringList{QStringLiteral("螺丝"), QStringLiteral("垫片")}));
+        QCOMPARE(state(), before);
+        QCOMPARE(p.page.lines()->rowCount(), 2);
+    }
+
+    void printLaterThenRecordPrintCountsOutOnce()
+    {
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 4.0);
+        p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 0.0, 3.0, 2.0); // loose only: 数量 counts 0
+        p.click("BitBtn19");
+        QCOMPARE(p.notes(QStringLiteral("未打印")), 1);
+        QCOMPARE(p.stock("P1").toDouble(), 10.0);
+        const qint64 rid = p.t->scalar(QStringLiteral("SELECT rid FROM shd")).toLongLong();
+
+        QString statusInWindow;
+        p.inWindow = [&](FormatWindow& w) {
+            QVERIFY(w.printsSavedNote());
+            statusInWindow = p.t->scalar(QStringLiteral("SELECT 状态 FROM shd")).toString();
+            w.printNamed();
+        };
+        printSavedNote(&p.page, p.t.db(), p.session, rid);
+        QCOMPARE(statusInWindow, QStringLiteral("已打印")); // marked before the user prints
+        QCOMPARE(p.stock("P1").toDouble(), 6.0);
+        QCOMPARE(p.stock("P2").toDouble(), 0.0);
+        QCOMPARE(p.shown.size(), 1);
+        QCOMPARE(p.shown[0].pages.value(0).textsOf(QStringLiteral("spmc")),
+                 (QStringList{QStringLiteral("螺丝"), QStringLiteral("垫片")}));
+
+        printSavedNote(&p.page, p.t.db(), p.session, rid);
+        QCOMPARE(p.stock("P1").toDouble(), 6.0);
+        QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
+        QCOMPARE(p.shown.size(), 2);
+    }
+
+    void recordPrintOfAnotherStatusMovesNothing_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("已打印") << "已打印";
+        QTest::newRow("已签回") << "已签回";
+        QTest::newRow("已作废") << "已作废";
+    }
+    void recordPrintOfAnotherStatusMovesNothing()
+    {
+        QFETCH(QString, status);
+        Page p;
+        const qint64 rid = p.t->insert(QStringLiteral("shd"),
+                                       {{QStringLiteral("送货单号"), QStringLiteral("N1")}, {QStringLiteral("状态"), status}},
+                                       QStringLiteral("rid"));
+        p.t->insert(QStringLiteral("shdsp"),
+                    {{QStringLiteral("送货单号"), QStringLiteral("N1")}, {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                     {QStringLiteral("数量"), 4.0}},
+                    QStringLiteral("spid"));
+        bool opened = false;
+        p.inWindow = [&](FormatWindow&) { opened = true; };
+        printSavedNote(&p.page, p.t.db(), p.session, rid);
+        QVERIFY(opened);
+        QCOMPARE(p.stock("P1").toDouble(), 10.0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 状态 FROM shd")).toString(), status);
+    }
+};
+
+QTEST_MAIN(TestPrintFlows)
+#include "tst_printflows.moc"
