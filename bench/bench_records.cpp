@@ -233,8 +233,10 @@ void RecordsSortedByTitle(benchmark::State& state)
 
 void RecordsFooterTotals(benchmark::State& state)
 {
+    // A rare indexed text, a common short one, none, and a common indexed one.
+    const char* const texts[] = {"百利日杂", "天河", "", "已签回"};
     RecordFilters f;
-    f.smart = u(state.range(0) == 0 ? "百利日杂" : state.range(0) == 1 ? "天河" : "");
+    f.smart = u(texts[state.range(0)]);
     label(state, f.smart.isEmpty() ? QStringLiteral("every note") : f.smart);
     RecordList& l = list();
     l.open(RecordQuery::build(recordsDb(), f));
@@ -269,7 +271,7 @@ BENCHMARK(RecordsCustomerTreeSearch)->DenseRange(0, 1)->Apply(repeated);
 BENCHMARK(RecordsProductSearch)->DenseRange(0, int(std::size(ProductTexts)) - 1)->Apply(repeated);
 BENCHMARK(RecordsScrollFivePages)->Apply(repeated);
 BENCHMARK(RecordsSortedByTitle)->DenseRange(0, 3)->Apply(repeated);
-BENCHMARK(RecordsFooterTotals)->DenseRange(0, 2)->Apply(repeated);
+BENCHMARK(RecordsFooterTotals)->DenseRange(0, 3)->Apply(repeated);
 BENCHMARK(RecordsDropDowns)->Apply(repeated);
 
 } // namespace
