@@ -16,6 +16,9 @@
 #include "masterdata/CustomerTreePanel.h"
 #include "masterdata/ProductWindow.h"
 #include "masterdata/SupplierWindow.h"
+#include "printing/FormatWindow.h"
+#include "records/RecordList.h"
+#include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
 #include <QApplication>
@@ -148,7 +151,10 @@ void MainWindow::buildToolBar()
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setFocusPolicy(Qt::TabFocus);
         const GatedAction action = spec.action;
-        connect(b, &QToolButton::clicked, this, [this, action] { openGated(action); });
+        if (action.window == WindowId::ReportFormats)
+            connect(b, &QToolButton::clicked, this, [this] { openReportFormats(); });
+        else
+            connect(b, &QToolButton::clicked, this, [this, action] { openGated(action); });
         bar->addWidget(b);
     }
     bar->addSeparator();
@@ -383,6 +389,30 @@ void MainWindow::openGated(const GatedAction& action)
     if (!passGate(m_session, action.gate, action.refusal))
         return;
     m_navigator.open(action.window, action.mode);
+}
+
+void MainWindow::openReportFormats()
+{
+    // The format window the entry page prints through, here managing the stored
+    // layouts for the note selected on the records page. Modal for the user, but
+    // not blocking: nothing follows its closing except the records page rereading.
+    auto* records = findChild<ostrel::RecordsPage*>();
+    FormatWindow* formats = FormatWindow::instance(m_db, this);
+    if (!formats->property("wiredToRecords").toBool()) {
+        formats->setProperty("wiredToRecords", true);
+        connect(formats, &FormatWindow::closed, this, [this] {
+            if (auto* r = findChild<ostrel::RecordsPage*>())
+                r->reload();
+        });
+    }
+    formats->setSession(m_session);
+    formats->prepareForManaging();
+    formats->setSavedNote(records ? records->records()->key(records->recordGrid()->currentRow()) : 0);
+    formats->refresh();
+    formats->setWindowModality(Qt::ApplicationModal);
+    formats->show();
+    formats->raise();
+    formats->activateWindow();
 }
 
 void MainWindow::switchPageFromFlowChart(Page page)

@@ -87,6 +87,7 @@ private:
     void buildRecordsPage();
     void runSignIn();
     void openGated(const GatedAction& action);
+    void openReportFormats(); // "报表设置&K"
     void switchPageFromFlowChart(Page page);
 
     Database& m_db;
