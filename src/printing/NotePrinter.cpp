@@ -127,21 +127,15 @@ QList<QVariantMap> NotePrinter::rowLines(const Note& note) const
 QString NotePrinter::fill(report::Report& report, const QString& formatName, const Note& note,
                           FillPurpose purpose) const
 {
-    LayoutFill fill(report, company(), m_session);
-    switch (formatFamily(formatName)) {
-    case FormatFamily::General:
-        fill.applyLogo();
-        fill.fillGeneral(formatName, note.source, purpose, note.hidePrices);
-        return {};
-    // The fixed forms are filled row by row into their own objects (rowLines(note));
-    // the general fill would leave such a form blank, so refuse rather than print a
-    // wrong note until their fill is wired here.
-    case FormatFamily::FormA:
-    case FormatFamily::FormB:
-    case FormatFamily::FormC:
-        report.clear();
-        return fixedFormText(formatName);
-    }
+    NoteToPrint n;
+    n.kind = note.saved ? NoteKind::Saved : NoteKind::Current;
+    n.source = note.source;
+    n.header = note.header;
+    n.salesman = note.header.value(QStringLiteral("业务员")).toString();
+    // The general family reads its lines through sdbst; the fixed forms walk them row by row.
+    if (formatFamily(formatName) != FormatFamily::General)
+        n.lines = rowLines(note);
+    LayoutFill(report, company(), m_session).fill(formatName, n, purpose, note.hidePrices);
     return {};
 }
 

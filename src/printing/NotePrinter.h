@@ -53,10 +53,6 @@ public:
         return QStringLiteral("报表格式“%1”没有保存的报表，请先在报表格式中设置。").arg(formatName);
     }
     static QString noDefaultText() { return QStringLiteral("请先设置默认送货单打印格式。"); }
-    static QString fixedFormText(const QString& formatName)
-    {
-        return QStringLiteral("套打格式“%1”暂不能在此打印，请选用其他格式。").arg(formatName);
-    }
     static QString noSavedNoteText() { return QStringLiteral("请先选择一张送货单。"); }
 
 private:

@@ -318,6 +318,52 @@ private slots:
         d->close();
     }
 
+    void fixedRowFormFilledForBothSources()
+    {
+        Fixture f;
+        // Form C's header and first two rows of the 名称 column.
+        Layout l;
+        Band title;
+        title.name = QStringLiteral("Title");
+        title.kind = BandKind::ReportTitle;
+        title.heightMm = 30;
+        double y = 0;
+        for (const char* n : {"kfmc", "p1", "p2"}) {
+            LayoutObject o;
+            o.name = QString::fromLatin1(n);
+            o.rect = QRectF(0, y, 60, 5);
+            o.text = QStringLiteral("stored");
+            title.objects << o;
+            y += 6;
+        }
+        l.bands << title;
+        f.addFormat(QStringLiteral("Tolvane送货格式"), QStringLiteral("1"), l.toJson());
+        f.window->refresh();
+        f.window->setFormatName(QStringLiteral("Tolvane送货格式"));
+
+        f.window->setCurrentNote(f.note(), NotePrinter::Lines::All);
+        f.find<QPushButton>("prnbtn")->click();
+        QCOMPARE(f.shown.size(), 1);
+        QCOMPARE(f.shown[0].pages.value(0).textsOf(QStringLiteral("p1")), QStringList{QStringLiteral("螺丝")});
+        QCOMPARE(f.shown[0].pages.value(0).textsOf(QStringLiteral("p2")), QStringList{QString()});
+
+        const qint64 rid = f.t->insert(QStringLiteral("shd"),
+                                       {{QStringLiteral("送货单号"), QStringLiteral("B0042")},
+                                        {QStringLiteral("客户名称"), QStringLiteral("华东五金")}},
+                                       QStringLiteral("rid"));
+        for (const char* name : {"第一", "第二"})
+            f.t->insert(QStringLiteral("shdsp"),
+                        {{QStringLiteral("送货单号"), QStringLiteral("B0042")}, {QStringLiteral("名称"), QString::fromUtf8(name)}},
+                        QStringLiteral("spid"));
+        f.window->setSavedNote(rid);
+        f.find<QPushButton>("prnbtn")->click();
+        QCOMPARE(f.shown.size(), 2);
+        const PreparedPage& page = f.shown[1].pages.value(0);
+        QCOMPARE(page.textsOf(QStringLiteral("kfmc")), QStringList{QStringLiteral("华东五金")});
+        QCOMPARE(page.textsOf(QStringLiteral("p1")), QStringList{QStringLiteral("第一")});
+        QCOMPARE(page.textsOf(QStringLiteral("p2")), QStringList{QStringLiteral("第二")});
+    }
+
     void savedNotePrintsItsOwnLines()
     {
         Fixture f;
