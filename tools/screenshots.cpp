@@ -12,6 +12,8 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "printing/FormatWindow.h"
+#include "widgets/ColumnChoiceDialog.h"
+#include "printing/FormatWindow.h"
 #include "data/SchemaMigrator.h"
 #include "records/BatchWindow.h"
 #include "printing/PrinterSettingsDialog.h"
@@ -28,6 +30,8 @@
 #include <QLineEdit>
 
 #include <QDir>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -242,6 +246,39 @@ int main(int argc, char** argv)
         formats.show();
         ok &= save(&formats, out, QStringLiteral("format-window"));
         formats.hide();
+    }
+
+    {
+        // The format window as the toolbar's 报表设置 opens it, its name box on the default format.
+        FormatWindow formats(db);
+        formats.setSession(admin);
+        formats.prepareForManaging();
+        formats.refresh();
+        formats.show();
+        ok &= save(&formats, out, QStringLiteral("format-window"));
+        formats.hide();
+        // As the print buttons show it: 打印 only.
+        formats.prepareForPrinting();
+        formats.show();
+        ok &= save(&formats, out, QStringLiteral("format-window-print"));
+        formats.hide();
+    }
+
+    {
+        // The column choice over a summary-like grid, two columns hidden.
+        QStandardItemModel model(1, 9);
+        model.setHorizontalHeaderLabels({QStringLiteral("客户名称"), QStringLiteral("送货单号"), QStringLiteral("日期"),
+                                         QStringLiteral("商品编号"), QStringLiteral("名称"), QStringLiteral("数量"),
+                                         QStringLiteral("售价"), QStringLiteral("金额"), QStringLiteral("备注")});
+        QTableView grid;
+        grid.setModel(&model);
+        grid.setColumnHidden(2, true);
+        grid.setColumnHidden(8, true);
+        ColumnChoiceDialog columns;
+        columns.bind(&grid);
+        columns.show();
+        ok &= save(&columns, out, QStringLiteral("column-choice"));
+        columns.hide();
     }
 
     main.hide();

@@ -135,6 +135,8 @@ void FormatWindow::setButtons(bool manage)
     m_delete->setVisible(manage);
     m_design->setVisible(manage);
     m_print->setVisible(!manage);
+    // Enter in the name box prints when printing is what the caller offers.
+    m_print->setDefault(!manage);
 }
 
 void FormatWindow::prepareForPrinting()
