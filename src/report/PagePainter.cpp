@@ -87,6 +87,10 @@ QFont toQFont(const FontSpec& spec)
     // Unhinted glyphs keep the same advance at every resolution, so a text measured for the
     // layout wraps the same way on screen, on paper and in a PDF.
     f.setHintingPreference(QFont::PreferNoHinting);
+    // CJK fonts shape digits that follow Latin letters (A0001) with alternate glyphs the PDF
+    // writer cannot map back to characters, so such text could not be searched or copied out
+    // of a PDF. Our scripts need no shaping to be legible.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -111,13 +111,15 @@ void TestReportOutput::pdfHoldsChineseTextWithEmbeddedFonts()
     Layout l = r.layout();
     l.findObject(QStringLiteral("kfmc"))->font.family = QStringLiteral("宋体");
     l.findObject(QStringLiteral("kfmc"))->font.bold = true;
+    // Digits after Latin letters (note numbers, models) must copy out as typed.
+    l.findObject(QStringLiteral("title"))->text = QStringLiteral("送货单 A0001 M6x20");
     r.setLayout(l);
     const PreparedReport p = r.prepare();
     QVERIFY(p.pages.size() >= 2);
     const OutputResult res = ReportOutput::writePdf(p, pdf);
     QVERIFY2(res.ok, qPrintable(res.error));
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY2(text.contains(QStringLiteral("送货单")), qPrintable(text.left(400)));
+    QVERIFY2(text.contains(QStringLiteral("送货单 A0001 M6x20")), qPrintable(text.left(400)));
     QVERIFY2(text.contains(QStringLiteral("客户名称: 华丰五金")), qPrintable(text.left(600)));
     // 户, 金 and 刀 share their glyphs with Kangxi radicals; copied text must give the ideographs.
     QVERIFY(text.contains(QStringLiteral("螺丝刀30号")));
