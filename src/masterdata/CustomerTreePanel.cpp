@@ -207,6 +207,7 @@ void CustomerTreePanel::search(const QString& text)
     if (found.isValid()) {
         m_tree->setCurrentIndex(found);
         m_tree->scrollTo(found);
+        emit customerSearched(name);
     }
 }
 

@@ -68,6 +68,9 @@ public slots:
 signals:
     void customerSelected(qint64 psid, const QString& name); // by mouse, keyboard or search
     void customerClicked(qint64 psid, const QString& name);  // a mouse click on a node
+    // The search box found a node: the customer name the search matched (not always the
+    // node's caption, which only contains it); notes and lines follow that name.
+    void customerSearched(const QString& name);
     void customerRenamed(qint64 psid, const QString& name);
 
 private:

@@ -66,6 +66,10 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
 {
     setObjectName(u("TabSheet7"));
     setWindowTitle(u("送货单记录"));
+    m_footerTimer = new QTimer(this);
+    m_footerTimer->setSingleShot(true);
+    m_footerTimer->setInterval(150);
+    connect(m_footerTimer, &QTimer::timeout, this, &RecordsPage::updateFooter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
 
@@ -124,7 +128,9 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
         if (m_records->rowCount() > 0 && m_grid->currentRow() < 0)
             m_grid->setCurrentCell(0, m_grid->columnOf(u("日期")));
         showLinesOfCurrent();
-        QTimer::singleShot(0, this, &RecordsPage::updateFooter);
+        // The sums read every matching note; wait until typing pauses so the
+        // first screen of a search never waits on them.
+        m_footerTimer->start();
     });
 }
 
@@ -351,6 +357,12 @@ void RecordsPage::showCustomer(const QString& name)
     m_records->open(RecordQuery::customer(name));
 }
 
+void RecordsPage::showCustomerLike(const QString& name)
+{
+    m_grid->clearSortMarker();
+    m_records->open(RecordQuery::customerLike(m_db, name));
+}
+
 void RecordsPage::reload()
 {
     reloadKeeping(currentKey());
@@ -384,6 +396,7 @@ void RecordsPage::showLinesOfCurrent()
 
 void RecordsPage::updateFooter()
 {
+    m_footerTimer->stop();
     const RecordList::Totals t = m_records->totals();
     m_grid->setFooterValue(u("总金额"), t.amount);
     m_grid->setFooterValue(u("已收金额"), t.received);

@@ -7,6 +7,7 @@
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace ostrel {
 
@@ -37,6 +38,7 @@ public:
     void buildRecordQuery();  // from the query box
     void searchProducts();    // from the product search box
     void showCustomer(const QString& name);
+    void showCustomerLike(const QString& name); // the tree's search: the name as a pattern
     void reload();            // the current statement again, e.g. after a note was saved
 
     void markCurrent(const QString& status);
@@ -84,6 +86,7 @@ private:
     std::function<Session()> m_sessionSource;
     RecordList* m_records;
     NoteEditor* m_editor;
+    QTimer* m_footerTimer; // the sums over every listed note, once typing pauses
     RecordBatch* m_lines;
     DataGrid* m_grid;
     DataGrid* m_lineGrid;

@@ -59,8 +59,8 @@ private slots:
         page.findChild<QLineEdit*>(QStringLiteral("khedit"))->insert(QStringLiteral("乙")); // as typed
         QCOMPARE(page.records()->rowCount(), 1);
         QCOMPARE(page.records()->number(0), QStringLiteral("0002"));
-        QCoreApplication::processEvents();
-        QCOMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("20.00"));
+        // The sums follow once typing pauses.
+        QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("20.00"));
         // The lines of the current note follow it.
         page.recordGrid()->setCurrentCell(0, 1);
         QCOMPARE(page.lineGrid()->model()->rowCount(), 1);
