@@ -13,7 +13,6 @@
 #include "data/Database.h"
 #include "printing/FormatWindow.h"
 #include "widgets/ColumnChoiceDialog.h"
-#include "printing/FormatWindow.h"
 #include "data/SchemaMigrator.h"
 #include "records/BatchWindow.h"
 #include "printing/PrinterSettingsDialog.h"
@@ -235,17 +234,6 @@ int main(int argc, char** argv)
         printerDialog.show();
         ok &= save(&printerDialog, out, QStringLiteral("printer-settings"));
         printerDialog.hide();
-    }
-
-    {
-        // The format window as the toolbar's 报表设置 opens it, its name box on the default format.
-        FormatWindow formats(db);
-        formats.setSession(admin);
-        formats.prepareForManaging();
-        formats.refresh();
-        formats.show();
-        ok &= save(&formats, out, QStringLiteral("format-window"));
-        formats.hide();
     }
 
     {
