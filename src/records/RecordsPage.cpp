@@ -1,5 +1,7 @@
 #include "records/RecordsPage.h"
 
+#include "printing/FormatWindow.h"
+
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
@@ -100,6 +102,10 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     strip->addWidget(modify);
     strip->addWidget(m_copyButton);
     connect(modify, &QPushButton::clicked, this, &RecordsPage::openModifyWindow);
+    auto* print = new QPushButton(u("送货单记录打印&D"), this);
+    print->setObjectName(u("BitBtn7"));
+    strip->addWidget(print);
+    connect(print, &QPushButton::clicked, this, &RecordsPage::printCurrent);
     auto* batch = new QPushButton(u("批量打印及处理&L"), this);
     batch->setObjectName(u("BitBtn6"));
     strip->addWidget(batch);
@@ -439,6 +445,19 @@ void RecordsPage::deleteCurrent()
         showError(e);
     }
     reloadKeeping(0);
+}
+
+void RecordsPage::printCurrent()
+{
+    const qint64 key = currentKey();
+    if (key == 0)
+        return;
+    try {
+        printSavedNote(this, m_db, session(), key);
+    } catch (const DbError& e) {
+        showError(e);
+    }
+    reloadKeeping(key);
 }
 
 void RecordsPage::copyCurrent()

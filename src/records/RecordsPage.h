@@ -44,6 +44,7 @@ public:
     void markCurrent(const QString& status);
     void deleteCurrent();
     void copyCurrent();
+    void printCurrent(); // "送货单记录打印&D": counts a 未打印 note out, then the format window
     void openBatchWindow(); // "批量打印及处理&L"
     void openModifyWindow(); // "修改送货单&E" and a double click on a note
 

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "printing/FormatWindow.h"
 #include "records/NoteEditWindow.h"
 #include "records/NoteEditor.h"
 #include "records/RecordList.h"
@@ -89,6 +90,29 @@ private slots:
         QCOMPARE(page.records()->value(0, QStringLiteral("签回人员")).toString(), QStringLiteral("小王"));
         QCOMPARE(RecordsPage::statusColor(QStringLiteral("已签回")), QColor(210, 130, 210));
         QVERIFY(!RecordsPage::statusColor(QStringLiteral("其它")).isValid());
+    }
+
+    void recordPrintCountsOutOnce()
+    {
+        // A note saved to print later is counted out by its first record print only.
+        TestDatabase tdb;
+        tdb.db().insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 10.0}},
+                        QStringLiteral("编号"));
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
+        ScriptedPrompter prompter;
+        int shown = 0;
+        FormatWindow::setModalRunner([&shown](FormatWindow&) { ++shown; });
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        page.recordGrid()->setCurrentCell(0, 1);
+        auto* print = page.findChild<QPushButton*>(QStringLiteral("BitBtn7"));
+        QCOMPARE(print->text(), QStringLiteral("送货单记录打印&D"));
+        print->click();
+        print->click();
+        FormatWindow::setModalRunner({});
+        QCOMPARE(shown, 2);
+        QCOMPARE(page.records()->value(0, QStringLiteral("状态")).toString(), QStringLiteral("已打印"));
+        QCOMPARE(tdb.db().scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 8.0);
     }
 
     void deleteAsksAndKeepsPrintedNotes()
