@@ -17,6 +17,8 @@
 #include "masterdata/ProductWindow.h"
 #include "masterdata/SupplierWindow.h"
 #include "printing/FormatWindow.h"
+#include "printing/LabelWindow.h"
+#include "printing/ProgramLayouts.h"
 #include "records/RecordList.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
@@ -317,7 +319,14 @@ void MainWindow::registerOwnWindows()
         return finder;
     });
     m_navigator.registerWindow(WindowId::Products, [this](QWidget* parent) {
-        return new ProductWindow(m_db, m_location.folder(), parent);
+        auto* products = new ProductWindow(m_db, m_location.folder(), parent);
+        // One label window, so the typed count stays between showings.
+        auto* labels = new LabelWindow(LabelSheet(ProgramLayouts::forProgram(m_location.folder())), products);
+        products->setBarcodeOpener([labels](const QVariantMap& product) {
+            labels->setProduct(product);
+            labels->exec();
+        });
+        return products;
     }, [this](QWidget* w) {
         // The plain product list; pickers change these in their own preparation.
         auto* products = static_cast<ProductWindow*>(w);
@@ -352,6 +361,7 @@ void MainWindow::buildRecordsPage()
     records->fillChoiceLists();
     connect(this, &MainWindow::customerSelected, records,
             [records](qint64, const QString& name) { records->showCustomer(name); });
+    connect(m_customerPanel, &CustomerTreePanel::customerSearched, records, &ostrel::RecordsPage::showCustomerLike);
     connect(m_entry, &EntryPage::noteSaved, records, &ostrel::RecordsPage::reload);
     connect(records, &ostrel::RecordsPage::noteCopied, this, [this] {
         // The entry page proposes its next number again, then the records page comes back.

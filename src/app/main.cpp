@@ -4,6 +4,7 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
+#include "printing/PrinterSettings.h"
 #include "widgets/Prompter.h"
 
 #include <QCommandLineParser>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     const DataLocation location =
         DataLocation::resolve(parser.value(dataOption), QCoreApplication::applicationDirPath());
     QSettings workstation(location.settingsFile(), QSettings::IniFormat);
+    WorkstationPrinter::setSettingsFile(location.settingsFile());
     const ConnectionSettings connection = ConnectionSettings::fromSettings(workstation, location.dataFile());
 
     std::unique_ptr<Database> db;

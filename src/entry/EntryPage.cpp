@@ -11,6 +11,7 @@
 #include "printing/FormatWindow.h"
 #include "printing/NotePrinter.h"
 #include "printing/PreviewPrint.h"
+#include "printing/PrinterSettings.h"
 #include "report/Report.h"
 #include "report/ReportOutput.h"
 #include "report/ui/ReportPreview.h"
@@ -747,7 +748,9 @@ void EntryPage::printDirect()
         if (!refusal.isEmpty())
             throw PrintRefused(refusal);
         const report::PreparedReport pages = report.prepare();
-        const QString failed = m_printer ? m_printer(pages) : report::ReportPrinter::print(pages).error;
+        // This workstation's printer with its offset, or its PDF folder.
+        const QString failed = m_printer ? m_printer(pages)
+                                         : printOnWorkstationPrinter(pages, QStringLiteral("送货单") + number).error;
         if (!failed.isEmpty())
             throw PrintRefused(failed);
     };

@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "printing/FormatCatalog.h"
 #include "printing/LayoutStore.h"
+#include "printing/PrinterSettings.h"
+#include "printing/PrinterSettingsDialog.h"
 #include "printing/RecordPrint.h"
 #include "report/Report.h"
 #include "report/ui/ReportDesigner.h"
@@ -67,6 +69,8 @@ FormatWindow::FormatWindow(Database& db, QWidget* parent) : QDialog(parent), m_d
     m_delete = button(QStringLiteral("删除 &D"), "delbtn", this);
     m_print = button(QStringLiteral("打印 &P"), "prnbtn", this);
     m_print->setToolTip(QStringLiteral("用上面的格式预览并打印"));
+    auto* printerButton = button(QStringLiteral("打印机设置&R"), "prnsetbtn", this);
+    printerButton->setToolTip(QStringLiteral("本机直接打印用的打印机（或PDF文件夹）和套打位置偏移"));
     auto* closeButton = button(QStringLiteral("关闭 &X"), "BitBtn2", this);
 
     auto* top = new QHBoxLayout;
@@ -81,6 +85,7 @@ FormatWindow::FormatWindow(Database& db, QWidget* parent) : QDialog(parent), m_d
     side->addWidget(m_design);
     side->addWidget(m_delete);
     side->addStretch(1);
+    side->addWidget(printerButton);
     side->addWidget(closeButton);
 
     auto* middle = new QHBoxLayout;
@@ -97,6 +102,9 @@ FormatWindow::FormatWindow(Database& db, QWidget* parent) : QDialog(parent), m_d
     connect(m_design, &QPushButton::clicked, this, &FormatWindow::designSelected);
     connect(m_delete, &QPushButton::clicked, this, &FormatWindow::deleteSelected);
     connect(m_print, &QPushButton::clicked, this, &FormatWindow::printNamed);
+    connect(printerButton, &QPushButton::clicked, this, [this] {
+        PrinterSettingsDialog(WorkstationPrinter::settingsFile(), this).exec();
+    });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (item && !item->text().isEmpty())

@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "records/RecordList.h"
+#include "records/RecordsPage.h"
 #include "masterdata/CustomerTreePanel.h"
 #include "app/SignIn.h"
 #include "core/Calendar.h"
@@ -237,6 +239,14 @@ private slots:
         QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("广州华联"));
         QVERIFY(!selected.isEmpty());
         QCOMPARE(selected.last().at(1).toString(), QStringLiteral("广州华联"));
+        // The saved notes follow the name the search matched.
+        auto* records = f.window.findChild<ostrel::RecordsPage*>();
+        QVERIFY(records);
+        f.t->execute(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 状态) VALUES ('0001', '华联', '未打印')"));
+        f.t->execute(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 状态) VALUES ('0002', '广州华联', '未打印')"));
+        f.window.findChild<QLineEdit*>(QStringLiteral("Lnode"))->setText(QStringLiteral("华联 "));
+        QCOMPARE(records->records()->rowCount(), 1);
+        QCOMPARE(records->records()->number(0), QStringLiteral("0001"));
     }
 
     void clickingACustomerOnTheFlowChartOpensTheEntryPage()
