@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "printing/LayoutStore.h"
 
 #include <QSqlQuery>
 
@@ -9,8 +10,7 @@ namespace ostrel {
 
 QString FormatCatalog::exactName() const
 {
-    // Text columns compare without letter case; format names must not.
-    return m_db.isSQLite() ? QStringLiteral("报表名称 = :n COLLATE BINARY") : QStringLiteral("CAST(报表名称 AS TEXT) = :n");
+    return LayoutStore::exactNameCondition(m_db);
 }
 
 QList<FormatCatalog::Row> FormatCatalog::rows() const

@@ -5,6 +5,11 @@
 
 namespace ostrel {
 
+QString LayoutStore::exactNameCondition(const Database& db)
+{
+    return db.isSQLite() ? QStringLiteral("报表名称 = :n COLLATE BINARY") : QStringLiteral("CAST(报表名称 AS TEXT) = :n");
+}
+
 QStringList LayoutStore::names() const
 {
     return m_db.texts(QStringLiteral("SELECT 报表名称 FROM bbmc ORDER BY 排序, 编号"));
@@ -12,7 +17,7 @@ QStringList LayoutStore::names() const
 
 bool LayoutStore::contains(const QString& name) const
 {
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE 报表名称 = :n"), {{QStringLiteral("n"), name}})
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE ") + exactNameCondition(m_db), {{QStringLiteral("n"), name}})
                .toInt()
         > 0;
 }
@@ -20,7 +25,7 @@ bool LayoutStore::contains(const QString& name) const
 std::optional<QByteArray> LayoutStore::load(const QString& name) const
 {
     // The oldest row wins should a name have been stored twice.
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT bc FROM bbmc WHERE 报表名称 = :n ORDER BY 编号"),
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT bc FROM bbmc WHERE ") + exactNameCondition(m_db) + QStringLiteral(" ORDER BY 编号"),
                              {{QStringLiteral("n"), name}});
     if (!q.next())
         return std::nullopt;
@@ -30,7 +35,7 @@ std::optional<QByteArray> LayoutStore::load(const QString& name) const
 void LayoutStore::save(const QString& name, const QByteArray& layout)
 {
     Transaction tx(m_db);
-    const QVariant key = m_db.scalar(QStringLiteral("SELECT MIN(编号) FROM bbmc WHERE 报表名称 = :n"),
+    const QVariant key = m_db.scalar(QStringLiteral("SELECT MIN(编号) FROM bbmc WHERE ") + exactNameCondition(m_db),
                                      {{QStringLiteral("n"), name}});
     if (!key.isNull()) {
         m_db.execute(QStringLiteral("UPDATE bbmc SET bc = :bc WHERE 编号 = :k"),

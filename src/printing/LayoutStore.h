@@ -32,6 +32,10 @@ public:
     QString defaultFormat() const;
     void setDefaultFormat(const QString& name);
 
+    // "报表名称 = :n" with letter case significant (text columns otherwise compare without it):
+    // format names are found exactly as stored.
+    static QString exactNameCondition(const Database& db);
+
 private:
     Database& m_db;
 };

@@ -75,6 +75,12 @@ private slots:
         QCOMPARE(store.load(QStringLiteral("我的格式")), std::optional<QByteArray>(QByteArray("three")));
         QCOMPARE(store.load(QStringLiteral("Another")), std::optional<QByteArray>(QByteArray("two")));
         QVERIFY(!store.load(QStringLiteral("另一个")).has_value());
+        // Names differing only in letter case are different formats.
+        QVERIFY(!store.load(QStringLiteral("another")).has_value());
+        QVERIFY(!store.contains(QStringLiteral("ANOTHER")));
+        store.save(QStringLiteral("another"), QByteArray("four"));
+        QCOMPARE(store.load(QStringLiteral("Another")), std::optional<QByteArray>(QByteArray("two")));
+        QCOMPARE(store.load(QStringLiteral("another")), std::optional<QByteArray>(QByteArray("four")));
         // A row without a layout is there, but empty.
         t->execute(QStringLiteral("INSERT INTO bbmc (报表名称, 排序) VALUES ('空格式', '000')"));
         QCOMPARE(store.names().first(), QStringLiteral("空格式"));
