@@ -362,10 +362,20 @@ void FormatWindow::printNamed()
         Prompter::current().refuse(refusal);
         return;
     }
-    if (m_previewer)
+    if (m_previewer) {
         m_previewer(report);
-    else
-        report::ReportPreview::exec(report, this);
+        return;
+    }
+    report::ReportPreview preview(report, this);
+    useWorkstationPrinter(preview);
+    connect(&preview, &report::ReportPreview::printed, this, &FormatWindow::pagesPrinted);
+    preview.exec();
+}
+
+void FormatWindow::pagesPrinted()
+{
+    if (m_onPrinted)
+        m_onPrinted();
 }
 
 void FormatWindow::done(int result)
@@ -382,11 +392,18 @@ void printSavedNote(QWidget* parent, Database& db, const Session& session, qint6
     FormatWindow* window = FormatWindow::instance(db, parent);
     window->setSession(session);
     window->prepareForPrinting();
-    // Counted out and marked before the user prints: the note is 已打印 from here on,
-    // whether or not a page comes out.
-    RecordPrint(db).markPrinted(noteKey);
     window->setSavedNote(noteKey);
+    // A 未打印 note is counted out and becomes 已打印 once a printer has accepted its
+    // pages; closing the preview without printing changes nothing.
+    window->setOnPrinted([&db, noteKey] {
+        try {
+            RecordPrint(db).markPrinted(noteKey);
+        } catch (const DbError& e) {
+            Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
+        }
+    });
     window->runModal();
+    window->setOnPrinted({});
 }
 
 } // namespace ostrel

@@ -52,6 +52,9 @@ public:
 
     // Shows a filled layout; the preview window unless replaced (tests).
     void setPreviewer(std::function<void(const report::Report&)> previewer) { m_previewer = std::move(previewer); }
+    // Run each time a printer accepts pages from the preview.
+    void setOnPrinted(std::function<void()> onPrinted) { m_onPrinted = std::move(onPrinted); }
+    void pagesPrinted();
     // Replaces the modal showing of every format window (tests drive the window and close it).
     static void setModalRunner(std::function<void(FormatWindow&)> runner);
 
@@ -98,6 +101,7 @@ private:
     qint64 m_savedNote = 0;
     bool m_finished = false;
     std::function<void(const report::Report&)> m_previewer;
+    std::function<void()> m_onPrinted;
 
     QLineEdit* m_name = nullptr;
     QListWidget* m_list = nullptr;

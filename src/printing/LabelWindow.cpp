@@ -1,5 +1,7 @@
 #include "printing/LabelWindow.h"
 
+#include "printing/PrinterSettingsDialog.h"
+
 #include "report/Report.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreview.h"
@@ -138,10 +140,13 @@ bool LabelWindow::printLabels()
         refuse(error, true);
         return false;
     }
-    if (m_previewer)
+    if (m_previewer) {
         m_previewer(report);
-    else
-        report::ReportPreview::exec(report, this);
+    } else {
+        report::ReportPreview preview(report, this);
+        useWorkstationPrinter(preview);
+        preview.exec();
+    }
     return true;
 }
 

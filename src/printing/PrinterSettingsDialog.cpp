@@ -1,5 +1,7 @@
 #include "printing/PrinterSettingsDialog.h"
 
+#include "report/ui/ReportPreview.h"
+
 #include "widgets/Prompter.h"
 
 #include <QComboBox>
@@ -227,6 +229,13 @@ void PrinterSettingsDialog::accept()
     }
     s.save(m_iniFile);
     QDialog::accept();
+}
+
+void useWorkstationPrinter(report::ReportPreview& preview)
+{
+    const WorkstationPrinter printer = WorkstationPrinter::current();
+    preview.setPrintOptions(printer.optionsFor(preview.prepared()));
+    preview.setPrinterOffsets([settings = printer.settings()](const QString& name) { return settings.offsetFor(name); });
 }
 
 } // namespace ostrel

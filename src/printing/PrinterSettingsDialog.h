@@ -12,7 +12,15 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace ostrel::report {
+class ReportPreview;
+}
+
 namespace ostrel {
+
+// A preview prints on this workstation's printer by default, and whichever printer
+// the user picks in its print dialog gets that printer's offset.
+void useWorkstationPrinter(report::ReportPreview& preview);
 
 // "打印机设置": the printer this workstation prints notes on without a dialog (or a
 // folder for PDF files), the offset of each printer for pre-printed forms, and a

@@ -194,7 +194,10 @@ private slots:
         Page p;
         p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 0.0);
         bool opened = false;
-        p.inWindow = [&](FormatWindow&) { opened = true; };
+        p.inWindow = [&](FormatWindow& w) {
+            opened = true;
+            w.pagesPrinted();
+        };
         p.click("BitBtn18");
         QVERIFY(!opened);
         QCOMPARE(p.prompter.lastText(), QStringLiteral("送货数量不能为零!"));
@@ -231,24 +234,34 @@ private slots:
         QCOMPARE(p.stock("P1").toDouble(), 10.0);
         const qint64 rid = p.t->scalar(QStringLiteral("SELECT rid FROM shd")).toLongLong();
 
-        QString statusInWindow;
+        // Previewed and closed without printing: nothing changes.
         p.inWindow = [&](FormatWindow& w) {
             QVERIFY(w.printsSavedNote());
-            statusInWindow = p.t->scalar(QStringLiteral("SELECT 状态 FROM shd")).toString();
             w.printNamed();
         };
         printSavedNote(&p.page, p.t.db(), p.session, rid);
-        QCOMPARE(statusInWindow, QStringLiteral("已打印")); // marked before the user prints
+        QCOMPARE(p.shown.size(), 1);
+        QCOMPARE(p.notes(QStringLiteral("未打印")), 1);
+        QCOMPARE(p.stock("P1").toDouble(), 10.0);
+
+        // Printed (twice, as users do for more copies): counted out once, 已打印.
+        p.inWindow = [&](FormatWindow& w) {
+            w.printNamed();
+            w.pagesPrinted();
+            w.pagesPrinted();
+        };
+        printSavedNote(&p.page, p.t.db(), p.session, rid);
+        QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
         QCOMPARE(p.stock("P1").toDouble(), 6.0);
         QCOMPARE(p.stock("P2").toDouble(), 0.0);
-        QCOMPARE(p.shown.size(), 1);
-        QCOMPARE(p.shown[0].pages.value(0).textsOf(QStringLiteral("spmc")),
+        QCOMPARE(p.shown.size(), 2);
+        QCOMPARE(p.shown[1].pages.value(0).textsOf(QStringLiteral("spmc")),
                  (QStringList{QStringLiteral("螺丝"), QStringLiteral("垫片")}));
 
         printSavedNote(&p.page, p.t.db(), p.session, rid);
         QCOMPARE(p.stock("P1").toDouble(), 6.0);
         QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
-        QCOMPARE(p.shown.size(), 2);
+        QCOMPARE(p.shown.size(), 3);
     }
 
     void recordPrintOfAnotherStatusMovesNothing_data()

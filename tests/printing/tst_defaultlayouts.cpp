@@ -288,7 +288,8 @@ private slots:
         QVERIFY(store.load(QStringLiteral("退货单")).value_or(QByteArray()).startsWith('{'));
         QCOMPARE(store.load(QStringLiteral("palvick格式")).value_or(QByteArray()), QByteArray("other"));
         for (const QString& n : deliveryForms + documents) {
-            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE 报表名称 = :n"), {{QStringLiteral("n"), n}})
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE ") + LayoutStore::exactNameCondition(t.db()),
+                               {{QStringLiteral("n"), n}})
                          .toInt(),
                      1);
         }

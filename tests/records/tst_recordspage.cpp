@@ -101,16 +101,21 @@ private slots:
         addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
         ScriptedPrompter prompter;
         int shown = 0;
-        FormatWindow::setModalRunner([&shown](FormatWindow&) { ++shown; });
+        FormatWindow::setModalRunner([&shown](FormatWindow& w) {
+            if (++shown > 1) // the first time the user closes the window without printing
+                w.pagesPrinted();
+        });
         RecordsPage page(tdb.db());
         page.openFirstList();
         page.recordGrid()->setCurrentCell(0, 1);
         auto* print = page.findChild<QPushButton*>(QStringLiteral("BitBtn7"));
         QCOMPARE(print->text(), QStringLiteral("送货单记录打印&D"));
         print->click();
+        QCOMPARE(page.records()->value(0, QStringLiteral("状态")).toString(), QStringLiteral("未打印"));
+        print->click();
         print->click();
         FormatWindow::setModalRunner({});
-        QCOMPARE(shown, 2);
+        QCOMPARE(shown, 3);
         QCOMPARE(page.records()->value(0, QStringLiteral("状态")).toString(), QStringLiteral("已打印"));
         QCOMPARE(tdb.db().scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 8.0);
     }

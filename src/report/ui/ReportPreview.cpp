@@ -398,11 +398,15 @@ void ReportPreview::print()
     }
     PrintOptions options = m_printOptions;
     options.copies = printer.copyCount();
+    if (m_offsetOf)
+        options.offsetMm = m_offsetOf(printer.printerName());
     const OutputResult result = ReportPrinter::printTo(printer, chosen, options);
-    if (!result)
+    if (!result) {
         Prompter::current().refuse(QStringLiteral("打印失败：%1").arg(result.error));
-    else
-        m_status->setText(QStringLiteral("已发送到打印机 %1").arg(printer.printerName()));
+        return;
+    }
+    m_status->setText(QStringLiteral("已发送到打印机 %1").arg(printer.printerName()));
+    emit printed();
 }
 
 bool ReportPreview::applyPageSetup(const PageSetup& setup)

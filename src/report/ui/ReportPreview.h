@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -53,6 +55,11 @@ public:
     // The workstation's printer and alignment, used when printing from the preview.
     void setPrintOptions(const PrintOptions& options) { m_printOptions = options; }
     PrintOptions printOptions() const { return m_printOptions; }
+    // The alignment of whichever printer the user picks in the print dialog.
+    void setPrinterOffsets(std::function<QPointF(const QString& printerName)> offsetOf)
+    {
+        m_offsetOf = std::move(offsetOf);
+    }
 
     // Paper, orientation, margins, copies and printer; prepares the report again.
     // False when the pages came prepared (nothing to prepare again).
@@ -81,6 +88,7 @@ public slots:
 signals:
     void currentPageChanged(int index);
     void zoomChanged();
+    void printed(); // pages were accepted by a printer from the print dialog
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -95,6 +103,7 @@ private:
     std::optional<Report> m_report;
     PreparedReport m_prepared;
     PrintOptions m_printOptions;
+    std::function<QPointF(const QString&)> m_offsetOf;
     int m_page = 0;
     ZoomMode m_zoomMode = ZoomMode::FitWidth;
     double m_zoom = 1.0;
