@@ -256,13 +256,20 @@ void RecordsPage::configureRecordGrid()
     QAction* del = m_statusMenu->addAction(u("删除   &D"));
     del->setObjectName(u("N19"));
     connect(del, &QAction::triggered, this, &RecordsPage::deleteCurrent);
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = m_grid->mapToSource(m_grid->view()->indexAt(at));
+    popUpOnRightClick(m_grid, m_statusMenu, [this] { return currentKey() != 0; });
+}
+
+// A right click makes the clicked cell current, then shows the menu when there is
+// something for it to act on.
+void RecordsPage::popUpOnRightClick(DataGrid* grid, QMenu* menu, std::function<bool()> applies)
+{
+    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid->view(), &QWidget::customContextMenuRequested, this, [grid, menu, applies](const QPoint& at) {
+        const QModelIndex index = grid->mapToSource(grid->view()->indexAt(at));
         if (index.isValid())
-            m_grid->setCurrentCell(index.row(), index.column());
-        if (currentKey() != 0)
-            m_statusMenu->popup(m_grid->view()->viewport()->mapToGlobal(at));
+            grid->setCurrentCell(index.row(), index.column());
+        if (applies())
+            menu->popup(grid->view()->viewport()->mapToGlobal(at));
     });
 }
 
@@ -293,14 +300,7 @@ void RecordsPage::configureLineGrid()
     QAction* del = m_lineMenu->addAction(u("删除"));
     del->setObjectName(u("N26"));
     connect(del, &QAction::triggered, this, &RecordsPage::deleteLine);
-    m_lineGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_lineGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = m_lineGrid->mapToSource(m_lineGrid->view()->indexAt(at));
-        if (index.isValid())
-            m_lineGrid->setCurrentCell(index.row(), index.column());
-        if (m_editor->isLoaded())
-            m_lineMenu->popup(m_lineGrid->view()->viewport()->mapToGlobal(at));
-    });
+    popUpOnRightClick(m_lineGrid, m_lineMenu, [this] { return m_editor->isLoaded(); });
     // A changed 金额 (typed, or from 数量, 售价 or 折扣) is written with the
     // note's new total once the cell's edit has finished.
     connect(m_editor, &NoteEditor::amountChanged, this, [this] {

@@ -74,6 +74,7 @@ private:
     void buildQueryBox(QWidget* box);
     void configureRecordGrid();
     void configureLineGrid();
+    void popUpOnRightClick(DataGrid* grid, QMenu* menu, std::function<bool()> applies);
     void showLinesOfCurrent();
     void updateFooter();
     void writeBackTotals();
