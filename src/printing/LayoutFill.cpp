@@ -240,6 +240,18 @@ QList<QVariantMap> LayoutFill::printedLines(const NoteToPrint& note, FormatFamil
     return out;
 }
 
+// Unit, quantity, price and the amount as a digit string under its boxes: the
+// same on the forms that have them.
+void LayoutFill::setRowAmounts(const QString& row, const QVariantMap& line)
+{
+    report::Report& r = m_report;
+    r.setText(QStringLiteral("w") + row, fieldText(line, QStringLiteral("单位")));
+    r.setText(QStringLiteral("s") + row, quantityText(line.value(QStringLiteral("数量"))));
+    r.setText(QStringLiteral("j") + row, twoDecimalText(line.value(QStringLiteral("售价"))));
+    const std::optional<double> amount = report::toNumber(line.value(QStringLiteral("金额")));
+    r.setText(QStringLiteral("je") + row, amount ? digitString(*amount) : QString());
+}
+
 void LayoutFill::fillFormA(const NoteToPrint& note)
 {
     report::Report& r = m_report;
@@ -257,11 +269,7 @@ void LayoutFill::fillFormA(const NoteToPrint& note)
         r.setText(QStringLiteral("d") + n, fieldText(l, QStringLiteral("采购单号")));
         r.setText(QStringLiteral("p") + n, fieldText(l, QStringLiteral("名称")));
         r.setText(QStringLiteral("g") + n, fieldText(l, QStringLiteral("规格型号")));
-        r.setText(QStringLiteral("w") + n, fieldText(l, QStringLiteral("单位")));
-        r.setText(QStringLiteral("s") + n, quantityText(l.value(QStringLiteral("数量"))));
-        r.setText(QStringLiteral("j") + n, twoDecimalText(l.value(QStringLiteral("售价"))));
-        const std::optional<double> amount = report::toNumber(l.value(QStringLiteral("金额")));
-        r.setText(QStringLiteral("je") + n, amount ? digitString(*amount) : QString());
+        setRowAmounts(n, l);
     }
 
     setAmountBoxes(note.source.total);
@@ -353,11 +361,7 @@ void LayoutFill::fillFormC(const NoteToPrint& note)
         r.setText(QStringLiteral("d") + n, fieldText(l, QStringLiteral("商品编号")));
         r.setText(QStringLiteral("p") + n, product);
         r.setText(QStringLiteral("g") + n, current ? fieldText(l, QStringLiteral("备注")) : spec);
-        r.setText(QStringLiteral("w") + n, fieldText(l, QStringLiteral("单位")));
-        r.setText(QStringLiteral("s") + n, quantityText(l.value(QStringLiteral("数量"))));
-        r.setText(QStringLiteral("j") + n, twoDecimalText(l.value(QStringLiteral("售价"))));
-        const std::optional<double> amount = report::toNumber(l.value(QStringLiteral("金额")));
-        r.setText(QStringLiteral("je") + n, amount ? digitString(*amount) : QString());
+        setRowAmounts(n, l);
     }
 
     setAmountBoxes(note.source.total);

@@ -93,6 +93,7 @@ public:
 private:
     QString company(const char* field) const;
     void setAmountBoxes(const std::optional<double>& total);
+    void setRowAmounts(const QString& row, const QVariantMap& line);
     void setDateParts(const QString& dateText);
     void setCompanyBlock();
     void setTotalText(const NoteToPrint& note);
