@@ -8,6 +8,7 @@
 #include "widgets/Prompter.h"
 
 #include <QCommandLineParser>
+#include <QProgressDialog>
 #include <QSettings>
 
 #include <memory>
@@ -39,6 +40,16 @@ int main(int argc, char** argv)
         const bool named = workstation.contains(QStringLiteral("database/file"));
         db = std::make_unique<Database>(connection,
                                         named ? Database::OpenMode::MustExist : Database::OpenMode::CreateIfMissing);
+        // Upgrading a large file builds its search indexes, which takes a while: say so.
+        const int version = SchemaMigrator::currentVersion(*db);
+        std::unique_ptr<QProgressDialog> busy;
+        if (version > 0 && version < SchemaMigrator::latestVersion()) {
+            busy = std::make_unique<QProgressDialog>(QStringLiteral("正在升级数据文件，请稍候……"), QString(), 0, 0);
+            busy->setWindowTitle(ProductTitle);
+            busy->setMinimumDuration(0);
+            busy->show();
+            QCoreApplication::processEvents();
+        }
         SchemaMigrator::migrate(*db);
     } catch (const DbError& e) {
         Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
