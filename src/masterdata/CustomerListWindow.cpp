@@ -5,6 +5,7 @@
 #include "masterdata/spreadsheet/GridExport.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "widgets/DataGrid.h"
+#include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
 #include <QCloseEvent>
@@ -19,16 +20,6 @@
 
 namespace ostrel {
 
-namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
-
 CustomerListWindow::CustomerListWindow(Database& db, const QString& dataFolder, QWidget* parent)
     : QWidget(parent, Qt::Window), m_db(db), m_dataFolder(dataFolder), m_list(db)
 {
@@ -39,15 +30,15 @@ CustomerListWindow::CustomerListWindow(Database& db, const QString& dataFolder, 
     m_search->setObjectName(QStringLiteral("khloc"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(220);
-    auto* add = button(this, "BitBtn1", QStringLiteral("增加&A"));
-    auto* edit = button(this, "BitBtn2", QStringLiteral("修改&E"));
-    auto* save = button(this, "BitBtn3", QStringLiteral("保存&S"));
-    auto* remove = button(this, "BitBtn4", QStringLiteral("删除&D"));
-    auto* import = button(this, "BitBtn5", QStringLiteral("导入客户&I"));
-    auto* excel = button(this, "BitBtn6", QStringLiteral("导出&Excel"));
-    auto* wps = button(this, "BitBtn7", QStringLiteral("导出&WPS"));
+    auto* add = namedButton(this, "BitBtn1", QStringLiteral("增加&A"));
+    auto* edit = namedButton(this, "BitBtn2", QStringLiteral("修改&E"));
+    auto* save = namedButton(this, "BitBtn3", QStringLiteral("保存&S"));
+    auto* remove = namedButton(this, "BitBtn4", QStringLiteral("删除&D"));
+    auto* import = namedButton(this, "BitBtn5", QStringLiteral("导入客户&I"));
+    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出&Excel"));
+    auto* wps = namedButton(this, "BitBtn7", QStringLiteral("导出&WPS"));
     wps->setToolTip(GridExport::wpsHint());
-    auto* close = button(this, "BitBtn8", QStringLiteral("关闭&X"));
+    auto* close = namedButton(this, "BitBtn8", QStringLiteral("关闭&X"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查找"), this));
@@ -221,7 +212,7 @@ CustomerFinder::CustomerFinder(Database& db, QWidget* parent)
     m_grid->setColumnWidth(QStringLiteral("送货地址"), 220);
     auto* status = new QLabel(QStringLiteral("鼠标双击选择客户资料"), this);
     status->setStyleSheet(QStringLiteral("color: #6b7f99;"));
-    auto* close = button(this, "BitBtn1", QStringLiteral("关闭&X"));
+    auto* close = namedButton(this, "BitBtn1", QStringLiteral("关闭&X"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("智能查找"), this));

@@ -4,6 +4,7 @@
 #include "masterdata/PriceChooserWindow.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "widgets/DataGrid.h"
+#include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
 #include <QCloseEvent>
@@ -28,13 +29,6 @@
 namespace ostrel {
 
 namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 QComboBox* dropDown(QWidget* parent, const char* name)
 {
     auto* c = new QComboBox(parent);
@@ -78,19 +72,19 @@ ProductWindow::ProductWindow(Database& db, const QString& dataFolder, QWidget* p
     find->addStretch();
 
     // --- buttons
-    auto* add = button(this, "BitBtn1", QStringLiteral("&A增加"));
-    auto* edit = button(this, "BitBtn2", QStringLiteral("&E修改"));
-    auto* save = button(this, "BitBtn3", QStringLiteral("&S保存"));
-    auto* remove = button(this, "BitBtn4", QStringLiteral("&D删除"));
-    auto* removeAll = button(this, "BitBtn11", QStringLiteral("&Q全部删除"));
-    auto* import = button(this, "BitBtn6", QStringLiteral("&I导入商品"));
-    auto* excel = button(this, "BitBtn7", QStringLiteral("&O导出Excel"));
-    auto* wps = button(this, "BitBtn12", QStringLiteral("导出&WPS"));
+    auto* add = namedButton(this, "BitBtn1", QStringLiteral("&A增加"));
+    auto* edit = namedButton(this, "BitBtn2", QStringLiteral("&E修改"));
+    auto* save = namedButton(this, "BitBtn3", QStringLiteral("&S保存"));
+    auto* remove = namedButton(this, "BitBtn4", QStringLiteral("&D删除"));
+    auto* removeAll = namedButton(this, "BitBtn11", QStringLiteral("&Q全部删除"));
+    auto* import = namedButton(this, "BitBtn6", QStringLiteral("&I导入商品"));
+    auto* excel = namedButton(this, "BitBtn7", QStringLiteral("&O导出Excel"));
+    auto* wps = namedButton(this, "BitBtn12", QStringLiteral("导出&WPS"));
     wps->setToolTip(GridExport::wpsHint());
-    auto* barcode = button(this, "BitBtn10", QStringLiteral("&B打印条码"));
-    m_chooseProducts = button(this, "szsp", QStringLiteral("选择客户产品&P"));
+    auto* barcode = namedButton(this, "BitBtn10", QStringLiteral("&B打印条码"));
+    m_chooseProducts = namedButton(this, "szsp", QStringLiteral("选择客户产品&P"));
     m_chooseProducts->hide();
-    auto* close = button(this, "BitBtn5", QStringLiteral("&X关闭"));
+    auto* close = namedButton(this, "BitBtn5", QStringLiteral("&X关闭"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {add, edit, save, remove, removeAll, import, excel, wps, barcode, m_chooseProducts, close})
         buttons->addWidget(b);
@@ -255,8 +249,8 @@ void ProductWindow::buildRemarkTab(QTabWidget* tabs)
     m_picture->setMinimumSize(220, 150);
     m_picture->setFrameShape(QFrame::StyledPanel);
     m_picture->setStyleSheet(QStringLiteral("QLabel#sptp { background: #ffffff; color: #8a97a8; }"));
-    auto* choose = button(page, "BitBtn8", QStringLiteral("商品图片"));
-    auto* drop = button(page, "BitBtn9", QStringLiteral("删除图片"));
+    auto* choose = namedButton(page, "BitBtn8", QStringLiteral("商品图片"));
+    auto* drop = namedButton(page, "BitBtn9", QStringLiteral("删除图片"));
     auto* pictureButtons = new QVBoxLayout;
     pictureButtons->addWidget(choose);
     pictureButtons->addWidget(drop);

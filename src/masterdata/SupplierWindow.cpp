@@ -3,6 +3,7 @@
 #include "data/DataLocation.h"
 #include "data/DbError.h"
 #include "widgets/DataGrid.h"
+#include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
 #include <QCloseEvent>
@@ -15,16 +16,6 @@
 
 namespace ostrel {
 
-namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
-
 SupplierWindow::SupplierWindow(Database& db, const QString& dataFolder, QWidget* parent)
     : QWidget(parent, Qt::Window), m_dataFolder(dataFolder), m_list(db)
 {
@@ -35,13 +26,13 @@ SupplierWindow::SupplierWindow(Database& db, const QString& dataFolder, QWidget*
     m_search->setObjectName(QStringLiteral("gysloc"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(220);
-    auto* add = button(this, "BitBtn1", QStringLiteral("增加&A"));
-    auto* edit = button(this, "BitBtn2", QStringLiteral("修改&E"));
-    auto* save = button(this, "BitBtn3", QStringLiteral("保存&S"));
-    auto* remove = button(this, "BitBtn4", QStringLiteral("删除&D"));
-    auto* close = button(this, "BitBtn5", QStringLiteral("关闭&X"));
-    auto* excel = button(this, "BitBtn6", QStringLiteral("导出&Excel"));
-    auto* wps = button(this, "BitBtn7", QStringLiteral("导出&WPS"));
+    auto* add = namedButton(this, "BitBtn1", QStringLiteral("增加&A"));
+    auto* edit = namedButton(this, "BitBtn2", QStringLiteral("修改&E"));
+    auto* save = namedButton(this, "BitBtn3", QStringLiteral("保存&S"));
+    auto* remove = namedButton(this, "BitBtn4", QStringLiteral("删除&D"));
+    auto* close = namedButton(this, "BitBtn5", QStringLiteral("关闭&X"));
+    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出&Excel"));
+    auto* wps = namedButton(this, "BitBtn7", QStringLiteral("导出&WPS"));
     wps->setToolTip(GridExport::wpsHint());
 
     auto* top = new QHBoxLayout;

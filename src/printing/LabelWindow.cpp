@@ -5,6 +5,7 @@
 #include "report/Report.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreview.h"
+#include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
 #include <QGridLayout>
@@ -22,9 +23,7 @@ namespace ostrel {
 namespace {
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton* b = namedButton(parent, name, caption);
     b->setMinimumHeight(30);
     return b;
 }

@@ -286,13 +286,7 @@ void NoteEditWindow::configureGrid()
     QAction* del = m_lineMenu->addAction(u("删除"));
     del->setObjectName(u("xgN2"));
     connect(del, &QAction::triggered, this, &NoteEditWindow::deleteLine);
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = m_grid->mapToSource(m_grid->view()->indexAt(at));
-        if (index.isValid())
-            m_grid->setCurrentCell(index.row(), index.column());
-        m_lineMenu->popup(m_grid->view()->viewport()->mapToGlobal(at));
-    });
+    m_grid->setRowMenu(m_lineMenu);
 }
 
 void NoteEditWindow::fillChoices()
@@ -354,13 +348,19 @@ void NoteEditWindow::setEditing(bool on)
     m_grid->setReadOnly(!on);
 }
 
+// Changes are offered only while the note is still 未打印 as stored; otherwise says why not.
+bool NoteEditWindow::stillUnprinted(const QString& refusal)
+{
+    if (m_editor->isUnprintedNow())
+        return true;
+    Prompter::current().refuse(refusal);
+    return false;
+}
+
 void NoteEditWindow::startEditing()
 {
-    if (!m_editor->isUnprintedNow()) {
-        Prompter::current().refuse(NoteEditor::notUnprintedText());
-        return;
-    }
-    setEditing(true);
+    if (stillUnprinted(NoteEditor::notUnprintedText()))
+        setEditing(true);
 }
 
 void NoteEditWindow::save()
@@ -388,19 +388,14 @@ void NoteEditWindow::save()
 
 void NoteEditWindow::editLines()
 {
-    if (!m_editor->isUnprintedNow()) {
-        Prompter::current().refuse(u("送货单不是未打印状态，不能再修改!"));
-        return;
-    }
-    m_grid->setReadOnly(false);
+    if (stillUnprinted(u("送货单不是未打印状态，不能再修改!")))
+        m_grid->setReadOnly(false);
 }
 
 void NoteEditWindow::deleteLine()
 {
-    if (!m_editor->isUnprintedNow()) {
-        Prompter::current().refuse(u("送货单记录不是未打印状态，不能删除资料!"));
+    if (!stillUnprinted(u("送货单记录不是未打印状态，不能删除资料!")))
         return;
-    }
     const int row = m_grid->currentRow();
     if (row < 0 || !Prompter::current().confirm(u("您真的要删除这个记录吗?")))
         return;

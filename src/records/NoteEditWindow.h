@@ -39,6 +39,7 @@ public slots:
     void pickProducts();   // the ellipsis of 商品编号: the product pick list in mode "xg"
 
 private:
+    bool stillUnprinted(const QString& refusal);
     void buildHeader(QWidget* panel);
     void configureGrid();
     void fillChoices();

@@ -256,21 +256,7 @@ void RecordsPage::configureRecordGrid()
     QAction* del = m_statusMenu->addAction(u("删除   &D"));
     del->setObjectName(u("N19"));
     connect(del, &QAction::triggered, this, &RecordsPage::deleteCurrent);
-    popUpOnRightClick(m_grid, m_statusMenu, [this] { return currentKey() != 0; });
-}
-
-// A right click makes the clicked cell current, then shows the menu when there is
-// something for it to act on.
-void RecordsPage::popUpOnRightClick(DataGrid* grid, QMenu* menu, std::function<bool()> applies)
-{
-    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid->view(), &QWidget::customContextMenuRequested, this, [grid, menu, applies](const QPoint& at) {
-        const QModelIndex index = grid->mapToSource(grid->view()->indexAt(at));
-        if (index.isValid())
-            grid->setCurrentCell(index.row(), index.column());
-        if (applies())
-            menu->popup(grid->view()->viewport()->mapToGlobal(at));
-    });
+    m_grid->setRowMenu(m_statusMenu, [this] { return currentKey() != 0; });
 }
 
 void RecordsPage::configureLineGrid()
@@ -300,7 +286,7 @@ void RecordsPage::configureLineGrid()
     QAction* del = m_lineMenu->addAction(u("删除"));
     del->setObjectName(u("N26"));
     connect(del, &QAction::triggered, this, &RecordsPage::deleteLine);
-    popUpOnRightClick(m_lineGrid, m_lineMenu, [this] { return m_editor->isLoaded(); });
+    m_lineGrid->setRowMenu(m_lineMenu, [this] { return m_editor->isLoaded(); });
     // A changed 金额 (typed, or from 数量, 售价 or 折扣) is written with the
     // note's new total once the cell's edit has finished.
     connect(m_editor, &NoteEditor::amountChanged, this, [this] {
@@ -477,10 +463,6 @@ void RecordsPage::copyCurrent()
     Prompter::current().inform(NoteCopier::doneText());
 }
 
-} // namespace ostrel
-
-namespace ostrel {
-
 void RecordsPage::openBatchWindow()
 {
     if (!m_batch) {
@@ -492,29 +474,26 @@ void RecordsPage::openBatchWindow()
     reload();
 }
 
-} // namespace ostrel
-
-namespace ostrel {
+// The lines open for editing only while the note is still 未打印 as stored.
+bool RecordsPage::openLinesForEditing(const QString& refusal)
+{
+    const bool unprinted = m_editor->isUnprintedNow();
+    m_lineGrid->setReadOnly(!unprinted);
+    if (!unprinted)
+        Prompter::current().refuse(refusal);
+    return unprinted;
+}
 
 void RecordsPage::editLines()
 {
-    if (!m_editor->isUnprintedNow()) {
-        m_lineGrid->setReadOnly(true);
-        Prompter::current().refuse(u("送货单不是未打印状态，不能再修改!"));
-        return;
-    }
-    m_lineGrid->setReadOnly(false);
-    m_lineGrid->setFocus();
+    if (openLinesForEditing(u("送货单不是未打印状态，不能再修改!")))
+        m_lineGrid->setFocus();
 }
 
 void RecordsPage::deleteLine()
 {
-    if (!m_editor->isUnprintedNow()) {
-        m_lineGrid->setReadOnly(true);
-        Prompter::current().refuse(u("送货单不是未打印状态，不能删除商品!"));
+    if (!openLinesForEditing(u("送货单不是未打印状态，不能删除商品!")))
         return;
-    }
-    m_lineGrid->setReadOnly(false);
     const int row = m_lineGrid->currentRow();
     if (row < 0 || !Prompter::current().confirm(u("您真的要删除这个商品吗?")))
         return;

@@ -71,10 +71,10 @@ signals:
     void noteCopied(const QString& number); // the entry page proposes its next number again
 
 private:
+    bool openLinesForEditing(const QString& refusal);
     void buildQueryBox(QWidget* box);
     void configureRecordGrid();
     void configureLineGrid();
-    void popUpOnRightClick(DataGrid* grid, QMenu* menu, std::function<bool()> applies);
     void showLinesOfCurrent();
     void updateFooter();
     void writeBackTotals();

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -1348,6 +1349,18 @@ void DataGrid::setCurrentCell(int row, int column)
         return;
     d->view->setCurrentIndex(index);
     d->view->scrollTo(index);
+}
+
+void DataGrid::setRowMenu(QMenu* menu, std::function<bool()> applies)
+{
+    d->view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(d->view, &QWidget::customContextMenuRequested, menu, [this, menu, applies](const QPoint& at) {
+        const QModelIndex index = d->view->indexAt(at);
+        if (index.isValid())
+            setCurrentCell(index.row(), index.column());
+        if (!applies || applies())
+            menu->popup(d->view->viewport()->mapToGlobal(at));
+    });
 }
 
 bool DataGrid::moveToNextCell()

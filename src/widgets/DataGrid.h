@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
+
 class QAbstractItemModel;
 class QTableView;
 
@@ -133,6 +135,9 @@ public:
     int currentRow() const;
     int currentColumn() const;
     void setCurrentCell(int row, int column);
+    // A right click makes the clicked cell current, then shows the menu when there is
+    // something for it to act on (always, without a test).
+    void setRowMenu(QMenu* menu, std::function<bool()> applies = {});
     // What Enter/Tab and Shift+Tab do; false when the cursor could not move.
     bool moveToNextCell();
     bool moveToPreviousCell();
