@@ -30,6 +30,31 @@ QStringList noteColumns()
 // The line fields the product search matches.
 QStringList lineColumns() { return names({"商品编号", "名称", "规格型号"}); }
 
+// PostgreSQL answers contains-matches from trigram GIN indexes when the
+// pg_trgm extension may be created here; without it the searches still work,
+// only by reading the tables.
+void createPostgresTrigramIndexes(Database& db)
+{
+    try {
+        Transaction attempt(db); // a savepoint: a refused extension must not abort the migration
+        db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        attempt.commit();
+    } catch (const DbError&) {
+        return;
+    }
+    auto index = [&](const QString& table, const QString& column) {
+        // The columns are citext; the searches compare lower(column::text), which this index answers.
+        db.execute(QStringLiteral("CREATE INDEX ix_%1_%2_trgm ON %1 USING gin (lower(%2::text) gin_trgm_ops)")
+                       .arg(table, column));
+    };
+    for (const QString& c : noteColumns())
+        index(QStringLiteral("shd"), c);
+    for (const QString& c : lineColumns())
+        index(QStringLiteral("shdsp"), c);
+}
+
+} // namespace
+
 // A trigram index over some text fields of a table (an external-content FTS5
 // table, so the texts are not stored twice), kept in step by triggers.
 void createTrigramIndex(Database& db, const QString& index, const QString& table, const QString& key,
@@ -56,31 +81,6 @@ void createTrigramIndex(Database& db, const QString& index, const QString& table
                + removed + QLatin1Char(' ') + added + QStringLiteral(" END"));
     db.execute(QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(index));
 }
-
-// PostgreSQL answers contains-matches from trigram GIN indexes when the
-// pg_trgm extension may be created here; without it the searches still work,
-// only by reading the tables.
-void createPostgresTrigramIndexes(Database& db)
-{
-    try {
-        Transaction attempt(db); // a savepoint: a refused extension must not abort the migration
-        db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
-        attempt.commit();
-    } catch (const DbError&) {
-        return;
-    }
-    auto index = [&](const QString& table, const QString& column) {
-        // The columns are citext; the searches compare lower(column::text), which this index answers.
-        db.execute(QStringLiteral("CREATE INDEX ix_%1_%2_trgm ON %1 USING gin (lower(%2::text) gin_trgm_ops)")
-                       .arg(table, column));
-    };
-    for (const QString& c : noteColumns())
-        index(QStringLiteral("shd"), c);
-    for (const QString& c : lineColumns())
-        index(QStringLiteral("shdsp"), c);
-}
-
-} // namespace
 
 void addRecordSearchIndex(Database& db)
 {

@@ -108,28 +108,10 @@ void seedFirstRows(Database& db)
 }
 
 // A trigram index over the searched product texts, so that a scanned code or
-// a search is answered without reading every product (SQLite only; kept in
-// step by triggers).
+// a search is answered without reading every product (SQLite only).
 void createProductSearchIndex(Database& db, const QStringList& columns)
 {
-    const QString list = columns.join(QStringLiteral(", "));
-    QStringList newValues, oldValues;
-    for (const QString& c : columns) {
-        newValues << QStringLiteral("new.") + c;
-        oldValues << QStringLiteral("old.") + c;
-    }
-    db.execute(QStringLiteral("CREATE VIRTUAL TABLE sp_search USING fts5(%1, content='sp', content_rowid='编号', "
-                              "tokenize='trigram')")
-                   .arg(list));
-    const QString added = QStringLiteral("INSERT INTO sp_search(rowid, %1) VALUES (new.编号, %2);")
-                              .arg(list, newValues.join(QStringLiteral(", ")));
-    const QString removed = QStringLiteral("INSERT INTO sp_search(sp_search, rowid, %1) VALUES ('delete', old.编号, %2);")
-                                .arg(list, oldValues.join(QStringLiteral(", ")));
-    db.execute(QStringLiteral("CREATE TRIGGER sp_search_ai AFTER INSERT ON sp BEGIN ") + added + QStringLiteral(" END"));
-    db.execute(QStringLiteral("CREATE TRIGGER sp_search_ad AFTER DELETE ON sp BEGIN ") + removed + QStringLiteral(" END"));
-    db.execute(QStringLiteral("CREATE TRIGGER sp_search_au AFTER UPDATE OF %1 ON sp BEGIN ").arg(list) + removed
-               + QLatin1Char(' ') + added + QStringLiteral(" END"));
-    db.execute(QStringLiteral("INSERT INTO sp_search(sp_search) VALUES ('rebuild')"));
+    SchemaSteps::createTrigramIndex(db, QStringLiteral("sp_search"), QStringLiteral("sp"), QStringLiteral("编号"), columns);
 }
 
 void addProductSearchIndex(Database& db)

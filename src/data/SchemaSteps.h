@@ -2,11 +2,18 @@
 
 // Forward steps of the schema that live in files of their own.
 
+#include <QString>
+#include <QStringList>
+
 namespace ostrel {
 
 class Database;
 
 namespace SchemaSteps {
+// A trigram index (SQLite FTS5) named `index` over text columns of a table, with the
+// table's integer key as rowid, kept in step by triggers and filled at once.
+void createTrigramIndex(Database& db, const QString& index, const QString& table, const QString& key,
+                        const QStringList& columns);
 // Indexes that answer the contains-searches of the saved-notes list.
 void addRecordSearchIndex(Database& db);
 // The fixed-name layouts (pre-printed forms, stock-in, returns, statement, order) a data file starts with.
