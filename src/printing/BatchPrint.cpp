@@ -2,11 +2,11 @@
 
 #include "core/ChineseAmount.h"
 #include "data/Database.h"
-#include "data/Transaction.h"
 #include "printing/LayoutFill.h"
 #include "printing/LayoutStore.h"
 #include "printing/NotePrinter.h"
 #include "printing/PrinterSettings.h"
+#include "printing/RecordPrint.h"
 #include "report/Report.h"
 
 #include <QHash>
@@ -19,7 +19,6 @@ namespace {
 constexpr int Chunk = 100; // notes read per round: headers and lines in two statements
 
 const QString Unprinted = QStringLiteral("未打印");
-const QString Printed = QStringLiteral("已打印");
 
 // "rid IN (:k0, :k1, ...)" with the keys bound.
 QString keyList(const QList<qint64>& keys, QVariantMap& params)
@@ -31,13 +30,6 @@ QString keyList(const QList<qint64>& keys, QVariantMap& params)
         params.insert(n, keys.at(i));
     }
     return names.join(QStringLiteral(", "));
-}
-
-std::optional<double> amount(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toDouble();
 }
 
 } // namespace
@@ -90,12 +82,7 @@ void BatchPrint::fill(report::Report& report, const QString& formatName, const Q
     report.bindSource(report::DataSource::fromRow(QStringLiteral("xhbdbst"), note));
     report.bindSource(report::DataSource::fromRows(QStringLiteral("sdbst"), lines, lineFields));
 
-    PrintSource source;
-    source.number = note.value(QStringLiteral("送货单号")).toString();
-    source.barcodeValue = source.number;
-    source.dateText = note.value(QStringLiteral("日期")).toString();
-    source.amountInWords = note.value(QStringLiteral("大写金额")).toString();
-    source.total = amount(note.value(QStringLiteral("总金额")));
+    const PrintSource source = PrintSource::ofSavedNote(note);
 
     NoteToPrint toPrint;
     toPrint.kind = NoteKind::Saved;
@@ -115,26 +102,6 @@ void BatchPrint::fill(report::Report& report, const QString& formatName, const Q
         report.setText(QStringLiteral("mm"), d.mid(5, 2));
         report.setText(QStringLiteral("dd"), d.mid(8, 2));
     }
-}
-
-void BatchPrint::markPrinted(qint64 key, const QString& number, Result& result)
-{
-    Transaction tx(m_db);
-    // Only a note that is still 未打印 now (another workstation may have printed it
-    // meanwhile) is counted out, and only once.
-    const int changed = m_db.execute(QStringLiteral("UPDATE shd SET 状态 = :yd WHERE rid = :k AND 状态 = :wd"),
-                                     {{QStringLiteral("yd"), Printed}, {QStringLiteral("k"), key},
-                                      {QStringLiteral("wd"), Unprinted}});
-    if (changed > 0) {
-        // Printing counts out 数量 alone; an empty 数量 or 库存 counts as 0.
-        m_db.execute(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - (SELECT COALESCE(SUM(shdsp.数量), 0) "
-                                    "FROM shdsp WHERE shdsp.送货单号 = :n AND shdsp.商品编号 = sp.商品编号) "
-                                    "WHERE 商品编号 IN (SELECT 商品编号 FROM shdsp WHERE 送货单号 = :n)"),
-                     {{QStringLiteral("n"), number}});
-    }
-    tx.commit();
-    if (changed > 0)
-        ++result.counted;
 }
 
 BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress& progress)
@@ -203,7 +170,9 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
             result.printedNumbers << e.number;
             if (note.value(QStringLiteral("状态")).toString() == Unprinted) {
                 try {
-                    markPrinted(e.key, e.number, result);
+                    // Only a note still 未打印 now is counted out, and only once.
+                    if (RecordPrint(m_db).markPrinted(e.key))
+                        ++result.counted;
                 } catch (const DbError& err) {
                     result.failedNumber = e.number;
                     result.error = notMarkedText(e.number, err.message());

@@ -65,7 +65,6 @@ public:
 private:
     struct Loaded;
     QString load(Loaded& loaded) const;
-    void markPrinted(qint64 key, const QString& number, Result& result);
 
     Database& m_db;
     Session m_session;

@@ -1,7 +1,6 @@
 #include "printing/FormatWindow.h"
 
 #include "data/Database.h"
-#include "printing/FormatCatalog.h"
 #include "printing/LayoutStore.h"
 #include "printing/PrinterSettings.h"
 #include "printing/PrinterSettingsDialog.h"
@@ -9,6 +8,7 @@
 #include "report/Report.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreview.h"
+#include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
 #include <QFileInfo>
@@ -32,9 +32,7 @@ std::function<void(FormatWindow&)>& modalRunner()
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton* b = namedButton(parent, name, caption);
     b->setMinimumWidth(110);
     return b;
 }
@@ -188,7 +186,7 @@ void FormatWindow::refresh()
     const QString keep = selectedName();
     const QSignalBlocker block(m_list);
     m_list->clear();
-    for (const FormatCatalog::Row& row : FormatCatalog(m_db).rows()) {
+    for (const LayoutStore::Row& row : LayoutStore(m_db).rows()) {
         auto* item = new QListWidgetItem(row.name, m_list);
         item->setData(KeyRole, row.key);
     }
@@ -275,7 +273,7 @@ void FormatWindow::addLayoutFile()
         return;
     // What is stored is the layout as read, in the store's own form.
     qint64 key = 0;
-    const QString refusal = FormatCatalog(m_db).add(*name, check.layout().toJson(), &key);
+    const QString refusal = LayoutStore(m_db).add(*name, check.layout().toJson(), &key);
     if (!refusal.isEmpty()) {
         prompter.refuse(refusal);
         return;
@@ -299,14 +297,14 @@ void FormatWindow::designSelected()
         report.clearOverrides();
     } else {
         report.clear();
-        const QByteArray bytes = FormatCatalog(m_db).layout(*key);
+        const QByteArray bytes = LayoutStore(m_db).load(*key);
         if (bytes.isEmpty() || !report.loadFromData(bytes, name))
             report.setLayout(report::Layout{});
     }
     const qint64 row = *key;
     Database& db = m_db;
     m_designer = report::ReportDesigner::open(report, [&db, row](const QByteArray& json) {
-        FormatCatalog(db).saveLayout(row, json);
+        LayoutStore(db).save(row, json);
         return true;
     }, this);
     m_designer->setAttribute(Qt::WA_DeleteOnClose);
@@ -322,7 +320,7 @@ void FormatWindow::deleteSelected()
     }
     if (!Prompter::current().question(QStringLiteral("提示信息"), deleteQuestion(), Prompter::Icon::Question))
         return;
-    FormatCatalog(m_db).remove(*key);
+    LayoutStore(m_db).remove(*key);
     refresh();
 }
 
@@ -352,7 +350,7 @@ void FormatWindow::printNamed()
         return;
     }
     // Only the format named is printed, never whichever row happened to be selected.
-    if (!FormatCatalog(m_db).find(name)) {
+    if (!LayoutStore(m_db).find(name)) {
         Prompter::current().refuse(missingFormatText(name));
         return;
     }

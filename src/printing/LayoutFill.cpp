@@ -9,6 +9,19 @@
 
 namespace ostrel {
 
+PrintSource PrintSource::ofSavedNote(const QVariantMap& note)
+{
+    PrintSource s;
+    s.number = note.value(QStringLiteral("送货单号")).toString();
+    s.barcodeValue = s.number;
+    s.dateText = note.value(QStringLiteral("日期")).toString();
+    s.amountInWords = note.value(QStringLiteral("大写金额")).toString();
+    const QVariant total = note.value(QStringLiteral("总金额"));
+    if (total.isValid() && !total.isNull())
+        s.total = total.toDouble();
+    return s;
+}
+
 FormatFamily formatFamily(const QString& name)
 {
     if (name == QStringLiteral("Corvane格式(套打)"))

@@ -27,6 +27,9 @@ struct PrintSource {
     // The number as the user sees it: current note — the number box as typed;
     // saved note — 送货单号. The barcode shdbc of the barcode format, and shdno on form B.
     QString barcodeValue;
+
+    // What a saved note (its row of shd) prints as: its own number, date, capitals and total.
+    static PrintSource ofSavedNote(const QVariantMap& note);
 };
 
 // The note being entered, or one already saved.

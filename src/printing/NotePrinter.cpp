@@ -2,7 +2,6 @@
 
 #include "core/ChineseAmount.h"
 #include "data/Database.h"
-#include "printing/FormatCatalog.h"
 #include "printing/LayoutStore.h"
 #include "report/Report.h"
 
@@ -44,7 +43,7 @@ QString NotePrinter::loadDefault(report::Report& report, const CurrentNote& note
 QString NotePrinter::loadLayout(report::Report& report, const QString& formatName) const
 {
     report.clear();
-    const std::optional<QByteArray> bytes = FormatCatalog(m_db).layout(formatName);
+    const std::optional<QByteArray> bytes = LayoutStore(m_db).load(formatName);
     if (!bytes || bytes->isEmpty())
         return noLayoutText(formatName);
     if (!report.loadFromData(*bytes, formatName))
@@ -93,13 +92,7 @@ QString NotePrinter::loadSaved(report::Report& report, const QString& formatName
     n.header = header.first();
     n.savedNumber = n.header.value(QStringLiteral("送货单号")).toString();
     n.customerName = n.header.value(QStringLiteral("客户名称")).toString();
-    n.source.number = n.savedNumber;
-    n.source.barcodeValue = n.savedNumber;
-    n.source.dateText = n.header.value(QStringLiteral("日期")).toString();
-    n.source.amountInWords = n.header.value(QStringLiteral("大写金额")).toString();
-    const QVariant total = n.header.value(QStringLiteral("总金额"));
-    if (!total.isNull())
-        n.source.total = total.toDouble();
+    n.source = PrintSource::ofSavedNote(n.header);
     // The customer the note was made for decides whether its prices show.
     n.hidePrices = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 客户名称 = :c AND 是否打印单价 = ")
                                    + m_db.boolLiteral(true),

@@ -1,5 +1,4 @@
 #include "data/Database.h"
-#include "printing/FormatCatalog.h"
 #include "printing/FormatWindow.h"
 #include "printing/LayoutStore.h"
 #include "printing/NotePrinter.h"
@@ -254,12 +253,12 @@ private slots:
         f.prompter.answerFile(good);
         f.prompter.answerText(QStringLiteral("  "));
         add->click();
-        QCOMPARE(f.prompter.lastText(), FormatCatalog::emptyNameText());
+        QCOMPARE(f.prompter.lastText(), LayoutStore::emptyNameText());
 
         f.prompter.answerFile(good);
         f.prompter.answerText(QStringLiteral("甲格式"));
         add->click();
-        QCOMPARE(f.prompter.lastText(), FormatCatalog::takenNameText(QStringLiteral("甲格式")));
+        QCOMPARE(f.prompter.lastText(), LayoutStore::takenNameText(QStringLiteral("甲格式")));
         QCOMPARE(f.t->scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc")).toInt(), 1);
 
         f.prompter.answerFile(good);
@@ -314,7 +313,7 @@ private slots:
                 marks += o.name == u"mark";
         QCOMPARE(marks, 0);
         // The other row is untouched.
-        QCOMPARE(FormatCatalog(f.t.db()).layout(QStringLiteral("甲格式")).value(), markedLayout(QStringLiteral("甲")));
+        QCOMPARE(LayoutStore(f.t.db()).load(QStringLiteral("甲格式")).value(), markedLayout(QStringLiteral("甲")));
         d->close();
     }
 
