@@ -9,7 +9,7 @@
 #include "data/Transaction.h"
 #include "core/ChineseAmount.h"
 #include "core/NoteNumber.h"
-#include "entry/NoteNumbering.h"
+#include "domain/NoteNumbering.h"
 #include "entry/NoteSaver.h"
 #include "entry/ProductPickList.h"
 #include "entry/QuickEntry.h"

@@ -537,7 +537,7 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_signedIn && m_db.isSQLite()) {
+    if (m_signedIn && m_db.sql().backsUpAsFile()) {
         const QString folder = m_dayFolder.isEmpty()
                                    ? AutoBackup::ensureDayFolder(m_location.folder(), QDate::currentDate())
                                    : m_dayFolder;

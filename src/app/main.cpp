@@ -4,6 +4,7 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
+#include "data/UniqueNumbers.h"
 #include "printing/PrinterSettings.h"
 #include "widgets/Prompter.h"
 
@@ -51,6 +52,10 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
         }
         SchemaMigrator::migrate(*db);
+        busy.reset();
+        // Repeated document numbers keep their unique index away: tell the user which.
+        if (const QString repeats = UniqueNumbers::describe(UniqueNumbers::ensure(*db)); !repeats.isEmpty())
+            Prompter::current().message(QStringLiteral("信息"), repeats, Prompter::Icon::Warning);
     } catch (const DbError& e) {
         Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
         return 1;

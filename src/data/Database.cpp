@@ -32,7 +32,8 @@ QString sqliteMessageFor(const QString& file, const QString& error)
 } // namespace
 
 Database::Database(const ConnectionSettings& settings, OpenMode mode, const QString& connectionName)
-    : m_settings(settings), m_name(connectionName.isEmpty() ? nextConnectionName() : connectionName)
+    : m_settings(settings), m_name(connectionName.isEmpty() ? nextConnectionName() : connectionName),
+      m_sql(SqlDialect::forEngine(settings.dialect))
 {
     if (m_settings.dialect == Dialect::SQLite) {
         const QString file = m_settings.sqliteFile;
@@ -112,7 +113,7 @@ void Database::fail(const QSqlQuery& query, const QString& sql) const
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
-    throw DbError(text, sql);
+    throw DbError(text, sql, error.nativeErrorCode());
 }
 
 void Database::run(const QString& sql) const
@@ -235,10 +236,7 @@ qint64 Database::insert(const QString& table, const QVariantMap& values, const Q
 
 QString Database::likeIgnoringCase(const QString& column, const QString& param) const
 {
-    // SQLite's LIKE already ignores ASCII letter case; PostgreSQL needs ILIKE.
-    if (m_settings.dialect == Dialect::SQLite)
-        return QStringLiteral("%1 LIKE :%2").arg(column, param);
-    return QStringLiteral("%1 ILIKE :%2").arg(column, param);
+    return m_sql->likeIgnoringCase(column, param);
 }
 
 QString Database::containsPattern(const QString& text)
@@ -253,23 +251,17 @@ QString Database::ftsPhrase(const QString& text)
 
 QString Database::boolLiteral(bool value) const
 {
-    if (m_settings.dialect == Dialect::SQLite)
-        return value ? QStringLiteral("1") : QStringLiteral("0");
-    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return m_sql->boolLiteral(value);
 }
 
 QString Database::monthOf(const QString& dateExpression) const
 {
-    if (m_settings.dialect == Dialect::SQLite)
-        return QStringLiteral("CAST(strftime('%m', %1) AS INTEGER)").arg(dateExpression);
-    return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(dateExpression);
+    return m_sql->monthOf(dateExpression);
 }
 
 QString Database::yearOf(const QString& dateExpression) const
 {
-    if (m_settings.dialect == Dialect::SQLite)
-        return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(dateExpression);
-    return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(dateExpression);
+    return m_sql->yearOf(dateExpression);
 }
 
 QString Database::limit(int rows)

@@ -1,11 +1,13 @@
 #pragma once
 #include "data/ConnectionSettings.h"
 #include "data/DbError.h"
+#include "data/SqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 
 namespace ostrel {
 
@@ -26,6 +28,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     Dialect dialect() const { return m_settings.dialect; }
+    // The engine's differences: feature code asks this object, never the engine's name.
+    const SqlDialect& sql() const { return *m_sql; }
+    // For the data layer itself (schema, migrations, file handling).
     bool isSQLite() const { return m_settings.dialect == Dialect::SQLite; }
     const ConnectionSettings& settings() const { return m_settings; }
     QSqlDatabase connection() const;
@@ -82,6 +87,7 @@ private:
 
     ConnectionSettings m_settings;
     QString m_name;
+    std::unique_ptr<SqlDialect> m_sql;
     int m_depth = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "data/SchemaSteps.h"
 #include "data/Transaction.h"
+#include "data/UniqueNumbers.h"
 
 #include <QFile>
 
@@ -222,6 +223,8 @@ void SchemaMigrator::migrate(Database& db)
         db.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (:v)"), {{QStringLiteral("v"), step.version}});
         tx.commit();
     }
+    // Not a numbered step: a file with repeated numbers gets its index once they are resolved.
+    UniqueNumbers::ensure(db);
 }
 
 } // namespace ostrel

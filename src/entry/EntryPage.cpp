@@ -5,12 +5,11 @@
 #include "core/NoteNumber.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
-#include "entry/EntryOptions.h"
-#include "entry/NoteNumbering.h"
+#include "domain/CompanySettings.h"
+#include "domain/NoteNumbering.h"
 #include "entry/NoteSaver.h"
 #include "printing/FormatWindow.h"
 #include "printing/NotePrinter.h"
-#include "printing/PreviewPrint.h"
 #include "printing/PrinterSettings.h"
 #include "report/Report.h"
 #include "report/ReportOutput.h"
@@ -465,7 +464,9 @@ void EntryPage::prepareNumbering(bool typedNumbers)
 
 void EntryPage::showNextNumber()
 {
-    m_number->setText(NoteNumbering(m_db).showNext(QDate::currentDate()));
+    const NoteNumbering::Parts next = NoteNumbering(m_db).next(QDate::currentDate());
+    m_shownPrefix = next.prefix;
+    m_number->setText(next.text());
 }
 
 QString EntryPage::shownNumber() const
@@ -673,6 +674,7 @@ NoteDraft EntryPage::draftFromPage() const
     NoteDraft draft;
     draft.customerName = customerName();
     draft.shownNumber = m_number->text();
+    draft.shownPrefix = m_shownPrefix;
     draft.dateText = m_dateText->text();
     for (auto it = m_customerBoxes.cbegin(); it != m_customerBoxes.cend(); ++it)
         draft.header.insert(it.key(), it.value()->text());
@@ -689,7 +691,7 @@ NoteDraft EntryPage::draftFromPage() const
 
 void EntryPage::afterSave(const QString& number)
 {
-    if (!EntryOptions::load(m_db).typedNumbers)
+    if (!CompanySettings::load(m_db).typedNumbers)
         showNextNumber();
     else
         m_number->clear();
@@ -702,7 +704,7 @@ void EntryPage::saveForLater()
 {
     if (!readyToSave())
         return;
-    const NoteSaver::Result r = NoteSaver(m_db, m_session).save(draftFromPage(), QStringLiteral("未打印"));
+    const NotePrintFlow::Outcome r = NotePrintFlow(m_db, m_session).saveForLater(draftFromPage());
     if (!r.saved()) {
         Prompter::current().refuse(r.refusal);
         return;
@@ -711,60 +713,25 @@ void EntryPage::saveForLater()
     Prompter::current().refuse(QStringLiteral("送货单已经保存!"));
 }
 
-namespace {
-// A print that did not happen: the saving transaction rolls back with it.
-struct PrintRefused : std::runtime_error {
-    explicit PrintRefused(const QString& why) : std::runtime_error(why.toStdString()), reason(why) {}
-    QString reason;
-};
-} // namespace
-
 void EntryPage::printDirect()
 {
     if (!readyToSave())
         return;
-    const NoteDraft draft = draftFromPage();
-    const double total = m_lines->total();
-    // The goods go out, the note prints and the note is saved under its number
-    // as one whole: a print that fails leaves no saved note and no stock moved.
-    const auto printInside = [&](Database& db, const QString& number) {
-        const QVariantMap who{{QStringLiteral("k"), draft.customerName}};
-        const QString lines = QStringLiteral("FROM cust_sp WHERE 客户名称 = :k AND (数量 > 0 OR 散数 > 0)");
-        db.execute(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - (SELECT COALESCE(SUM(cust_sp.数量), 0) %1 "
-                                  "AND cust_sp.商品编号 = sp.商品编号) WHERE 商品编号 IN (SELECT 商品编号 %1)")
-                       .arg(lines),
-                   who);
-        CurrentNote note;
-        note.psid = m_psid;
-        note.customerName = draft.customerName;
-        note.source.number = number;
-        note.source.barcodeValue = number;
-        note.source.dateText = draft.dateText;
-        note.source.amountInWords = draft.amountInWords;
-        note.source.total = total;
-        report::Report report;
-        const QString refusal = NotePrinter(db, m_session)
-                                    .loadDefault(report, note, FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity);
-        if (!refusal.isEmpty())
-            throw PrintRefused(refusal);
-        const report::PreparedReport pages = report.prepare();
-        // This workstation's printer with its offset, or its PDF folder.
-        const QString failed = m_printer ? m_printer(pages)
-                                         : printOnWorkstationPrinter(pages, QStringLiteral("送货单") + number).error;
-        if (!failed.isEmpty())
-            throw PrintRefused(failed);
+    // This workstation's printer with its offset, or its PDF folder.
+    const auto printer = [this](const report::PreparedReport& pages, const QString& documentName) {
+        return m_printer ? m_printer(pages) : printOnWorkstationPrinter(pages, documentName).error;
     };
-    try {
-        const NoteSaver::Result r = NoteSaver(m_db, m_session).save(draft, QStringLiteral("已打印"), printInside);
-        if (!r.saved()) {
-            Prompter::current().refuse(r.refusal);
-            return;
-        }
-        afterSave(r.number);
-    } catch (const PrintRefused& e) {
-        Prompter::current().refuse(e.reason);
+    finish(NotePrintFlow(m_db, m_session).printDirect(draftFromPage(), noteFromPage({}), printer));
+}
+
+void EntryPage::finish(const NotePrintFlow::Outcome& outcome)
+{
+    if (!outcome.saved()) {
+        Prompter::current().refuse(outcome.refusal);
         m_lines->reload();
+        return;
     }
+    afterSave(outcome.number);
 }
 
 CurrentNote EntryPage::noteFromPage(const QString& number) const
@@ -782,10 +749,10 @@ CurrentNote EntryPage::noteFromPage(const QString& number) const
 
 QString EntryPage::numberToPrint(const QString& shown)
 {
-    // The number the note will be saved under, as the counter stands now. Nothing is
-    // claimed here: the saving transaction claims it once the format window closes.
+    // The number the note would be saved under, as the counter stands now. The
+    // claim is rolled back: nothing is numbered by a plain preview.
     Transaction peek(m_db);
-    return NoteNumbering(m_db).numberToSave(shown, EntryOptions::load(m_db).typedNumbers);
+    return NoteNumbering(m_db).claim(shown, m_shownPrefix).number;
 }
 
 FormatWindow* EntryPage::formatWindowFor(const CurrentNote& note, NotePrinter::Lines lines)
@@ -802,27 +769,10 @@ void EntryPage::previewPrint()
 {
     if (!readyToSave())
         return;
-    if (NotePrinter(m_db, m_session).linesWithQuantity(customerName()) == 0) {
-        Prompter::current().refuse(NoteSaver::noQuantityText());
-        return;
-    }
-    const NoteDraft draft = draftFromPage();
-    formatWindowFor(noteFromPage(numberToPrint(draft.shownNumber)), NotePrinter::Lines::WithQuantity)->runModal();
-
-    // Whatever happened in the window, the note is saved as printed. The goods, the
-    // customer orders and the note move together in the saving transaction, so a
-    // refused save (or a program ended while the window was open) changes nothing.
-    const QString customer = draft.customerName;
-    const NoteSaver::Result r = NoteSaver(m_db, m_session)
-                                    .save(draft, QStringLiteral("已打印"), [customer](Database& db, const QString&) {
-                                        PreviewPrint(db).moveGoods(customer);
-                                    });
-    if (!r.saved()) {
-        Prompter::current().refuse(r.refusal);
-        m_lines->reload();
-        return;
-    }
-    afterSave(r.number);
+    const auto window = [this](const CurrentNote& note) {
+        formatWindowFor(note, NotePrinter::Lines::WithQuantity)->runModal();
+    };
+    finish(NotePrintFlow(m_db, m_session).previewPrint(draftFromPage(), noteFromPage({}), window));
 }
 
 void EntryPage::previewNote()

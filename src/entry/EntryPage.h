@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Session.h"
+#include "entry/NotePrintFlow.h"
 #include "entry/NoteSaver.h"
 #include "printing/NotePrinter.h"
 
@@ -100,6 +101,7 @@ private:
     bool readyToSave();
     NoteDraft draftFromPage() const;
     void afterSave(const QString& number);
+    void finish(const NotePrintFlow::Outcome& outcome);
     CurrentNote noteFromPage(const QString& number) const;
     QString numberToPrint(const QString& shown);
     FormatWindow* formatWindowFor(const CurrentNote& note, NotePrinter::Lines lines);
@@ -118,6 +120,7 @@ private:
     Session m_session;
     qint64 m_psid = 0;
     bool m_typedNumbers = false;
+    QString m_shownPrefix; // the prefix of the automatic number shown
     QHash<QString, QLineEdit*> m_customerBoxes;  // cust field → box
     QHash<QString, QComboBox*> m_headerBoxes;    // cust field → box
     QCheckBox* m_hidePrices = nullptr;

@@ -2,8 +2,8 @@
 
 #include "data/Database.h"
 #include "data/Transaction.h"
-#include "entry/EntryOptions.h"
-#include "entry/NoteNumbering.h"
+#include "domain/CompanySettings.h"
+#include "domain/NoteFields.h"
 #include "masterdata/CustomerPrices.h"
 
 #include <QSqlQuery>
@@ -13,32 +13,39 @@ namespace ostrel {
 namespace {
 const char* const HeaderFields[] = {"客户编号", "送货地址", "联系电话", "手机", "传真", "联系人", "备注",
                                     "订单号码", "送货车牌", "开票方式", "发货方式", "收款方式", "业务员"};
-const QString NoteLines = QStringLiteral("((数量 > 0) OR (散数 > 0)) AND 客户名称 = :kmc");
+const QString NoteLines = LineHasQuantitySql + QStringLiteral(" AND 客户名称 = :kmc");
 } // namespace
+
+bool NoteSaver::hasLinesWithQuantity(const QString& customer) const
+{
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE ") + NoteLines, {{QStringLiteral("kmc"), customer}})
+               .toInt()
+           > 0;
+}
 
 NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status, const Extra& extra, const QDateTime& now)
 {
     Result result;
-    if (draft.shownNumber.trimmed().isEmpty()) {
+    if (!draft.claimed && draft.shownNumber.trimmed().isEmpty()) {
         result.refusal = noNumberText();
         return result;
     }
-    const EntryOptions options = EntryOptions::load(m_db);
+    const CompanySettings options = CompanySettings::load(m_db);
     const QVariantMap who{{QStringLiteral("kmc"), draft.customerName}};
 
     Transaction tx(m_db);
-    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE ") + NoteLines, who).toInt() == 0) {
+    if (!hasLinesWithQuantity(draft.customerName)) {
         result.refusal = noQuantityText();
         return result;
     }
-    NoteNumbering numbering(m_db);
-    const QString number = numbering.numberToSave(draft.shownNumber, options.typedNumbers);
-    // Two notes never share a number: their lines would mix.
-    if (options.typedNumbers
-        && m_db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toInt() > 0) {
-        result.refusal = takenNumberText(number);
+    // The number claimed before printing, or claimed now with the counter advanced.
+    const NoteNumbering::Claim claim =
+        draft.claimed ? *draft.claimed : NoteNumbering(m_db).claim(draft.shownNumber, draft.shownPrefix);
+    if (!claim.claimed()) {
+        result.refusal = claim.refusal;
         return result;
     }
+    const QString number = claim.number;
 
     if (options.addNewProducts)
         addNewProducts(draft.customerName);
@@ -62,7 +69,15 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
         note.insert(QStringLiteral("已收金额"), *draft.received);
     if (draft.owed)
         note.insert(QStringLiteral("欠款金额"), *draft.owed);
-    m_db.insert(QStringLiteral("shd"), note, QStringLiteral("rid"));
+    try {
+        m_db.insert(QStringLiteral("shd"), note, QStringLiteral("rid"));
+    } catch (const DbError& e) {
+        // Another workstation saved a note under this number meanwhile.
+        if (!m_db.sql().isUniqueViolation(e))
+            throw;
+        result.refusal = takenNumberText(number);
+        return result;
+    }
 
     const QString columns = QStringLiteral("id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额, 备注, 散数, "
                                            "散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 客户名称, 类别");
@@ -73,8 +88,6 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
     if (extra)
         extra(m_db, number);
     rememberPrices(draft.customerName, draft.header.value(QStringLiteral("客户编号")).toString());
-    if (!options.typedNumbers)
-        numbering.advance();
     clearWorkingState(draft.customerName, options.clearListAfterSave);
     tx.commit();
     result.number = number;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Session.h"
+#include "domain/NoteNumbering.h"
 
 #include <QDate>
 #include <QString>
@@ -15,6 +16,8 @@ class Database;
 struct NoteDraft {
     QString customerName;
     QString shownNumber;              // the number box
+    QString shownPrefix;              // the prefix the automatic number was shown with (empty: unknown)
+    std::optional<NoteNumbering::Claim> claimed; // a number claimed before printing; else claimed when saved
     QString dateText;                 // the delivery-date text (2024年05月01日)
     QVariantMap header;               // 客户编号, 送货地址, 联系电话, 手机, 传真, 联系人, 备注,
                                       // 订单号码, 送货车牌, 开票方式, 发货方式, 收款方式, 业务员
@@ -25,7 +28,8 @@ struct NoteDraft {
 
 // The saving sequence: number, lines, new products, the note, the customer's
 // prices, the counter and the clearing of the working list — all in one
-// transaction, so a note is saved whole, once, under a number no other note has.
+// transaction, so a note is saved whole, once, under a number no other note has
+// (the unique index on 送货单号 refuses a number another workstation saved meanwhile).
 class NoteSaver {
 public:
     struct Result {
@@ -42,11 +46,10 @@ public:
                 const QDateTime& now = QDateTime::currentDateTime());
 
     static QString noQuantityText() { return QStringLiteral("送货数量不能为零!"); }
-    static QString noNumberText() { return QStringLiteral("送货单号不能为空!"); }
-    static QString takenNumberText(const QString& number)
-    {
-        return QStringLiteral("送货单号“%1”已经存在，请输入其他单号。").arg(number);
-    }
+    static QString noNumberText() { return NoteNumbering::noNumberText(); }
+    static QString takenNumberText(const QString& number) { return NoteNumbering::takenNumberText(number); }
+    // Whether the customer's working list has a line that belongs to a note.
+    bool hasLinesWithQuantity(const QString& customer) const;
 
 private:
     void addNewProducts(const QString& customer);

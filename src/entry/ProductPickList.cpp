@@ -50,7 +50,7 @@ void ProductPickList::rebuild(const QString& customerName)
     // remembered price (an empty one included) on the products that have one,
     // naming the customer. SQLite numbers `pos` itself in the order rows
     // arrive, which is cheaper than numbering them in the statement.
-    const bool lite = m_db.isSQLite();
+    const bool lite = m_db.sql().numbersRowsInInsertOrder();
     m_db.execute(QStringLiteral("DELETE FROM %1").arg(Table));
     m_db.execute(QStringLiteral("INSERT INTO %1 (%3选择, 类别, 类别2, 商品编号, 名称, 规格型号, 单位, 售价, 拼音码, 五笔码, "
                                 "产地, 备注, 单位数量) "

@@ -21,7 +21,7 @@ QList<QVariantMap> QuickEntry::matches(const QString& text, const QString& custo
     const QVariantMap base{{QStringLiteral("kmc"), customerName}};
     QList<QVariantMap> rows;
     const bool wildcards = text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
-    if (m_db.isSQLite() && text.size() >= 3 && !wildcards) {
+    if (m_db.sql().trigramTables() && text.size() >= 3 && !wildcards) {
         // A trigram index finds substrings of three characters or more without reading every product.
         QVariantMap p = base;
         p.insert(QStringLiteral("q"), QStringLiteral("{商品编号 名称 拼音码 五笔码} : ")

@@ -22,7 +22,7 @@ QString AutoBackup::ensureDayFolder(const QString& dataFolder, const QDate& day)
 
 QString AutoBackup::backupInto(Database& db, const QString& folder)
 {
-    if (!db.isSQLite())
+    if (!db.sql().backsUpAsFile())
         return QStringLiteral("共享数据库由数据库服务器备份。");
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return QStringLiteral("无法建立备份文件夹“%1”。").arg(folder);

@@ -54,7 +54,7 @@ void ProductList::search(const QString& text)
     // Three characters or more without wildcards: the trigram index finds the
     // products containing the text without reading the whole table.
     const bool wildcards = text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
-    if (m_db.isSQLite() && text.size() >= 3 && !wildcards) {
+    if (m_db.sql().trigramTables() && text.size() >= 3 && !wildcards) {
         m_products.load(QStringLiteral("WHERE 编号 IN (SELECT rowid FROM sp_search WHERE sp_search MATCH :q) ORDER BY 编号"),
                         {{QStringLiteral("q"), Database::ftsPhrase(text)}});
         return;

@@ -1,6 +1,7 @@
 #include "printing/BatchPrint.h"
 
 #include "core/ChineseAmount.h"
+#include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "printing/LayoutFill.h"
 #include "printing/LayoutStore.h"
@@ -17,8 +18,6 @@ namespace ostrel {
 namespace {
 
 constexpr int Chunk = 100; // notes read per round: headers and lines in two statements
-
-const QString Unprinted = QStringLiteral("未打印");
 
 // "rid IN (:k0, :k1, ...)" with the keys bound.
 QString keyList(const QList<qint64>& keys, QVariantMap& params)
@@ -168,7 +167,7 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
             }
             result.printed << e.key;
             result.printedNumbers << e.number;
-            if (note.value(QStringLiteral("状态")).toString() == Unprinted) {
+            if (note.value(QStringLiteral("状态")).toString() == NoteStatus::Unprinted) {
                 try {
                     // Only a note still 未打印 now is counted out, and only once.
                     if (RecordPrint(m_db).markPrinted(e.key))

@@ -1,6 +1,7 @@
 #include "printing/LayoutStore.h"
 
 #include "data/Database.h"
+#include "domain/CompanySettings.h"
 #include "data/Transaction.h"
 
 #include <QSqlQuery>
@@ -9,7 +10,7 @@ namespace ostrel {
 
 QString LayoutStore::exactNameCondition(const Database& db)
 {
-    return db.isSQLite() ? QStringLiteral("报表名称 = :n COLLATE BINARY") : QStringLiteral("CAST(报表名称 AS TEXT) = :n");
+    return db.sql().exactEquals(QStringLiteral("报表名称"), QStringLiteral("n"));
 }
 
 QList<LayoutStore::Row> LayoutStore::rows() const
@@ -106,12 +107,12 @@ void LayoutStore::remove(qint64 key)
 
 QString LayoutStore::defaultFormat() const
 {
-    return m_db.scalar(QStringLiteral("SELECT 默认格式 FROM 销货单位 ORDER BY rid")).toString();
+    return CompanySettings::load(m_db).defaultFormat;
 }
 
 void LayoutStore::setDefaultFormat(const QString& name)
 {
-    m_db.execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = :n"), {{QStringLiteral("n"), name}});
+    CompanySettings::write(m_db, QStringLiteral("默认格式"), name);
 }
 
 } // namespace ostrel

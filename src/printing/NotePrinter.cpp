@@ -2,19 +2,20 @@
 
 #include "core/ChineseAmount.h"
 #include "data/Database.h"
+#include "domain/CompanySettings.h"
+#include "domain/NoteFields.h"
 #include "printing/LayoutStore.h"
 #include "report/Report.h"
 
 namespace ostrel {
 
 namespace {
-const QString WithQuantity = QStringLiteral(" AND (数量 > 0 OR 散数 > 0)");
+const QString WithQuantity = QStringLiteral(" AND ") + LineHasQuantitySql;
 }
 
 QVariantMap NotePrinter::company() const
 {
-    const QList<QVariantMap> rows = m_db.rows(QStringLiteral("SELECT * FROM 销货单位 ORDER BY rid"));
-    return rows.isEmpty() ? QVariantMap{} : rows.first();
+    return CompanySettings::load(m_db).row;
 }
 
 bool NotePrinter::customerHidesPrices(qint64 psid) const
@@ -26,7 +27,7 @@ bool NotePrinter::customerHidesPrices(qint64 psid) const
 int NotePrinter::linesWithQuantity(const QString& customerName) const
 {
     return m_db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE (数量 > 0 OR 散数 > 0) AND 客户名称 = :kmc"),
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE %1 AND 客户名称 = :kmc").arg(LineHasQuantitySql),
                 {{QStringLiteral("kmc"), customerName}})
         .toInt();
 }

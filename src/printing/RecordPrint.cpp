@@ -1,7 +1,9 @@
 #include "printing/RecordPrint.h"
 
 #include "data/Database.h"
+#include "core/NoteStatus.h"
 #include "data/Transaction.h"
+#include "domain/StockMoves.h"
 
 namespace ostrel {
 
@@ -12,18 +14,14 @@ bool RecordPrint::markPrinted(qint64 noteKey)
     // same finds nothing to change and deducts nothing.
     const int changed = m_db.execute(
         QStringLiteral("UPDATE shd SET 状态 = :printed WHERE rid = :k AND 状态 = :unprinted"),
-        {{QStringLiteral("printed"), QStringLiteral("已打印")},
-         {QStringLiteral("unprinted"), QStringLiteral("未打印")},
+        {{QStringLiteral("printed"), NoteStatus::Printed},
+         {QStringLiteral("unprinted"), NoteStatus::Unprinted},
          {QStringLiteral("k"), noteKey}});
     if (changed == 0)
         return false;
     const QString number =
         m_db.scalar(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}}).toString();
-    const QString lines = QStringLiteral("FROM shdsp WHERE shdsp.送货单号 = :n");
-    m_db.execute(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - (SELECT COALESCE(SUM(shdsp.数量), 0) %1 "
-                                "AND shdsp.商品编号 = sp.商品编号) WHERE 商品编号 IN (SELECT shdsp.商品编号 %1)")
-                     .arg(lines),
-                 {{QStringLiteral("n"), number}});
+    StockMoves(m_db).outForSavedNote(number);
     tx.commit();
     return true;
 }

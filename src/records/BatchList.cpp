@@ -2,7 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Transaction.h"
-#include "records/NoteStatus.h"
+#include "core/NoteStatus.h"
 #include "records/NoteStatusChange.h"
 
 namespace ostrel {

@@ -2,19 +2,21 @@
 
 #include "data/Database.h"
 #include "data/Transaction.h"
-#include "entry/NoteNumbering.h"
-#include "records/NoteStatus.h"
+#include "domain/NoteNumbering.h"
+#include "core/NoteStatus.h"
 
 namespace ostrel {
 
 QString NoteCopier::copy(qint64 noteKey, const QDate& today)
 {
     Transaction tx(m_db);
-    const QString source = m_db.scalar(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}}).toString();
+    const QString source = m_db.scalar(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k") + m_db.sql().forUpdate(),
+                                       {{QStringLiteral("k"), noteKey}})
+                               .toString();
     if (source.isEmpty())
         return {};
-    NoteNumbering numbering(m_db);
-    const QString number = numbering.numberToSave(numbering.showNext(today), false);
+    // The next free number, the counter advanced past it in this transaction.
+    const QString number = NoteNumbering(m_db).claimNext(today).number;
 
     const QString header = QStringLiteral("客户名称, 送货地址, 联系电话, 送货车牌, 开单人员, 备注, 业务员, 录入人员, 录入时间, "
                                           "签回人员, 签回时间, 总金额, 其它1, 其它2, 其它3, 大写金额, 日期, 日期2, 发货方式, "
@@ -26,7 +28,6 @@ QString NoteCopier::copy(qint64 noteKey, const QDate& today)
     m_db.execute(QStringLiteral("INSERT INTO shdsp (送货单号, %1) SELECT :no, %1 FROM shdsp WHERE 送货单号 = :sno ORDER BY id, spid")
                      .arg(lines),
                  {{QStringLiteral("no"), number}, {QStringLiteral("sno"), source}});
-    numbering.advance();
     tx.commit();
     return number;
 }

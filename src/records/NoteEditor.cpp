@@ -7,7 +7,7 @@
 #include "data/Database.h"
 #include "data/RecordBatch.h"
 #include "data/Transaction.h"
-#include "records/NoteStatus.h"
+#include "core/NoteStatus.h"
 
 #include <QSqlQuery>
 
@@ -317,8 +317,17 @@ NoteEditor::Outcome NoteEditor::write(bool header, bool totals)
             params.insert(u("zje"), round2(sum));
             params.insert(u("dx"), amountInWords(sum));
         }
-        if (!sets.isEmpty())
-            m_db.execute(u("UPDATE shd SET %1 WHERE rid = :k").arg(sets.join(u(", "))), params);
+        if (!sets.isEmpty()) {
+            try {
+                m_db.execute(u("UPDATE shd SET %1 WHERE rid = :k").arg(sets.join(u(", "))), params);
+            } catch (const DbError& e) {
+                // Another workstation saved a note under the new number meanwhile.
+                if (!renumbered || !m_db.sql().isUniqueViolation(e))
+                    throw;
+                o.refusal = numberTakenText(number);
+                return o;
+            }
+        }
         tx.commit();
     }
     o.saved = true;
@@ -331,7 +340,7 @@ bool NoteEditor::storedUnprinted()
 {
     // Read under the write lock: SQLite's write transaction already excludes
     // other writers; PostgreSQL locks the row until the commit.
-    const QString lock = m_db.isSQLite() ? QString() : u(" FOR UPDATE");
+    const QString lock = m_db.sql().forUpdate();
     return m_db.scalar(u("SELECT 状态 FROM shd WHERE rid = :k") + lock, {{u("k"), m_key}}).toString()
            == NoteStatus::Unprinted;
 }

@@ -2,66 +2,37 @@
 
 #include "data/Database.h"
 #include "data/Transaction.h"
-#include "records/NoteStatus.h"
+#include "core/NoteStatus.h"
+#include "domain/StockMoves.h"
 
-#include <QSqlQuery>
 
 namespace ostrel {
-
-namespace {
-std::optional<double> number(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    return v.toDouble();
-}
-} // namespace
-
-void NoteStatusChange::moveStock(const QString& noteNumber, int sign)
-{
-    const auto lines = m_db.rows(QStringLiteral("SELECT 商品编号, 数量, 散数, 单位数量 FROM shdsp "
-                                                "WHERE 送货单号 = :shdno ORDER BY id, spid"),
-                                 {{QStringLiteral("shdno"), noteNumber}});
-    const QString update = sign < 0 ? QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - :sl WHERE 商品编号 = :spbh")
-                                    : QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) + :sl WHERE 商品编号 = :spbh");
-    for (const QVariantMap& line : lines) {
-        const auto quantity = lineStockQuantity(number(line.value(QStringLiteral("数量"))),
-                                                number(line.value(QStringLiteral("散数"))),
-                                                number(line.value(QStringLiteral("单位数量"))));
-        if (!quantity)
-            continue;
-        m_db.execute(update, {{QStringLiteral("sl"), *quantity}, {QStringLiteral("spbh"), line.value(QStringLiteral("商品编号"))}});
-    }
-}
 
 void NoteStatusChange::deductNoteStock(const QString& noteNumber)
 {
     Transaction tx(m_db);
-    moveStock(noteNumber, -1);
+    StockMoves(m_db).outForSavedNote(noteNumber);
     tx.commit();
 }
 
 void NoteStatusChange::restoreNoteStock(const QString& noteNumber)
 {
     Transaction tx(m_db);
-    moveStock(noteNumber, +1);
+    StockMoves(m_db).backForSavedNote(noteNumber);
     tx.commit();
 }
 
 void NoteStatusChange::apply(qint64 noteKey, const QString& status, const QDateTime& now)
 {
-    // The previous status is read inside the transaction, before anything is written.
-    const auto rows = m_db.rows(QStringLiteral("SELECT 送货单号, 状态 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}});
+    // The previous status is read inside the transaction with the row locked, so
+    // two workstations changing the same note at once move its stock once.
+    const auto rows = m_db.rows(QStringLiteral("SELECT 送货单号, 状态 FROM shd WHERE rid = :k") + m_db.sql().forUpdate(),
+                                {{QStringLiteral("k"), noteKey}});
     if (rows.isEmpty())
         return;
     const QString noteNumber = rows.first().value(QStringLiteral("送货单号")).toString();
     const QString previous = rows.first().value(QStringLiteral("状态")).toString();
-    const bool wasOut = NoteStatus::goodsOut(previous);
-    const bool isOut = NoteStatus::goodsOut(status);
-    if (wasOut && !isOut)
-        moveStock(noteNumber, +1);
-    else if (!wasOut && isOut)
-        moveStock(noteNumber, -1);
+    StockMoves(m_db).forStatusChange(noteNumber, previous, status);
 
     const QVariantMap key{{QStringLiteral("k"), noteKey}, {QStringLiteral("zt"), status}};
     if (status == NoteStatus::SignedBack) {
@@ -102,12 +73,16 @@ NoteStatusChange::Outcome NoteStatusChange::markMany(const QList<qint64>& noteKe
 NoteStatusChange::Outcome NoteStatusChange::remove(qint64 noteKey)
 {
     Outcome o;
-    const QString status = m_db.scalar(QStringLiteral("SELECT 状态 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}}).toString();
+    Transaction tx(m_db);
+    const QString status = m_db.scalar(QStringLiteral("SELECT 状态 FROM shd WHERE rid = :k") + m_db.sql().forUpdate(),
+                                       {{QStringLiteral("k"), noteKey}})
+                               .toString();
     if (status != NoteStatus::Unprinted) {
         o.refusal = notUnprintedDeleteText();
         return o;
     }
     o.done = removeUnprinted({noteKey}) > 0;
+    tx.commit();
     return o;
 }
 
@@ -117,7 +92,7 @@ int NoteStatusChange::removeUnprinted(const QList<qint64>& noteKeys)
     int removed = 0;
     for (qint64 k : noteKeys) {
         const QVariantMap p{{QStringLiteral("k"), k}, {QStringLiteral("wdy"), NoteStatus::Unprinted}};
-        const auto rows = m_db.rows(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k AND 状态 = :wdy"), p);
+        const auto rows = m_db.rows(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k AND 状态 = :wdy") + m_db.sql().forUpdate(), p);
         if (rows.isEmpty())
             continue;
         const QString noteNumber = rows.first().value(QStringLiteral("送货单号")).toString();

@@ -44,7 +44,6 @@ public:
     static QString deleteQuestion() { return QStringLiteral("您是否真的要删除这笔送货单记录吗?"); }
 
 private:
-    void moveStock(const QString& number, int sign);
     void apply(qint64 noteKey, const QString& status, const QDateTime& now);
 
     Database& m_db;

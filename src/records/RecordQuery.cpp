@@ -32,9 +32,7 @@ constexpr int CommonHits = 2000;
 // ILIKE on citext compares).
 QString contains(const Database& db, const QString& column, const QString& param)
 {
-    if (db.isSQLite())
-        return db.likeIgnoringCase(column, param);
-    return QStringLiteral("lower(%1::text) LIKE lower(:%2)").arg(column, param);
+    return db.sql().containsIndexed(column, param);
 }
 
 // The literal runs of a typed text between its wildcards that a trigram index
@@ -85,7 +83,7 @@ bool fewHits(const Database& db, const QString& index, const QString& match)
 void chooseRoad(const Database& db, RecordStatement& s, const QString& index, const QString& match,
                 const QString& plain, const QString& indexed)
 {
-    if (!db.isSQLite() || match.isEmpty()) {
+    if (!db.sql().trigramTables() || match.isEmpty()) {
         s.from = plain;
     } else if (fewHits(db, index, match)) {
         s.from = indexed;

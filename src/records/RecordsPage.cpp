@@ -9,7 +9,7 @@
 #include "records/NoteCopier.h"
 #include "records/NoteEditWindow.h"
 #include "records/NoteEditor.h"
-#include "records/NoteStatus.h"
+#include "core/NoteStatus.h"
 #include "records/NoteStatusChange.h"
 #include "records/RecordList.h"
 #include "records/RecordQuery.h"

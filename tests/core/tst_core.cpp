@@ -1,13 +1,48 @@
 #include "core/Calendar.h"
 #include "core/Rights.h"
+#include "core/StockQuantity.h"
 
 #include <QtTest>
 
 using namespace ostrel;
 
+namespace {
+std::optional<double> opt(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); }
+} // namespace
+
 class TestCore : public QObject {
     Q_OBJECT
 private slots:
+    void lineStockQuantity_data()
+    {
+        QTest::addColumn<QVariant>("quantity");
+        QTest::addColumn<QVariant>("loose");
+        QTest::addColumn<QVariant>("perUnit");
+        QTest::addColumn<QVariant>("expected"); // null: the line moves nothing
+        const QVariant none;
+        QTest::newRow("4 + 3/12") << QVariant(4.0) << QVariant(3.0) << QVariant(12.0) << QVariant(4.25);
+        QTest::newRow("1/8 rounds half to even") << QVariant(2.0) << QVariant(1.0) << QVariant(8.0) << QVariant(2.12);
+        QTest::newRow("loose without pieces per unit") << QVariant(4.0) << QVariant(3.0) << none << QVariant(4.0);
+        QTest::newRow("pieces per unit 0 counts 数量 alone") << QVariant(4.0) << QVariant(3.0) << QVariant(0.0) << QVariant(4.0);
+        QTest::newRow("no loose pieces") << QVariant(4.0) << none << QVariant(12.0) << QVariant(4.0);
+        QTest::newRow("loose only") << none << QVariant(6.0) << QVariant(12.0) << QVariant(0.5);
+        QTest::newRow("2 + 5/4") << QVariant(2.0) << QVariant(5.0) << QVariant(4.0) << QVariant(3.25);
+        QTest::newRow("0 + 3/2: 数量 0 is a quantity") << QVariant(0.0) << QVariant(3.0) << QVariant(2.0) << QVariant(1.5);
+        QTest::newRow("loose only, no pieces per unit") << none << QVariant(6.0) << none << QVariant(0.0);
+        QTest::newRow("neither: nothing") << none << none << QVariant(12.0) << none;
+    }
+    void lineStockQuantity()
+    {
+        QFETCH(QVariant, quantity);
+        QFETCH(QVariant, loose);
+        QFETCH(QVariant, perUnit);
+        QFETCH(QVariant, expected);
+        const auto got = ostrel::lineStockQuantity(opt(quantity), opt(loose), opt(perUnit));
+        QCOMPARE(got.has_value(), !expected.isNull());
+        if (got)
+            QCOMPARE(*got, expected.toDouble());
+    }
+
     void weekdayName_data()
     {
         QTest::addColumn<QDate>("date");

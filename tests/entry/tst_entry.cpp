@@ -1,7 +1,7 @@
 #include "core/ChineseAmount.h"
 #include "core/NoteNumber.h"
 #include "data/Database.h"
-#include "entry/NoteNumbering.h"
+#include "domain/NoteNumbering.h"
 #include "entry/NoteSaver.h"
 #include "entry/QuickEntry.h"
 #include "entry/WorkingLines.h"

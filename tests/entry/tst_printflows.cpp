@@ -2,7 +2,8 @@
 #include "entry/EntryPage.h"
 #include "entry/WorkingLines.h"
 #include "printing/FormatWindow.h"
-#include "printing/PreviewPrint.h"
+#include "domain/NoteNumbering.h"
+#include "entry/NoteSaver.h"
 #include "report/Prepared.h"
 #include "report/Report.h"
 #include "support/ScriptedPrompter.h"
@@ -86,29 +87,6 @@ struct Page {
 class TestPrintFlows : public QObject {
     Q_OBJECT
 private slots:
-    void stockQuantityOfALine_data()
-    {
-        QTest::addColumn<QVariant>("q");
-        QTest::addColumn<QVariant>("s");
-        QTest::addColumn<QVariant>("u");
-        QTest::addColumn<double>("expected");
-        QTest::newRow("q + s/u") << QVariant(2.0) << QVariant(5.0) << QVariant(4.0) << 3.25;
-        QTest::newRow("half to even") << QVariant(2.0) << QVariant(1.0) << QVariant(8.0) << 2.12;
-        QTest::newRow("no unit") << QVariant(2.0) << QVariant(5.0) << QVariant() << 2.0;
-        QTest::newRow("loose only") << QVariant() << QVariant(3.0) << QVariant(4.0) << 0.75;
-        QTest::newRow("loose without unit") << QVariant() << QVariant(3.0) << QVariant() << 0.0;
-        QTest::newRow("quantity only") << QVariant(4.0) << QVariant() << QVariant(6.0) << 4.0;
-    }
-    void stockQuantityOfALine()
-    {
-        QFETCH(QVariant, q);
-        QFETCH(QVariant, s);
-        QFETCH(QVariant, u);
-        QFETCH(double, expected);
-        const auto opt = [](const QVariant& v) { return v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt; };
-        QCOMPARE(PreviewPrint::stockQuantity(opt(q), opt(s), opt(u)), expected);
-    }
-
     void previewPrintCountsOutAndSavesAfterTheWindow_data()
     {
         QTest::addColumn<QVariant>("loose");
@@ -181,8 +159,11 @@ private slots:
                     QStringLiteral("rid"));
         p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->setText(QStringLiteral("X1"));
         p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 3.0, {}, {}, QStringLiteral("DD1"));
+        bool opened = false;
+        p.inWindow = [&](FormatWindow&) { opened = true; };
         p.click("BitBtn18");
         QVERIFY(p.prompter.lastText().contains(QStringLiteral("X1")));
+        QVERIFY(!opened); // refused before anything could be printed under a taken number
         QCOMPARE(p.stock("P1").toDouble(), 10.0);
         QVERIFY(p.order().value(QStringLiteral("送货数量")).isNull());
         QCOMPARE(p.notes(), 1);
@@ -228,7 +209,7 @@ private slots:
     {
         Page p;
         p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 4.0);
-        p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 0.0, 3.0, 2.0); // loose only: 数量 counts 0
+        p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 0.0, 3.0, 2.0); // loose only: 3 pieces of 2 = 1.5
         p.click("BitBtn19");
         QCOMPARE(p.notes(QStringLiteral("未打印")), 1);
         QCOMPARE(p.stock("P1").toDouble(), 10.0);
@@ -253,7 +234,7 @@ private slots:
         printSavedNote(&p.page, p.t.db(), p.session, rid);
         QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
         QCOMPARE(p.stock("P1").toDouble(), 6.0);
-        QCOMPARE(p.stock("P2").toDouble(), 0.0);
+        QCOMPARE(p.stock("P2").toDouble(), -1.5); // the loose pieces leave stock too, as voiding puts them back
         QCOMPARE(p.shown.size(), 2);
         QCOMPARE(p.shown[1].pages.value(0).textsOf(QStringLiteral("spmc")),
                  (QStringList{QStringLiteral("螺丝"), QStringLiteral("垫片")}));
@@ -262,6 +243,86 @@ private slots:
         QCOMPARE(p.stock("P1").toDouble(), 6.0);
         QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
         QCOMPARE(p.shown.size(), 3);
+    }
+
+    void thePaperNumberIsTheSavedNumber()
+    {
+        // Another workstation saves a note while the format window is open: the
+        // number printed was claimed first, so it is the number this note keeps.
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 1.0);
+        const QString shownNumber = p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->text();
+        auto other = p.t.openSecond();
+        other->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("乙")}}, QStringLiteral("psid"));
+        other->execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 数量) VALUES ('乙', 1)"));
+        QString otherNumber;
+        p.inWindow = [&](FormatWindow& w) {
+            w.printNamed();
+            NoteDraft d;
+            d.customerName = QStringLiteral("乙");
+            d.shownNumber = shownNumber; // it was shown the same number
+            otherNumber = NoteSaver(*other, p.session).save(d, QStringLiteral("已打印")).number;
+        };
+        p.click("BitBtn18");
+        QCOMPARE(p.shown.value(0).pages.value(0).textsOf(QStringLiteral("shdno")), QStringList{shownNumber});
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 送货单号 FROM shd WHERE 客户名称 = '甲'")).toString(), shownNumber);
+        QVERIFY(!otherNumber.isEmpty());
+        QVERIFY(otherNumber != shownNumber);
+    }
+
+    void aNumberNothingCameOfIsGivenBack()
+    {
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 1.0);
+        const qint64 counter = NoteNumbering(p.t.db()).counter();
+        // The lines are emptied on another workstation while the window is open: nothing is saved.
+        p.inWindow = [&](FormatWindow&) {
+            QCOMPARE(NoteNumbering(p.t.db()).counter(), counter + 1); // claimed while the window is open
+            p.t.openSecond()->execute(QStringLiteral("UPDATE cust_sp SET 数量 = NULL"));
+        };
+        p.click("BitBtn18");
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("送货数量不能为零!"));
+        QCOMPARE(p.notes(), 0);
+        QCOMPARE(NoteNumbering(p.t.db()).counter(), counter);
+    }
+
+    void directPrintSavesOnlyWhatThePrinterAccepted_data()
+    {
+        QTest::addColumn<QString>("printerAnswer"); // empty: accepted
+        QTest::newRow("accepted") << QString();
+        QTest::newRow("refused") << QStringLiteral("打印机没有响应。");
+    }
+    void directPrintSavesOnlyWhatThePrinterAccepted()
+    {
+        QFETCH(QString, printerAnswer);
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 2.0, 3.0, 4.0);
+        const QString shownNumber = p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->text();
+        const qint64 counter = NoteNumbering(p.t.db()).counter();
+        bool writableMeanwhile = false;
+        QStringList printedNumbers;
+        p.page.setNotePrinter([&](const report::PreparedReport& pages) {
+            printedNumbers = pages.pages.value(0).textsOf(QStringLiteral("shdno"));
+            // Nothing holds the data while the printer works: another workstation can write.
+            writableMeanwhile = p.t->transactionDepth() == 0
+                                && p.t.openSecond()->execute(QStringLiteral("UPDATE djno SET 进仓单号 = 进仓单号")) == 1;
+            return printerAnswer;
+        });
+        p.click("BitBtn10");
+        QVERIFY(writableMeanwhile);
+        QCOMPARE(printedNumbers, QStringList{shownNumber});
+        if (printerAnswer.isEmpty()) {
+            QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
+            QCOMPARE(p.t->scalar(QStringLiteral("SELECT 送货单号 FROM shd")).toString(), shownNumber);
+            QCOMPARE(p.stock("P1").toDouble(), 10.0 - 2.75);
+            QCOMPARE(NoteNumbering(p.t.db()).counter(), counter + 1);
+        } else {
+            QCOMPARE(p.prompter.lastText(), printerAnswer);
+            QCOMPARE(p.notes(), 0);
+            QCOMPARE(p.stock("P1").toDouble(), 10.0);
+            QCOMPARE(NoteNumbering(p.t.db()).counter(), counter); // given back
+            QCOMPARE(p.page.lines()->value(0, QStringLiteral("数量")).toDouble(), 2.0);
+        }
     }
 
     void recordPrintOfAnotherStatusMovesNothing_data()

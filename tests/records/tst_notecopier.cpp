@@ -1,5 +1,5 @@
 #include "core/NoteNumber.h"
-#include "entry/NoteNumbering.h"
+#include "domain/NoteNumbering.h"
 #include "data/Database.h"
 #include "records/NoteCopier.h"
 #include "support/TestDatabase.h"

@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace ostrel {
 
@@ -29,11 +28,5 @@ QString menuRefusal(const QString& status);
 // The refusal shown by the batch window (worded slightly differently there).
 QString batchRefusal(const QString& status);
 } // namespace NoteStatus
-
-// How much of a line a status change moves in or out of stock: 数量 plus the
-// loose pieces as a fraction of a unit, to the cent. Nothing for a line with
-// neither 数量 nor 散数; loose pieces without a usable 单位数量 (empty or 0) add nothing.
-std::optional<double> lineStockQuantity(std::optional<double> quantity, std::optional<double> loose,
-                                        std::optional<double> piecesPerUnit);
 
 } // namespace ostrel

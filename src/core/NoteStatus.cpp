@@ -1,6 +1,4 @@
-#include "records/NoteStatus.h"
-
-#include "core/Money.h"
+#include "core/NoteStatus.h"
 
 namespace ostrel {
 
@@ -45,17 +43,6 @@ QString NoteStatus::batchRefusal(const QString& status)
         break;
     }
     return {};
-}
-
-std::optional<double> lineStockQuantity(std::optional<double> quantity, std::optional<double> loose,
-                                        std::optional<double> piecesPerUnit)
-{
-    if (!quantity && !loose)
-        return std::nullopt;
-    double pieces = 0;
-    if (loose && piecesPerUnit && *piecesPerUnit != 0)
-        pieces = round2(*loose / *piecesPerUnit);
-    return quantity.value_or(0) + pieces;
 }
 
 } // namespace ostrel

@@ -1,0 +1,45 @@
+#include "domain/CompanySettings.h"
+
+#include "data/Database.h"
+
+namespace ostrel {
+
+namespace {
+const QString RowInForce = QStringLiteral("SELECT * FROM 销货单位 ORDER BY 中文简称, rid LIMIT 1");
+}
+
+CompanySettings CompanySettings::load(const Database& db)
+{
+    CompanySettings s;
+    const auto rows = db.rows(RowInForce);
+    if (rows.isEmpty())
+        return s;
+    const QVariantMap& r = rows.first();
+    s.key = r.value(QStringLiteral("rid")).toLongLong();
+    s.row = r;
+    s.companyName = r.value(QStringLiteral("中文名称")).toString();
+    s.numberingRule = r.value(QStringLiteral("月天格式")).toString();
+    s.customPrefix = r.value(QStringLiteral("自定格式")).toString();
+    s.defaultFormat = r.value(QStringLiteral("默认格式")).toString();
+    s.typedNumbers = r.value(QStringLiteral("是否生成单号")).toBool();
+    s.addNewProducts = r.value(QStringLiteral("是否追加")).toBool();
+    s.clearListAfterSave = r.value(QStringLiteral("是否删除")).toBool();
+    s.hidePurchasePrices = r.value(QStringLiteral("不显示单价")).toBool();
+    s.standardLook = r.value(QStringLiteral("标准主题")).toBool();
+    s.showCustomerDetails = r.value(QStringLiteral("是否显示客户")).toBool();
+    return s;
+}
+
+void CompanySettings::write(Database& db, const QString& field, const QVariant& value)
+{
+    static const QStringList writable{QStringLiteral("默认格式"), QStringLiteral("月天格式"), QStringLiteral("自定格式"),
+                                      QStringLiteral("是否生成单号")};
+    // Field names reach the statement text, so only known ones are taken.
+    if (!writable.contains(field))
+        throw DbError(QStringLiteral("公司资料没有可写的字段“%1”。").arg(field));
+    db.execute(QStringLiteral("UPDATE 销货单位 SET %1 = :v WHERE rid = (SELECT rid FROM 销货单位 ORDER BY 中文简称, rid LIMIT 1)")
+                   .arg(field),
+               {{QStringLiteral("v"), value}});
+}
+
+} // namespace ostrel

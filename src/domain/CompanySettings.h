@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <QVariantMap>
+
+namespace ostrel {
+
+class Database;
+
+// The company record in force: the first 销货单位 row in 中文简称 order (the row
+// key breaking ties). Numbering, printing, the main window and every other reader
+// take it from here, read afresh for every operation.
+struct CompanySettings {
+    qint64 key = 0;              // rid of the row in force; 0 when there is none
+    QVariantMap row;             // every field, for the layouts' company objects
+    QString companyName;         // 中文名称
+    QString numberingRule;       // 月天格式
+    QString customPrefix;        // 自定格式
+    QString defaultFormat;       // 默认格式
+    bool typedNumbers = false;   // 是否生成单号: numbers typed by hand
+    bool addNewProducts = false; // 是否追加
+    bool clearListAfterSave = false; // 是否删除
+    bool hidePurchasePrices = false; // 不显示单价
+    bool standardLook = false;       // 标准主题
+    bool showCustomerDetails = true; // 是否显示客户
+
+    static CompanySettings load(const Database& db);
+    // Writes one field of the row in force.
+    static void write(Database& db, const QString& field, const QVariant& value);
+};
+
+} // namespace ostrel

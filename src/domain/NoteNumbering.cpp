@@ -1,0 +1,178 @@
+#include "domain/NoteNumbering.h"
+
+#include "core/NoteNumber.h"
+#include "data/Database.h"
+#include "data/Transaction.h"
+#include "domain/CompanySettings.h"
+
+namespace ostrel {
+
+namespace {
+bool allDigits(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The counter row, locked for the rest of the transaction.
+QVariantMap counterRow(const Database& db)
+{
+    return db.rows(QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno") + db.sql().forUpdate()).value(0);
+}
+} // namespace
+
+QString NoteNumbering::Parts::text() const
+{
+    return prefix + pad4(sequence);
+}
+
+qint64 NoteNumbering::counter() const
+{
+    return m_db.scalar(QStringLiteral("SELECT 送货单号 FROM djno")).toLongLong();
+}
+
+bool NoteNumbering::numberTaken(const QString& number) const
+{
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toInt()
+           > 0;
+}
+
+void NoteNumbering::moveCounterPastTodaysNotes(const QDate& today, const QString& prefix)
+{
+    // The highest sequence among today's notes under this prefix, compared as
+    // numbers: as texts "…9999" would sort after "…10000".
+    qint64 highest = -1;
+    for (const QString& number : m_db.texts(QStringLiteral("SELECT 送货单号 FROM shd WHERE 日期 = :d"),
+                                            {{QStringLiteral("d"), deliveryDateText(today)}})) {
+        if (!number.startsWith(prefix))
+            continue;
+        const QString sequence = number.mid(prefix.size());
+        if (sequence.size() >= 4 && sequence.size() <= 15 && allDigits(sequence))
+            highest = std::max(highest, sequence.toLongLong());
+    }
+    if (highest < 0)
+        return;
+    // Only ever forward: a number handed out must never come round again.
+    m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n WHERE 送货单号 IS NULL OR 送货单号 < :n"),
+                 {{QStringLiteral("n"), highest + 1}});
+}
+
+NoteNumbering::Parts NoteNumbering::next(const QDate& today)
+{
+    const CompanySettings settings = CompanySettings::load(m_db);
+    const QString prefix = numberPrefix(settings.numberingRule, today, settings.customPrefix);
+    const bool restarts = ruleRestarts(settings.numberingRule);
+    Transaction tx(m_db);
+    const QString stored = counterRow(m_db).value(QStringLiteral("送货单日期")).toString().trimmed();
+    Parts shown;
+    if (restarts && stored.compare(prefix.trimmed()) < 0) {
+        m_db.execute(QStringLiteral("UPDATE djno SET 送货单日期 = :p, 送货单号 = 1"), {{QStringLiteral("p"), prefix}});
+        shown = {prefix, 1};
+    } else {
+        const bool clockWentBack = restarts && stored.compare(prefix.trimmed()) > 0;
+        shown.prefix = clockWentBack ? stored : prefix;
+        moveCounterPastTodaysNotes(today, shown.prefix);
+        shown.sequence = counter();
+    }
+    tx.commit();
+    return shown;
+}
+
+void NoteNumbering::setHighestUsed(qint64 highest)
+{
+    m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral("n"), highest + 1}});
+}
+
+std::optional<NoteNumbering::Parts> NoteNumbering::split(const QString& shown, const QString& shownPrefix) const
+{
+    QStringList prefixes;
+    if (!shownPrefix.isEmpty())
+        prefixes << shownPrefix;
+    const CompanySettings settings = CompanySettings::load(m_db);
+    prefixes << numberPrefix(settings.numberingRule, QDate::currentDate(), settings.customPrefix)
+             << m_db.scalar(QStringLiteral("SELECT 送货单日期 FROM djno")).toString().trimmed();
+    // The longest matching prefix first, so "2024051" never wins over "202405".
+    std::sort(prefixes.begin(), prefixes.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& prefix : prefixes) {
+        const QString sequence = shown.mid(prefix.size());
+        if (shown.startsWith(prefix) && sequence.size() >= 4 && sequence.size() <= 15 && allDigits(sequence))
+            return Parts{prefix, sequence.toLongLong()};
+    }
+    if (shown.size() < 4 || !allDigits(shown.right(4)))
+        return std::nullopt;
+    return Parts{shown.left(shown.size() - 4), shown.right(4).toLongLong()};
+}
+
+NoteNumbering::Claim NoteNumbering::claim(const QString& shown, const QString& shownPrefix)
+{
+    Claim c;
+    const QString text = shown.trimmed();
+    if (text.isEmpty()) {
+        c.refusal = noNumberText();
+        return c;
+    }
+    Transaction tx(m_db);
+    const QVariantMap row = counterRow(m_db);
+    if (CompanySettings::load(m_db).typedNumbers) {
+        // Typed numbers are kept as typed; two notes never share one.
+        if (numberTaken(shown)) {
+            c.refusal = takenNumberText(shown);
+            return c;
+        }
+        c.number = shown;
+        tx.commit();
+        return c;
+    }
+    const std::optional<Parts> parts = split(text, shownPrefix);
+    if (!parts) {
+        c.refusal = QStringLiteral("送货单号“%1”不是自动生成的单号，请重新生成单号。").arg(shown);
+        return c;
+    }
+    // The counter decides: when another workstation saved since the number was
+    // shown, this note takes the counter's number rather than the shown one.
+    qint64 n = row.value(QStringLiteral("送货单号")).toLongLong();
+    Parts number{parts->prefix, n};
+    // A counter set back by hand must not hand out a number a saved note already has.
+    while (numberTaken(number.text()))
+        number.sequence = ++n;
+    m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral("n"), n + 1}});
+    tx.commit();
+    c.number = number.text();
+    c.sequence = n;
+    return c;
+}
+
+NoteNumbering::Claim NoteNumbering::claimNext(const QDate& today)
+{
+    Transaction tx(m_db);
+    const Parts shown = next(today);
+    Claim c;
+    qint64 n = shown.sequence;
+    Parts number = shown;
+    while (numberTaken(number.text()))
+        number.sequence = ++n;
+    m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral("n"), n + 1}});
+    tx.commit();
+    c.number = number.text();
+    c.sequence = n;
+    return c;
+}
+
+bool NoteNumbering::giveBack(const Claim& claim)
+{
+    if (!claim.sequence)
+        return false;
+    Transaction tx(m_db);
+    counterRow(m_db);
+    const int changed = m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n WHERE 送货单号 = :after"),
+                                     {{QStringLiteral("n"), *claim.sequence}, {QStringLiteral("after"), *claim.sequence + 1}});
+    tx.commit();
+    return changed == 1;
+}
+
+} // namespace ostrel

@@ -1,0 +1,46 @@
+#pragma once
+#include "domain/NoteFields.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace ostrel {
+
+class Database;
+
+// Every change of sp.库存 made by a delivery note, in one place. Each line moves
+// its stock quantity (数量 + 散数 ÷ 单位数量, see lineStockQuantity), the same on
+// the way out and on the way back, so a note printed and then voided leaves the
+// stock exactly where it was. Runs in the caller's transaction: the moves commit
+// with the note or status they belong to.
+class StockMoves {
+public:
+    explicit StockMoves(Database& db) : m_db(db) {}
+
+    // Direct print: the customer's working lines with a quantity leave stock.
+    void outForDirectPrint(const QString& customer);
+    // Preview print: the same, and the customer-order lines (ddd) the working
+    // lines were drawn from record what this note delivers.
+    void outForPreviewPrint(const QString& customer);
+    // A saved note counted out (its first print from the records page or the batch window).
+    void outForSavedNote(const QString& number);
+    // A saved note's goods back into stock.
+    void backForSavedNote(const QString& number);
+    // A status change of a saved note: its goods move once when the change
+    // crosses between a status with the goods out and one without.
+    void forStatusChange(const QString& number, const QString& from, const QString& to);
+
+    // The stock quantities of lines summed per product, in the order products first appear.
+    static QList<QPair<QString, double>> perProduct(const QList<StockLine>& lines);
+
+private:
+    QList<StockLine> workingLines(const QString& customer) const;
+    QList<StockLine> savedLines(const QString& number) const;
+    void move(const QList<StockLine>& lines, int sign);
+    void recordOrderDeliveries(const QList<StockLine>& lines);
+
+    Database& m_db;
+};
+
+} // namespace ostrel

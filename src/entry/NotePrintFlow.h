@@ -1,0 +1,56 @@
+#pragma once
+#include "core/Session.h"
+#include "entry/NoteSaver.h"
+#include "printing/NotePrinter.h"
+
+#include <functional>
+
+namespace ostrel::report {
+struct PreparedReport;
+}
+
+namespace ostrel {
+
+class Database;
+
+// How the note being entered is finished: printed directly, printed through the
+// format window, or saved to print later. No widgets: the page hands in its draft,
+// the note as the layouts see it, and how to print or show the format window.
+//
+// The number on paper is the number saved: it is claimed before anything prints,
+// and given back when nothing came of it (no later number was claimed meanwhile).
+// No save waits for a printer: pages are rendered and spooled outside any
+// transaction; the note, its stock and its status commit once the printer accepted.
+class NotePrintFlow {
+public:
+    struct Outcome {
+        QString number;  // the number the note was saved under; empty when nothing was saved
+        QString refusal; // why not, for the user
+        bool saved() const { return !number.isEmpty(); }
+    };
+    // Prints prepared pages without a dialog; returns why not (empty when the printer accepted).
+    using Printer = std::function<QString(const report::PreparedReport& pages, const QString& documentName)>;
+    // Shows the format window for the note (modal); the user prints from it as often as they like.
+    using FormatWindow = std::function<void(const CurrentNote& note)>;
+
+    NotePrintFlow(Database& db, const Session& session) : m_db(db), m_session(session) {}
+
+    // "送货单直接打印&Y": the default layout printed, then the note saved as 已打印 with its goods out.
+    Outcome printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer);
+    // "送货单预览打印&V": the format window, then the note saved as 已打印 with its goods out and the
+    // customer orders it delivers on updated — whatever happened in the window.
+    Outcome previewPrint(const NoteDraft& draft, CurrentNote note, const FormatWindow& window);
+    // "以后打印&K": saved as 未打印; nothing moves until it is first printed.
+    Outcome saveForLater(const NoteDraft& draft);
+
+private:
+    // Checks the note has lines and claims its number; a refusal when not.
+    Outcome claimFor(const NoteDraft& draft, NoteNumbering::Claim& claim);
+    Outcome saveClaimed(const NoteDraft& draft, const NoteNumbering::Claim& claim,
+                        const std::function<void(Database&)>& stock);
+
+    Database& m_db;
+    Session m_session;
+};
+
+} // namespace ostrel
