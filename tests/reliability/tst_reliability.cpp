@@ -437,7 +437,9 @@ private slots:
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
         QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
 
+        // Every report is weighed before failing, so a failure lists all that went wrong.
         QMap<QString, QStringList> savedBy;
+        QStringList problems;
         for (int i = 0; i < workers; ++i) {
             Workstation& w = *ws[i];
             QVERIFY2(w.finishedCleanly(), qPrintable(w.describe()));
@@ -449,21 +451,23 @@ private slots:
                 const int stored = db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n AND 客户名称 = :c"), mine).toInt();
                 if (step == QStringLiteral("saved ") + number) {
                     savedBy[number] << customerName(i);
-                    QVERIFY2(stored == 1, qPrintable(QStringLiteral("%1 reported %2 as saved; stored %3 times")
-                                                         .arg(customerName(i), number).arg(stored)));
-                } else {
-                    QCOMPARE(step, QStringLiteral("refused %1 %2").arg(number, NoteSaver::takenNumberText(number)));
-                    QVERIFY2(stored == 0, qPrintable(QStringLiteral("%1 was told %2 was refused, but it was stored")
-                                                         .arg(customerName(i), number)));
+                    if (stored != 1)
+                        problems << QStringLiteral("%1 was told %2 was saved; it is stored %3 times").arg(customerName(i), number).arg(stored);
+                } else if (step != QStringLiteral("refused %1 %2").arg(number, NoteSaver::takenNumberText(number))) {
+                    problems << QStringLiteral("%1 was told neither saved nor refused: %2").arg(customerName(i), step);
+                } else if (stored != 0) {
+                    problems << QStringLiteral("%1 was told %2 was refused, but it is stored").arg(customerName(i), number);
                 }
             }
         }
-        for (const QString& number : typed)
-            QVERIFY2(savedBy.value(number).size() == 1,
-                     qPrintable(QStringLiteral("%1 reported saved by %2 workstations: %3")
-                                    .arg(number)
-                                    .arg(savedBy.value(number).size())
-                                    .arg(savedBy.value(number).join(QLatin1Char(',')))));
+        for (const QString& number : typed) {
+            if (savedBy.value(number).size() != 1)
+                problems << QStringLiteral("%1 saved by %2 workstations (%3)")
+                                .arg(number)
+                                .arg(savedBy.value(number).size())
+                                .arg(savedBy.value(number).join(QLatin1Char(',')));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
         QCOMPARE(numbersSavedTwice(db), QStringList());
         QCOMPARE(allNumbers(db), typed);
         const QString notWhole = broken(db, LinesPerNote);
@@ -543,6 +547,8 @@ private slots:
             note = printOneNote(t, customer);
             QVERIFY(note > 0);
         }
+        // Whole units only: the loose-piece difference between printing and voiding is
+        // simultaneousSaves' to show, and must not hide what a kill leaves behind.
         const QStringList work = job == QLatin1String("save")
                                      ? saveJob(0, customer, WholeUnits, May1) << QStringLiteral("--count") << QStringLiteral("100000")
                                      : QStringList{QStringLiteral("--job"), QStringLiteral("mark"), QStringLiteral("--note-key"),
@@ -552,7 +558,7 @@ private slots:
 
         QRandomGenerator random(seed);
         int stepsDone = 0;
-        for (int kill = 1; kill <= 6; ++kill) {
+        for (int kill = 1; kill <= 12; ++kill) {
             Workstations ws;
             ws.push_back(std::make_unique<Workstation>(t, work));
             Workstation& w = *ws.front();
