@@ -20,6 +20,8 @@ public:
     static bool onPostgres();
     // Opens a second connection to the same data (another workstation).
     std::unique_ptr<Database> openSecond() const;
+    // Where the data is: the SQLite file, or the PostgreSQL database of this test process.
+    const ConnectionSettings& settings() const { return m_settings; }
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,605 @@
+// Several workstations on one data file or one PostgreSQL database, each a
+// process of its own (reliability_worker), saving notes and changing their
+// status at once, and being killed part-way. Afterwards the data must still
+// hold together: every number once, every note whole, stock in step with the
+// notes and their statuses.
+
+#include "core/NoteNumber.h"
+#include "data/Database.h"
+#include "entry/NoteSaver.h"
+#include "support/TestDatabase.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace ostrel;
+using ostrel::test::TestDatabase;
+
+namespace {
+
+const QDate Apr30(2024, 4, 30);
+const QDate May1(2024, 5, 1);
+const int StepTimeoutMs = 20000; // one step of every workstation; a hung one fails the test
+const double StartStock = 1000;
+
+// K1001 comes in dozens, K1002 in eights, K1003 only whole.
+const QString WholeUnits = QStringLiteral("K1001:2,K1002:1,K1003:4");
+const QString WithLoosePieces = QStringLiteral("K1001:2:3,K1002:1:1,K1003:4");
+const int LinesPerNote = 3;
+
+void addProducts(Database& db)
+{
+    const struct {
+        const char* code;
+        const char* name;
+        QVariant perUnit;
+    } products[] = {{"K1001", "螺丝", 12.0}, {"K1002", "垫片", 8.0}, {"K1003", "胶带", QVariant()}};
+    for (const auto& p : products)
+        db.insert(QStringLiteral("sp"),
+                  {{QStringLiteral("商品编号"), QString::fromUtf8(p.code)}, {QStringLiteral("名称"), QString::fromUtf8(p.name)},
+                   {QStringLiteral("售价"), 6.0}, {QStringLiteral("单位数量"), p.perUnit}, {QStringLiteral("库存"), StartStock}},
+                  QStringLiteral("编号"));
+}
+
+qint64 addCustomer(Database& db, const QString& name)
+{
+    return db.insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), name}}, QStringLiteral("psid"));
+}
+
+void setNumbering(Database& db, const QString& rule, bool typed, qint64 counter, const QString& storedPrefix)
+{
+    db.execute(QStringLiteral("UPDATE 销货单位 SET 月天格式 = :r, 是否生成单号 = :t"),
+               {{QStringLiteral("r"), rule}, {QStringLiteral("t"), typed}});
+    db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n, 送货单日期 = :p"),
+               {{QStringLiteral("n"), counter}, {QStringLiteral("p"), storedPrefix}});
+}
+
+QString customerName(int i)
+{
+    return QStringLiteral("客户%1").arg(i);
+}
+
+// --- one workstation -------------------------------------------------------
+
+class Workstation {
+public:
+    Workstation(const TestDatabase& t, const QStringList& job)
+    {
+        const ConnectionSettings& s = t.settings();
+        QStringList args;
+        if (s.dialect == Dialect::SQLite)
+            args << QStringLiteral("--sqlite") << s.sqliteFile;
+        else
+            args << QStringLiteral("--pg-database") << s.databaseName;
+        m_process.setProgram(QStringLiteral(RELIABILITY_WORKER));
+        m_process.setArguments(args + job);
+        m_process.start();
+    }
+    ~Workstation()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QStringList lines()
+    {
+        m_pending += m_process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            m_lines << QString::fromUtf8(m_pending.left(end));
+            m_pending.remove(0, end + 1);
+        }
+        return m_lines;
+    }
+    bool ready() { return lines().contains(QStringLiteral("ready")); }
+    // The lines of finished steps (saved, refused, marked, error).
+    QStringList steps()
+    {
+        QStringList s = lines();
+        s.removeAll(QStringLiteral("ready"));
+        s.removeAll(QStringLiteral("finished"));
+        return s;
+    }
+    bool exited() { return m_process.state() == QProcess::NotRunning; }
+    bool finishedCleanly()
+    {
+        return exited() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0
+            && lines().contains(QStringLiteral("finished"));
+    }
+    void go() { m_process.write("go\n"); }
+    void endInput() { m_process.closeWriteChannel(); }
+    void kill()
+    {
+        m_process.kill(); // SIGKILL: no clean-up of any kind in the worker
+        m_process.waitForFinished(5000);
+    }
+    QString describe()
+    {
+        return QStringLiteral("[worker %1: %2 | stderr: %3]")
+            .arg(m_process.arguments().join(QLatin1Char(' ')), lines().join(QStringLiteral(" / ")),
+                 QString::fromUtf8(m_process.readAllStandardError()).trimmed());
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_pending;
+    QStringList m_lines;
+};
+
+using Workstations = std::vector<std::unique_ptr<Workstation>>;
+
+template<typename Pred>
+bool waitAll(Workstations& ws, Pred pred, int timeoutMs = StepTimeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (auto& w : ws) {
+                if (!pred(*w))
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
+}
+
+QString describeAll(Workstations& ws)
+{
+    QString text;
+    for (auto& w : ws)
+        text += QLatin1Char('\n') + w->describe();
+    return text;
+}
+
+// Lets every workstation take its next step at the same moment and waits until each has.
+bool lockstepRound(Workstations& ws, int round)
+{
+    for (auto& w : ws)
+        w->go();
+    return waitAll(ws, [&](Workstation& w) { return w.steps().size() > round || w.exited(); });
+}
+
+bool finishAll(Workstations& ws)
+{
+    for (auto& w : ws)
+        w->endInput();
+    return waitAll(ws, [](Workstation& w) { return w.exited(); });
+}
+
+// --- what the data must look like ------------------------------------------
+
+QStringList numbersSavedTwice(Database& db)
+{
+    return db.texts(QStringLiteral("SELECT 送货单号 || ' x' || count(*) FROM shd GROUP BY 送货单号 HAVING count(*) > 1 "
+                                   "ORDER BY 送货单号"));
+}
+
+// Empty when every note has exactly its lines and every line its note.
+QString broken(Database& db, int linesPerNote)
+{
+    QStringList problems;
+    const QStringList bare = db.texts(QStringLiteral(
+        "SELECT 送货单号 FROM shd WHERE NOT EXISTS (SELECT 1 FROM shdsp WHERE shdsp.送货单号 = shd.送货单号)"));
+    if (!bare.isEmpty())
+        problems << QStringLiteral("notes without lines: ") + bare.join(QLatin1Char(','));
+    const QStringList orphans = db.texts(QStringLiteral(
+        "SELECT DISTINCT 送货单号 FROM shdsp WHERE NOT EXISTS (SELECT 1 FROM shd WHERE shd.送货单号 = shdsp.送货单号)"));
+    if (!orphans.isEmpty())
+        problems << QStringLiteral("lines without a note: ") + orphans.join(QLatin1Char(','));
+    const QStringList partial = db.texts(
+        QStringLiteral("SELECT 送货单号 || ' has ' || count(*) FROM shdsp GROUP BY 送货单号 HAVING count(*) <> :n"),
+        {{QStringLiteral("n"), linesPerNote}});
+    if (!partial.isEmpty())
+        problems << QStringLiteral("notes with a wrong number of lines (each has %1): ").arg(linesPerNote)
+                        + partial.join(QLatin1Char(','));
+    return problems.join(QStringLiteral("; "));
+}
+
+qint64 cents(double v)
+{
+    return std::llround(v * 100);
+}
+
+// The stock a line moves, in cents: 数量 + 散数 ÷ 单位数量 rounded to cents, halves to even.
+qint64 lineCents(const QVariantMap& line)
+{
+    qint64 c = cents(line.value(QStringLiteral("数量")).toDouble());
+    const QVariant loose = line.value(QStringLiteral("散数"));
+    const double perUnit = line.value(QStringLiteral("单位数量")).toDouble();
+    if (!loose.isNull() && perUnit != 0)
+        c += qint64(std::nearbyint(loose.toDouble() * 100 / perUnit));
+    return c;
+}
+
+// Empty when 库存 of every product is its start value less the goods of the notes whose goods are out.
+QString stockOutOfStep(Database& db)
+{
+    static const QStringList out = {QStringLiteral("已打印"), QStringLiteral("已签回"), QStringLiteral("已收款"),
+                                    QStringLiteral("已过账"), QStringLiteral("外发单")};
+    QMap<QString, qint64> expected;
+    for (const QString& code : db.texts(QStringLiteral("SELECT 商品编号 FROM sp")))
+        expected[code] = cents(StartStock);
+    const auto lines = db.rows(QStringLiteral("SELECT shd.状态, shdsp.商品编号, shdsp.数量, shdsp.散数, shdsp.单位数量 "
+                                              "FROM shdsp JOIN shd ON shd.送货单号 = shdsp.送货单号"));
+    for (const QVariantMap& line : lines) {
+        if (out.contains(line.value(QStringLiteral("状态")).toString()))
+            expected[line.value(QStringLiteral("商品编号")).toString()] -= lineCents(line);
+    }
+    QStringList problems;
+    for (const QVariantMap& p : db.rows(QStringLiteral("SELECT 商品编号, 库存 FROM sp ORDER BY 商品编号"))) {
+        const QString code = p.value(QStringLiteral("商品编号")).toString();
+        const qint64 have = cents(p.value(QStringLiteral("库存")).toDouble());
+        if (have != expected.value(code))
+            problems << QStringLiteral("%1 库存 %2, expected %3").arg(code).arg(have / 100.0, 0, 'f', 2).arg(expected.value(code) / 100.0, 0, 'f', 2);
+    }
+    return problems.join(QStringLiteral("; "));
+}
+
+QString integrity(Database& db)
+{
+    if (!db.isSQLite())
+        return QStringLiteral("ok");
+    return db.texts(QStringLiteral("PRAGMA integrity_check")).join(QLatin1Char(' '));
+}
+
+QStringList expectedNumbers(const QString& prefix, int first, int count)
+{
+    QStringList n;
+    for (int i = 0; i < count; ++i)
+        n << prefix + pad4(first + i);
+    return n;
+}
+
+QStringList allNumbers(Database& db)
+{
+    return db.texts(QStringLiteral("SELECT 送货单号 FROM shd ORDER BY 送货单号"));
+}
+
+// On PostgreSQL a killed worker's server process goes on a little while; wait until it has,
+// so that the next case's schema and the final drop of the database find no one connected.
+void settle(Database& db)
+{
+    if (db.isSQLite())
+        return;
+    const bool alone = QTest::qWaitFor(
+        [&] {
+            return db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                            "AND pid <> pg_backend_pid()"))
+                       .toInt()
+                == 0;
+        },
+        5000);
+    if (!alone)
+        qWarning("a killed workstation's server process is still connected");
+}
+
+QStringList saveJob(int worker, qint64 customerKey, const QString& lines, const QDate& today)
+{
+    return {QStringLiteral("--job"), QStringLiteral("save"), QStringLiteral("--customer"), customerName(worker),
+            QStringLiteral("--customer-key"), QString::number(customerKey), QStringLiteral("--lines"), lines,
+            QStringLiteral("--today"), today.toString(Qt::ISODate), QStringLiteral("--user"),
+            QStringLiteral("ws%1").arg(worker)};
+}
+
+// Saves one 已打印 note through a worker and returns its key in shd.
+qint64 printOneNote(TestDatabase& t, qint64 customerKey)
+{
+    Workstations ws;
+    ws.push_back(std::make_unique<Workstation>(t, saveJob(0, customerKey, WholeUnits, May1) << QStringLiteral("--count")
+                                                                                              << QStringLiteral("1")));
+    if (!waitAll(ws, [](Workstation& w) { return w.exited(); }) || !ws.front()->finishedCleanly()
+        || !ws.front()->steps().value(0).startsWith(QStringLiteral("saved "))) {
+        qWarning("%s", qPrintable(describeAll(ws)));
+        return 0;
+    }
+    return t->scalar(QStringLiteral("SELECT rid FROM shd WHERE 送货单号 = :n"),
+                     {{QStringLiteral("n"), ws.front()->steps().value(0).mid(6)}})
+        .toLongLong();
+}
+
+} // namespace
+
+class TestReliability : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo::exists(QStringLiteral(RELIABILITY_WORKER)), RELIABILITY_WORKER);
+    }
+
+    // Workstations print notes for their own customers at the same moments: every note gets
+    // a number of its own, in one unbroken run, whole, and its goods leave the stock once.
+    void simultaneousSaves_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("whole units") << 3 << 8 << WholeUnits;
+        // The printed note counts the loose pieces out as a void puts them back.
+        QTest::newRow("with loose pieces") << 3 << 8 << WithLoosePieces;
+    }
+    void simultaneousSaves()
+    {
+        QFETCH(int, workers);
+        QFETCH(int, notes);
+        QFETCH(QString, lines);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setNumbering(db, NumberingRule::Monthly, false, 1, QStringLiteral("202405"));
+        Workstations ws;
+        for (int i = 0; i < workers; ++i)
+            ws.push_back(std::make_unique<Workstation>(
+                t, saveJob(i, addCustomer(db, customerName(i)), lines, May1)
+                       << QStringLiteral("--count") << QString::number(notes) << QStringLiteral("--gate")));
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        for (int round = 0; round < notes; ++round)
+            QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+
+        for (int i = 0; i < workers; ++i) {
+            Workstation& w = *ws[i];
+            QVERIFY2(w.finishedCleanly(), qPrintable(w.describe()));
+            for (const QString& step : w.steps()) {
+                QVERIFY2(step.startsWith(QStringLiteral("saved ")), qPrintable(w.describe()));
+                QCOMPARE(db.scalar(QStringLiteral("SELECT 客户名称 FROM shd WHERE 送货单号 = :n"),
+                                   {{QStringLiteral("n"), step.mid(6)}})
+                             .toString(),
+                         customerName(i));
+            }
+        }
+        QCOMPARE(numbersSavedTwice(db), QStringList());
+        QCOMPARE(allNumbers(db), expectedNumbers(QStringLiteral("202405"), 1, workers * notes));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 送货单号 FROM djno")).toInt(), workers * notes + 1);
+        const QString notWhole = broken(db, LinesPerNote);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+        const QString stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(stock));
+    }
+
+    // The counter still stands at April's prefix when the first workstation starts on
+    // 1 May: exactly one of the workstations starting together restarts the sequence,
+    // and May's notes run from 0001 without a gap while April's keep their numbers.
+    void automaticNumbersAcrossAMonthChange()
+    {
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setNumbering(db, NumberingRule::Monthly, false, 57, QStringLiteral("202404"));
+        const int notes = 4;
+        const auto runDay = [&](const QDate& day, int workers, int firstWorker) {
+            Workstations ws;
+            for (int i = firstWorker; i < firstWorker + workers; ++i)
+                ws.push_back(std::make_unique<Workstation>(
+                    t, saveJob(i, addCustomer(db, customerName(i)), WholeUnits, day)
+                           << QStringLiteral("--count") << QString::number(notes) << QStringLiteral("--gate")));
+            // Every workstation shows its first number as it starts, before any is let go.
+            bool ok = waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); });
+            for (int round = 0; ok && round < notes; ++round)
+                ok = lockstepRound(ws, round);
+            ok = ok && finishAll(ws);
+            QString report;
+            for (auto& w : ws) {
+                if (!w->finishedCleanly() || w->steps().size() != notes
+                    || !w->steps().filter(QRegularExpression(QStringLiteral("^(?!saved )"))).isEmpty())
+                    report += w->describe();
+            }
+            return ok && report.isEmpty() ? QString() : QStringLiteral("not all saved") + report + describeAll(ws);
+        };
+
+        QString problem = runDay(Apr30, 2, 0);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        problem = runDay(May1, 3, 2);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+        QCOMPARE(numbersSavedTwice(db), QStringList());
+        QCOMPARE(allNumbers(db),
+                 expectedNumbers(QStringLiteral("202404"), 57, 2 * notes) + expectedNumbers(QStringLiteral("202405"), 1, 3 * notes));
+        const auto counter = db.rows(QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno")).value(0);
+        QCOMPARE(counter.value(QStringLiteral("送货单日期")).toString().trimmed(), QStringLiteral("202405"));
+        QCOMPARE(counter.value(QStringLiteral("送货单号")).toInt(), 3 * notes + 1);
+        const QString notWhole = broken(db, LinesPerNote);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+    }
+
+    // Numbers typed by hand on several workstations at once, the same numbers at the same
+    // moments: each number is saved once, and every workstation that did not save it was
+    // told so with the refusal (never "saved", never a database error).
+    void typedNumbersAreSavedOnce_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("2 workstations") << 2;
+        QTest::newRow("4 workstations") << 4;
+    }
+    void typedNumbersAreSavedOnce()
+    {
+        QFETCH(int, workers);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setNumbering(db, NumberingRule::Monthly, true, 1, QStringLiteral("202405"));
+        const QStringList typed = {"A-101", "A-102", "A-103", "A-104", "A-105", "A-106"};
+        Workstations ws;
+        for (int i = 0; i < workers; ++i)
+            ws.push_back(std::make_unique<Workstation>(
+                t, saveJob(i, addCustomer(db, customerName(i)), WholeUnits, May1)
+                       << QStringLiteral("--numbers") << typed.join(QLatin1Char(',')) << QStringLiteral("--gate")));
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        for (int round = 0; round < typed.size(); ++round)
+            QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+
+        // Every report is weighed before failing, so a failure lists all that went wrong.
+        QMap<QString, QStringList> savedBy;
+        QStringList problems;
+        for (int i = 0; i < workers; ++i) {
+            Workstation& w = *ws[i];
+            QVERIFY2(w.finishedCleanly(), qPrintable(w.describe()));
+            QCOMPARE(w.steps().size(), typed.size());
+            for (int s = 0; s < typed.size(); ++s) {
+                const QString step = w.steps().at(s);
+                const QString number = typed.at(s);
+                const QVariantMap mine{{QStringLiteral("n"), number}, {QStringLiteral("c"), customerName(i)}};
+                const int stored = db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n AND 客户名称 = :c"), mine).toInt();
+                if (step == QStringLiteral("saved ") + number) {
+                    savedBy[number] << customerName(i);
+                    if (stored != 1)
+                        problems << QStringLiteral("%1 was told %2 was saved; it is stored %3 times").arg(customerName(i), number).arg(stored);
+                } else if (step != QStringLiteral("refused %1 %2").arg(number, NoteSaver::takenNumberText(number))) {
+                    problems << QStringLiteral("%1 was told neither saved nor refused: %2").arg(customerName(i), step);
+                } else if (stored != 0) {
+                    problems << QStringLiteral("%1 was told %2 was refused, but it is stored").arg(customerName(i), number);
+                }
+            }
+        }
+        for (const QString& number : typed) {
+            if (savedBy.value(number).size() != 1)
+                problems << QStringLiteral("%1 saved by %2 workstations (%3)")
+                                .arg(number)
+                                .arg(savedBy.value(number).size())
+                                .arg(savedBy.value(number).join(QLatin1Char(',')));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        QCOMPARE(numbersSavedTwice(db), QStringList());
+        QCOMPARE(allNumbers(db), typed);
+        const QString notWhole = broken(db, LinesPerNote);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+    }
+
+    // Several workstations mark the same printed note at the same moments: all void it,
+    // then all mark it printed again, round after round. Whatever the interleaving, its
+    // goods go back once per void and out once per reprint.
+    void simultaneousStatusChanges_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("2 workstations") << 2;
+        QTest::newRow("3 workstations") << 3;
+        QTest::newRow("4 workstations") << 4;
+    }
+    void simultaneousStatusChanges()
+    {
+        QFETCH(int, workers);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        const qint64 note = printOneNote(t, addCustomer(db, customerName(0)));
+        QVERIFY(note > 0);
+        QString stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(QStringLiteral("after printing: ") + stock));
+
+        const QStringList turns = {QStringLiteral("已作废"), QStringLiteral("已打印")};
+        const int rounds = 6;
+        Workstations ws;
+        for (int i = 0; i < workers; ++i)
+            ws.push_back(std::make_unique<Workstation>(
+                t, QStringList{QStringLiteral("--job"), QStringLiteral("mark"), QStringLiteral("--note-key"),
+                               QString::number(note), QStringLiteral("--statuses"), turns.join(QLatin1Char(',')),
+                               QStringLiteral("--count"), QString::number(rounds), QStringLiteral("--gate"),
+                               QStringLiteral("--user"), QStringLiteral("ws%1").arg(i)}));
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        for (int round = 0; round < rounds; ++round) {
+            const QString status = turns.at(round % turns.size());
+            QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
+            for (auto& w : ws)
+                QVERIFY2(w->steps().value(round) == QStringLiteral("marked ") + status, qPrintable(w->describe()));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT 状态 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), note}}).toString(),
+                     status);
+            stock = stockOutOfStep(db);
+            QVERIFY2(stock.isEmpty(), qPrintable(QStringLiteral("round %1, %2 workstations marked %3 at once: ")
+                                                     .arg(round + 1)
+                                                     .arg(workers)
+                                                     .arg(status)
+                                                 + stock));
+        }
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+    }
+
+    // A workstation killed (SIGKILL) at a random moment while it saves notes or changes a
+    // note's status, again and again: the file stays sound, every note is whole or absent,
+    // the numbers run on without a gap, stock agrees with the notes, and the next
+    // workstation carries on from there.
+    void killedWorkstation_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("while saving") << QStringLiteral("save") << quint32(20240501);
+        QTest::newRow("while changing a status") << QStringLiteral("mark") << quint32(20240502);
+    }
+    void killedWorkstation()
+    {
+        QFETCH(QString, job);
+        QFETCH(quint32, seed);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setNumbering(db, NumberingRule::Monthly, false, 1, QStringLiteral("202405"));
+        const qint64 customer = addCustomer(db, customerName(0));
+        qint64 note = 0;
+        if (job == QLatin1String("mark")) {
+            note = printOneNote(t, customer);
+            QVERIFY(note > 0);
+        }
+        // Whole units only: the loose-piece difference between printing and voiding is
+        // simultaneousSaves' to show, and must not hide what a kill leaves behind.
+        const QStringList work = job == QLatin1String("save")
+                                     ? saveJob(0, customer, WholeUnits, May1) << QStringLiteral("--count") << QStringLiteral("100000")
+                                     : QStringList{QStringLiteral("--job"), QStringLiteral("mark"), QStringLiteral("--note-key"),
+                                                   QString::number(note), QStringLiteral("--statuses"),
+                                                   QStringLiteral("已作废,已打印"), QStringLiteral("--count"),
+                                                   QStringLiteral("100000")};
+
+        QRandomGenerator random(seed);
+        int stepsDone = 0;
+        for (int kill = 1; kill <= 12; ++kill) {
+            Workstations ws;
+            ws.push_back(std::make_unique<Workstation>(t, work));
+            Workstation& w = *ws.front();
+            QVERIFY2(waitAll(ws, [](Workstation& x) { return x.ready() || x.exited(); }), qPrintable(w.describe()));
+            QTest::qWait(int(random.bounded(10, 160)));
+            QVERIFY2(!w.exited(), qPrintable(w.describe()));
+            w.kill();
+            const QStringList steps = w.steps();
+            stepsDone += int(steps.size());
+            QVERIFY2(steps.filter(QRegularExpression(QStringLiteral("^(error|refused) "))).isEmpty(), qPrintable(w.describe()));
+            settle(db);
+
+            const QString context = QStringLiteral("after kill %1 (%2 steps done in all): ").arg(kill).arg(stepsDone);
+            QCOMPARE(integrity(db), QStringLiteral("ok"));
+            QString problem = broken(db, LinesPerNote);
+            QVERIFY2(problem.isEmpty(), qPrintable(context + problem));
+            QCOMPARE(numbersSavedTwice(db), QStringList());
+            const QStringList numbers = allNumbers(db);
+            QCOMPARE(numbers, expectedNumbers(QStringLiteral("202405"), 1, int(numbers.size())));
+            problem = stockOutOfStep(db);
+            QVERIFY2(problem.isEmpty(), qPrintable(context + problem));
+        }
+        QVERIFY2(stepsDone > 0, "no kill came after a finished step");
+
+        // The next workstation finds nothing held and carries on.
+        const qint64 before = db.scalar(QStringLiteral("SELECT count(*) FROM shd")).toLongLong();
+        Workstations ws;
+        QStringList once = work;
+        once[once.indexOf(QStringLiteral("--count")) + 1] = QStringLiteral("1");
+        ws.push_back(std::make_unique<Workstation>(t, once));
+        QVERIFY2(waitAll(ws, [](Workstation& x) { return x.exited(); }) && ws.front()->finishedCleanly(),
+                 qPrintable(describeAll(ws)));
+        const QString step = ws.front()->steps().value(0);
+        if (job == QLatin1String("save"))
+            QCOMPARE(step, QStringLiteral("saved 202405") + pad4(before + 1));
+        else
+            QVERIFY2(step.startsWith(QStringLiteral("marked ")), qPrintable(step));
+        const QString stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(stock));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReliability)
+#include "tst_reliability.moc"
