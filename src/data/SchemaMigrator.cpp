@@ -10,7 +10,7 @@
 
 #include <functional>
 
-// The default layouts are compiled into a library of their own (src/printing/layouts);
+// The default layouts are compiled into a library of their own (resources/layouts);
 // referencing its initialiser keeps the linker from dropping it from a static build.
 static void loadDefaultLayoutResources()
 {

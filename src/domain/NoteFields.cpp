@@ -4,22 +4,20 @@
 
 namespace ostrel {
 
-namespace {
-std::optional<double> number(const QVariant& v)
+std::optional<double> storedNumber(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
+    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
         return std::nullopt;
     return v.toDouble();
 }
-} // namespace
 
 StockLine StockLine::fromRow(const QVariantMap& row)
 {
     StockLine line;
     line.productCode = row.value(NoteField::ProductCode).toString();
-    line.quantity = number(row.value(NoteField::Quantity));
-    line.loose = number(row.value(NoteField::Loose));
-    line.piecesPerUnit = number(row.value(NoteField::PiecesPerUnit));
+    line.quantity = storedNumber(row.value(NoteField::Quantity));
+    line.loose = storedNumber(row.value(NoteField::Loose));
+    line.piecesPerUnit = storedNumber(row.value(NoteField::PiecesPerUnit));
     line.orderNumber = row.value(NoteField::OrderNumber).toString();
     return line;
 }

@@ -26,6 +26,9 @@ inline const QString Stock = QStringLiteral("库存");            // sp
 // quantity or loose pieces. Column names unqualified.
 inline const QString LineHasQuantitySql = QStringLiteral("(数量 > 0 OR 散数 > 0)");
 
+// A stored number as the rules read it: an empty field (null, or blank text) is no number.
+std::optional<double> storedNumber(const QVariant& value);
+
 // One line as far as stock is concerned, read from shdsp or cust_sp.
 struct StockLine {
     QString productCode;

@@ -2,16 +2,11 @@
 
 #include "core/LineMath.h"
 #include "data/Database.h"
+#include "domain/NoteFields.h"
 
 namespace ostrel {
 
 namespace {
-std::optional<double> number(const QVariant& v)
-{
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
-        return std::nullopt;
-    return v.toDouble();
-}
 QVariant stored(const std::optional<double>& v)
 {
     return v ? QVariant(*v) : QVariant();
@@ -20,15 +15,15 @@ QVariant stored(const std::optional<double>& v)
 LineNumbers numbersOf(const QVariantMap& row)
 {
     LineNumbers n;
-    n.quantity = number(row.value(QStringLiteral("数量")));
-    n.price = number(row.value(QStringLiteral("售价")));
-    n.discount = number(row.value(QStringLiteral("折扣")));
-    n.loose = number(row.value(QStringLiteral("散数")));
-    n.loosePrice = number(row.value(QStringLiteral("散数单价")));
-    n.taxRate = number(row.value(QStringLiteral("税率")));
-    n.taxInclusive = number(row.value(QStringLiteral("含税单价")));
-    n.tax = number(row.value(QStringLiteral("税额")));
-    n.amount = number(row.value(QStringLiteral("金额")));
+    n.quantity = storedNumber(row.value(QStringLiteral("数量")));
+    n.price = storedNumber(row.value(QStringLiteral("售价")));
+    n.discount = storedNumber(row.value(QStringLiteral("折扣")));
+    n.loose = storedNumber(row.value(QStringLiteral("散数")));
+    n.loosePrice = storedNumber(row.value(QStringLiteral("散数单价")));
+    n.taxRate = storedNumber(row.value(QStringLiteral("税率")));
+    n.taxInclusive = storedNumber(row.value(QStringLiteral("含税单价")));
+    n.tax = storedNumber(row.value(QStringLiteral("税额")));
+    n.amount = storedNumber(row.value(QStringLiteral("金额")));
     return n;
 }
 

@@ -3,13 +3,12 @@
 #include "core/ChineseAmount.h"
 #include "core/NoteNumber.h"
 #include "data/Database.h"
-#include "entry/NoteNumbering.h"
-#include "entry/NoteSaver.h"
+#include "domain/NoteNumbering.h"
+#include "entry/NotePrintFlow.h"
 #include "entry/QuickEntry.h"
 #include "entry/WorkingLines.h"
 #include "records/NoteStatusChange.h"
 
-#include <QDateTime>
 
 namespace ostrel::reliability {
 
@@ -48,23 +47,16 @@ NoteActions::Saved NoteActions::printDirect(const QString& customerName, const Q
     draft.shownNumber = shownNumber;
     draft.dateText = deliveryDateText(today);
     draft.amountInWords = amountInWords(grid.total());
-
-    // The direct print button counts the goods out with this statement inside the
-    // saving transaction. It lives in the entry window (EntryPage::printDirect),
-    // between the number claim and the printing, with no routine of its own to
-    // call; this is the same statement, to be replaced by that routine once the
-    // print flow has one.
-    const auto countOut = [&](Database& db, const QString&) {
-        const QVariantMap who{{QStringLiteral("k"), customerName}};
-        const QString lines = QStringLiteral("FROM cust_sp WHERE 客户名称 = :k AND (数量 > 0 OR 散数 > 0)");
-        db.execute(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - (SELECT COALESCE(SUM(cust_sp.数量), 0) %1 "
-                                  "AND cust_sp.商品编号 = sp.商品编号) WHERE 商品编号 IN (SELECT 商品编号 %1)")
-                       .arg(lines),
-                   who);
-    };
-    const NoteSaver::Result r = NoteSaver(m_db, m_session)
-                                    .save(draft, QStringLiteral("已打印"), countOut,
-                                          QDateTime(today, QTime::currentTime()));
+    CurrentNote note;
+    note.psid = m_db.scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = :k"), {{QStringLiteral("k"), customerName}})
+                    .toLongLong();
+    note.customerName = customerName;
+    note.source.dateText = draft.dateText;
+    note.source.amountInWords = draft.amountInWords;
+    note.source.total = grid.total();
+    // The default layout is filled and "printed" by a printer that accepts every page.
+    const auto printer = [](const report::PreparedReport&, const QString&) { return QString(); };
+    const NotePrintFlow::Outcome r = NotePrintFlow(m_db, m_session).printDirect(draft, note, printer);
     return {r.number, r.refusal};
 }
 

@@ -524,8 +524,9 @@ private slots:
 
     // A workstation killed (SIGKILL) at a random moment while it saves notes or changes a
     // note's status, again and again: the file stays sound, every note is whole or absent,
-    // the numbers run on without a gap, stock agrees with the notes, and the next
-    // workstation carries on from there.
+    // no number is saved twice, stock agrees with the notes, and the next workstation
+    // carries on from there. A number claimed for a print the killed workstation never
+    // finished stays used (its paper may exist), so the saved numbers may skip it.
     void killedWorkstation_data()
     {
         QTest::addColumn<QString>("job");
@@ -577,14 +578,18 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(context + problem));
             QCOMPARE(numbersSavedTwice(db), QStringList());
             const QStringList numbers = allNumbers(db);
-            QCOMPARE(numbers, expectedNumbers(QStringLiteral("202405"), 1, int(numbers.size())));
+            for (int i = 0; i < numbers.size(); ++i) {
+                QVERIFY2(numbers[i].startsWith(QStringLiteral("202405")) && numbers[i].size() == 10,
+                         qPrintable(context + numbers[i]));
+                QVERIFY2(i == 0 || numbers[i] > numbers[i - 1], qPrintable(context + numbers.join(QLatin1Char(' '))));
+            }
             problem = stockOutOfStep(db);
             QVERIFY2(problem.isEmpty(), qPrintable(context + problem));
         }
         QVERIFY2(stepsDone > 0, "no kill came after a finished step");
 
         // The next workstation finds nothing held and carries on.
-        const qint64 before = db.scalar(QStringLiteral("SELECT count(*) FROM shd")).toLongLong();
+        const QString highest = allNumbers(db).value(allNumbers(db).size() - 1);
         Workstations ws;
         QStringList once = work;
         once[once.indexOf(QStringLiteral("--count")) + 1] = QStringLiteral("1");
@@ -593,7 +598,7 @@ private slots:
                  qPrintable(describeAll(ws)));
         const QString step = ws.front()->steps().value(0);
         if (job == QLatin1String("save"))
-            QCOMPARE(step, QStringLiteral("saved 202405") + pad4(before + 1));
+            QVERIFY2(step.startsWith(QStringLiteral("saved 202405")) && step.mid(6) > highest, qPrintable(step + u' ' + highest));
         else
             QVERIFY2(step.startsWith(QStringLiteral("marked ")), qPrintable(step));
         const QString stock = stockOutOfStep(db);
