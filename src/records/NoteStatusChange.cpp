@@ -5,6 +5,8 @@
 #include "core/NoteStatus.h"
 #include "domain/StockMoves.h"
 
+#include <algorithm>
+
 
 namespace ostrel {
 
@@ -62,8 +64,12 @@ NoteStatusChange::Outcome NoteStatusChange::markMany(const QList<qint64>& noteKe
         o.refusal = NoteStatus::menuRefusal(status);
         return o;
     }
+    // Rows are locked in key order, so two workstations marking overlapping
+    // batches wait for each other instead of deadlocking.
+    QList<qint64> keys = noteKeys;
+    std::sort(keys.begin(), keys.end());
     Transaction tx(m_db);
-    for (qint64 k : noteKeys)
+    for (qint64 k : keys)
         apply(k, status, now);
     tx.commit();
     o.done = true;
@@ -88,9 +94,11 @@ NoteStatusChange::Outcome NoteStatusChange::remove(qint64 noteKey)
 
 int NoteStatusChange::removeUnprinted(const QList<qint64>& noteKeys)
 {
+    QList<qint64> keys = noteKeys;
+    std::sort(keys.begin(), keys.end());
     Transaction tx(m_db);
     int removed = 0;
-    for (qint64 k : noteKeys) {
+    for (qint64 k : keys) {
         const QVariantMap p{{QStringLiteral("k"), k}, {QStringLiteral("wdy"), NoteStatus::Unprinted}};
         const auto rows = m_db.rows(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k AND 状态 = :wdy") + m_db.sql().forUpdate(), p);
         if (rows.isEmpty())
