@@ -97,13 +97,15 @@ private slots:
         addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
         const qint64 psid = t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = '甲'")).toLongLong();
         t->execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '甲')"), {{QStringLiteral("p"), psid}});
+        t->execute(QStringLiteral("INSERT INTO cust_sp (客户名称) VALUES ('甲')")); // from a pick list: no psid
         t->execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称) VALUES ('A', '甲改')"));
         CustomerList list(t.db());
         list.search(QStringLiteral("甲"));
         QCOMPARE(list.model()->rowCount(), 1);
         list.model()->setValue(0, QStringLiteral("客户名称"), QStringLiteral("甲改"));
         QCOMPARE(list.save(), QString());
-        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲改'")), 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲改'")), 2);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲'")), 0);
         list.remove(0);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '甲改'")), 0);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM khdj")), 0);
