@@ -134,14 +134,25 @@ private slots:
         w.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); // 增加
         const int row = w.list().model()->rowCount() - 1;
         w.list().model()->setValue(row, QStringLiteral("客户名称"), QStringLiteral("新开户"));
-        // Searching first writes the new customer rather than dropping it.
-        w.findChild<QLineEdit*>(QStringLiteral("khloc"))->setText(QStringLiteral("新"));
-        QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        // Searching first writes the new customer rather than dropping it, and
+        // without a message box, which would take the keystrokes that follow.
+        const int shown = int(prompter.shown().size());
+        w.findChild<QLineEdit*>(QStringLiteral("khloc"))->insert(QStringLiteral("新")); // a keystroke
+        QCOMPARE(prompter.shown().size(), shown);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '新开户'")), 1);
         QCOMPARE(names(w.list()), QStringList{"新开户"});
 
+        // The save button still says so.
+        w.list().model()->setValue(0, QStringLiteral("联系人"), QStringLiteral("老王"));
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
+        QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 联系人 = '老王'")), 1);
+
         w.list().model()->setValue(0, QStringLiteral("备注"), QStringLiteral("改过"));
+        const int beforeClose = int(prompter.shown().size());
         w.close();
         QCOMPARE(closed.count(), 1);
+        QCOMPARE(prompter.shown().size(), beforeClose);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 备注 = '改过'")), 1);
     }
 
