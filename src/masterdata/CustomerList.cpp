@@ -112,8 +112,13 @@ ImportRequest CustomerList::importRequest(const QString& folder)
 {
     ImportRequest r;
     r.table = QStringLiteral("cust");
-    for (const char* f : {"客户编号", "客户名称", "送货地址", "联系人", "联系电话", "手机", "传真", "QQ", "EMAIL", "备注"})
-        r.columns.append(ImportColumn{QString::fromUtf8(f)});
+    for (const char* f : {"客户编号", "客户名称", "送货地址", "联系人", "联系电话", "手机", "传真", "QQ", "EMAIL", "备注"}) {
+        ImportColumn c{QString::fromUtf8(f)};
+        // A customer is known by its name everywhere; the list refuses one without it too.
+        if (c.field == QStringLiteral("客户名称"))
+            c.emptyRefusal = kNameRequired;
+        r.columns.append(c);
+    }
     r.fixedValues = {{QStringLiteral("FatherId"), 0}};
     r.keyField = QStringLiteral("客户名称");
     r.successMessage = QStringLiteral("导入客户操作成功！");

@@ -3,6 +3,7 @@
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreeModel.h"
 #include "masterdata/CustomerTreePanel.h"
+#include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
@@ -182,6 +183,31 @@ private slots:
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = 'O''Hara' AND FatherId = 0")), 1);
         // The tree was read again: the new customers are there.
         QVERIFY(panel.model()->findFirstContaining(QStringLiteral("O'Hara")).isValid());
+    }
+
+    void importStopsAtACustomerWithoutAName()
+    {
+        TestDatabase t;
+        const QString file = t.folder() + QStringLiteral("/客户资料.csv");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("客户编号,客户名称,送货地址,联系人,联系电话,手机,传真,QQ,EMAIL,备注\n"
+                    "K10,新客户,地址1,,,,,,,\n"
+                    "K11,,地址2,,,,,,,\n"
+                    "K12,后来的,地址3,,,,,,,\n");
+        }
+        ScriptedPrompter prompter;
+        CustomerListWindow w(t.db(), t.folder());
+        prompter.answerFile(file);
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn5"))->click();
+        QCOMPARE(prompter.shown().last().title, QStringLiteral("错误提示"));
+        QCOMPARE(prompter.lastText(), SpreadsheetImport::failureText()
+                                          + QStringLiteral("\n\n第3行：客户名称不能为空！\n此行之前已导入 1 行；此行和后面的行没有导入。"));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户编号 = 'K10'")), 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户编号 IN ('K11', 'K12')")), 0);
+        // The list shows what is there now.
+        QVERIFY(names(w.list()).contains(QStringLiteral("新客户")));
     }
 
     void finderChoosesByDoubleClickAndTheTreeSelectsTheLastMatch()
