@@ -411,6 +411,9 @@ void EntryPage::setCustomer(qint64 psid, const QString& name)
     m_psid = psid;
     showCustomer();
     m_lines->load(psid ? m_name->text() : QString(), psid);
+    // A pick list left open beside the page adds to the customer shown here.
+    if (m_productPick)
+        m_productPick->followCustomer(psid ? m_name->text() : QString());
     Q_UNUSED(name);
 }
 
