@@ -23,6 +23,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -52,6 +54,7 @@ namespace ostrel {
 namespace {
 
 const QString NoRight = QStringLiteral("您没有权限使用此功能！");
+const QString NoProductsRight = QStringLiteral("管理权限才能打开产品资料！");
 const QString HelpDocument = QStringLiteral("Ostrel送货单V32帮助.doc");
 
 QWidget* pendingPage(const QString& what, QWidget* parent)
@@ -76,6 +79,7 @@ MainWindow::MainWindow(Database& db, const DataLocation& location, QWidget* pare
     setWindowIcon(AppLook::programIcon());
     m_options = CompanyOptions::load(m_db);
 
+    buildMenu();
     buildToolBar();
     buildCustomerPanel();
     buildPages();
@@ -107,6 +111,17 @@ MainWindow::~MainWindow()
         m_tray->hide();
 }
 
+void MainWindow::buildMenu()
+{
+    QMenu* data = menuBar()->addMenu(QStringLiteral("基本资料(&Z)"));
+    data->setObjectName(QStringLiteral("dataMenu"));
+    QAction* products = data->addAction(QStringLiteral("商品资料"));
+    products->setObjectName(QStringLiteral("productsMenuItem"));
+    connect(products, &QAction::triggered, this, [this] {
+        openGated({Gate::ManageOrFinance, NoProductsRight, WindowId::Products, Navigator::Mode::Modal});
+    });
+}
+
 void MainWindow::buildToolBar()
 {
     auto* bar = new QToolBar(QStringLiteral("工具栏"), this);
@@ -132,7 +147,7 @@ void MainWindow::buildToolBar()
         {"BitBtn35", QStringLiteral("送货退货&C"), QStringLiteral("退"), green, {Gate::None, {}, WindowId::Returns, M::Modal}},
         {"BitBtn17", QStringLiteral("收款管理&D"), QStringLiteral("收"), orange, {Gate::None, {}, WindowId::Payments, M::Modal}},
         {"BitBtn23", QStringLiteral("产品资料&E"), QStringLiteral("产"), blue,
-         {Gate::ManageOrFinance, QStringLiteral("管理权限才能打开产品资料！"), WindowId::Products, M::Modal}},
+         {Gate::ManageOrFinance, NoProductsRight, WindowId::Products, M::Modal}},
         {"BitBtn24", QStringLiteral("用户管理&F"), QStringLiteral("用"), purple,
          {Gate::Manage, QStringLiteral("管理权限用户才能打开用户管理!"), WindowId::Users, M::Modeless}},
         {"BitBtn22", QStringLiteral("客户资料&G"), QStringLiteral("客"), blue,
@@ -387,6 +402,11 @@ void MainWindow::buildEntryPage()
             products->setLineReceiver([this](const QVariantMap& line) { m_entry->receivePickedLine(line); });
         });
     });
+    m_entry->setProductBrowser([this] {
+        // Browsing and editing (mode "xg"): the same window, and the same gate, as "产品资料&E".
+        openGated({Gate::ManageOrFinance, NoProductsRight, WindowId::Products, Navigator::Mode::Modal},
+                  [](QWidget* w) { static_cast<ProductWindow*>(w)->setPickMode(ProductPickMode::Edit); });
+    });
     m_entry->setCustomerFinder([this](const QPoint& mouse) {
         if (auto* finder = qobject_cast<CustomerFinder*>(m_navigator.instance(WindowId::CustomerFinder)))
             finder->placeAt(mouse);
@@ -394,11 +414,11 @@ void MainWindow::buildEntryPage()
     });
 }
 
-void MainWindow::openGated(const GatedAction& action)
+void MainWindow::openGated(const GatedAction& action, const Navigator::Prepare& extraPrepare)
 {
     if (!passGate(m_session, action.gate, action.refusal))
         return;
-    m_navigator.open(action.window, action.mode);
+    m_navigator.open(action.window, action.mode, extraPrepare);
 }
 
 void MainWindow::openReportFormats()

@@ -77,6 +77,7 @@ private:
         WindowId window{};
         Navigator::Mode mode = Navigator::Mode::Modal;
     };
+    void buildMenu();
     void buildToolBar();
     void buildCustomerPanel();
     void buildPages();
@@ -86,7 +87,7 @@ private:
     void buildEntryPage();
     void buildRecordsPage();
     void runSignIn();
-    void openGated(const GatedAction& action);
+    void openGated(const GatedAction& action, const Navigator::Prepare& extraPrepare = {});
     void openReportFormats(); // "报表设置&K"
     void switchPageFromFlowChart(Page page);
 

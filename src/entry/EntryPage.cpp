@@ -329,8 +329,17 @@ QWidget* EntryPage::buildQuickStrip()
         b->setAutoDefault(false);
         row->addWidget(b);
     }
+    m_productsButton = new QPushButton(QStringLiteral("&M商品"), strip);
+    m_productsButton->setObjectName(QStringLiteral("spzlButton"));
+    m_productsButton->setAutoDefault(false);
+    m_productsButton->hide();
+    row->addWidget(m_productsButton);
     connect(m_pickProductsButton, &QPushButton::clicked, this, &EntryPage::pickProducts);
     connect(m_pickOrdersButton, &QPushButton::clicked, this, &EntryPage::pickOrderLines);
+    connect(m_productsButton, &QPushButton::clicked, this, [this] {
+        if (m_productBrowser)
+            m_productBrowser();
+    });
     row->addStretch();
     row->addWidget(m_received);
     row->addWidget(m_owed);
@@ -400,6 +409,12 @@ void EntryPage::fillChoiceLists()
     m_grid->setPickList(QStringLiteral("产地"), m_db.texts(listQuery, {{QStringLiteral("x"), QStringLiteral("颜色")}}));
 }
 
+void EntryPage::setProductBrowser(std::function<void()> browser)
+{
+    m_productBrowser = std::move(browser);
+    m_productsButton->setVisible(bool(m_productBrowser));
+}
+
 QString EntryPage::customerName() const
 {
     return m_name->text();
@@ -410,6 +425,9 @@ void EntryPage::setCustomer(qint64 psid, const QString& name)
     m_psid = psid;
     showCustomer();
     m_lines->load(psid ? m_name->text() : QString(), psid);
+    // A pick list left open beside the page adds to the customer shown here.
+    if (m_productPick)
+        m_productPick->followCustomer(psid ? m_name->text() : QString());
     Q_UNUSED(name);
 }
 

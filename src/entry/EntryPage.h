@@ -63,6 +63,10 @@ public:
     void setProductPicker(std::function<void()> picker) { m_productPicker = std::move(picker); }
     void receivePickedLine(const QVariantMap& values);
 
+    // "&M商品": the product window for browsing and editing (mode "xg"); the
+    // button shows once the caller provides the opener.
+    void setProductBrowser(std::function<void()> browser);
+
     // The customer finder beside the customer name.
     void setCustomerFinder(std::function<void(const QPoint& mouse)> finder) { m_finder = std::move(finder); }
 
@@ -139,9 +143,11 @@ private:
     WorkingLines* m_lines = nullptr;
     QPushButton* m_pickProductsButton = nullptr;
     QPushButton* m_pickOrdersButton = nullptr;
+    QPushButton* m_productsButton = nullptr;
     ProductPickWindow* m_productPick = nullptr;
     QList<QWidget*> m_chain;
     std::function<void()> m_productPicker;
+    std::function<void()> m_productBrowser;
     std::function<void(const QPoint&)> m_finder;
     std::function<void(const report::Report&)> m_previewer;
     std::function<QString(const report::PreparedReport&)> m_printer;

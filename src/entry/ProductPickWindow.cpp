@@ -53,6 +53,8 @@ ProductPickWindow::ProductPickWindow(Database& db, QWidget* parent)
     close->setObjectName(QStringLiteral("closeButton"));
     for (QPushButton* b : {m_all, ok, close})
         b->setAutoDefault(false);
+    m_customer = new QLabel(this);
+    m_customer->setObjectName(QStringLiteral("customerLabel"));
     m_mode = new QLabel(this);
     m_mode->setObjectName(QStringLiteral("xglb"));
     m_mode->hide();
@@ -87,6 +89,8 @@ ProductPickWindow::ProductPickWindow(Database& db, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     auto* hint = new QLabel(QStringLiteral("在“选择”列打勾，按“确定”加入送货产品清单"), this);
     hint->setStyleSheet(QStringLiteral("color: #6b7f99;"));
+    buttons->addWidget(m_customer);
+    buttons->addSpacing(12);
     buttons->addWidget(hint);
     buttons->addStretch();
     buttons->addWidget(m_all);
@@ -115,12 +119,30 @@ void ProductPickWindow::start(const QString& customerName)
         m_search->clear();
     }
     m_list->rebuild(customerName);
+    m_customer->setText(QStringLiteral("客户：%1").arg(customerName));
     m_lb1->clear();
     m_lb1->addItems(m_list->categories());
     m_lb1->setCurrentIndex(-1);
     m_lb2->clear();
     m_mc->clear();
     m_all->setText(SelectAll);
+}
+
+void ProductPickWindow::followCustomer(const QString& customerName)
+{
+    // A modal list cannot see the customer change; the editor's list belongs to its note.
+    if (!isVisible() || isModal() || mode() == EditorMode)
+        return;
+    if (customerName.isEmpty()) {
+        reject();
+        return;
+    }
+    if (customerName == m_list->customerName())
+        return;
+    const QString search = m_search->text();
+    start(customerName);
+    if (!search.isEmpty())
+        m_search->setText(search);
 }
 
 void ProductPickWindow::setEditorReceiver(Receiver receiver)

@@ -28,6 +28,10 @@ public:
 
     // Rebuilds the list for this customer and resets the boxes; called before each showing.
     void start(const QString& customerName);
+    // The entry page's customer changed while the window is open beside it:
+    // the list is rebuilt for the new customer (its prices, no ticks carried
+    // over), so "确定&T" adds to the customer the page shows; no customer closes it.
+    void followCustomer(const QString& customerName);
 
     // Mode "xg": "确定&T" hands the ticked products (in code order, with the
     // list's fields, 产地 and 单位数量) to the receiver.
@@ -58,6 +62,7 @@ private:
     QComboBox* m_lb2;
     QComboBox* m_mc;
     QPushButton* m_all;
+    QLabel* m_customer;
     QLabel* m_mode;
     Receiver m_receiver;
 };

@@ -75,13 +75,39 @@ CustomerBook::Outcome CustomerBook::rename(qint64 psid, const QString& newName)
         out.refusal = TakenName.arg(name);
         return out;
     }
-    const QVariantMap params{{QStringLiteral("n"), name}, {QStringLiteral("p"), psid}};
+    const auto row = customer(psid);
+    if (!row)
+        return out;
     Transaction tx(m_db);
-    m_db.execute(QStringLiteral("UPDATE cust SET 客户名称 = :n WHERE psid = :p"), params);
-    m_db.execute(QStringLiteral("UPDATE cust_sp SET 客户名称 = :n WHERE psid = :p"), params);
+    m_db.execute(QStringLiteral("UPDATE cust SET 客户名称 = :n WHERE psid = :p"),
+                 {{QStringLiteral("n"), name}, {QStringLiteral("p"), psid}});
+    renameWorkingLines(m_db, psid, row->value(QStringLiteral("客户名称")), name);
     tx.commit();
     out.psid = psid;
     return out;
+}
+
+void CustomerBook::renameWorkingLines(Database& db, qint64 psid, const QVariant& oldName, const QVariant& newName)
+{
+    // Names are unique among customers, so the old name names this customer's lines only.
+    if (oldName.isNull() || oldName.toString().isEmpty()) {
+        db.execute(QStringLiteral("UPDATE cust_sp SET 客户名称 = :n WHERE psid = :p"),
+                   {{QStringLiteral("n"), newName}, {QStringLiteral("p"), psid}});
+        return;
+    }
+    db.execute(QStringLiteral("UPDATE cust_sp SET 客户名称 = :n WHERE psid = :p OR 客户名称 = :o"),
+               {{QStringLiteral("n"), newName}, {QStringLiteral("p"), psid}, {QStringLiteral("o"), oldName}});
+}
+
+int CustomerBook::workingLineCount(qint64 psid, const QString& name) const
+{
+    if (name.isEmpty())
+        return m_db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE psid = :p"), {{QStringLiteral("p"), psid}})
+            .toInt();
+    return m_db
+        .scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE psid = :p OR 客户名称 = :n"),
+                {{QStringLiteral("p"), psid}, {QStringLiteral("n"), name}})
+        .toInt();
 }
 
 CustomerBook::Removal CustomerBook::remove(qint64 psid)
@@ -92,7 +118,7 @@ CustomerBook::Removal CustomerBook::remove(qint64 psid)
         return Removal::Missing;
     if (m_db.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE FatherId = :p"), p).toInt() > 0)
         return Removal::HasChildren;
-    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE psid = :p"), p).toInt() > 0)
+    if (workingLineCount(psid, row->value(QStringLiteral("客户名称")).toString()) > 0)
         return Removal::HasWorkingLines;
     Transaction tx(m_db);
     m_db.execute(QStringLiteral("DELETE FROM khdj WHERE 客户名称 = :n"),

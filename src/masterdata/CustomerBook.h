@@ -38,8 +38,14 @@ public:
 
     // A new customer beside (Sibling) or below (Child) the selected one; none selected: top level.
     Outcome add(Place place, std::optional<qint64> selected, const Fields& fields);
-    // New name in cust and in the working lines that carry the customer's psid.
+    // New name in cust and on every working line of the customer.
     Outcome rename(qint64 psid, const QString& newName);
+    // A customer's working lines are the cust_sp rows with its name; lines
+    // added by the pick lists carry no psid, so the name decides. Moves them
+    // (and any line still carrying the psid under another name) to the new name.
+    static void renameWorkingLines(Database& db, qint64 psid, const QVariant& oldName, const QVariant& newName);
+    // Number of working lines of the customer, by name or psid.
+    int workingLineCount(qint64 psid, const QString& name) const;
 
     enum class Removal { Removed, HasChildren, HasWorkingLines, Missing };
     // Deletes the customer and its prices (by name), unless it has sub-customers or working lines.

@@ -2,11 +2,16 @@
 
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "masterdata/CustomerBook.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 
 #include <QHash>
 
 namespace ostrel {
+
+namespace {
+const QString kNameRequired = QStringLiteral("客户名称不能为空！");
+}
 
 CustomerList::CustomerList(Database& db, QObject* parent)
     : QObject(parent), m_db(db), m_rows(db, QStringLiteral("cust"), QStringLiteral("psid"), fields(), this)
@@ -14,9 +19,9 @@ CustomerList::CustomerList(Database& db, QObject* parent)
     // A name changed here moves the customer's working lines with it, as a rename in the tree does.
     m_rows.setUpdateHook([](Database& d, const RecordBatch& rows, int row) {
         const QVariant name = rows.value(row, QStringLiteral("客户名称"));
-        if (name != rows.originalValue(row, QStringLiteral("客户名称")))
-            d.execute(QStringLiteral("UPDATE cust_sp SET 客户名称 = :n WHERE psid = :p"),
-                      {{QStringLiteral("n"), name}, {QStringLiteral("p"), rows.key(row)}});
+        const QVariant old = rows.originalValue(row, QStringLiteral("客户名称"));
+        if (name != old)
+            CustomerBook::renameWorkingLines(d, rows.key(row).toLongLong(), old, name);
     });
     m_rows.setInsertDefaults({{QStringLiteral("FatherId"), 0}});
 }
@@ -51,7 +56,7 @@ QString CustomerList::validate() const
         const bool touched = m_rows.isNew(r) || m_rows.isChanged(r);
         if (name.isEmpty()) {
             if (touched)
-                return QStringLiteral("客户名称不能为空！");
+                return kNameRequired;
             continue;
         }
         const QString folded = name.toLower();
@@ -107,8 +112,13 @@ ImportRequest CustomerList::importRequest(const QString& folder)
 {
     ImportRequest r;
     r.table = QStringLiteral("cust");
-    for (const char* f : {"客户编号", "客户名称", "送货地址", "联系人", "联系电话", "手机", "传真", "QQ", "EMAIL", "备注"})
-        r.columns.append(ImportColumn{QString::fromUtf8(f)});
+    for (const char* f : {"客户编号", "客户名称", "送货地址", "联系人", "联系电话", "手机", "传真", "QQ", "EMAIL", "备注"}) {
+        ImportColumn c{QString::fromUtf8(f)};
+        // A customer is known by its name everywhere; the list refuses one without it too.
+        if (c.field == QStringLiteral("客户名称"))
+            c.emptyRefusal = kNameRequired;
+        r.columns.append(c);
+    }
     r.fixedValues = {{QStringLiteral("FatherId"), 0}};
     r.keyField = QStringLiteral("客户名称");
     r.successMessage = QStringLiteral("导入客户操作成功！");

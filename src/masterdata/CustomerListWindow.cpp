@@ -95,8 +95,9 @@ void CustomerListWindow::showEvent(QShowEvent* event)
 
 void CustomerListWindow::search(const QString& text)
 {
-    // Edits not yet saved are written before the list is read again, never dropped.
-    if (m_list.model()->hasPendingChanges() && !saveCustomers())
+    // Edits not yet saved are written before the list is read again, never
+    // dropped, and quietly: a message here would take the keystrokes that follow.
+    if (!writePending())
         return;
     if (text.isEmpty())
         m_list.loadAll();
@@ -118,13 +119,22 @@ void CustomerListWindow::editCustomer()
     m_grid->setFocus();
 }
 
-bool CustomerListWindow::saveCustomers()
+bool CustomerListWindow::writePending()
 {
+    if (!m_list.model()->hasPendingChanges())
+        return true;
     const QString problem = m_list.save();
     if (!problem.isEmpty()) {
         Prompter::current().refuse(problem);
         return false;
     }
+    return true;
+}
+
+bool CustomerListWindow::saveCustomers()
+{
+    if (!writePending())
+        return false;
     Prompter::current().inform(QStringLiteral("资料已保存!"));
     return true;
 }
@@ -173,13 +183,9 @@ void CustomerListWindow::exportToWps()
 
 void CustomerListWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_list.model()->hasPendingChanges()) {
-        const QString problem = m_list.save();
-        if (!problem.isEmpty()) {
-            Prompter::current().refuse(problem);
-            event->ignore();
-            return;
-        }
+    if (!writePending()) {
+        event->ignore();
+        return;
     }
     event->accept();
     emit closed();

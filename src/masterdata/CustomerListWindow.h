@@ -39,6 +39,7 @@ protected:
 
 private:
     void search(const QString& text);
+    bool writePending(); // without a message unless it fails
 
     Database& m_db;
     QString m_dataFolder;

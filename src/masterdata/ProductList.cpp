@@ -15,6 +15,7 @@ QStringList utf8List(std::initializer_list<const char*> names)
     return r;
 }
 const QString kCode = QStringLiteral("商品编号");
+const QString kCodeRequired = QStringLiteral("商品编号不能为空！");
 const QString kRemark = QStringLiteral("备注");
 const QString kPicture = QStringLiteral("商品图标");
 } // namespace
@@ -218,7 +219,7 @@ QString ProductList::writeProducts()
     // A product is known by its code everywhere; a row without one is not written.
     for (int r = 0; r < m_products.rowCount(); ++r) {
         if ((m_products.isNew(r) || m_products.isChanged(r)) && m_products.value(r, kCode).toString().trimmed().isEmpty())
-            return QStringLiteral("商品编号不能为空！");
+            return kCodeRequired;
     }
     try {
         m_products.save();
@@ -254,10 +255,17 @@ ImportRequest ProductList::importRequest(const QString& folder)
 {
     ImportRequest r;
     r.table = QStringLiteral("sp");
+    // The code is what a product needs, as in the window; any other column
+    // the sheet lacks leaves its field empty.
     for (const QString& f : fields()) {
         if (f == QStringLiteral("选择"))
             continue;
-        r.columns.append(ImportColumn{f});
+        ImportColumn c{f};
+        if (f == kCode)
+            c.emptyRefusal = kCodeRequired;
+        else
+            c.optional = true;
+        r.columns.append(c);
     }
     r.keyField = kCode;
     r.successMessage = QStringLiteral("导入商品操作成功！\n新增 %1 个商品，跳过 %2 个已存在的商品编号。");

@@ -88,8 +88,9 @@ void SupplierWindow::showEvent(QShowEvent* event)
 
 void SupplierWindow::search(const QString& text)
 {
-    // Edits not yet saved are written before the list is read again, never dropped.
-    if (m_list.model()->hasPendingChanges() && !saveSuppliers())
+    // Edits not yet saved are written before the list is read again, never
+    // dropped, and quietly: a message here would take the keystrokes that follow.
+    if (!writePending())
         return;
     if (text.isEmpty())
         m_list.loadAll();
@@ -111,14 +112,23 @@ void SupplierWindow::editSupplier()
     m_grid->setFocus();
 }
 
-bool SupplierWindow::saveSuppliers()
+bool SupplierWindow::writePending()
 {
+    if (!m_list.model()->hasPendingChanges())
+        return true;
     try {
         m_list.save();
     } catch (const DbError& e) {
         Prompter::current().refuse(QStringLiteral("数据保存不成功！\n") + e.message());
         return false;
     }
+    return true;
+}
+
+bool SupplierWindow::saveSuppliers()
+{
+    if (!writePending())
+        return false;
     Prompter::current().inform(QStringLiteral("资料已保存!"));
     return true;
 }
@@ -154,7 +164,7 @@ void SupplierWindow::exportToWps()
 
 void SupplierWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_list.model()->hasPendingChanges() && !saveSuppliers()) {
+    if (!writePending()) {
         event->ignore();
         return;
     }

@@ -34,6 +34,7 @@ protected:
 
 private:
     void search(const QString& text);
+    bool writePending(); // without a message unless it fails
     GridExport exporter() const;
 
     QString m_dataFolder;

@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "masterdata/ProductWindow.h"
+#include "widgets/DataGrid.h"
 #include "records/RecordList.h"
 #include "records/RecordsPage.h"
 #include "masterdata/CustomerTreePanel.h"
@@ -9,6 +11,7 @@
 #include "support/TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -247,6 +250,71 @@ private slots:
         f.window.findChild<QLineEdit*>(QStringLiteral("Lnode"))->setText(QStringLiteral("华联 "));
         QCOMPARE(records->records()->rowCount(), 1);
         QCOMPARE(records->records()->number(0), QStringLiteral("0001"));
+    }
+
+    void productMenuItemAndProductsButtonOpenTheProductWindow_data()
+    {
+        QTest::addColumn<bool>("fromMenu"); // the menu item "商品资料", or the entry page's "&M商品"
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("opens");
+        for (const bool menu : {true, false}) {
+            const char* what = menu ? "menu item" : "products button";
+            QTest::addRow("%s, 管理", what) << menu << QStringLiteral("管理") << true;
+            QTest::addRow("%s, 财务", what) << menu << QStringLiteral("财务") << true;
+            QTest::addRow("%s, 操作", what) << menu << QStringLiteral("操作") << false;
+            QTest::addRow("%s, no right", what) << menu << QString() << false;
+        }
+    }
+    void productMenuItemAndProductsButtonOpenTheProductWindow()
+    {
+        QFETCH(bool, fromMenu);
+        QFETCH(QString, right);
+        QFETCH(bool, opens);
+        Fixture f(right);
+        f.t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("P1")}}, QStringLiteral("编号"));
+        auto open = [&] {
+            if (fromMenu) {
+                auto* item = f.window.findChild<QAction*>(QStringLiteral("productsMenuItem"));
+                QVERIFY(item);
+                QCOMPARE(item->text(), QStringLiteral("商品资料"));
+                item->trigger();
+            } else {
+                f.window.findChild<QTabWidget*>(QStringLiteral("pgc"))->setCurrentIndex(MainWindow::NotePage);
+                QAbstractButton* b = f.button("spzlButton");
+                QVERIFY(b);
+                QCOMPARE(b->text(), QStringLiteral("&M商品"));
+                QVERIFY(b->isVisibleTo(&f.window));
+                b->click();
+            }
+        };
+        open();
+        auto* products = f.window.findChild<ProductWindow*>(QStringLiteral("TSpForm"));
+        if (!opens) {
+            QCOMPARE(f.prompter.shown().size(), 1);
+            QCOMPARE(f.prompter.shown().at(0).title, QStringLiteral("信息"));
+            QCOMPARE(f.prompter.shown().at(0).icon, Prompter::Icon::Warning);
+            QCOMPARE(f.prompter.lastText(), QStringLiteral("管理权限才能打开产品资料！"));
+            QVERIFY(!products || !products->isVisible());
+            return;
+        }
+        QVERIFY(f.prompter.shown().isEmpty());
+        QVERIFY(products && products->isVisible());
+        QCOMPARE(products->windowModality(), Qt::ApplicationModal);
+        // The menu item gives the plain list; the button browses and edits in mode "xg".
+        QCOMPARE(products->pickMode(), fromMenu ? ProductPickMode::Browse : ProductPickMode::Edit);
+        QCOMPARE(products->findChild<QLabel*>(QStringLiteral("cz"))->text(), fromMenu ? QString() : QStringLiteral("xg"));
+        QVERIFY(!products->grid()->isColumnVisible(QStringLiteral("选择")));
+        QVERIFY(products->grid()->isColumnVisible(QStringLiteral("单位")));
+        QVERIFY(!products->findChild<QAbstractButton*>(QStringLiteral("szsp"))->isVisibleTo(products));
+        // A double click in mode "xg" picks nothing: the window stays open.
+        QCOMPARE(products->list().model()->rowCount(), 1);
+        products->pickRow(0);
+        QVERIFY(products->isVisible());
+        products->close();
+        // The toolbar's entry opens the same window as the plain list again.
+        f.button("BitBtn23")->click();
+        QCOMPARE(products->pickMode(), ProductPickMode::Browse);
+        products->close();
     }
 
     void clickingACustomerOnTheFlowChartOpensTheEntryPage()

@@ -176,6 +176,44 @@ private slots:
         w->close();
     }
 
+    void pickListBesideThePageFollowsTheCustomer()
+    {
+        Page p;
+        const qint64 other = p.t->insert(u("cust"), {{u("客户名称"), u("乙")}}, u("psid"));
+        emit p.page.grid()->cellDoubleClicked(QModelIndex());
+        ProductPickWindow* w = p.page.productPickWindow();
+        QVERIFY(w && w->isVisible());
+        child<QLineEdit>(w, "cploc")->setText(u("螺丝"));
+        tick(w->grid(), u("商品编号"), u("A100"));
+
+        // Another customer picked in the tree while the list stays open.
+        p.page.setCustomer(other, u("乙"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->list()->customerName(), u("乙"));
+        QCOMPARE(w->list()->tickedCount(), 0); // 甲's ticks are not carried over
+        QCOMPARE(w->grid()->model()->rowCount(), 2); // the search still applies
+        // 乙 has no price of its own for A100: the list price, no customer named.
+        const int a = rowOf(w->grid(), u("商品编号"), u("A100"));
+        QCOMPARE(w->grid()->model()->index(a, w->grid()->columnOf(u("售价"))).data().toDouble(), 10.0);
+        QVERIFY(w->grid()->model()->index(a, w->grid()->columnOf(u("客户名称"))).data().toString().isEmpty());
+
+        tick(w->grid(), u("商品编号"), u("B200"));
+        button(w, u("确定&T"))->click();
+        QCOMPARE(p.prompter.lastText(), u("产品已加入!"));
+        // The lines went to the customer the page shows, and the page shows them.
+        QCOMPARE(p.lineCodes(), QStringList{u("B200")});
+        QCOMPARE(p.t->scalar(u("SELECT count(*) FROM cust_sp WHERE 客户名称 = '乙'")).toInt(), 1);
+        QCOMPARE(p.t->scalar(u("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲'")).toInt(), 0);
+        // The window says whom it adds to.
+        auto* whom = child<QLabel>(w, "customerLabel");
+        QVERIFY(whom);
+        QCOMPARE(whom->text(), u("客户：乙"));
+
+        // No customer selected any more: nothing to add to, the list closes.
+        p.page.setCustomer(0, QString());
+        QVERIFY(!w->isVisible());
+    }
+
     void editorModeHandsTheTickedProductsOver()
     {
         TestDatabase t;

@@ -3,6 +3,7 @@
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreeModel.h"
 #include "masterdata/CustomerTreePanel.h"
+#include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
@@ -97,13 +98,15 @@ private slots:
         addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
         const qint64 psid = t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = '甲'")).toLongLong();
         t->execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '甲')"), {{QStringLiteral("p"), psid}});
+        t->execute(QStringLiteral("INSERT INTO cust_sp (客户名称) VALUES ('甲')")); // from a pick list: no psid
         t->execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称) VALUES ('A', '甲改')"));
         CustomerList list(t.db());
         list.search(QStringLiteral("甲"));
         QCOMPARE(list.model()->rowCount(), 1);
         list.model()->setValue(0, QStringLiteral("客户名称"), QStringLiteral("甲改"));
         QCOMPARE(list.save(), QString());
-        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲改'")), 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲改'")), 2);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲'")), 0);
         list.remove(0);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '甲改'")), 0);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM khdj")), 0);
@@ -132,14 +135,25 @@ private slots:
         w.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); // 增加
         const int row = w.list().model()->rowCount() - 1;
         w.list().model()->setValue(row, QStringLiteral("客户名称"), QStringLiteral("新开户"));
-        // Searching first writes the new customer rather than dropping it.
-        w.findChild<QLineEdit*>(QStringLiteral("khloc"))->setText(QStringLiteral("新"));
-        QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        // Searching first writes the new customer rather than dropping it, and
+        // without a message box, which would take the keystrokes that follow.
+        const int shown = int(prompter.shown().size());
+        w.findChild<QLineEdit*>(QStringLiteral("khloc"))->insert(QStringLiteral("新")); // a keystroke
+        QCOMPARE(prompter.shown().size(), shown);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '新开户'")), 1);
         QCOMPARE(names(w.list()), QStringList{"新开户"});
 
+        // The save button still says so.
+        w.list().model()->setValue(0, QStringLiteral("联系人"), QStringLiteral("老王"));
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
+        QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 联系人 = '老王'")), 1);
+
         w.list().model()->setValue(0, QStringLiteral("备注"), QStringLiteral("改过"));
+        const int beforeClose = int(prompter.shown().size());
         w.close();
         QCOMPARE(closed.count(), 1);
+        QCOMPARE(prompter.shown().size(), beforeClose);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 备注 = '改过'")), 1);
     }
 
@@ -169,6 +183,31 @@ private slots:
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = 'O''Hara' AND FatherId = 0")), 1);
         // The tree was read again: the new customers are there.
         QVERIFY(panel.model()->findFirstContaining(QStringLiteral("O'Hara")).isValid());
+    }
+
+    void importStopsAtACustomerWithoutAName()
+    {
+        TestDatabase t;
+        const QString file = t.folder() + QStringLiteral("/客户资料.csv");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("客户编号,客户名称,送货地址,联系人,联系电话,手机,传真,QQ,EMAIL,备注\n"
+                    "K10,新客户,地址1,,,,,,,\n"
+                    "K11,,地址2,,,,,,,\n"
+                    "K12,后来的,地址3,,,,,,,\n");
+        }
+        ScriptedPrompter prompter;
+        CustomerListWindow w(t.db(), t.folder());
+        prompter.answerFile(file);
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn5"))->click();
+        QCOMPARE(prompter.shown().last().title, QStringLiteral("错误提示"));
+        QCOMPARE(prompter.lastText(), SpreadsheetImport::failureText()
+                                          + QStringLiteral("\n\n第3行：客户名称不能为空！\n此行之前已导入 1 行；此行和后面的行没有导入。"));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户编号 = 'K10'")), 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户编号 IN ('K11', 'K12')")), 0);
+        // The list shows what is there now.
+        QVERIFY(names(w.list()).contains(QStringLiteral("新客户")));
     }
 
     void finderChoosesByDoubleClickAndTheTreeSelectsTheLastMatch()

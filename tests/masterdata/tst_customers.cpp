@@ -119,20 +119,26 @@ private slots:
         QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust")), before);
     }
 
-    void renameChangesTheCustomerAndItsOwnWorkingLinesOnly()
+    void renameChangesTheCustomerAndAllItsWorkingLinesOnly()
     {
         Tree tree;
         auto& db = tree.t.db();
         db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号) VALUES (:p, '甲', 'A')"), {{QStringLiteral("p"), tree.a}});
         db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号) VALUES ('甲', 'B')")); // from a pick list: no psid
+        db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号) VALUES ('甲一', 'C')")); // another customer's
+        db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号) VALUES (:p, '乙', 'D')"), {{QStringLiteral("p"), tree.b}});
         db.execute(QStringLiteral("INSERT INTO shd (送货单号, 客户名称) VALUES ('1', '甲')"));
         db.execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称, 客户价格) VALUES ('A', '甲', 9)"));
         CustomerBook book(db);
         const QString name = QStringLiteral("O'Neil 甲");
         QVERIFY(book.rename(tree.a, QStringLiteral("  ") + name + QStringLiteral(" ")).done());
         QCOMPARE(book.customer(tree.a)->value(QStringLiteral("客户名称")).toString(), name);
-        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = 'A' AND 客户名称 = 'O''Neil 甲'")), 1);
-        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = 'B' AND 客户名称 = '甲'")), 1);
+        // Every line the customer's list shows moves with it; other customers' lines stay.
+        QCOMPARE(db.texts(QStringLiteral("SELECT 商品编号 FROM cust_sp WHERE 客户名称 = 'O''Neil 甲' ORDER BY 商品编号")),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲'")), 0);
+        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = 'C' AND 客户名称 = '甲一'")), 1);
+        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = 'D' AND 客户名称 = '乙'")), 1);
         QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM shd WHERE 客户名称 = '甲'")), 1);
         QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM khdj WHERE 客户名称 = '甲'")), 1);
 
@@ -141,13 +147,23 @@ private slots:
         QCOMPARE(book.customer(tree.a)->value(QStringLiteral("客户名称")).toString(), name);
     }
 
+    void deleteRefusalsChangeNothing_data()
+    {
+        QTest::addColumn<bool>("lineHasPsid");
+        QTest::newRow("line from the quick entry") << true;
+        QTest::newRow("line from a pick list, no psid") << false;
+    }
     void deleteRefusalsChangeNothing()
     {
+        QFETCH(bool, lineHasPsid);
         Tree tree;
         auto& db = tree.t.db();
         db.execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称, 客户价格) VALUES ('A', '甲', 9)"));
         db.execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称, 客户价格) VALUES ('A', '乙', 8)"));
-        db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '乙')"), {{QStringLiteral("p"), tree.b}});
+        if (lineHasPsid)
+            db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '乙')"), {{QStringLiteral("p"), tree.b}});
+        else
+            db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号) VALUES ('乙', 'A')"));
         CustomerBook book(db);
         QCOMPARE(book.remove(tree.a), CustomerBook::Removal::HasChildren);
         QCOMPARE(book.remove(tree.b), CustomerBook::Removal::HasWorkingLines);

@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 
+#include <QFile>
 #include <QtTest>
 
 using namespace ostrel;
@@ -259,6 +260,50 @@ private slots:
         QCOMPARE(t->scalar(s("SELECT 名称 FROM sp WHERE 商品编号 = 'N1'")).toString(), s("新一"));
         QVERIFY(t->scalar(s("SELECT 售价 FROM sp WHERE 商品编号 = 'N2'")).isNull());
         QCOMPARE(count(t.db(), s("SELECT count(*) FROM sp")), 3);
+    }
+
+    void importReadsTheColumnsThereAndRefusesRowsWithoutACode_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("reason"); // empty: the import is done
+        QTest::addColumn<QStringList>("codes"); // in the table afterwards, besides OLD
+
+        QTest::newRow("only some columns") << QByteArray("商品编号,名称,售价\nN1,新一,12.5\nN2,新二,\n") << QString()
+                                           << QStringList{s("N1"), s("N2")};
+        QTest::newRow("code column missing")
+            << QByteArray("名称,售价\n新一,12.5\n") << s("表格中缺少“商品编号”列。") << QStringList{};
+        QTest::newRow("a row without a code")
+            << QByteArray("商品编号,名称,售价\nN1,新一,1\n  ,没有编号,2\nN3,新三,3\n")
+            << s("第3行：商品编号不能为空！\n此行之前已导入 1 行；此行和后面的行没有导入。") << QStringList{s("N1")};
+    }
+    void importReadsTheColumnsThereAndRefusesRowsWithoutACode()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, codes);
+        TestDatabase t;
+        addProduct(t.db(), s("OLD"), s("已有"));
+        const QString file = t.folder() + s("/产品.csv");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(csv);
+        }
+        ScriptedPrompter prompter;
+        const ImportOutcome o = SpreadsheetImport(t.db()).importFile(file, ProductList::importRequest(t.folder()));
+        QCOMPARE(prompter.shown().size(), 1);
+        if (reason.isEmpty()) {
+            QCOMPARE(o.status, ImportOutcome::Status::Done);
+            QCOMPARE(prompter.shown().last().title, s("操作提示"));
+            QCOMPARE(t->scalar(s("SELECT 售价 FROM sp WHERE 商品编号 = 'N1'")).toDouble(), 12.5);
+            QVERIFY(t->scalar(s("SELECT 库存 FROM sp WHERE 商品编号 = 'N1'")).isNull());
+        } else {
+            QCOMPARE(o.status, ImportOutcome::Status::Failed);
+            QCOMPARE(prompter.shown().last().title, s("错误提示"));
+            QCOMPARE(prompter.lastText(), SpreadsheetImport::failureText() + s("\n\n") + reason);
+        }
+        QStringList stored = t->texts(s("SELECT 商品编号 FROM sp WHERE 商品编号 <> 'OLD' ORDER BY 商品编号"));
+        QCOMPARE(stored, codes);
     }
 
     void importOfASheetNamedOtherwiseChangesNothing()

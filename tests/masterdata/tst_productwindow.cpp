@@ -219,6 +219,32 @@ private slots:
         QCOMPARE(count(t.db(), s("SELECT count(*) FROM gys")), 1);
         QCOMPARE(t->scalar(s("SELECT 名称 FROM gys")).toString(), s("O'Neil"));
     }
+
+    void supplierSearchWritesPendingEditsWithoutAMessage()
+    {
+        TestDatabase t;
+        t->insert(s("gys"), {{s("编号"), s("G1")}, {s("名称"), s("甲")}}, s("rid"));
+        ScriptedPrompter prompter;
+        SupplierWindow w(t.db(), t.folder());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        button(w, "BitBtn1")->click();
+        w.list().model()->setValue(1, s("名称"), s("新供应商"));
+        // Each keystroke reloads the list; the first writes the new row, and no
+        // message box comes up to swallow the next keys.
+        for (const QChar c : s("新供")) // one keystroke at a time, as typed
+            w.findChild<QLineEdit*>(s("gysloc"))->insert(QString(c));
+        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(count(t.db(), s("SELECT count(*) FROM gys WHERE 名称 = '新供应商'")), 1);
+        QCOMPARE(w.list().model()->rowCount(), 1);
+        QCOMPARE(w.findChild<QLineEdit*>(s("gysloc"))->text(), s("新供"));
+
+        // Closing writes quietly too; only the save button says "资料已保存!".
+        w.list().model()->setValue(0, s("电话"), s("123"));
+        w.close();
+        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(count(t.db(), s("SELECT count(*) FROM gys WHERE 电话 = '123'")), 1);
+    }
 };
 
 QTEST_MAIN(TestProductWindow)

@@ -74,8 +74,10 @@ public:
                     blank = false;
                 record << text;
             }
-            if (!blank)
+            if (!blank) {
                 sheet.rows << record;
+                sheet.rowNumbers << it->first + 1;
+            }
         }
         return sheet;
     }

@@ -11,6 +11,12 @@ namespace ostrel {
 struct Sheet {
     QStringList headers;
     QList<QStringList> rows;
+    // The row number the spreadsheet shows (from 1) of each of `rows`, which
+    // leave out blank rows; empty for a sheet made in code.
+    QList<int> rowNumbers;
+
+    // Row number of record `row` as the user sees it in the spreadsheet.
+    int rowNumber(int row) const { return row < rowNumbers.size() ? rowNumbers.at(row) : row + 2; }
 
     // Index of the column with this header (ignoring ASCII case, as the old
     // spreadsheet driver did), or -1.

@@ -34,9 +34,9 @@ QString keyOf(const QString& text)
     return key;
 }
 
-struct ImportError : std::runtime_error {
-    explicit ImportError(const QString& why) : std::runtime_error(why.toStdString()), message(why) {}
-    QString message;
+// A cell whose text the field cannot hold; `expected` says what it should be.
+struct CellError {
+    QString expected;
 };
 
 // A sheet's text turned into the value the target field holds.
@@ -46,7 +46,7 @@ public:
 
     bool isText() const { return m_type == FieldType::Text || m_type == FieldType::Memo; }
 
-    QVariant convert(const QString& text, const QString& field) const
+    QVariant convert(const QString& text) const
     {
         const QString t = text.trimmed();
         switch (m_type) {
@@ -58,7 +58,7 @@ public:
             bool ok = false;
             double v = QLocale::c().toDouble(QString(t).remove(QLatin1Char(',')), &ok);
             if (!ok)
-                fail(text, field);
+                throw CellError{QStringLiteral("不是数字")};
             return v;
         }
         case FieldType::Integer:
@@ -71,7 +71,7 @@ public:
                 v = qlonglong(d);
             }
             if (!ok)
-                fail(text, field);
+                throw CellError{QStringLiteral("不是整数")};
             return v;
         }
         case FieldType::YesNo: {
@@ -84,7 +84,7 @@ public:
                 return true;
             if (no.contains(t, Qt::CaseInsensitive))
                 return false;
-            fail(text, field);
+            throw CellError{QStringLiteral("不是“是”或“否”")};
         }
         case FieldType::DateTime: {
             for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm"}) {
@@ -97,20 +97,15 @@ public:
                 if (day.isValid())
                     return QDateTime(day, QTime(0, 0));
             }
-            fail(text, field);
+            throw CellError{QStringLiteral("不是日期")};
         }
         case FieldType::Picture:
-            fail(text, field);
+            throw CellError{QStringLiteral("不能导入为图片")};
         }
         return text;
     }
 
 private:
-    [[noreturn]] static void fail(const QString& text, const QString& field)
-    {
-        throw ImportError(QStringLiteral("“%1”不能存入字段 %2").arg(text, field));
-    }
-
     FieldType m_type;
 };
 
@@ -126,6 +121,13 @@ SpreadsheetImport::SpreadsheetImport(Database& db, QObject* parent) : QObject(pa
 QString SpreadsheetImport::failureText()
 {
     return QStringLiteral("无效的数据文件,\n请检查EXCEL数据格式是否正确\n是否跟要求一致");
+}
+
+QString SpreadsheetImport::failureMessage(const ImportOutcome& outcome)
+{
+    if (outcome.reason.isEmpty())
+        return failureText();
+    return failureText() + QStringLiteral("\n\n") + outcome.reason;
 }
 
 ImportOutcome SpreadsheetImport::run(const ImportRequest& request)
@@ -148,7 +150,7 @@ ImportOutcome SpreadsheetImport::importFile(const QString& filePath, const Impor
     }
     outcome.file = filePath;
     if (outcome.status == ImportOutcome::Status::Failed) {
-        Prompter::current().message(failureTitle(), failureText(), Prompter::Icon::Critical);
+        Prompter::current().message(failureTitle(), failureMessage(outcome), Prompter::Icon::Critical);
     } else if (!request.successMessage.isEmpty()) {
         QString text = request.successMessage;
         text.replace(QLatin1String("%1"), QString::number(outcome.added))
@@ -178,21 +180,33 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
 
     struct Source {
         QString field;
+        QString header; // as the sheet writes it, for messages
         int column;
         bool skipEmpty;
+        QString emptyRefusal;
         FieldConverter converter;
     };
     QList<Source> sources;
+    QStringList missing;
     int keyColumn = -1;
     for (const ImportColumn& c : request.columns) {
+        const FieldConverter converter = converterFor(c.field);
+        if (c.field == request.keyField && c.optional)
+            throw std::logic_error("the duplicate key column cannot be optional");
         const int column = sheet.column(c.sheetHeader());
         if (column < 0) {
-            outcome.error = QStringLiteral("表中缺少列 %1").arg(c.sheetHeader());
-            return outcome;
+            if (!c.optional)
+                missing << c.sheetHeader();
+            continue;
         }
-        sources.append({c.field, column, c.skipEmpty, converterFor(c.field)});
+        sources.append({c.field, sheet.headers.at(column), column, c.skipEmpty, c.emptyRefusal, converter});
         if (c.field == request.keyField)
             keyColumn = column;
+    }
+    if (!missing.isEmpty()) {
+        outcome.error = QStringLiteral("表中缺少列 %1").arg(missing.join(QStringLiteral(", ")));
+        outcome.reason = QStringLiteral("表格中缺少“%1”列。").arg(missing.join(QStringLiteral("”、“")));
+        return outcome;
     }
     QVariantMap fixed;
     for (auto it = request.fixedValues.cbegin(); it != request.fixedValues.cend(); ++it) {
@@ -209,8 +223,15 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
         ~Finish() { emit self->progressFinished(); }
     } finish{this};
 
+    // A row the import cannot take: it stops there, and the user is told why.
+    struct RowRefused {
+        int row;
+        QString why;
+    };
+
     std::optional<Transaction> batch;
     int inBatch = 0;
+    QString refusal;
     try {
         // One read of the keys already there instead of one query per row.
         QSet<QString> seen;
@@ -240,6 +261,11 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
 
         for (int r = 0; r < total; ++r) {
             const QStringList& cells = sheet.rows.at(r);
+            const int sheetRow = sheet.rowNumber(r);
+            for (const Source& s : sources) {
+                if (!s.emptyRefusal.isEmpty() && cells.value(s.column).trimmed().isEmpty())
+                    throw RowRefused{sheetRow, QStringLiteral("第%1行：%2").arg(sheetRow).arg(s.emptyRefusal)};
+            }
             if (!request.keyField.isEmpty()) {
                 const QString key = keyOf(keyColumn >= 0 ? cells.value(keyColumn)
                                                          : fixed.value(request.keyField).toString());
@@ -261,11 +287,19 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
                 const QString text = cells.value(s.column);
                 if (text.trimmed().isEmpty() && (s.skipEmpty || !s.converter.isText()))
                     continue;
-                values.insert(QStringLiteral("v%1").arg(fields.size()), s.converter.convert(text, s.field));
+                QVariant value;
+                try {
+                    value = s.converter.convert(text);
+                } catch (const CellError& e) {
+                    throw RowRefused{sheetRow, QStringLiteral("第%1行“%2”列的“%3”%4。")
+                                                   .arg(sheetRow)
+                                                   .arg(s.header, text.trimmed(), e.expected)};
+                }
+                values.insert(QStringLiteral("v%1").arg(fields.size()), value);
                 fields << s.field;
             }
             if (fields.isEmpty())
-                throw ImportError(QStringLiteral("没有可导入的字段"));
+                throw RowRefused{sheetRow, QStringLiteral("第%1行没有可导入的内容。").arg(sheetRow)};
 
             if (!batch)
                 batch.emplace(m_db);
@@ -273,7 +307,11 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
                 // A savepoint per row: a refused row leaves the transaction
                 // usable (PostgreSQL) so the rows before it can be kept.
                 Transaction row(m_db);
-                m_db.exec(statementFor(fields), values);
+                try {
+                    m_db.exec(statementFor(fields), values);
+                } catch (const DbError& e) {
+                    throw RowRefused{sheetRow, QStringLiteral("第%1行没有写入：%2").arg(sheetRow).arg(e.message())};
+                }
                 row.commit();
             }
             ++outcome.added;
@@ -289,8 +327,10 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
             batch.reset();
         }
         outcome.status = ImportOutcome::Status::Done;
-    } catch (const ImportError& e) {
-        outcome.error = e.message;
+    } catch (const RowRefused& e) {
+        outcome.row = e.row;
+        outcome.error = e.why;
+        refusal = e.why;
     } catch (const DbError& e) {
         outcome.error = e.message();
     }
@@ -303,6 +343,14 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
             outcome.added -= inBatch;
             outcome.error += QLatin1Char('\n') + e.message();
         }
+    }
+    if (!refusal.isEmpty()) {
+        const QString before = outcome.skipped > 0
+                                   ? QStringLiteral("此行之前已导入 %1 行（跳过已有的 %2 行）")
+                                         .arg(outcome.added)
+                                         .arg(outcome.skipped)
+                                   : QStringLiteral("此行之前已导入 %1 行").arg(outcome.added);
+        outcome.reason = refusal + QLatin1Char('\n') + before + QStringLiteral("；此行和后面的行没有导入。");
     }
     return outcome;
 }

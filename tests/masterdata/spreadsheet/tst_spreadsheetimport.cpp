@@ -84,6 +84,8 @@ private slots:
     void failureShowsTheThreeLineMessage();
     void refusedRowKeepsTheRowsBefore_data();
     void refusedRowKeepsTheRowsBefore();
+    void refusedRowIsNamedInTheMessage_data();
+    void refusedRowIsNamedInTheMessage();
     void productsFromGb18030Csv();
     void orderLinesWithRenamedHeadersAndFixedValues();
 
@@ -193,14 +195,20 @@ void TestSpreadsheetImport::failureShowsTheThreeLineMessage_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("sheetName"); // empty: the file is not a workbook at all
     QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QString>("reason"); // the line below the general text; empty: none
 
     const QStringList good = customerHeaders();
-    QTest::newRow("sheet named unlike the file") << s("产品.xlsx") << s("Sheet1") << good;
-    QTest::newRow("xls sheet named unlike the file") << s("产品.xls") << s("Sheet1") << good;
-    QTest::newRow("header missing") << s("客户.xlsx") << s("客户")
-                                    << QStringList{s("客户编号"), s("名称"), s("送货地址")};
-    QTest::newRow("not a workbook") << s("客户.xls") << QString() << QStringList();
-    QTest::newRow("damaged xlsx") << s("客户.xlsx") << QString() << QStringList();
+    QTest::newRow("sheet named unlike the file") << s("产品.xlsx") << s("Sheet1") << good << QString();
+    QTest::newRow("xls sheet named unlike the file") << s("产品.xls") << s("Sheet1") << good << QString();
+    QStringList lacksOne = good;
+    lacksOne.removeAll(s("联系电话"));
+    QTest::newRow("header missing") << s("客户.xlsx") << s("客户") << lacksOne << s("表格中缺少“联系电话”列。");
+    QTest::newRow("headers missing") << s("客户.xls") << s("客户")
+                                     << QStringList{s("客户编号"), s("名称"), s("送货地址"), s("联系人"), s("联系电话"),
+                                                    s("手机"), s("传真"), s("EMAIL")}
+                                     << s("表格中缺少“客户名称”、“QQ”、“备注”列。");
+    QTest::newRow("not a workbook") << s("客户.xls") << QString() << QStringList() << QString();
+    QTest::newRow("damaged xlsx") << s("客户.xlsx") << QString() << QStringList() << QString();
 }
 
 void TestSpreadsheetImport::failureShowsTheThreeLineMessage()
@@ -208,6 +216,7 @@ void TestSpreadsheetImport::failureShowsTheThreeLineMessage()
     QFETCH(QString, fileName);
     QFETCH(QString, sheetName);
     QFETCH(QStringList, headers);
+    QFETCH(QString, reason);
     TestDatabase t;
     addCustomer(t.db(), s("老客户"));
     const QStringList before = names(t.db(), s("cust"), s("客户名称"));
@@ -235,7 +244,8 @@ void TestSpreadsheetImport::failureShowsTheThreeLineMessage()
     QCOMPARE(prompter.shown().size(), 2);
     const auto& shown = prompter.shown().at(1);
     QCOMPARE(shown.title, s("错误提示"));
-    QCOMPARE(shown.text, s("无效的数据文件,\n请检查EXCEL数据格式是否正确\n是否跟要求一致"));
+    const QString general = s("无效的数据文件,\n请检查EXCEL数据格式是否正确\n是否跟要求一致");
+    QCOMPARE(shown.text, reason.isEmpty() ? general : general + s("\n\n") + reason);
     QCOMPARE(shown.icon, Prompter::Icon::Critical);
     QCOMPARE(names(t.db(), s("cust"), s("客户名称")), before);
 }
@@ -271,8 +281,66 @@ void TestSpreadsheetImport::refusedRowKeepsTheRowsBefore()
     QCOMPARE(t->scalar(s("SELECT max(编号) FROM sp")).toInt(), badRow - 1);
     QCOMPARE(t->scalar(s("SELECT count(*) FROM sp WHERE 商品编号 = :c"), {{s("c"), QStringLiteral("P%1").arg(badRow)}}).toInt(), 0);
     QCOMPARE(t.db().transactionDepth(), 0);
-    QCOMPARE(prompter.lastText(), SpreadsheetImport::failureText());
+    QCOMPARE(outcome.row, badRow + 1); // under the header row
+    QCOMPARE(prompter.lastText(), SpreadsheetImport::failureText()
+                                      + QStringLiteral("\n\n第%1行“售价”列的“十元”不是数字。\n此行之前已导入 %2 行；此行和后面的行没有导入。")
+                                            .arg(badRow + 1)
+                                            .arg(badRow - 1));
     QCOMPARE(finished.size(), 1);
+}
+
+void TestSpreadsheetImport::refusedRowIsNamedInTheMessage_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<bool>("orderLines"); // the order import (renamed headers) instead of the product import
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("kept"); // codes in the table afterwards
+
+    QTest::newRow("text in a number column")
+        << QByteArray("商品编号,名称,单位,售价,库存\nP1,一,个,1,2\nP2,二,个,3,两箱\nP3,三,个,4,5\n") << false
+        << s("第3行“库存”列的“两箱”不是数字。\n此行之前已导入 1 行；此行和后面的行没有导入。") << QStringList{s("P1")};
+    QTest::newRow("row number as the spreadsheet shows it, blank rows counted")
+        << QByteArray("商品编号,名称,单位,售价,库存\nP1,一,个,1,2\n,,,,\n\nP2,二,个,约3元,\n") << false
+        << s("第5行“售价”列的“约3元”不是数字。\n此行之前已导入 1 行；此行和后面的行没有导入。") << QStringList{s("P1")};
+    QTest::newRow("skipped rows before are told apart")
+        << QByteArray("商品编号,名称,单位,售价,库存\nP1,一,个,1,\nP1,又一,个,1,\nP2,二,个,1,\nP3,三,个,x,\n") << false
+        << s("第5行“售价”列的“x”不是数字。\n此行之前已导入 2 行（跳过已有的 1 行）；此行和后面的行没有导入。")
+        << QStringList{s("P1"), s("P2")};
+    QTest::newRow("the sheet's header, not the field")
+        << QByteArray("订单日期,商品编号,名称,订单数量,单价,备注\n2024-05-06,A1,甲,4,2,\n2024-05-06,A2,乙,四,2,\n") << true
+        << s("第3行“订单数量”列的“四”不是数字。\n此行之前已导入 1 行；此行和后面的行没有导入。") << QStringList{s("A1")};
+    QTest::newRow("text in a date column")
+        << QByteArray("订单日期,商品编号,名称,订单数量,单价,备注\n下周一,A1,甲,4,2,\n") << true
+        << s("第2行“订单日期”列的“下周一”不是日期。\n此行之前已导入 0 行；此行和后面的行没有导入。") << QStringList{};
+}
+
+void TestSpreadsheetImport::refusedRowIsNamedInTheMessage()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(bool, orderLines);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, kept);
+    TestDatabase t;
+    const QString file = path(orderLines ? s("订单产品.csv") : s("商品.csv"));
+    writeBytes(file, csv);
+    ImportRequest request = productImport();
+    if (orderLines) {
+        request = ImportRequest{};
+        request.table = s("ddd");
+        request.columns = {{s("订单日期"), {}, true}, {s("商品编号"), {}, true}, {s("名称"), {}, true},
+                           {s("数量"), s("订单数量"), true}, {s("售价"), s("单价"), true}, {s("备注"), {}, true}};
+        request.fixedValues = {{s("单据编号"), s("DD0001")}};
+    }
+    ScriptedPrompter prompter;
+
+    const ImportOutcome outcome = SpreadsheetImport(t.db()).importFile(file, request);
+
+    QCOMPARE(outcome.status, ImportOutcome::Status::Failed);
+    QCOMPARE(outcome.reason, reason);
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.shown().at(0).title, s("错误提示"));
+    QCOMPARE(prompter.lastText(), SpreadsheetImport::failureText() + s("\n\n") + reason);
+    QCOMPARE(names(t.db(), orderLines ? s("ddd") : s("sp"), s("商品编号")), kept);
 }
 
 void TestSpreadsheetImport::productsFromGb18030Csv()
