@@ -458,6 +458,11 @@ void RecordsPage::copyCurrent()
         showError(e);
         return;
     }
+    if (number.isEmpty()) {
+        reload(); // the list no longer shows the note that went
+        Prompter::current().refuse(NoteCopier::goneText());
+        return;
+    }
     emit noteCopied(number);
     reloadKeeping(key);
     Prompter::current().inform(NoteCopier::doneText());
