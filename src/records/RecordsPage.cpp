@@ -360,6 +360,12 @@ void RecordsPage::reload()
     reloadKeeping(currentKey());
 }
 
+void RecordsPage::setCustomerDetailsVisible(bool visible)
+{
+    for (const char* field : {"送货地址", "联系电话"})
+        m_grid->setColumnVisible(u(field), visible);
+}
+
 void RecordsPage::reloadKeeping(qint64 key)
 {
     m_records->reopen();
