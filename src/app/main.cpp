@@ -52,6 +52,7 @@ int main(int argc, char** argv)
         }
         SchemaMigrator::migrate(*db);
     } catch (const DbError& e) {
+        db.reset(); // a refused file is let go before the message waits for the user
         Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
         return 1;
     }
