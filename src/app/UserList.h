@@ -64,8 +64,8 @@ public:
     static int signInManagers(const QList<std::pair<QString, QString>>& rows);
 
 private:
-    // The list's rows as (name, right), oldest first; `skip` leaves one out and
-    // `rightOf` replaces one row's right.
+    // The list's rows as (name, right), oldest first; row `skip` left out, row
+    // `changed` with the right `rightOf`.
     QList<std::pair<QString, QString>> asSignIn(int skip = -1, int changed = -1, const QString& rightOf = {}) const;
     int managersInDatabase(bool lock) const;
 
