@@ -8,9 +8,12 @@ namespace ostrel {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Organisation and application name give the application-data folder (Ostrel/ostrel).
+    // No display name: Qt would append it to every title bar ("登录 — …"), and each
+    // window's title is its caption alone; the product title is shown where it belongs
+    // (main window, about box, start-up messages).
     setApplicationName(QStringLiteral("ostrel"));
     setOrganizationName(QStringLiteral("Ostrel"));
-    setApplicationDisplayName(ProductTitle);
     setApplicationVersion(QStringLiteral("3.2"));
     setWindowIcon(AppLook::programIcon());
 }

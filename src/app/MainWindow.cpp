@@ -378,6 +378,7 @@ void MainWindow::buildRecordsPage()
             [records](qint64, const QString& name) { records->showCustomer(name); });
     connect(m_customerPanel, &CustomerTreePanel::customerSearched, records, &ostrel::RecordsPage::showCustomerLike);
     connect(m_entry, &EntryPage::noteSaved, records, &ostrel::RecordsPage::reload);
+    connect(this, &MainWindow::customerDetailsVisible, records, &ostrel::RecordsPage::setCustomerDetailsVisible);
     connect(records, &ostrel::RecordsPage::noteCopied, this, [this] {
         // The entry page proposes its next number again, then the records page comes back.
         m_pages->setCurrentIndex(NotePage);

@@ -4,9 +4,85 @@
 #include "data/Database.h"
 #include "data/Transaction.h"
 
+#include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+
 namespace ostrel {
+
+namespace {
+// How the sign-in tells names apart: letter case and surrounding spaces do not count.
+QString signInKey(const QString& name)
+{
+    return name.trimmed().toUpper();
+}
+} // namespace
+
+int UserList::signInManagers(const QList<std::pair<QString, QString>>& rows)
+{
+    QSet<QString> seen;
+    int managers = 0;
+    for (const auto& [name, right] : rows) {
+        const QString key = signInKey(name);
+        if (key.isEmpty() || seen.contains(key))
+            continue; // no sign-in reaches this row
+        seen.insert(key);
+        if (gatePasses(Gate::Manage, right))
+            ++managers;
+    }
+    return managers;
+}
+
+QList<std::pair<QString, QString>> UserList::asSignIn(int skip, int changed, const QString& rightOf) const
+{
+    // Oldest first, as the sign-in picks among rows of one name; rows not yet written come last.
+    QList<int> order;
+    for (int i = 0; i < count(); ++i) {
+        if (i != skip)
+            order << i;
+    }
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const qint64 ka = m_rows[a].key == 0 ? std::numeric_limits<qint64>::max() : m_rows[a].key;
+        const qint64 kb = m_rows[b].key == 0 ? std::numeric_limits<qint64>::max() : m_rows[b].key;
+        return ka < kb;
+    });
+    QList<std::pair<QString, QString>> rows;
+    for (int i : std::as_const(order))
+        rows.append({m_rows[i].name, i == changed ? rightOf : m_rows[i].right});
+    return rows;
+}
+
+QString UserList::removeRefusal(int i) const
+{
+    if (i < 0 || i >= count())
+        return {};
+    const int before = signInManagers(asSignIn());
+    const int after = signInManagers(asSignIn(i));
+    return before > 0 && after == 0 ? lastManagerDeleteText() : QString();
+}
+
+QString UserList::rightRefusal(int i, const QString& right) const
+{
+    if (i < 0 || i >= count())
+        return {};
+    const int before = signInManagers(asSignIn());
+    const int after = signInManagers(asSignIn(-1, i, right));
+    return before > 0 && after == 0 ? lastManagerRightText() : QString();
+}
+
+int UserList::managersInDatabase(bool lock) const
+{
+    // On PostgreSQL the rows stay locked until the save ends, so two workstations
+    // cannot each take away one of the last two managers.
+    const QString sql = QStringLiteral("SELECT rid, 用户, 权限 FROM usertable ORDER BY rid")
+                        + (lock && !m_db.isSQLite() ? QStringLiteral(" FOR UPDATE") : QString());
+    QList<std::pair<QString, QString>> rows;
+    for (const QVariantMap& r : m_db.rows(sql))
+        rows.append({r.value(QStringLiteral("用户")).toString(), r.value(QStringLiteral("权限")).toString()});
+    return signInManagers(rows);
+}
 
 UserList::UserList(Database& db, const Session& session) : m_db(db), m_session(session) {}
 
@@ -81,7 +157,7 @@ bool UserList::setJob(int i, const QString& job)
 
 bool UserList::setRight(int i, const QString& right)
 {
-    if (!managing() || i < 0 || i >= count() || !rightChoices().contains(right))
+    if (!managing() || i < 0 || i >= count() || !rightChoices().contains(right) || !rightRefusal(i, right).isEmpty())
         return false;
     if (m_rows[i].right != right) {
         m_rows[i].right = right;
@@ -101,7 +177,7 @@ bool UserList::setPassword(int i, const QString& password)
 
 bool UserList::remove(int i)
 {
-    if (!managing() || i < 0 || i >= count())
+    if (!managing() || i < 0 || i >= count() || !removeRefusal(i).isEmpty())
         return false;
     if (m_rows[i].key != 0)
         m_removed.append(m_rows[i].key);
@@ -113,7 +189,7 @@ QString UserList::save()
 {
     QSet<QString> names;
     for (const Row& r : std::as_const(m_rows)) {
-        const QString key = r.name.trimmed().toUpper();
+        const QString key = signInKey(r.name);
         if (key.isEmpty())
             return QStringLiteral("用户名不能为空!");
         if (names.contains(key))
@@ -133,9 +209,14 @@ QString UserList::save()
     }
 
     Transaction tx(m_db);
+    // Another workstation may have changed the users since this list was read.
+    const int managersBefore = managersInDatabase(true);
     for (qint64 key : std::as_const(m_removed))
         m_db.execute(QStringLiteral("DELETE FROM usertable WHERE rid = :rid"), {{QStringLiteral("rid"), key}});
-    for (Row& r : m_rows) {
+    // New rows learn their keys only once the save has stuck.
+    QHash<int, qint64> newKeys;
+    for (int i = 0; i < count(); ++i) {
+        const Row& r = m_rows[i];
         if (!r.changed)
             continue;
         QVariantMap values{{QStringLiteral("用户"), r.name.trimmed()}};
@@ -149,7 +230,7 @@ QString UserList::save()
                                                                : QVariant(PasswordHash::hash(pw)));
         }
         if (r.key == 0) {
-            r.key = m_db.insert(QStringLiteral("usertable"), values, QStringLiteral("rid"));
+            newKeys.insert(i, m_db.insert(QStringLiteral("usertable"), values, QStringLiteral("rid")));
         } else {
             QStringList sets;
             QVariantMap params{{QStringLiteral("rid"), r.key}};
@@ -162,7 +243,11 @@ QString UserList::save()
                          params);
         }
     }
+    if (managersBefore > 0 && managersInDatabase(false) == 0)
+        return noManagerLeftText(); // rolled back
     tx.commit();
+    for (auto it = newKeys.cbegin(); it != newKeys.cend(); ++it)
+        m_rows[it.key()].key = it.value();
     for (Row& r : m_rows) {
         if (r.newPassword)
             r.hasPassword = !r.newPassword->trimmed().isEmpty();

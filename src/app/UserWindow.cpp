@@ -112,8 +112,14 @@ UserWindow::UserWindow(Database& db, const Session& session, QWidget* parent)
             m_grid->item(current(), 1)->setText(text);
     });
     connect(m_right, &QComboBox::activated, this, [this](int index) {
-        if (m_list.setRight(current(), m_right->itemText(index)))
-            m_grid->item(current(), 2)->setText(m_right->itemText(index));
+        const QString right = m_right->itemText(index);
+        if (const QString refusal = m_list.rightRefusal(current(), right); !refusal.isEmpty()) {
+            Prompter::current().refuse(refusal);
+            m_right->setCurrentIndex(qMax(0, m_right->findText(m_list.row(current()).right))); // the right it keeps
+            return;
+        }
+        if (m_list.setRight(current(), right))
+            m_grid->item(current(), 2)->setText(right);
     });
     setEditing(false);
 }
@@ -206,6 +212,10 @@ void UserWindow::deleteUser()
 {
     if (current() < 0)
         return;
+    if (const QString refusal = m_list.removeRefusal(current()); !refusal.isEmpty()) {
+        Prompter::current().refuse(refusal);
+        return;
+    }
     if (!Prompter::current().confirm(QStringLiteral("您是否真的要删除这笔用户记录吗?")))
         return;
     m_list.remove(current());

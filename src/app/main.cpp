@@ -57,6 +57,7 @@ int main(int argc, char** argv)
         if (const QString repeats = UniqueNumbers::describe(UniqueNumbers::ensure(*db)); !repeats.isEmpty())
             Prompter::current().message(QStringLiteral("信息"), repeats, Prompter::Icon::Warning);
     } catch (const DbError& e) {
+        db.reset(); // a refused file is let go before the message waits for the user
         Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
         return 1;
     }

@@ -47,6 +47,11 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
                 throw DbError(QStringLiteral("无法创建数据文件夹“%1”。").arg(info.absolutePath()));
         } else if (info.isDir()) {
             throw DbError(QStringLiteral("“%1”是一个文件夹，不是数据文件。").arg(file));
+        } else if (info.size() == 0) {
+            // An empty file is most likely a copy that went wrong; only a missing file is made new.
+            throw DbError(QStringLiteral("数据文件“%1”是空文件（0 字节），可能是没有复制成功的副本，程序不会使用它。\n"
+                                         "请从备份恢复数据文件；如确实要建立新的数据文件，请先删除或移走这个文件。")
+                              .arg(file));
         }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
@@ -57,9 +62,10 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
             QSqlDatabase::removeDatabase(m_name);
             throw DbError(sqliteMessageFor(file, error));
         }
-        // The first read of the file tells a foreign or locked file apart.
+        // The first read of the file tells a foreign or locked file apart. Nothing is
+        // written here: a file that is then refused is left exactly as it was.
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        if (!q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
             || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             const QString error = q.lastError().text();
             q = QSqlQuery();
@@ -319,6 +325,12 @@ void Database::rollbackTransaction()
         run(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
         run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
     }
+}
+
+void Database::useWriteAheadLog()
+{
+    if (m_settings.dialect == Dialect::SQLite)
+        run(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 void Database::copySQLiteTo(const QString& targetFile) const

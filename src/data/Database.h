@@ -77,6 +77,10 @@ public:
     void rollbackTransaction();
     int transactionDepth() const { return m_depth; }
 
+    // SQLite: switches the file to write-ahead logging (kept in the file). Only for a
+    // file known to be ours: it changes the file.
+    void useWriteAheadLog();
+
     // SQLite: a consistent copy of the whole database into a new file (online backup).
     void copySQLiteTo(const QString& targetFile) const;
 

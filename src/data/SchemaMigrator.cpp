@@ -204,15 +204,19 @@ int SchemaMigrator::currentVersion(const Database& db)
 
 void SchemaMigrator::migrate(Database& db)
 {
-    if (db.dialect() == Dialect::PostgreSQL)
-        db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-
+    // Check first: a file that is not ours, or made by a newer version, is refused
+    // before anything in it is changed.
     const int current = currentVersion(db);
     if (current > latestVersion()) {
         throw DbError(QStringLiteral("数据文件“%1”由更新版本的程序建立（版本 %2），请升级本程序。")
                           .arg(db.settings().describe())
                           .arg(current));
     }
+    if (db.dialect() == Dialect::PostgreSQL)
+        db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    else
+        db.useWriteAheadLog();
+
     for (const Step& step : steps()) {
         if (step.version <= current)
             continue;

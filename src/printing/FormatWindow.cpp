@@ -303,9 +303,9 @@ void FormatWindow::designSelected()
     }
     const qint64 row = *key;
     Database& db = m_db;
-    m_designer = report::ReportDesigner::open(report, [&db, row](const QByteArray& json) {
-        LayoutStore(db).save(row, json);
-        return true;
+    // A row deleted meanwhile (here or on another workstation) is not brought back.
+    m_designer = report::ReportDesigner::open(report, [&db, row, name](const QByteArray& json) {
+        return LayoutStore(db).save(row, json) ? QString() : LayoutStore::goneText(name);
     }, this);
     m_designer->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_designer, &QObject::destroyed, this, [this] { m_designer = nullptr; });

@@ -161,9 +161,8 @@ bool LabelWindow::editLayout()
     auto save = [sheet](const QByteArray& json) {
         QString why;
         if (sheet.save(json, &why))
-            return true;
-        Prompter::current().refuse(why);
-        return false;
+            return QString();
+        return why.isEmpty() ? QStringLiteral("标签格式没有保存成功。") : why;
     };
     auto* d = new report::ReportDesigner(report, save, this);
     d->setWindowFlag(Qt::Window);

@@ -75,10 +75,11 @@ void LayoutStore::save(const QString& name, const QByteArray& layout)
     tx.commit();
 }
 
-void LayoutStore::save(qint64 key, const QByteArray& layout)
+bool LayoutStore::save(qint64 key, const QByteArray& layout)
 {
-    m_db.execute(QStringLiteral("UPDATE bbmc SET bc = :bc WHERE 编号 = :k"),
-                 {{QStringLiteral("bc"), layout}, {QStringLiteral("k"), key}});
+    return m_db.execute(QStringLiteral("UPDATE bbmc SET bc = :bc WHERE 编号 = :k"),
+                        {{QStringLiteral("bc"), layout}, {QStringLiteral("k"), key}})
+           > 0;
 }
 
 QString LayoutStore::add(const QString& name, const QByteArray& layout, qint64* newKey)

@@ -42,7 +42,8 @@ public:
     // Stores the bytes under the name: the row's layout is replaced, or a new row
     // is added (sorted after the others) when the name is new.
     void save(const QString& name, const QByteArray& layout);
-    void save(qint64 key, const QByteArray& layout);
+    // Replaces the layout of one row; false, with nothing written, when the row is gone.
+    bool save(qint64 key, const QByteArray& layout);
     // A new row for a layout taken in; returns why not (empty name, a name already
     // stored), or an empty text when it was stored. The new row sorts after the others.
     QString add(const QString& name, const QByteArray& layout, qint64* newKey = nullptr);
@@ -56,6 +57,10 @@ public:
     // format names are found exactly as stored.
     static QString exactNameCondition(const Database& db);
 
+    static QString goneText(const QString& name)
+    {
+        return QStringLiteral("报表格式“%1”已被删除，修改没有保存。").arg(name);
+    }
     static QString emptyNameText() { return QStringLiteral("报表名称不能为空!"); }
     static QString takenNameText(const QString& name)
     {

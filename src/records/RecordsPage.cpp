@@ -360,6 +360,12 @@ void RecordsPage::reload()
     reloadKeeping(currentKey());
 }
 
+void RecordsPage::setCustomerDetailsVisible(bool visible)
+{
+    for (const char* field : {"送货地址", "联系电话"})
+        m_grid->setColumnVisible(u(field), visible);
+}
+
 void RecordsPage::reloadKeeping(qint64 key)
 {
     m_records->reopen();
@@ -456,6 +462,11 @@ void RecordsPage::copyCurrent()
         number = NoteCopier(m_db).copy(key);
     } catch (const DbError& e) {
         showError(e);
+        return;
+    }
+    if (number.isEmpty()) {
+        reload(); // the list no longer shows the note that went
+        Prompter::current().refuse(NoteCopier::goneText());
         return;
     }
     emit noteCopied(number);

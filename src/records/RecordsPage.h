@@ -40,6 +40,8 @@ public:
     void showCustomer(const QString& name);
     void showCustomerLike(const QString& name); // the tree's search: the name as a pattern
     void reload();            // the current statement again, e.g. after a note was saved
+    // The company option 是否显示客户: the record grid's 送货地址 and 联系电话 columns.
+    void setCustomerDetailsVisible(bool visible);
 
     void markCurrent(const QString& status);
     void deleteCurrent();

@@ -9,6 +9,7 @@
 #include "data/Database.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
+#include "widgets/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -194,6 +195,30 @@ private slots:
         QVERIFY(!notes->isVisible());
         QVERIFY(f.t->scalar(QStringLiteral("SELECT 提示 FROM usertable WHERE 用户 = 'U'")).toBool());
         QVERIFY(!f.window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    }
+
+    // 是否显示客户 shows or hides the entry page's customer panel and the record grid's
+    // address and telephone columns together.
+    void customerOptionShowsThePanelAndTwoRecordColumns_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void customerOptionShowsThePanelAndTwoRecordColumns()
+    {
+        QFETCH(bool, shown);
+        TestDatabase t;
+        t->execute(QStringLiteral("UPDATE 销货单位 SET 是否显示客户 = :v"), {{QStringLiteral("v"), shown}});
+        MainWindow w(t.db(), DataLocation(t.folder()));
+        w.startSession(SignIn(t.db()).attempt(QStringLiteral("Admin"), QString()).session);
+        QCOMPARE(w.findChild<QWidget*>(QStringLiteral("kpan"))->isHidden(), !shown);
+        DataGrid* grid = w.findChild<ostrel::RecordsPage*>()->recordGrid();
+        QCOMPARE(grid->isColumnVisible(QStringLiteral("送货地址")), shown);
+        QCOMPARE(grid->isColumnVisible(QStringLiteral("联系电话")), shown);
+        // The other columns keep their place.
+        QVERIFY(grid->isColumnVisible(QStringLiteral("送货车牌")));
+        QVERIFY(grid->isColumnVisible(QStringLiteral("客户名称")));
     }
 
     void notesWindowNotShownWhenTheUserSaidSo()

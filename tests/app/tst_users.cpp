@@ -32,6 +32,18 @@ int users(Database& db)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM usertable")).toInt();
 }
+int rowOf(const UserList& list, const QString& name)
+{
+    for (int r = 0; r < list.count(); ++r)
+        if (list.row(r).name == name)
+            return r;
+    return -1;
+}
+QString storedRight(Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT 权限 FROM usertable WHERE 用户 = :n"), {{QStringLiteral("n"), name}}).toString();
+}
+using UserRows = QList<std::pair<QString, QString>>;
 } // namespace
 
 class TestUsers : public QObject {
@@ -116,6 +128,122 @@ private slots:
                  QStringLiteral("操作"));
         QCOMPARE(SignIn(t.db()).attempt(QStringLiteral("Clerk"), QStringLiteral("mine")).outcome,
                  SignIn::Outcome::Success);
+    }
+
+    // Whoever else is there decides whether Admin is the last user who signs in with 管理.
+    void lastManagerIsNeitherDeletedNorDemoted_data()
+    {
+        QTest::addColumn<UserRows>("others");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("newRight"); // when not deleting
+        QTest::addColumn<bool>("refused");
+        const QString manage = QStringLiteral("管理");
+        const QString clerk = QStringLiteral("操作");
+        const UserRows onlyClerk{{QStringLiteral("Clerk"), clerk}};
+        QTest::newRow("delete the only manager") << onlyClerk << "Admin" << true << QString() << true;
+        QTest::newRow("demote the only manager to 财务") << onlyClerk << "Admin" << false << "财务" << true;
+        QTest::newRow("demote the only manager to no right") << onlyClerk << "Admin" << false << QString() << true;
+        QTest::newRow("delete a clerk") << onlyClerk << "Clerk" << true << QString() << false;
+        QTest::newRow("delete with a second manager")
+            << UserRows{{QStringLiteral("Boss"), manage}} << "Admin" << true << QString() << false;
+        QTest::newRow("demote with a second manager")
+            << UserRows{{QStringLiteral("Boss"), manage}} << "Admin" << false << "操作" << false;
+        // "管理 " fails the 管理 gate, which compares the stored text exactly.
+        QTest::newRow("a right with a trailing space is no manager")
+            << UserRows{{QStringLiteral("Boss"), manage + QLatin1Char(' ')}} << "Admin" << true << QString() << true;
+        // " boss" signs in as the older row "Boss", whose right is 操作.
+        QTest::newRow("a manager row hidden behind an older row of the same name")
+            << UserRows{{QStringLiteral("Boss"), clerk}, {QStringLiteral(" boss"), manage}} << "Admin" << true << QString()
+            << true;
+    }
+    void lastManagerIsNeitherDeletedNorDemoted()
+    {
+        QFETCH(UserRows, others);
+        QFETCH(QString, target);
+        QFETCH(bool, deleting);
+        QFETCH(QString, newRight);
+        QFETCH(bool, refused);
+        TestDatabase t;
+        for (const auto& [name, right] : others)
+            addUser(t.db(), name, right);
+        UserList list(t.db(), signIn(t.db(), QStringLiteral("Admin")));
+        list.load();
+        const int i = rowOf(list, target);
+        QVERIFY(i >= 0);
+        const QString before = list.row(i).right;
+        if (deleting) {
+            QCOMPARE(list.removeRefusal(i), refused ? UserList::lastManagerDeleteText() : QString());
+            QCOMPARE(list.remove(i), !refused);
+        } else {
+            QCOMPARE(list.rightRefusal(i, newRight), refused ? UserList::lastManagerRightText() : QString());
+            QCOMPARE(list.setRight(i, newRight), !refused);
+        }
+        QCOMPARE(list.hasPendingChanges(), !refused);
+        if (refused) {
+            QCOMPARE(list.count(), others.size() + 1);
+            QCOMPARE(list.row(i).right, before);
+        } else {
+            QCOMPARE(list.save(), QString());
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM usertable WHERE 用户 = 'Admin' AND 权限 = '管理'")).toInt(),
+                 refused ? 1 : int(target != u"Admin"));
+    }
+
+    // Two workstations each take away one of the last two managers: the second save is refused whole.
+    void saveRefusesToLeaveNoManager()
+    {
+        TestDatabase t;
+        addUser(t.db(), QStringLiteral("Boss"), QStringLiteral("管理"));
+        addUser(t.db(), QStringLiteral("Clerk"), QStringLiteral("操作"));
+        UserList first(t.db(), signIn(t.db(), QStringLiteral("Admin")));
+        UserList second(t.db(), signIn(t.db(), QStringLiteral("Boss")));
+        first.load();
+        second.load();
+        QVERIFY(first.remove(rowOf(first, QStringLiteral("Boss"))));
+        QVERIFY(second.setRight(rowOf(second, QStringLiteral("Admin")), QStringLiteral("操作")));
+        QVERIFY(second.setPassword(rowOf(second, QStringLiteral("Clerk")), QStringLiteral("pw")));
+        QCOMPARE(first.save(), QString());
+        QCOMPARE(second.save(), UserList::noManagerLeftText());
+        QCOMPARE(storedRight(t.db(), QStringLiteral("Admin")), QStringLiteral("管理"));
+        QVERIFY(t->scalar(QStringLiteral("SELECT 密码 FROM usertable WHERE 用户 = 'Clerk'")).isNull());
+        QVERIFY(second.hasPendingChanges());
+    }
+
+    void windowRefusesToTakeTheLastManager()
+    {
+        TestDatabase t;
+        addUser(t.db(), QStringLiteral("Clerk"), QStringLiteral("操作"));
+        ScriptedPrompter prompter;
+        UserWindow w(t.db(), signIn(t.db(), QStringLiteral("Admin")));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* grid = w.findChild<QTableWidget*>(QStringLiteral("DBGrid1"));
+        grid->setCurrentCell(0, 0);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Admin"));
+
+        // Refused before the question is asked.
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn4"))->click();
+        QCOMPARE(prompter.shown().size(), 1);
+        QCOMPARE(prompter.shown().last().kind, QStringLiteral("message"));
+        QCOMPARE(prompter.shown().last().title, QStringLiteral("信息"));
+        QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Warning);
+        QCOMPARE(prompter.lastText(), UserList::lastManagerDeleteText());
+        QCOMPARE(grid->rowCount(), 2);
+
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); // 修改
+        auto* right = w.findChild<QComboBox*>(QStringLiteral("qxedit"));
+        right->setCurrentIndex(right->findText(QStringLiteral("操作")));
+        emit right->activated(right->currentIndex());
+        QCOMPARE(prompter.lastText(), UserList::lastManagerRightText());
+        QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Warning);
+        QCOMPARE(right->currentText(), QStringLiteral("管理"));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("管理"));
+
+        w.findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click(); // 保存
+        QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        QCOMPARE(storedRight(t.db(), QStringLiteral("Admin")), QStringLiteral("管理"));
+        QCOMPARE(users(t.db()), 2);
     }
 
     void emptyPasswordIsStoredAsNull()

@@ -3,7 +3,9 @@
 #include "data/Transaction.h"
 #include "support/TestDatabase.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -176,6 +178,84 @@ private slots:
             QVERIFY(e.message().contains(other));
         }
         QVERIFY(!db.tableExists(QStringLiteral("cust")));
+    }
+
+    // A file the program refuses is not touched: no journal switch, no new tables, no
+    // files left beside it. An empty file is refused too, not made into a new data file.
+    void refusedFileIsLeftAsItWas_data()
+    {
+        QTest::addColumn<QStringList>("statements"); // made with these; none: an empty file
+        QTest::addColumn<QString>("reason");         // part of the message
+        QTest::newRow("another program's file") << QStringList{"CREATE TABLE invoices (id INTEGER)",
+                                                               "INSERT INTO invoices VALUES (1)"}
+                                                << QStringLiteral("不是本程序的数据库");
+        QTest::newRow("a newer version's file")
+            << QStringList{"CREATE TABLE schema_version (version INTEGER NOT NULL)",
+                           "INSERT INTO schema_version VALUES (999)", "CREATE TABLE cust (psid INTEGER)"}
+            << QStringLiteral("更新版本");
+        QTest::newRow("an empty file") << QStringList{} << QStringLiteral("0 字节");
+    }
+    void refusedFileIsLeftAsItWas()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, reason);
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("trfp.db"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (!statements.isEmpty()) {
+            // Made without this program's connection, in SQLite's own default journal mode.
+            {
+                QSqlDatabase maker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+                maker.setDatabaseName(file);
+                QVERIFY(maker.open());
+                QSqlQuery q(maker);
+                for (const QString& sql : statements)
+                    QVERIFY2(q.exec(sql), qPrintable(sql));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        }
+        const auto hash = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                               : QByteArray();
+        };
+        const QByteArray before = hash();
+        QVERIFY(!before.isEmpty());
+
+        ConnectionSettings s;
+        s.sqliteFile = file;
+        QString message;
+        try {
+            // As the program starts: open, then bring the schema up to date.
+            Database db(s, Database::OpenMode::CreateIfMissing);
+            SchemaMigrator::migrate(db);
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(file), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(hash(), before);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFile::exists(file + QLatin1String(suffix)), suffix);
+    }
+
+    // Only a missing file is made new; a file taken into use runs with the write-ahead log.
+    void missingFileIsMadeNew()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        QTemporaryDir dir;
+        ConnectionSettings s;
+        s.sqliteFile = dir.filePath(QStringLiteral("trfp.db"));
+        Database db(s, Database::OpenMode::CreateIfMissing);
+        SchemaMigrator::migrate(db);
+        QCOMPARE(SchemaMigrator::currentVersion(db), SchemaMigrator::latestVersion());
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     }
 
     void onlineCopyIsASoundDatabase()

@@ -317,6 +317,32 @@ private slots:
         d->close();
     }
 
+    // The row went while its layout was open in the designer: saving says so and brings nothing back.
+    void designerSaveIntoADeletedLayoutSaysSo()
+    {
+        Fixture f;
+        f.addFormat(QStringLiteral("乙格式"), QStringLiteral("1"), markedLayout(QStringLiteral("乙")));
+        f.window->prepareForManaging();
+        f.window->refresh();
+        f.clickName(QStringLiteral("乙格式"));
+        f.find<QPushButton>("setbtn")->click();
+        ReportDesigner* d = f.window->designer();
+        QVERIFY(d);
+        f.t->execute(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 = '乙格式'"));
+        QVERIFY(d->selectObject(QStringLiteral("mark")));
+        d->removeSelected();
+        f.prompter.clear();
+        QVERIFY(!d->save());
+        QCOMPARE(f.prompter.shown().size(), 1);
+        QCOMPARE(f.prompter.shown().first().title, QStringLiteral("信息"));
+        QCOMPARE(f.prompter.shown().first().icon, Prompter::Icon::Warning);
+        QCOMPARE(f.prompter.lastText(), LayoutStore::goneText(QStringLiteral("乙格式")));
+        QVERIFY(d->isModified());
+        QCOMPARE(f.t->scalar(QStringLiteral("SELECT count(*) FROM bbmc WHERE 报表名称 = '乙格式'")).toInt(), 0);
+        f.prompter.answerQuestion(false); // close without saving
+        d->close();
+    }
+
     void fixedRowFormFilledForBothSources()
     {
         Fixture f;

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "printing/FormatWindow.h"
+#include "records/NoteCopier.h"
 #include "records/NoteEditWindow.h"
 #include "records/NoteEditor.h"
 #include "records/RecordList.h"
@@ -310,6 +311,30 @@ private slots:
         const QString number = copied.first().first().toString();
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toString(),
                  QStringLiteral("未打印"));
+    }
+
+    // The note was deleted (on another workstation) after the list showed it.
+    void copyOfANoteDeletedMeanwhileSaysSo()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        QSignalSpy copied(&page, &RecordsPage::noteCopied);
+        page.openFirstList();
+        page.recordGrid()->setCurrentCell(0, 1);
+        const QVariant counter = tdb->scalar(QStringLiteral("SELECT 送货单号 FROM djno"));
+        tdb->execute(QStringLiteral("DELETE FROM shd"));
+        prompter.answerQuestion(true);
+        QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("BitBtn12")), Qt::LeftButton);
+        QCOMPARE(prompter.lastText(), NoteCopier::goneText());
+        QCOMPARE(prompter.shown().last().title, QStringLiteral("信息"));
+        QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Warning);
+        QCOMPARE(copied.count(), 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 0);
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT count(*) FROM shdsp")).toInt(), 1); // only the old line
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 送货单号 FROM djno")), counter);
+        QCOMPARE(page.records()->rowCount(), 0);
     }
 };
 

@@ -539,8 +539,9 @@ bool ReportDesigner::save()
 {
     m_doc->endLive(QStringLiteral("修改"));
     const QByteArray json = layout().toJson();
-    if (!m_save || !m_save(json)) {
-        Prompter::current().refuse(QStringLiteral("报表格式没有保存成功，请稍后再试。"));
+    const QString refusal = m_save ? m_save(json) : QStringLiteral("报表格式没有保存成功，请稍后再试。");
+    if (!refusal.isEmpty()) {
+        Prompter::current().refuse(refusal);
         return false;
     }
     m_doc->undoStack()->setClean();

@@ -3,7 +3,8 @@
 // The report designer: opens a layout, shows its bands and objects to scale, and lets the user
 // place, move and resize objects, edit their properties, pick data fields from the bound
 // sources, preview with the real data, and save. Saving hands the layout's JSON to the
-// caller's function, which stores it where it came from (a layout row or a file).
+// caller's function, which stores it where it came from (a layout row or a file) and
+// says why when it could not.
 //
 //   auto* d = ReportDesigner::open(report, [&](const QByteArray& json) { return store(json); }, this);
 
@@ -31,8 +32,9 @@ class ReportDesigner : public QMainWindow
     Q_OBJECT
 
 public:
-    // Returns true when the layout was stored.
-    using SaveFunction = std::function<bool(const QByteArray& json)>;
+    // Returns an empty text when the layout was stored, otherwise why it was not
+    // (shown to the user as it stands).
+    using SaveFunction = std::function<QString(const QByteArray& json)>;
 
     // `report` gives the layout as loaded (without the program's fill-ins), the bound data
     // sources for the field list, and the functions the preview needs.
@@ -72,7 +74,7 @@ public:
     // The report the preview prepares: the bound sources with the edited layout.
     Report editedReport() const;
 
-    // Hands the JSON to the save function; false (and a message) when it refuses.
+    // Hands the JSON to the save function; false (and its reason, in a message) when it refuses.
     bool save();
 
 protected:

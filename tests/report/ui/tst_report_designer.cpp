@@ -131,7 +131,7 @@ void TestReportDesigner::showsTheLayoutAsLoaded()
 {
     Report r = sampleReport();
     r.setText(QStringLiteral("title"), QStringLiteral("运行时填写"));   // overrides stay out of the designer
-    ReportDesigner d(r, [](const QByteArray&) { return true; });
+    ReportDesigner d(r, [](const QByteArray&) { return QString(); });
     QCOMPARE(d.layout(), r.layout());
     QVERIFY(!d.isModified());
     QCOMPARE(d.layout().findObject(QStringLiteral("title"))->text, QStringLiteral("送货单"));
@@ -140,7 +140,7 @@ void TestReportDesigner::showsTheLayoutAsLoaded()
 
 void TestReportDesigner::addObjectByClickingInABand()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     DesignCanvas* c = d.canvas();
@@ -168,7 +168,7 @@ void TestReportDesigner::addObjectByClickingInABand()
 
 void TestReportDesigner::dragMovesBySnappedMillimetres()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     DesignCanvas* c = d.canvas();
@@ -193,7 +193,7 @@ void TestReportDesigner::dragMovesBySnappedMillimetres()
 
 void TestReportDesigner::dragHandleResizes()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     QVERIFY(d.selectObject(QStringLiteral("title")));
@@ -229,7 +229,7 @@ void TestReportDesigner::arrowKeys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QRectF, expected);
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     QVERIFY(d.selectObject(QStringLiteral("TITLE")));   // names ignore ASCII case
@@ -244,7 +244,7 @@ void TestReportDesigner::arrowKeys()
 
 void TestReportDesigner::undoRedoRestorePositions()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     DesignCanvas* c = d.canvas();
@@ -283,7 +283,7 @@ void TestReportDesigner::saveHandsBackJsonTheEngineLoads()
 {
     QByteArray stored;
     int calls = 0;
-    ReportDesigner d(sampleReport(), [&](const QByteArray& json) { stored = json; ++calls; return true; });
+    ReportDesigner d(sampleReport(), [&](const QByteArray& json) { stored = json; ++calls; return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     QVERIFY(d.selectObject(QStringLiteral("mc")));
@@ -303,7 +303,7 @@ void TestReportDesigner::saveHandsBackJsonTheEngineLoads()
     QCOMPARE(again.layout(), d.layout());
 
     // A designer opened on the saved layout shows it.
-    ReportDesigner reopened(again, [](const QByteArray&) { return true; });
+    ReportDesigner reopened(again, [](const QByteArray&) { return QString(); });
     QCOMPARE(reopened.layout(), d.layout());
     QVERIFY(reopened.selectObject(added));
     QCOMPARE(reopened.selection().band, 0);
@@ -312,17 +312,19 @@ void TestReportDesigner::saveHandsBackJsonTheEngineLoads()
 void TestReportDesigner::failedSaveKeepsChangesUnsaved()
 {
     ScriptedPrompter prompter;
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return false; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QStringLiteral("磁盘已满"); });
     d.addObject(ObjectKind::Line, 0, QPointF(0, 18));
     QVERIFY(!d.save());
     QVERIFY(d.isModified());
     QCOMPARE(prompter.shown().size(), 1);
     QCOMPARE(prompter.shown().first().kind, QStringLiteral("message"));
+    // The reason the caller gave, as it stands.
+    QCOMPARE(prompter.shown().first().text, QStringLiteral("磁盘已满"));
 }
 
 void TestReportDesigner::propertyEditsReachTheLayout()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     QVERIFY(d.selectObject(QStringLiteral("title")));
@@ -374,7 +376,7 @@ void TestReportDesigner::propertyEditsReachTheLayout()
 void TestReportDesigner::duplicateNameIsRefused()
 {
     ScriptedPrompter prompter;
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     QVERIFY(d.selectObject(QStringLiteral("title")));
     auto* name = d.findChild<QLineEdit*>(QStringLiteral("propName"));
     name->setText(QStringLiteral("MC"));   // "mc" exists, ignoring ASCII case
@@ -389,7 +391,7 @@ void TestReportDesigner::duplicateNameIsRefused()
 void TestReportDesigner::invalidDisplayFormatIsRefused()
 {
     ScriptedPrompter prompter;
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     QVERIFY(d.selectObject(QStringLiteral("mc")));
     auto* format = d.findChild<QComboBox*>(QStringLiteral("propFormat"));
     format->setCurrentText(QStringLiteral("%2.9n"));
@@ -401,7 +403,7 @@ void TestReportDesigner::invalidDisplayFormatIsRefused()
 
 void TestReportDesigner::bandProperties()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     d.selectBand(1);
     auto* source = d.findChild<QComboBox*>(QStringLiteral("bandSource"));
     QVERIFY(source->findText(QStringLiteral("lines")) >= 0);   // offered from the bound sources
@@ -427,7 +429,7 @@ void TestReportDesigner::bandProperties()
 
 void TestReportDesigner::fieldListInsertsExpression()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     auto* tree = d.findChild<QTreeWidget*>(QStringLiteral("fieldList"));
     QCOMPARE(tree->topLevelItemCount(), 2);
     QTreeWidgetItem* head = tree->topLevelItem(0);
@@ -461,7 +463,7 @@ void TestReportDesigner::fieldListInsertsExpression()
 
 void TestReportDesigner::fieldDroppedOnBandMakesTextObject()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     DesignCanvas* c = d.canvas();
@@ -490,7 +492,7 @@ void TestReportDesigner::fieldDroppedOnBandMakesTextObject()
 
 void TestReportDesigner::addAndRemoveBands()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     d.addBand(BandKind::PageFooter);
     d.addBand(BandKind::ReportTitle);
     d.addBand(BandKind::MasterData);
@@ -517,7 +519,7 @@ void TestReportDesigner::addAndRemoveBands()
 
 void TestReportDesigner::warningsForUnknownFields()
 {
-    ReportDesigner d(sampleReport(), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     QVERIFY(d.warnings().isEmpty());
     QVERIFY(d.selectObject(QStringLiteral("title")));
     auto* text = d.findChild<QLineEdit*>(QStringLiteral("propText"));
@@ -534,7 +536,7 @@ void TestReportDesigner::warningsForUnknownFields()
 
 void TestReportDesigner::previewShowsEditedLayout()
 {
-    ReportDesigner d(sampleReport(40), [](const QByteArray&) { return true; });
+    ReportDesigner d(sampleReport(40), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
     const int before = d.editedReport().prepare().pages.size();
@@ -562,13 +564,13 @@ void TestReportDesigner::closeWithChangesAsks()
     int saved = 0;
     {
         // No changes: closes without a question.
-        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return true; });
+        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return QString(); });
         QVERIFY(d.close());
         QCOMPARE(prompter.shown().size(), 0);
     }
     {
         // "No": closes without saving.
-        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return true; });
+        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return QString(); });
         d.addObject(ObjectKind::Rectangle, 0, QPointF(1, 1));
         prompter.answerQuestion(false);
         QVERIFY(d.close());
@@ -578,7 +580,7 @@ void TestReportDesigner::closeWithChangesAsks()
     }
     {
         // "Yes": saves, then closes.
-        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return true; });
+        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return QString(); });
         d.addObject(ObjectKind::Rectangle, 0, QPointF(1, 1));
         prompter.answerQuestion(true);
         QVERIFY(d.close());
@@ -586,7 +588,7 @@ void TestReportDesigner::closeWithChangesAsks()
     }
     {
         // "Yes" but the store refuses: the window stays open with its changes.
-        ReportDesigner d(sampleReport(), [&](const QByteArray&) { return false; });
+        ReportDesigner d(sampleReport(), [](const QByteArray&) { return QStringLiteral("磁盘已满"); });
         d.show();
         d.addObject(ObjectKind::Rectangle, 0, QPointF(1, 1));
         prompter.answerQuestion(true);
