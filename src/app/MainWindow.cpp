@@ -77,7 +77,7 @@ MainWindow::MainWindow(Database& db, const DataLocation& location, QWidget* pare
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(MainWindowTitle);
     setWindowIcon(AppLook::programIcon());
-    m_options = CompanyOptions::load(m_db);
+    m_options = CompanySettings::load(m_db);
 
     buildMenu();
     buildToolBar();
@@ -482,7 +482,7 @@ void MainWindow::startSession(const Session& session)
 {
     m_session = session;
     m_signedIn = true;
-    m_options = CompanyOptions::load(m_db);
+    m_options = CompanySettings::load(m_db);
     m_userPane->setText(QStringLiteral("操作员：%1   权限：%2")
                             .arg(session.enteredName, session.right.isEmpty() ? QStringLiteral("无") : session.right));
     m_weekdayPane->setText(weekdayName(QDate::currentDate()));

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/CompanyOptions.h"
+#include "domain/CompanySettings.h"
 #include "app/Navigator.h"
 #include "core/Session.h"
 #include "data/DataLocation.h"
@@ -37,7 +37,7 @@ public:
     Navigator& navigator() { return m_navigator; }
     const Session& session() const { return m_session; }
     bool signedIn() const { return m_signedIn; }
-    const CompanyOptions& options() const { return m_options; }
+    const CompanySettings& options() const { return m_options; }
     QString dayBackupFolder() const { return m_dayFolder; }
 
     QTabWidget* pages() const { return m_pages; }
@@ -97,7 +97,7 @@ private:
     Session m_session;
     bool m_signedIn = false;
     bool m_firstShow = true;
-    CompanyOptions m_options;
+    CompanySettings m_options;
     QString m_dayFolder;
 
     QTabWidget* m_pages = nullptr;
