@@ -5,6 +5,7 @@
 #include "widgets/GridFooterValues.h"
 #include "widgets/GridTableView.h"
 #include "widgets/GridTitleProxy.h"
+#include "widgets/GridTitleSort.h"
 #include "widgets/GridValue.h"
 
 #include <QHeaderView>
@@ -24,15 +25,11 @@ struct DataGrid::Private {
     GridFooterValues* footerValues = nullptr;
     GridFooterBar* footer = nullptr;
     GridNavigator* navigator = nullptr;
+    GridTitleSort* sort = nullptr;
     QScrollBar* hbar = nullptr;
     QPointer<QAbstractItemModel> model;
     QList<QMetaObject::Connection> modelConnections;
     bool applying = false;
-
-    SortMode sortMode = SortMode::Signal;
-    Qt::SortOrder firstSortOrder = Qt::DescendingOrder;
-    int sortColumn = -1;
-    Qt::SortOrder sortOrder = Qt::DescendingOrder;
 
     AppendMode appendMode = AppendMode::Off;
     bool readOnly = false;
@@ -48,8 +45,6 @@ struct DataGrid::Private {
     void applySetup(const QString& field);
     void updateAppending();
     void step(bool backward);
-    void onSectionClicked(int section);
-    void restoreSortIndicator();
     void syncScrollBar();
 };
 
@@ -71,7 +66,7 @@ void DataGrid::Private::applySetups()
     applying = false;
     if (proxy->columnCount() > 0)
         emit proxy->headerDataChanged(Qt::Horizontal, 0, proxy->columnCount() - 1);
-    restoreSortIndicator();
+    sort->restoreMarker();
     footerValues->invalidate();
 }
 
@@ -110,35 +105,6 @@ void DataGrid::Private::step(bool backward)
         q->moveToNextCell();
 }
 
-void DataGrid::Private::restoreSortIndicator()
-{
-    QHeaderView* header = view->horizontalHeader();
-    QSignalBlocker block(header);
-    if (sortColumn >= 0 && sortColumn < header->count())
-        header->setSortIndicator(sortColumn, sortOrder);
-    else
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-}
-
-void DataGrid::Private::onSectionClicked(int section)
-{
-    // The header has already flipped its own indicator; the grid's state rules.
-    const GridColumn* s = columns.at(section);
-    if (sortMode == SortMode::None || (s && !s->sortable)) {
-        restoreSortIndicator();
-        return;
-    }
-    const Qt::SortOrder order = section == sortColumn
-        ? (sortOrder == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder)
-        : firstSortOrder;
-    sortColumn = section;
-    sortOrder = order;
-    restoreSortIndicator();
-    emit q->sortRequested(section, order);
-    if (sortMode == SortMode::Model && model)
-        model->sort(section, order);
-}
-
 void DataGrid::Private::syncScrollBar()
 {
     QScrollBar* inner = view->horizontalScrollBar();
@@ -173,9 +139,6 @@ DataGrid::DataGrid(QWidget* parent)
     setFocusProxy(d->view);
 
     QHeaderView* header = d->view->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setStretchLastSection(false);
@@ -185,7 +148,8 @@ DataGrid::DataGrid(QWidget* parent)
     // A title click sorts; it does not select the column.
     disconnect(header, &QHeaderView::sectionPressed, d->view, &QTableView::selectColumn);
     disconnect(header, &QHeaderView::sectionEntered, d->view, nullptr);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int section) { d->onSectionClicked(section); });
+    d->sort = new GridTitleSort(header, d->columns, this);
+    connect(d->sort, &GridTitleSort::sortRequested, this, &DataGrid::sortRequested);
 
     d->delegate = new GridCellDelegate(d->columns, this);
     d->view->setItemDelegate(d->delegate);
@@ -252,6 +216,7 @@ void DataGrid::setModel(QAbstractItemModel* model)
     d->modelConnections.clear();
     d->model = model;
     d->proxy->setSourceModel(model);
+    d->sort->setModel(model);
     // After the proxy, so the footer hears of a change once the view has.
     d->footerValues->setModel(model);
     if (model) {
@@ -512,26 +477,22 @@ QRect DataGrid::footerCellRect(int column) const
 
 void DataGrid::setSortMode(SortMode mode)
 {
-    d->sortMode = mode;
-    if (mode == SortMode::None)
-        clearSortMarker();
+    d->sort->setMode(mode);
 }
 
 DataGrid::SortMode DataGrid::sortMode() const
 {
-    return d->sortMode;
+    return d->sort->mode();
 }
 
 void DataGrid::setFirstSortOrder(Qt::SortOrder order)
 {
-    d->firstSortOrder = order;
+    d->sort->setFirstOrder(order);
 }
 
 void DataGrid::setSortMarker(int column, Qt::SortOrder order)
 {
-    d->sortColumn = column;
-    d->sortOrder = order;
-    d->restoreSortIndicator();
+    d->sort->setMarker(column, order);
 }
 
 void DataGrid::clearSortMarker()
@@ -541,12 +502,12 @@ void DataGrid::clearSortMarker()
 
 int DataGrid::sortMarkerColumn() const
 {
-    return d->sortColumn;
+    return d->sort->markerColumn();
 }
 
 Qt::SortOrder DataGrid::sortMarkerOrder() const
 {
-    return d->sortOrder;
+    return d->sort->markerOrder();
 }
 
 void DataGrid::setRowColorFunction(RowColorFunction function)

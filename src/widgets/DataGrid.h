@@ -2,6 +2,7 @@
 #include "widgets/GridColumn.h"
 #include "widgets/GridColumnSet.h"
 #include "widgets/GridNavigator.h"
+#include "widgets/GridTitleSort.h"
 
 #include <QColor>
 #include <QFrame>
@@ -30,8 +31,8 @@ namespace ostrel {
 // re-run its query freely.
 //
 // The grid composes small parts: the cell delegate (editors, ticks, colours), the
-// footer values (sums and texts, computed apart from painting) and their bar, and
-// the navigator (Enter/Tab moves and appending rows).
+// footer values (sums and texts, computed apart from painting) and their bar, the
+// navigator (Enter/Tab moves and appending rows) and the title-click sorting.
 //
 // The grid shows the caller's model through an identity proxy (so titles never
 // touch the caller's model). Rows and columns are the same in both; every index
@@ -43,7 +44,7 @@ public:
     using FooterKind = GridColumn::FooterKind;
     // Signal: show the marker and emit sortRequested(); the caller sorts.
     // Model: the same, and the grid also calls the model's sort().
-    enum class SortMode { None, Signal, Model };
+    using SortMode = GridTitleSort::Mode;
     // What Enter/Tab does when leaving the last cell of the last row.
     // Signal: emit appendRequested() and let the caller insert the row.
     // InsertRows: call the model's insertRows() at the end, then emit rowAppended().
