@@ -352,21 +352,22 @@ void EntryPage::buildGrid()
     m_grid->setObjectName(QStringLiteral("hgrid"));
     m_grid->setModel(m_lines);
     m_grid->setHint(QStringLiteral("可保留送货清单，下次输入数量即可，有数量才会打印送货单。"));
-    const QList<std::pair<QString, QString>> titles = {
-        {QStringLiteral("商品编号"), QStringLiteral("产品编号/条码")}, {QStringLiteral("名称"), QStringLiteral("品 名")},
-        {QStringLiteral("数量"), QStringLiteral("送货数量")},        {QStringLiteral("售价"), QStringLiteral("单价")},
-        {QStringLiteral("折扣"), QStringLiteral("折扣(%)")},         {QStringLiteral("税率"), QStringLiteral("税率(%)")}};
-    for (const auto& [field, title] : titles)
-        m_grid->setColumnTitle(field, title);
-    for (const char* hidden : {"条码", "单位数量", "散数单位"})
-        m_grid->setColumnVisible(QString::fromUtf8(hidden), false);
-    m_grid->setColumnWidth(QStringLiteral("商品编号"), 120);
-    m_grid->setColumnWidth(QStringLiteral("名称"), 180);
-    m_grid->setColumnWidth(QStringLiteral("备注"), 140);
+    using Footer = GridColumn::FooterKind;
+    m_grid->setColumns({
+        {.field = QStringLiteral("商品编号"), .title = QStringLiteral("产品编号/条码"), .width = 120},
+        {.field = QStringLiteral("名称"), .title = QStringLiteral("品 名"), .width = 180},
+        {.field = QStringLiteral("规格型号"), .footer = Footer::Text, .footerText = QStringLiteral("合计：")},
+        {.field = QStringLiteral("数量"), .title = QStringLiteral("送货数量"), .footer = Footer::Sum},
+        {.field = QStringLiteral("售价"), .title = QStringLiteral("单价")},
+        {.field = QStringLiteral("折扣"), .title = QStringLiteral("折扣(%)")},
+        {.field = QStringLiteral("税率"), .title = QStringLiteral("税率(%)")},
+        {.field = QStringLiteral("金额"), .footer = Footer::Sum, .footerGroupDigits = true},
+        {.field = QStringLiteral("备注"), .width = 140},
+        {.field = QStringLiteral("条码"), .visible = false},
+        {.field = QStringLiteral("单位数量"), .visible = false},
+        {.field = QStringLiteral("散数单位"), .visible = false},
+    });
     m_grid->setAlternateRowColor(QColor(0xf1, 0xf7, 0xff));
-    m_grid->setFooterText(QStringLiteral("规格型号"), QStringLiteral("合计："));
-    m_grid->setFooterSum(QStringLiteral("数量"), 2);
-    m_grid->setFooterSum(QStringLiteral("金额"), 2, true);
     m_grid->setAppendMode(DataGrid::AppendMode::InsertRows);
     m_grid->setSortMode(DataGrid::SortMode::None);
 

@@ -37,11 +37,12 @@ OrderPickWindow::OrderPickWindow(Database& db, const Session& session, QWidget* 
     m_orderGrid->setObjectName(QStringLiteral("ddmgrid"));
     m_orderGrid->setModel(m_list->orders());
     m_orderGrid->setReadOnly(true);
-    m_orderGrid->setColumnTitle(QStringLiteral("单据编号"), QStringLiteral("订单编号"));
-    m_orderGrid->setColumnTitle(QStringLiteral("工号"), QStringLiteral("操作员"));
-    m_orderGrid->setColumnWidth(QStringLiteral("日期"), 100);
-    m_orderGrid->setColumnWidth(QStringLiteral("单据编号"), 140);
-    m_orderGrid->setColumnWidth(QStringLiteral("客户名称"), 200);
+    m_orderGrid->setColumns({
+        {.field = QStringLiteral("日期"), .width = 100},
+        {.field = QStringLiteral("单据编号"), .title = QStringLiteral("订单编号"), .width = 140},
+        {.field = QStringLiteral("客户名称"), .width = 200},
+        {.field = QStringLiteral("工号"), .title = QStringLiteral("操作员")},
+    });
     m_orderGrid->setSortMode(DataGrid::SortMode::Signal);
     m_orderGrid->setFirstSortOrder(Qt::AscendingOrder);
     m_orderGrid->setAlternateRowColor(QColor(0xf1, 0xf7, 0xff));
@@ -50,14 +51,16 @@ OrderPickWindow::OrderPickWindow(Database& db, const Session& session, QWidget* 
     m_lineGrid = new DataGrid(this);
     m_lineGrid->setObjectName(QStringLiteral("dddgrid"));
     m_lineGrid->setModel(m_list->lines());
-    m_lineGrid->setTickColumn(QStringLiteral("选择"));
-    m_lineGrid->setColumnTitle(QStringLiteral("售价"), QStringLiteral("单价"));
-    m_lineGrid->setColumnTitle(QStringLiteral("数量"), QStringLiteral("订单数量"));
-    m_lineGrid->setColumnWidth(QStringLiteral("选择"), 44);
-    m_lineGrid->setColumnWidth(QStringLiteral("商品编号"), 120);
-    m_lineGrid->setColumnWidth(QStringLiteral("名称"), 160);
-    for (const char* f : {"售价", "数量", "送货数量", "剩余数量"})
-        m_lineGrid->setColumnAlignment(QString::fromUtf8(f), Qt::AlignRight | Qt::AlignVCenter);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    m_lineGrid->setColumns({
+        {.field = QStringLiteral("选择"), .width = 44, .kind = GridColumn::Kind::Tick},
+        {.field = QStringLiteral("商品编号"), .width = 120},
+        {.field = QStringLiteral("名称"), .width = 160},
+        {.field = QStringLiteral("售价"), .title = QStringLiteral("单价"), .alignment = right},
+        {.field = QStringLiteral("数量"), .title = QStringLiteral("订单数量"), .alignment = right},
+        {.field = QStringLiteral("送货数量"), .alignment = right},
+        {.field = QStringLiteral("剩余数量"), .alignment = right},
+    });
     for (const QString& f : OrderPickList::lineFields())
         m_lineGrid->setColumnReadOnly(f, !OrderPickList::editableLineFields().contains(f));
     m_lineGrid->setSortMode(DataGrid::SortMode::Signal);

@@ -62,15 +62,15 @@ ProductPickWindow::ProductPickWindow(Database& db, QWidget* parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setModel(m_list);
-    m_grid->setTickColumn(QStringLiteral("选择"));
-    m_grid->setColumnTitle(QStringLiteral("类别"), QStringLiteral("类别一"));
-    m_grid->setColumnTitle(QStringLiteral("类别2"), QStringLiteral("类别二"));
-    m_grid->setColumnTitle(QStringLiteral("售价"), QStringLiteral("单价"));
-    m_grid->setColumnWidth(QStringLiteral("选择"), 44);
-    m_grid->setColumnWidth(QStringLiteral("商品编号"), 120);
-    m_grid->setColumnWidth(QStringLiteral("名称"), 180);
-    m_grid->setColumnWidth(QStringLiteral("备注"), 160);
-    m_grid->setColumnAlignment(QStringLiteral("售价"), Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->setColumns({
+        {.field = QStringLiteral("选择"), .width = 44, .kind = GridColumn::Kind::Tick},
+        {.field = QStringLiteral("商品编号"), .width = 120},
+        {.field = QStringLiteral("名称"), .width = 180},
+        {.field = QStringLiteral("类别"), .title = QStringLiteral("类别一")},
+        {.field = QStringLiteral("类别2"), .title = QStringLiteral("类别二")},
+        {.field = QStringLiteral("售价"), .title = QStringLiteral("单价"), .alignment = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = QStringLiteral("备注"), .width = 160},
+    });
     m_grid->setAlternateRowColor(QColor(0xf1, 0xf7, 0xff));
     m_grid->setSortMode(DataGrid::SortMode::None);
     m_grid->setFooterVisible(false);

@@ -51,14 +51,15 @@ CustomerListWindow::CustomerListWindow(Database& db, const QString& dataFolder, 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("custgrid"));
     m_grid->setModel(m_list.model());
-    m_grid->setColumnTitle(QStringLiteral("送货地址"), QStringLiteral("地址"));
-    m_grid->setColumnVisible(QStringLiteral("MSN"), false);
-    m_grid->setColumnWidth(QStringLiteral("客户名称"), 200);
-    m_grid->setColumnWidth(QStringLiteral("送货地址"), 260);
-    m_grid->setColumnWidth(QStringLiteral("备注"), 160);
+    m_grid->setColumns({
+        {.field = QStringLiteral("客户编号"), .footer = GridColumn::FooterKind::Text, .footerText = QStringLiteral("合计：")},
+        {.field = QStringLiteral("客户名称"), .width = 200},
+        {.field = QStringLiteral("送货地址"), .title = QStringLiteral("地址"), .width = 260},
+        {.field = QStringLiteral("备注"), .width = 160},
+        {.field = QStringLiteral("MSN"), .visible = false},
+    });
     m_grid->setAppendMode(DataGrid::AppendMode::InsertRows);
     m_grid->setSortMode(DataGrid::SortMode::None);
-    m_grid->setFooterText(QStringLiteral("客户编号"), QStringLiteral("合计："));
     auto count = [this] {
         m_grid->setFooterText(QStringLiteral("客户名称"), QStringLiteral("%1 个客户").arg(m_list.model()->rowCount()));
     };
@@ -213,9 +214,10 @@ CustomerFinder::CustomerFinder(Database& db, QWidget* parent)
     m_grid->setFooterVisible(false);
     m_grid->setSortMode(DataGrid::SortMode::Model);
     m_grid->setHint(QStringLiteral("双击选择客户"));
-    m_grid->setColumnTitle(QStringLiteral("送货地址"), QStringLiteral("客户地址"));
-    m_grid->setColumnWidth(QStringLiteral("客户名称"), 180);
-    m_grid->setColumnWidth(QStringLiteral("送货地址"), 220);
+    m_grid->setColumns({
+        {.field = QStringLiteral("客户名称"), .width = 180},
+        {.field = QStringLiteral("送货地址"), .title = QStringLiteral("客户地址"), .width = 220},
+    });
     auto* status = new QLabel(QStringLiteral("鼠标双击选择客户资料"), this);
     status->setStyleSheet(QStringLiteral("color: #6b7f99;"));
     auto* close = namedButton(this, "BitBtn1", QStringLiteral("关闭&X"));

@@ -30,12 +30,11 @@ PriceChooserWindow::PriceChooserWindow(Database& db, ChooserList::Kind kind, QWi
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setModel(&m_list);
-    m_grid->setTickColumn(QStringLiteral("选择"));
-    m_grid->setColumnReadOnly(m_list.codeField(), true);
-    m_grid->setColumnReadOnly(m_list.nameField(), true);
-    m_grid->setColumnWidth(QStringLiteral("选择"), 48);
-    m_grid->setColumnWidth(m_list.codeField(), 110);
-    m_grid->setColumnWidth(m_list.nameField(), 240);
+    m_grid->setColumns({
+        {.field = QStringLiteral("选择"), .width = 48, .kind = GridColumn::Kind::Tick},
+        {.field = m_list.codeField(), .width = 110, .readOnly = true},
+        {.field = m_list.nameField(), .width = 240, .readOnly = true},
+    });
     m_grid->setFooterVisible(false);
     m_grid->setSortMode(DataGrid::SortMode::None);
 

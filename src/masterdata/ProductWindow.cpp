@@ -96,20 +96,21 @@ ProductWindow::ProductWindow(Database& db, const QString& dataFolder, QWidget* p
     m_grid->setModel(m_list.model());
     m_grid->setHint(QStringLiteral("从送货清单表格打开，才可以用鼠标双击选择商品！"));
     m_grid->setReadOnly(true);
-    m_grid->setTickColumn(QStringLiteral("选择"));
-    m_grid->setColumnVisible(QStringLiteral("选择"), false);
-    m_grid->setColumnTitle(QStringLiteral("类别"), QStringLiteral("类别一"));
-    m_grid->setColumnTitle(QStringLiteral("类别2"), QStringLiteral("类别二"));
-    m_grid->setColumnTitle(QStringLiteral("折扣"), QStringLiteral("折扣(%)"));
+    m_grid->setColumns({
+        {.field = QStringLiteral("选择"), .visible = false, .kind = GridColumn::Kind::Tick},
+        {.field = QStringLiteral("商品编号"), .width = 110},
+        {.field = QStringLiteral("名称"), .width = 190},
+        {.field = QStringLiteral("规格型号"), .width = 110},
+        {.field = QStringLiteral("单位"), .width = 48},
+        {.field = QStringLiteral("类别"), .title = QStringLiteral("类别一")},
+        {.field = QStringLiteral("类别2"), .title = QStringLiteral("类别二")},
+        {.field = QStringLiteral("折扣"), .title = QStringLiteral("折扣(%)")},
+    });
     m_grid->setTitleHeight(40); // titles take two lines
-    m_grid->setColumnWidth(QStringLiteral("商品编号"), 110);
-    m_grid->setColumnWidth(QStringLiteral("名称"), 190);
-    m_grid->setColumnWidth(QStringLiteral("规格型号"), 110);
     for (const QString& f : ProductList::numberFields()) {
         m_grid->setColumnWidth(f, 66);
         m_grid->setColumnAlignment(f, Qt::AlignRight | Qt::AlignVCenter);
     }
-    m_grid->setColumnWidth(QStringLiteral("单位"), 48);
     m_grid->setAppendMode(DataGrid::AppendMode::InsertRows);
     m_grid->setSortMode(DataGrid::SortMode::None);
     // The list is read a page at a time, so a footer sum would count only the pages read.
@@ -173,11 +174,13 @@ void ProductWindow::buildPriceTabs(QTabWidget* tabs)
     m_customerGrid = new DataGrid(tabs);
     m_customerGrid->setObjectName(QStringLiteral("DBGridEh1"));
     m_customerGrid->setModel(m_list.customerPrices());
-    m_customerGrid->setColumnVisible(QStringLiteral("商品编号"), false);
-    m_customerGrid->setColumnTitle(QStringLiteral("客户价格"), QStringLiteral("客户单价"));
-    m_customerGrid->setEllipsisColumn(QStringLiteral("客户编号"));
-    m_customerGrid->setColumnWidth(QStringLiteral("客户名称"), 220);
-    m_customerGrid->setColumnWidth(QStringLiteral("备注"), 240);
+    m_customerGrid->setColumns({
+        {.field = QStringLiteral("商品编号"), .visible = false},
+        {.field = QStringLiteral("客户编号"), .kind = GridColumn::Kind::Ellipsis},
+        {.field = QStringLiteral("客户名称"), .width = 220},
+        {.field = QStringLiteral("客户价格"), .title = QStringLiteral("客户单价")},
+        {.field = QStringLiteral("备注"), .width = 240},
+    });
     m_customerGrid->setFooterVisible(false);
     m_customerGrid->setSortMode(DataGrid::SortMode::None);
     m_customerGrid->setAppendMode(DataGrid::AppendMode::InsertRows);
@@ -211,11 +214,13 @@ void ProductWindow::buildPriceTabs(QTabWidget* tabs)
     m_supplierGrid = new DataGrid(tabs);
     m_supplierGrid->setObjectName(QStringLiteral("DBGridEh2"));
     m_supplierGrid->setModel(m_list.supplierPrices());
-    m_supplierGrid->setColumnVisible(QStringLiteral("商品编号"), false);
-    m_supplierGrid->setColumnTitle(QStringLiteral("供应商价格"), QStringLiteral("供应商单价"));
-    m_supplierGrid->setEllipsisColumn(QStringLiteral("供应商编号"));
-    m_supplierGrid->setColumnWidth(QStringLiteral("供应商名称"), 220);
-    m_supplierGrid->setColumnWidth(QStringLiteral("备注"), 240);
+    m_supplierGrid->setColumns({
+        {.field = QStringLiteral("商品编号"), .visible = false},
+        {.field = QStringLiteral("供应商编号"), .kind = GridColumn::Kind::Ellipsis},
+        {.field = QStringLiteral("供应商名称"), .width = 220},
+        {.field = QStringLiteral("供应商价格"), .title = QStringLiteral("供应商单价")},
+        {.field = QStringLiteral("备注"), .width = 240},
+    });
     m_supplierGrid->setFooterVisible(false);
     m_supplierGrid->setSortMode(DataGrid::SortMode::None);
     m_supplierGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);

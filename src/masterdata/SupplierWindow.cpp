@@ -46,12 +46,14 @@ SupplierWindow::SupplierWindow(Database& db, const QString& dataFolder, QWidget*
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("gysgrid"));
     m_grid->setModel(m_list.model());
-    m_grid->setColumnWidth(QStringLiteral("名称"), 220);
-    m_grid->setColumnWidth(QStringLiteral("EMAIL"), 160);
-    m_grid->setColumnWidth(QStringLiteral("地址"), 280);
+    m_grid->setColumns({
+        {.field = QStringLiteral("编号"), .footer = GridColumn::FooterKind::Text, .footerText = QStringLiteral("合计：")},
+        {.field = QStringLiteral("名称"), .width = 220},
+        {.field = QStringLiteral("EMAIL"), .width = 160},
+        {.field = QStringLiteral("地址"), .width = 280},
+    });
     m_grid->setAppendMode(DataGrid::AppendMode::InsertRows);
     m_grid->setSortMode(DataGrid::SortMode::None);
-    m_grid->setFooterText(QStringLiteral("编号"), QStringLiteral("合计："));
     auto count = [this] {
         m_grid->setFooterText(QStringLiteral("名称"), QStringLiteral("%1 个供应商").arg(m_list.model()->rowCount()));
     };

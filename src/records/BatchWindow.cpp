@@ -39,12 +39,12 @@ BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent), m_db(
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("pclgrid"));
     m_grid->setModel(m_list);
-    m_grid->setTickColumn(QStringLiteral("选择"));
-    m_grid->setColumnTitle(QStringLiteral("日期"), QStringLiteral("送货日期"));
-    m_grid->setColumnSortable(QStringLiteral("选择"), false);
-    m_grid->setColumnWidth(QStringLiteral("客户名称"), 200);
-    m_grid->setColumnWidth(QStringLiteral("日期"), 120);
-    m_grid->setColumnWidth(QStringLiteral("送货单号"), 120);
+    m_grid->setColumns({
+        {.field = QStringLiteral("选择"), .sortable = false, .kind = GridColumn::Kind::Tick},
+        {.field = QStringLiteral("日期"), .title = QStringLiteral("送货日期"), .width = 120},
+        {.field = QStringLiteral("送货单号"), .width = 120},
+        {.field = QStringLiteral("客户名称"), .width = 200},
+    });
     m_grid->setFooterVisible(false);
     m_grid->setSortMode(DataGrid::SortMode::Signal);
     m_grid->setRowColorFunction(

@@ -244,34 +244,27 @@ void NoteEditWindow::buildHeader(QWidget* panel)
 
 void NoteEditWindow::configureGrid()
 {
-    const std::pair<const char*, const char*> titles[] = {
-        {"商品编号", "商品编号/条码"}, {"名称", "品 名"}, {"规格型号", "规格型号"}, {"产地", "产地"}, {"单位", "单位"},
-        {"数量", "数量"},             {"售价", "售价"},  {"折扣", "折扣"},         {"金额", "金额"}, {"类别", "类别"},
-        {"备注", "备注"},
-    };
-    for (const auto& [field, title] : titles)
-        m_grid->setColumnTitle(u(field), u(title));
-    const QStringList shown{u("商品编号"), u("名称"), u("规格型号"), u("产地"), u("单位"), u("数量"),
-                            u("售价"),     u("折扣"), u("金额"),     u("备注")};
-    for (const QString& f : m_editor->lines()->fields())
-        m_grid->setColumnVisible(f, shown.contains(f));
-    const std::pair<const char*, int> widths[] = {
-        {"商品编号", 130}, {"名称", 180}, {"规格型号", 110}, {"产地", 70}, {"单位", 50},
-        {"数量", 70},     {"售价", 80},  {"折扣", 60},      {"金额", 90}, {"备注", 150},
-    };
-    for (const auto& [field, px] : widths)
-        m_grid->setColumnWidth(u(field), px);
-    for (const char* f : {"数量", "售价", "折扣", "金额"})
-        m_grid->setColumnAlignment(u(f), Qt::AlignRight | Qt::AlignVCenter);
-    m_grid->setEllipsisColumn(u("商品编号"));
+    // Only the listed columns are shown; the note's other line fields stay hidden.
+    using Footer = GridColumn::FooterKind;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    m_grid->setColumns({
+        {.field = u("商品编号"), .title = u("商品编号/条码"), .width = 130, .kind = GridColumn::Kind::Ellipsis},
+        {.field = u("名称"), .title = u("品 名"), .width = 180},
+        {.field = u("规格型号"), .title = u("规格型号"), .width = 110, .footer = Footer::Text, .footerText = u("合计：")},
+        {.field = u("产地"), .title = u("产地"), .width = 70},
+        {.field = u("单位"), .title = u("单位"), .width = 50},
+        {.field = u("数量"), .title = u("数量"), .width = 70, .alignment = right, .footer = Footer::Sum},
+        {.field = u("售价"), .title = u("售价"), .width = 80, .alignment = right},
+        {.field = u("折扣"), .title = u("折扣"), .width = 60, .alignment = right},
+        {.field = u("金额"), .title = u("金额"), .width = 90, .alignment = right, .footer = Footer::Sum},
+        {.field = u("类别"), .title = u("类别"), .visible = false},
+        {.field = u("备注"), .title = u("备注"), .width = 150},
+    }, DataGrid::UnlistedColumns::Hidden);
     m_grid->setHint(u("双击打开商品资料，可以选择输入送货商品。"));
     m_grid->setAlternateRowColor(QColor(192, 220, 192));
     m_grid->setSortMode(DataGrid::SortMode::None);
     m_grid->setReadOnly(true);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterText(u("规格型号"), u("合计："));
-    m_grid->setFooterSum(u("数量"));
-    m_grid->setFooterSum(u("金额"));
     connect(m_grid, &DataGrid::ellipsisClicked, this, [this] { pickProducts(); });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this] {
         if (!m_grid->isReadOnly())

@@ -200,32 +200,36 @@ void RecordsPage::buildQueryBox(QWidget* box)
 
 void RecordsPage::configureRecordGrid()
 {
-    const std::pair<const char*, const char*> titles[] = {
-        {"日期", "日期"},         {"送货单号", "送货单号"}, {"客户名称", "客户名称"}, {"状态", "状态"},
-        {"总金额", "总金额"},     {"签回人员", "签回人员"}, {"签回时间", "签回时间"}, {"送货车牌", "送货车牌"},
-        {"送货地址", "送货地址"}, {"收款方式", "付款方式"}, {"发货方式", "发货方式"}, {"联系电话", "联系电话"},
-        {"开票方式", "开票方式"}, {"业务员", "业务员"},     {"录入人员", "开单人员"}, {"录入时间", "开单时间"},
-        {"客户编号", "客户编号"}, {"订单号码", "订单号码"}, {"备注", "备注"},
-    };
-    for (const auto& [field, title] : titles) {
-        m_grid->setColumnTitle(u(field), u(title));
-        m_grid->setColumnAlignment(u(field), Qt::AlignCenter);
-    }
-    for (const char* hidden : {"选择", "已收金额", "欠款金额"})
-        m_grid->setColumnVisible(u(hidden), false);
-    for (const char* fixed : {"选择", "总金额", "已收金额", "欠款金额", "收款方式", "发货方式", "客户编号", "订单号码"})
-        m_grid->setColumnSortable(u(fixed), false);
-    m_grid->setColumnWidth(u("日期"), 110);
-    m_grid->setColumnWidth(u("送货单号"), 110);
-    m_grid->setColumnWidth(u("客户名称"), 160);
-    m_grid->setColumnWidth(u("签回时间"), 140);
-    m_grid->setColumnWidth(u("录入时间"), 140);
-    m_grid->setColumnWidth(u("送货地址"), 160);
+    const Qt::Alignment centre = Qt::AlignCenter;
+    m_grid->setColumns({
+        {.field = u("选择"), .visible = false, .sortable = false},
+        {.field = u("日期"), .title = u("日期"), .width = 110, .alignment = centre},
+        {.field = u("送货单号"), .title = u("送货单号"), .width = 110, .alignment = centre},
+        {.field = u("客户名称"), .title = u("客户名称"), .width = 160, .alignment = centre},
+        {.field = u("状态"), .title = u("状态"), .alignment = centre,
+         .footer = GridColumn::FooterKind::Text, .footerText = u("合计：")},
+        {.field = u("总金额"), .title = u("总金额"), .alignment = centre, .sortable = false},
+        {.field = u("已收金额"), .visible = false, .sortable = false},
+        {.field = u("欠款金额"), .visible = false, .sortable = false},
+        {.field = u("签回人员"), .title = u("签回人员"), .alignment = centre},
+        {.field = u("签回时间"), .title = u("签回时间"), .width = 140, .alignment = centre},
+        {.field = u("送货车牌"), .title = u("送货车牌"), .alignment = centre},
+        {.field = u("送货地址"), .title = u("送货地址"), .width = 160, .alignment = centre},
+        {.field = u("收款方式"), .title = u("付款方式"), .alignment = centre, .sortable = false},
+        {.field = u("发货方式"), .title = u("发货方式"), .alignment = centre, .sortable = false},
+        {.field = u("联系电话"), .title = u("联系电话"), .alignment = centre},
+        {.field = u("开票方式"), .title = u("开票方式"), .alignment = centre},
+        {.field = u("业务员"), .title = u("业务员"), .alignment = centre},
+        {.field = u("录入人员"), .title = u("开单人员"), .alignment = centre},
+        {.field = u("录入时间"), .title = u("开单时间"), .width = 140, .alignment = centre},
+        {.field = u("客户编号"), .title = u("客户编号"), .alignment = centre, .sortable = false},
+        {.field = u("订单号码"), .title = u("订单号码"), .alignment = centre, .sortable = false},
+        {.field = u("备注"), .title = u("备注"), .alignment = centre},
+    });
     m_grid->setReadOnly(true);
     m_grid->setRowHeight(20);
     m_grid->setHint(u("按 每栏标题 可以排序"));
     m_grid->setFooterVisible(true);
-    m_grid->setFooterText(u("状态"), u("合计："));
     m_grid->setSortMode(DataGrid::SortMode::Signal);
     m_grid->setFirstSortOrder(Qt::DescendingOrder);
     m_grid->setRowColorFunction([this](int row) { return statusColor(m_records->value(row, u("状态")).toString()); });
@@ -261,22 +265,32 @@ void RecordsPage::configureRecordGrid()
 
 void RecordsPage::configureLineGrid()
 {
-    const char* const titles[] = {"采购单号", "产品编号/条码", "品名", "产地", "类别", "规格型号", "单位", "数量", "单价",
-                                  "散数", "散数单价", "折扣", "税率", "含税单价", "税额", "金额", "备注"};
-    const QStringList fields = NoteEditor::allLineFields();
-    for (int i = 0; i < 17; ++i)
-        m_lineGrid->setColumnTitle(fields[i], u(titles[i]));
-    m_lineGrid->setColumnVisible(u("单位数量"), false);
-    m_lineGrid->setColumnVisible(u("散数单位"), false);
-    m_lineGrid->setColumnWidth(u("商品编号"), 120);
-    m_lineGrid->setColumnWidth(u("名称"), 160);
+    using Footer = GridColumn::FooterKind;
+    m_lineGrid->setColumns({
+        {.field = u("采购单号"), .title = u("采购单号")},
+        {.field = u("商品编号"), .title = u("产品编号/条码"), .width = 120},
+        {.field = u("名称"), .title = u("品名"), .width = 160},
+        {.field = u("产地"), .title = u("产地")},
+        {.field = u("类别"), .title = u("类别")},
+        {.field = u("规格型号"), .title = u("规格型号")},
+        {.field = u("单位"), .title = u("单位"), .footer = Footer::Text, .footerText = u("合计：")},
+        {.field = u("数量"), .title = u("数量"), .footer = Footer::Sum},
+        {.field = u("售价"), .title = u("单价")},
+        {.field = u("散数"), .title = u("散数")},
+        {.field = u("散数单价"), .title = u("散数单价")},
+        {.field = u("折扣"), .title = u("折扣")},
+        {.field = u("税率"), .title = u("税率")},
+        {.field = u("含税单价"), .title = u("含税单价")},
+        {.field = u("税额"), .title = u("税额")},
+        {.field = u("金额"), .title = u("金额"), .footer = Footer::Sum},
+        {.field = u("备注"), .title = u("备注")},
+        {.field = u("单位数量"), .visible = false},
+        {.field = u("散数单位"), .visible = false},
+    });
     m_lineGrid->setReadOnly(true);
     m_lineGrid->setSortMode(DataGrid::SortMode::None);
     m_lineGrid->setAlternateRowColor(QColor(192, 220, 192));
     m_lineGrid->setFooterVisible(true);
-    m_lineGrid->setFooterText(u("单位"), u("合计："));
-    m_lineGrid->setFooterSum(u("数量"));
-    m_lineGrid->setFooterSum(u("金额"));
 
     m_lineMenu = new QMenu(this);
     m_lineMenu->setObjectName(u("mxxgpop"));

@@ -1,4 +1,9 @@
 #pragma once
+#include "widgets/GridColumn.h"
+#include "widgets/GridColumnSet.h"
+#include "widgets/GridNavigator.h"
+#include "widgets/GridTitleSort.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QModelIndex>
@@ -20,9 +25,14 @@ namespace ostrel {
 // columns, title-click sorting with a marker, pick-list / ellipsis / tick
 // columns, per-row colours and spreadsheet-like Enter/Tab navigation.
 //
-// Columns are configured by field name. Settings are remembered by name and
-// applied again whenever the model is reset or replaced, so a window can
-// configure its grid once and re-run its query freely.
+// Columns are configured by field name, as one declared list (setColumns) or one
+// setting at a time. Settings are remembered by name and applied again whenever
+// the model is reset or replaced, so a window can configure its grid once and
+// re-run its query freely.
+//
+// The grid composes small parts: the cell delegate (editors, ticks, colours), the
+// footer values (sums and texts, computed apart from painting) and their bar, the
+// navigator (Enter/Tab moves and appending rows) and the title-click sorting.
 //
 // The grid shows the caller's model through an identity proxy (so titles never
 // touch the caller's model). Rows and columns are the same in both; every index
@@ -30,23 +40,25 @@ namespace ostrel {
 class DataGrid : public QFrame {
     Q_OBJECT
 public:
-    enum class ColumnKind { Plain, PickList, Ellipsis, Tick };
+    using ColumnKind = GridColumn::Kind;
+    using FooterKind = GridColumn::FooterKind;
     // Signal: show the marker and emit sortRequested(); the caller sorts.
     // Model: the same, and the grid also calls the model's sort().
-    enum class SortMode { None, Signal, Model };
+    using SortMode = GridTitleSort::Mode;
     // What Enter/Tab does when leaving the last cell of the last row.
     // Signal: emit appendRequested() and let the caller insert the row.
     // InsertRows: call the model's insertRows() at the end, then emit rowAppended().
-    enum class AppendMode { Off, Signal, InsertRows };
-    enum class FooterKind { None, Text, Sum, Value };
+    using AppendMode = GridNavigator::AppendMode;
+    // Whether setColumns() shows the fields its list does not name.
+    enum class UnlistedColumns { Shown, Hidden };
 
     // A model that is not a QSqlQueryModel can name its fields with this header role;
     // otherwise the header's display text is the field name.
-    static constexpr int FieldNameRole = Qt::UserRole + 0x0f1e;
+    static constexpr int FieldNameRole = GridColumnSet::FieldNameRole;
 
     using RowColorFunction = std::function<QColor(int row)>;
     using CellColorFunction = std::function<QColor(int row, int column)>;
-    using NumberFormatter = std::function<QString(double)>;
+    using NumberFormatter = GridColumn::NumberFormatter;
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
@@ -59,6 +71,10 @@ public:
     QModelIndex mapToSource(const QModelIndex& viewIndex) const;
 
     // ---- columns, by field name
+    // Replaces the set-up of every column with the list (a field named twice: the
+    // later entry holds). The single settings below change one part afterwards.
+    void setColumns(const QList<GridColumn>& columns, UnlistedColumns unlisted = UnlistedColumns::Shown);
+
     int columnOf(const QString& field) const; // -1 when the model has no such field
     QString fieldName(int column) const;
     QStringList fieldNames() const;

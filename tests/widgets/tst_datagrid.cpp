@@ -274,6 +274,79 @@ private slots:
         QCOMPARE(grid.footerText(0), QStringLiteral("合计："));
     }
 
+    void declaredColumnsHoldAcrossQueries()
+    {
+        QSqlQueryModel model;
+        DataGrid grid;
+        grid.setModel(&model);
+        using Kind = DataGrid::ColumnKind;
+        using Footer = DataGrid::FooterKind;
+        grid.setColumns({
+            {.field = QStringLiteral("送货单号"), .title = QStringLiteral("单号"), .width = 123, .kind = Kind::Ellipsis,
+             .footer = Footer::Text, .footerText = QStringLiteral("合计：")},
+            {.field = QStringLiteral("客户名称"), .visible = false},
+            {.field = QStringLiteral("总金额"), .readOnly = true, .footer = Footer::Sum, .footerDecimals = 1},
+        });
+        const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("grid"));
+        for (const char* sql : { "select 总金额, 送货单号, 客户名称 from shd where 总金额 <= 2",
+                 "select 客户名称, 送货单号, 总金额 from shd where 总金额 <= 2" }) {
+            model.setQuery(QString::fromUtf8(sql), db);
+            const int number = grid.columnOf(QStringLiteral("送货单号"));
+            QCOMPARE(grid.view()->model()->headerData(number, Qt::Horizontal).toString(), QStringLiteral("单号"));
+            QCOMPARE(grid.view()->columnWidth(number), 123);
+            QVERIFY(grid.view()->isColumnHidden(grid.columnOf(QStringLiteral("客户名称"))));
+            QVERIFY(!grid.view()->isColumnHidden(grid.columnOf(QStringLiteral("总金额"))));
+            QCOMPARE(grid.columnKind(QStringLiteral("送货单号")), Kind::Ellipsis);
+            QVERIFY(grid.isColumnReadOnly(QStringLiteral("总金额")));
+            QCOMPARE(grid.footerText(number), QStringLiteral("合计："));
+            QCOMPARE(grid.footerText(QStringLiteral("总金额")), QStringLiteral("9.0"));
+        }
+
+        // A new list replaces the old one: what it does not say is plain again.
+        grid.setColumns({ { .field = QStringLiteral("总金额"), .title = QStringLiteral("金额") } });
+        QCOMPARE(grid.columnTitle(QStringLiteral("送货单号")), QStringLiteral("送货单号"));
+        QCOMPARE(grid.columnTitle(QStringLiteral("总金额")), QStringLiteral("金额"));
+        QVERIFY(grid.isColumnVisible(QStringLiteral("客户名称")));
+        QCOMPARE(grid.view()->columnWidth(grid.columnOf(QStringLiteral("送货单号"))),
+            grid.view()->horizontalHeader()->defaultSectionSize());
+        QCOMPARE(grid.columnKind(QStringLiteral("送货单号")), Kind::Plain);
+        QCOMPARE(grid.footerText(QStringLiteral("送货单号")), QString());
+        QCOMPARE(grid.footerText(QStringLiteral("总金额")), QString());
+    }
+
+    void onlyListedColumnsShown()
+    {
+        LinesFixture f;
+        f.grid->setColumns({
+            { .field = QStringLiteral("名称") },
+            { .field = QStringLiteral("数量"), .title = QStringLiteral("送货数量") },
+            { .field = QStringLiteral("金额"), .visible = false },
+        }, DataGrid::UnlistedColumns::Hidden);
+        auto shown = [&] {
+            QStringList fields;
+            for (const QString& field : Fields) {
+                if (!f.view()->isColumnHidden(f.col(field)))
+                    fields << field;
+            }
+            return fields;
+        };
+        QCOMPARE(shown(), (QStringList { "名称", "数量" }));
+        QVERIFY(!f.grid->isColumnVisible(QStringLiteral("不存在的栏")));
+        // Enter walks the shown columns only.
+        f.grid->setCurrentCell(0, f.col(QStringLiteral("名称")));
+        f.view()->setFocus();
+        f.press(Qt::Key_Return);
+        QCOMPARE(f.cell(), QStringLiteral("0:数量"));
+        f.press(Qt::Key_Return);
+        QCOMPARE(f.cell(), QStringLiteral("1:名称"));
+
+        // A column shown later stays shown; the rest stay hidden after a reset.
+        f.grid->setColumnVisible(QStringLiteral("售价"), true);
+        f.model.clear();
+        f.model.setHorizontalHeaderLabels(Fields);
+        QCOMPARE(shown(), (QStringList { "名称", "数量", "售价" }));
+    }
+
     void enterAndTabWalkEditableColumns_data()
     {
         QTest::addColumn<int>("key");

@@ -1,0 +1,196 @@
+#include "widgets/GridCellDelegate.h"
+
+#include "widgets/GridColumnSet.h"
+#include "widgets/GridEllipsisEditor.h"
+#include "widgets/GridNavigator.h"
+#include "widgets/GridValue.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QToolButton>
+
+namespace ostrel {
+
+GridCellDelegate::GridCellDelegate(const GridColumnSet& columns, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_columns(columns)
+{
+}
+
+QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    switch (m_columns.kindAt(index.column())) {
+    case GridColumn::Kind::Tick:
+        return nullptr; // toggled in place
+    case GridColumn::Kind::PickList: {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("pickListEditor"));
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setFrame(false);
+        combo->addItems(m_columns.at(index.column())->pickList);
+        return combo;
+    }
+    case GridColumn::Kind::Ellipsis: {
+        auto* editor = new GridEllipsisEditor(parent);
+        QPersistentModelIndex at(index);
+        QObject::connect(editor->button(), &QToolButton::clicked, editor, [this, editor, at] {
+            auto* self = const_cast<GridCellDelegate*>(this);
+            // Store what was typed first, so the handler sees it and the
+            // editor does not later overwrite what the handler writes.
+            emit self->commitData(editor);
+            if (!at.isValid())
+                return;
+            emit self->ellipsisClicked(at);
+            if (at.isValid())
+                setEditorData(editor, at);
+        });
+        return editor;
+    }
+    case GridColumn::Kind::Plain:
+        break;
+    }
+    const QVariant value = index.data(Qt::EditRole);
+    if (value.isNull() || value.typeId() == QMetaType::QString || GridValue::isNumeric(value)) {
+        // A plain line edit for text and numbers alike: spin boxes would clip
+        // decimals and ranges, and an empty box must be able to mean "no value".
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        return edit;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant value = index.data(Qt::EditRole);
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setEditText(value.toString());
+        return;
+    }
+    QLineEdit* edit = qobject_cast<QLineEdit*>(editor);
+    if (auto* ellipsis = qobject_cast<GridEllipsisEditor*>(editor))
+        edit = ellipsis->edit();
+    if (edit) {
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            edit->setText(QString::number(value.toDouble(), 'g', 15));
+        else
+            edit->setText(value.toString());
+        edit->selectAll();
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        writeText(combo->currentText(), model, index);
+        return;
+    }
+    if (auto* ellipsis = qobject_cast<GridEllipsisEditor*>(editor)) {
+        writeText(ellipsis->edit()->text(), model, index);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        writeText(edit->text(), model, index);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void GridCellDelegate::writeText(const QString& text, QAbstractItemModel* model, const QModelIndex& index)
+{
+    const QVariant old = index.data(Qt::EditRole);
+    const QString trimmed = text.trimmed();
+    if (GridValue::isNumeric(old)) {
+        if (trimmed.isEmpty()) {
+            if (!old.isNull())
+                model->setData(index, QVariant(old.metaType()), Qt::EditRole);
+            return;
+        }
+        bool ok = false;
+        if (GridValue::isInteger(old)) {
+            const qlonglong n = trimmed.toLongLong(&ok);
+            if (ok) {
+                if (old.isNull() || old.toLongLong() != n)
+                    model->setData(index, n, Qt::EditRole);
+                return;
+            }
+        }
+        const double x = QLocale::c().toDouble(trimmed, &ok);
+        if (ok) {
+            if (old.isNull() || old.toDouble() != x)
+                model->setData(index, x, Qt::EditRole);
+        }
+        // Unreadable numbers are not written; the cell keeps its value.
+        return;
+    }
+    if (text.isEmpty() && old.isNull())
+        return;
+    if (old.toString() != text)
+        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+}
+
+void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    QColor c = m_cellColor ? m_cellColor(index.row(), index.column()) : QColor();
+    if (!c.isValid() && m_rowColor)
+        c = m_rowColor(index.row());
+    if (c.isValid())
+        option->backgroundBrush = c;
+    if (const GridColumn* s = m_columns.at(index.column()); s && s->alignment)
+        option->displayAlignment = *s->alignment;
+    else if (GridValue::isNumeric(index.data(Qt::EditRole)) && !index.data(Qt::TextAlignmentRole).isValid())
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+}
+
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (m_columns.kindAt(index.column()) != GridColumn::Kind::Tick) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    QStyleOptionButton box;
+    box.state = QStyle::State_Enabled
+        | (GridValue::isTicked(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
+    const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
+    box.rect = QRect(QPoint(), indicator.size());
+    box.rect.moveCenter(option.rect.center());
+    box.palette = option.palette;
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+}
+
+bool GridCellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const GridNavigator::Step step = GridNavigator::stepFor(static_cast<QKeyEvent*>(event));
+        if (step != GridNavigator::Step::None) {
+            QWidget* editor = qobject_cast<QWidget*>(object);
+            // Enter in an open drop-down picks the item; the combo box handles it.
+            if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->view()->isVisible())
+                return QStyledItemDelegate::eventFilter(object, event);
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            emit stepRequested(step == GridNavigator::Step::Backward);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+} // namespace ostrel

@@ -1,0 +1,32 @@
+#pragma once
+#include <QWidget>
+
+class QTableView;
+
+namespace ostrel {
+
+class GridFooterValues;
+
+// Paints the footer row under a table view, one cell under each shown column,
+// following the columns' widths, order and horizontal scrolling.
+class GridFooterBar : public QWidget {
+    Q_OBJECT
+public:
+    GridFooterBar(const QTableView* view, const GridFooterValues& values, QWidget* parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The footer cell of a column, in this widget's coordinates.
+    QRect cellRect(int column) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int viewportLeft() const;
+
+    const QTableView* m_view;
+    const GridFooterValues& m_values;
+};
+
+} // namespace ostrel
