@@ -163,6 +163,12 @@ NoteNumbering::Claim NoteNumbering::claimNext(const QDate& today)
     return c;
 }
 
+NoteNumbering::Claim NoteNumbering::peek(const QString& shown, const QString& shownPrefix)
+{
+    Transaction rolledBack(m_db);
+    return claim(shown, shownPrefix);
+}
+
 bool NoteNumbering::giveBack(const Claim& claim)
 {
     if (!claim.sequence)

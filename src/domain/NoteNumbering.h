@@ -44,6 +44,9 @@ public:
     // counter past themselves; shownPrefix is the prefix the number was shown
     // with (empty when unknown). A typed number is refused when a note has it.
     Claim claim(const QString& shown, const QString& shownPrefix = {});
+    // The number claim() would give now, claiming nothing: a preview shows the
+    // number the note would be saved under without numbering anything.
+    Claim peek(const QString& shown, const QString& shownPrefix = {});
     // Claims the next automatic number for today (a copied note).
     Claim claimNext(const QDate& today);
     // Gives a claimed automatic number back when the counter still stands right

@@ -2,12 +2,12 @@
 
 #include "core/ChineseAmount.h"
 #include "core/Money.h"
-#include "core/NoteNumber.h"
 #include "data/Database.h"
-#include "data/Transaction.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteNumbering.h"
+#include "entry/NoteHeaderPanel.h"
 #include "entry/NoteSaver.h"
+#include "masterdata/BasicLists.h"
 #include "printing/FormatWindow.h"
 #include "printing/NotePrinter.h"
 #include "printing/PrinterSettings.h"
@@ -22,48 +22,22 @@
 #include "widgets/Prompter.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ostrel {
-
-namespace {
-QLabel* label(const QString& text, const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    if (name)
-        l->setObjectName(QString::fromLatin1(name));
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QString numberText(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-} // namespace
 
 EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
 {
     setObjectName(QStringLiteral("entryPage"));
     m_lines = new WorkingLines(db, this);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(buildCustomerPanel(), 3);
-    top->addWidget(buildHeaderPanel(), 2);
+    m_header = new NoteHeaderPanel(db, this);
 
     buildGrid();
 
@@ -105,7 +79,7 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addLayout(top);
+    layout->addWidget(m_header);
     layout->addWidget(buildQuickStrip());
     layout->addWidget(m_grid, 1);
     layout->addLayout(bottom);
@@ -116,165 +90,14 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     connect(print, &QPushButton::clicked, this, &EntryPage::printDirect);
     connect(m_lines, &WorkingLines::totalsChanged, this, &EntryPage::updateTotals);
     connect(m_lines, &WorkingLines::editRefused, this, [](const QString& reason) { Prompter::current().refuse(reason); });
-
-    // Enter walks the header boxes in this order, then into the lines.
-    m_chain = {m_number,
-               m_customerBoxes.value(QStringLiteral("客户编号")),
-               m_name,
-               m_customerBoxes.value(QStringLiteral("联系人")),
-               m_customerBoxes.value(QStringLiteral("送货地址")),
-               m_customerBoxes.value(QStringLiteral("联系电话")),
-               m_customerBoxes.value(QStringLiteral("手机")),
-               m_customerBoxes.value(QStringLiteral("备注")),
-               m_hidePrices,
-               m_dateText,
-               m_headerBoxes.value(QStringLiteral("发货方式")),
-               m_headerBoxes.value(QStringLiteral("送货车牌")),
-               m_headerBoxes.value(QStringLiteral("收款方式")),
-               m_headerBoxes.value(QStringLiteral("开票方式")),
-               m_headerBoxes.value(QStringLiteral("业务员")),
-               m_orderNumber,
-               m_received,
-               m_owed};
-    for (QWidget* w : std::as_const(m_chain)) {
-        if (auto* combo = qobject_cast<QComboBox*>(w))
-            combo->lineEdit()->installEventFilter(this);
-        w->installEventFilter(this);
-    }
-    m_customerBoxes.value(QStringLiteral("传真"))->installEventFilter(this);
+    connect(m_header, &NoteHeaderPanel::receivedChanged, this, [this] { updateTotals(m_lines->total()); });
+    connect(m_header, &NoteHeaderPanel::passedLastBox, this, &EntryPage::focusLines);
+    connect(m_header, &NoteHeaderPanel::findCustomerRequested, this, [this](const QPoint& mouse) {
+        if (m_finder)
+            m_finder(mouse);
+    });
     updateTotals(0);
     setCustomer(0, QString());
-}
-
-QWidget* EntryPage::buildCustomerPanel()
-{
-    auto* box = new QGroupBox(QStringLiteral("客户资料"), this);
-    box->setObjectName(QStringLiteral("kpan"));
-    m_customerPanel = box;
-    auto* grid = new QGridLayout(box);
-    m_name = new QLineEdit(box);
-    m_name->setObjectName(QStringLiteral("custname"));
-    m_name->setReadOnly(true);
-    QFont f = m_name->font();
-    f.setBold(true);
-    m_name->setFont(f);
-    auto* finder = new QToolButton(box);
-    finder->setObjectName(QStringLiteral("SpeedButton11"));
-    finder->setText(QStringLiteral("…"));
-    finder->setToolTip(QStringLiteral("查找客户"));
-    connect(finder, &QToolButton::clicked, this, [this] {
-        if (m_finder)
-            m_finder(QCursor::pos());
-    });
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(2);
-    nameRow->addWidget(m_name, 1);
-    nameRow->addWidget(finder);
-
-    struct Box {
-        const char* field;
-        const char* name;
-        const char* labelName;
-        QString caption;
-        int row, column;
-    };
-    const QList<Box> boxes = {
-        {"客户编号", "khno", "kfbh", QStringLiteral("客户编号"), 0, 2},
-        {"送货地址", "shdz", "lshdz", QStringLiteral("送货地址"), 1, 0},
-        {"联系电话", "lxdh", "llxdh", QStringLiteral("电话"), 2, 0},
-        {"手机", "sjedit", "lsj", QStringLiteral("手机"), 2, 2},
-        {"联系人", "lxr", "llxr", QStringLiteral("联系人"), 3, 0},
-        {"传真", "cz", nullptr, QStringLiteral("传真"), 3, 2},
-        {"备注", "bz", "lbz", QStringLiteral("备  注"), 4, 0},
-    };
-    grid->addWidget(label(QStringLiteral("客户名称"), nullptr, box), 0, 0);
-    grid->addLayout(nameRow, 0, 1);
-    for (const Box& b : boxes) {
-        auto* edit = new QLineEdit(box);
-        edit->setObjectName(QString::fromLatin1(b.name));
-        const QString field = QString::fromUtf8(b.field);
-        m_customerBoxes.insert(field, edit);
-        grid->addWidget(label(b.caption, b.labelName, box), b.row, b.column);
-        const bool wide = b.row == 1 || b.row == 4;
-        grid->addWidget(edit, b.row, b.column + 1, 1, wide ? 3 : 1);
-        connect(edit, &QLineEdit::editingFinished, this, [this, field, edit] { writeCustomerField(field, edit->text()); });
-    }
-    m_hidePrices = new QCheckBox(QStringLiteral("不打印单价、金额"), box);
-    m_hidePrices->setObjectName(QStringLiteral("bdydj"));
-    grid->addWidget(m_hidePrices, 5, 1, 1, 3);
-    connect(m_hidePrices, &QCheckBox::clicked, this,
-            [this](bool checked) { writeCustomerField(QStringLiteral("是否打印单价"), checked); });
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    return box;
-}
-
-QWidget* EntryPage::buildHeaderPanel()
-{
-    auto* box = new QGroupBox(QStringLiteral("送货单"), this);
-    box->setObjectName(QStringLiteral("titlepan"));
-    auto* grid = new QGridLayout(box);
-    m_number = new QLineEdit(box);
-    m_number->setObjectName(QStringLiteral("shdno"));
-    QFont f = m_number->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    m_number->setFont(f);
-    m_number->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    m_datePicker = new QDateEdit(QDate::currentDate(), box);
-    m_datePicker->setObjectName(QStringLiteral("kp"));
-    m_datePicker->setCalendarPopup(true);
-    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_dateText = new QLineEdit(box);
-    m_dateText->setObjectName(QStringLiteral("kpdate"));
-    connect(m_datePicker, &QDateEdit::userDateChanged, this,
-            [this](const QDate& d) { m_dateText->setText(deliveryDateText(d)); });
-    m_dateText->setText(deliveryDateText(m_datePicker->date()));
-
-    grid->addWidget(label(QStringLiteral("送货单号"), nullptr, box), 0, 0);
-    grid->addWidget(m_number, 0, 1, 1, 3);
-    grid->addWidget(label(QStringLiteral("送货日期"), nullptr, box), 1, 0);
-    grid->addWidget(m_datePicker, 1, 1);
-    grid->addWidget(m_dateText, 1, 2, 1, 2);
-
-    m_orderNumber = new QLineEdit(box);
-    m_orderNumber->setObjectName(QStringLiteral("ddno"));
-    connect(m_orderNumber, &QLineEdit::editingFinished, this,
-            [this] { writeCustomerField(QStringLiteral("订单号码"), m_orderNumber->text()); });
-
-    struct Combo {
-        const char* field;
-        const char* name;
-        const char* labelName;
-        QString caption;
-        int row, column;
-    };
-    const QList<Combo> combos = {
-        {"送货车牌", "shcp", "lshcp", QStringLiteral("送货车牌"), 2, 0},
-        {"开票方式", "kpfs", "lkdr", QStringLiteral("开票方式"), 2, 2},
-        {"发货方式", "fhedit", "fhfs", QStringLiteral("发货方式"), 3, 0},
-        {"收款方式", "skfs", "lskfs", QStringLiteral("付款方式"), 3, 2},
-        {"业务员", "ywy", "lywy", QStringLiteral("业务员"), 4, 0},
-    };
-    for (const Combo& c : combos) {
-        auto* combo = new QComboBox(box);
-        combo->setObjectName(QString::fromLatin1(c.name));
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        const QString field = QString::fromUtf8(c.field);
-        m_headerBoxes.insert(field, combo);
-        grid->addWidget(label(c.caption, c.labelName, box), c.row, c.column);
-        grid->addWidget(combo, c.row, c.column + 1);
-        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
-                [this, field, combo] { writeCustomerField(field, combo->currentText()); });
-        connect(combo, &QComboBox::activated, this,
-                [this, field, combo] { writeCustomerField(field, combo->currentText()); });
-    }
-    grid->addWidget(label(QStringLiteral("订单号码"), "lddno", box), 4, 2);
-    grid->addWidget(m_orderNumber, 4, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    return box;
 }
 
 QWidget* EntryPage::buildQuickStrip()
@@ -295,18 +118,6 @@ QWidget* EntryPage::buildQuickStrip()
     m_temp->setObjectName(QStringLiteral("tempedit"));
     m_temp->setFixedWidth(0);
     m_temp->setFrame(false);
-    m_received = new QLineEdit(strip);
-    m_received->setObjectName(QStringLiteral("ysje"));
-    m_received->hide();
-    m_owed = new QLineEdit(strip);
-    m_owed->setObjectName(QStringLiteral("qkje"));
-    m_owed->setReadOnly(true);
-    m_owed->hide();
-    connect(m_received, &QLineEdit::textChanged, this, [this] { updateTotals(m_lines->total()); });
-    connect(m_received, &QLineEdit::editingFinished, this, [this] {
-        const QString t = m_received->text().trimmed();
-        writeCustomerField(QStringLiteral("已收金额"), t.isEmpty() ? QVariant() : QVariant(t.toDouble()));
-    });
     connect(m_quick, &QLineEdit::returnPressed, this, [this] { m_temp->setFocus(); });
 
     auto note = [strip](const QString& text) {
@@ -341,8 +152,8 @@ QWidget* EntryPage::buildQuickStrip()
             m_productBrowser();
     });
     row->addStretch();
-    row->addWidget(m_received);
-    row->addWidget(m_owed);
+    row->addWidget(m_header->receivedBox());
+    row->addWidget(m_header->owedBox());
     return strip;
 }
 
@@ -392,22 +203,10 @@ void EntryPage::buildGrid()
 
 void EntryPage::fillChoiceLists()
 {
-    const QString listQuery = QStringLiteral("SELECT DISTINCT zlmc.名称 FROM zllb INNER JOIN zlmc ON zllb.zid = zlmc.ZID "
-                                             "WHERE zllb.资料类别 = :x AND zlmc.名称 IS NOT NULL ORDER BY zlmc.名称");
-    const QList<std::pair<QString, QString>> lists = {{QStringLiteral("送货车牌"), QStringLiteral("送货车牌")},
-                                                      {QStringLiteral("开票方式"), QStringLiteral("开票方式")},
-                                                      {QStringLiteral("发货方式"), QStringLiteral("发货方式")},
-                                                      {QStringLiteral("收款方式"), QStringLiteral("付款方式")},
-                                                      {QStringLiteral("业务员"), QStringLiteral("业务员")}};
-    for (const auto& [field, list] : lists) {
-        QComboBox* combo = m_headerBoxes.value(field);
-        const QString text = combo->currentText();
-        combo->clear();
-        combo->addItems(m_db.texts(listQuery, {{QStringLiteral("x"), list}}));
-        combo->setEditText(text);
-    }
-    m_grid->setPickList(QStringLiteral("单位"), m_db.texts(listQuery, {{QStringLiteral("x"), QStringLiteral("单位")}}));
-    m_grid->setPickList(QStringLiteral("产地"), m_db.texts(listQuery, {{QStringLiteral("x"), QStringLiteral("颜色")}}));
+    const BasicLists lists(m_db);
+    m_header->fillChoiceLists();
+    m_grid->setPickList(QStringLiteral("单位"), lists.units());
+    m_grid->setPickList(QStringLiteral("产地"), lists.colours());
 }
 
 void EntryPage::setProductBrowser(std::function<void()> browser)
@@ -418,112 +217,69 @@ void EntryPage::setProductBrowser(std::function<void()> browser)
 
 QString EntryPage::customerName() const
 {
-    return m_name->text();
+    return m_header->customerName();
 }
 
 void EntryPage::setCustomer(qint64 psid, const QString& name)
 {
     m_psid = psid;
     showCustomer();
-    m_lines->load(psid ? m_name->text() : QString(), psid);
+    m_lines->load(psid ? customerName() : QString(), psid);
     // A pick list left open beside the page adds to the customer shown here.
     if (m_productPick)
-        m_productPick->followCustomer(psid ? m_name->text() : QString());
+        m_productPick->followCustomer(psid ? customerName() : QString());
     Q_UNUSED(name);
 }
 
 void EntryPage::showCustomer()
 {
-    const auto rows = m_psid ? m_db.rows(QStringLiteral("SELECT * FROM cust WHERE psid = :p"), {{QStringLiteral("p"), m_psid}})
-                             : QList<QVariantMap>();
-    const QVariantMap row = rows.value(0);
-    m_name->setText(row.value(QStringLiteral("客户名称")).toString());
-    for (auto it = m_customerBoxes.cbegin(); it != m_customerBoxes.cend(); ++it)
-        it.value()->setText(row.value(it.key()).toString());
-    for (auto it = m_headerBoxes.cbegin(); it != m_headerBoxes.cend(); ++it)
-        it.value()->setEditText(row.value(it.key()).toString());
-    m_orderNumber->setText(row.value(QStringLiteral("订单号码")).toString());
-    m_hidePrices->setChecked(row.value(QStringLiteral("是否打印单价")).toBool());
-    const QVariant received = row.value(QStringLiteral("已收金额"));
-    m_received->setText(received.isNull() ? QString() : numberText(received.toDouble()));
+    m_header->showCustomer(m_psid);
     const bool enabled = m_psid != 0;
-    for (QLineEdit* e : std::as_const(m_customerBoxes))
-        e->setEnabled(enabled);
     m_grid->setEnabled(enabled);
     m_quick->setEnabled(enabled);
     m_pickProductsButton->setEnabled(enabled);
     m_pickOrdersButton->setEnabled(enabled);
 }
 
-void EntryPage::writeCustomerField(const QString& field, const QVariant& value)
-{
-    if (m_psid == 0)
-        return;
-    m_db.execute(QStringLiteral("UPDATE cust SET %1 = :v WHERE psid = :p").arg(field),
-                 {{QStringLiteral("v"), value}, {QStringLiteral("p"), m_psid}});
-}
-
 void EntryPage::updateTotals(double total)
 {
     const double t = round4(total);
     m_capitals->setText(amountInWords(t));
-    const QString received = m_received->text().trimmed();
-    m_owed->setText(numberText(received.isEmpty() ? t : t - received.toDouble()));
+    m_header->showOwed(t);
 }
 
 void EntryPage::prepareNumbering(bool typedNumbers)
 {
-    m_typedNumbers = typedNumbers;
-    m_number->setReadOnly(!typedNumbers);
-    if (typedNumbers)
-        m_number->clear();
-    else
-        showNextNumber();
+    m_header->prepareNumbering(typedNumbers);
 }
 
 void EntryPage::showNextNumber()
 {
-    const NoteNumbering::Parts next = NoteNumbering(m_db).next(QDate::currentDate());
-    m_shownPrefix = next.prefix;
-    m_number->setText(next.text());
+    m_header->showNextNumber();
 }
 
 QString EntryPage::shownNumber() const
 {
-    return m_number->text();
+    return m_header->number();
 }
 
 void EntryPage::setDeliveryDate(const QDate& date)
 {
-    m_datePicker->setDate(date);
-    m_dateText->setText(deliveryDateText(date));
+    m_header->setDeliveryDate(date);
 }
 
 void EntryPage::resetDatePicker()
 {
-    const QSignalBlocker block(m_datePicker);
-    m_datePicker->setDate(QDate::currentDate());
+    m_header->resetDatePicker();
 }
 
 void EntryPage::setCustomerDetailsVisible(bool visible)
 {
-    m_customerPanel->setVisible(visible);
+    m_header->setCustomerDetailsVisible(visible);
 }
 
-void EntryPage::enterChain(QWidget* from)
+void EntryPage::focusLines()
 {
-    if (from == m_customerBoxes.value(QStringLiteral("传真"))) {
-        m_customerBoxes.value(QStringLiteral("手机"))->setFocus();
-        return;
-    }
-    int i = int(m_chain.indexOf(from));
-    for (++i; i < m_chain.size(); ++i) {
-        QWidget* next = m_chain[i];
-        if (next->isVisibleTo(this) && next->isEnabled()) {
-            next->setFocus();
-            return;
-        }
-    }
     m_grid->setFocus();
     if (m_lines->rowCount() > 0 && m_grid->currentRow() < 0)
         m_grid->setCurrentCell(0, 0);
@@ -534,20 +290,6 @@ bool EntryPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_quick && event->type() == QEvent::FocusOut && !m_quick->text().isEmpty()) {
         quickEnter();
         return false;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QWidget* w = qobject_cast<QWidget*>(watched);
-            if (w && qobject_cast<QComboBox*>(w->parentWidget()))
-                w = w->parentWidget();
-            if (w && (m_chain.contains(w) || w == m_customerBoxes.value(QStringLiteral("传真")))) {
-                if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                    emit edit->editingFinished();
-                enterChain(w);
-                return true;
-            }
-        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -582,16 +324,7 @@ void EntryPage::receivePickedLine(const QVariantMap& values)
     int row = m_grid->currentRow();
     if (row < 0 || row >= m_lines->rowCount())
         row = m_lines->rowCount() > 0 ? m_lines->rowCount() - 1 : m_lines->addLine();
-    // The picked product's values land on the line together or not at all.
-    Transaction tx(m_db);
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (WorkingLines::fields().contains(it.key()))
-            m_lines->edit(row, it.key(), it.value());
-    }
-    if (values.contains(QStringLiteral("psid")))
-        m_db.execute(QStringLiteral("UPDATE cust_sp SET psid = :p WHERE id = :id"),
-                     {{QStringLiteral("p"), values.value(QStringLiteral("psid"))}, {QStringLiteral("id"), m_lines->lineId(row)}});
-    tx.commit();
+    m_lines->putPicked(row, values);
     m_grid->setCurrentCell(row, m_lines->fieldIndex(QStringLiteral("数量")));
 }
 
@@ -680,9 +413,9 @@ bool EntryPage::readyToSave()
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return false;
     }
-    if (m_number->text().trimmed().isEmpty()) {
+    if (shownNumber().trimmed().isEmpty()) {
         Prompter::current().refuse(NoteSaver::noNumberText());
-        m_number->setFocus();
+        m_header->focusNumber();
         return false;
     }
     return true;
@@ -690,30 +423,14 @@ bool EntryPage::readyToSave()
 
 NoteDraft EntryPage::draftFromPage() const
 {
-    NoteDraft draft;
-    draft.customerName = customerName();
-    draft.shownNumber = m_number->text();
-    draft.shownPrefix = m_shownPrefix;
-    draft.dateText = m_dateText->text();
-    for (auto it = m_customerBoxes.cbegin(); it != m_customerBoxes.cend(); ++it)
-        draft.header.insert(it.key(), it.value()->text());
-    for (auto it = m_headerBoxes.cbegin(); it != m_headerBoxes.cend(); ++it)
-        draft.header.insert(it.key(), it.value()->currentText());
-    draft.header.insert(QStringLiteral("订单号码"), m_orderNumber->text());
+    NoteDraft draft = m_header->draft();
     draft.amountInWords = m_capitals->text();
-    if (!m_received->text().trimmed().isEmpty())
-        draft.received = m_received->text().toDouble();
-    if (!m_owed->text().trimmed().isEmpty())
-        draft.owed = m_owed->text().toDouble();
     return draft;
 }
 
 void EntryPage::afterSave(const QString& number)
 {
-    if (!CompanySettings::load(m_db).typedNumbers)
-        showNextNumber();
-    else
-        m_number->clear();
+    m_header->renumber(CompanySettings::load(m_db).typedNumbers);
     showCustomer();
     m_lines->reload();
     emit noteSaved(number);
@@ -760,7 +477,7 @@ CurrentNote EntryPage::noteFromPage(const QString& number) const
     note.customerName = customerName();
     note.source.number = number;
     note.source.barcodeValue = number;
-    note.source.dateText = m_dateText->text();
+    note.source.dateText = m_header->dateText();
     note.source.amountInWords = m_capitals->text();
     note.source.total = m_lines->total();
     return note;
@@ -768,10 +485,8 @@ CurrentNote EntryPage::noteFromPage(const QString& number) const
 
 QString EntryPage::numberToPrint(const QString& shown)
 {
-    // The number the note would be saved under, as the counter stands now. The
-    // claim is rolled back: nothing is numbered by a plain preview.
-    Transaction peek(m_db);
-    return NoteNumbering(m_db).claim(shown, m_shownPrefix).number;
+    // The number the note would be saved under, as the counter stands now; nothing is numbered by a plain preview.
+    return NoteNumbering(m_db).peek(shown, m_header->shownPrefix()).number;
 }
 
 FormatWindow* EntryPage::formatWindowFor(const CurrentNote& note, NotePrinter::Lines lines)
@@ -801,10 +516,10 @@ void EntryPage::previewNote()
         return;
     }
     // An empty number box: nothing to show.
-    if (m_number->text().trimmed().isEmpty())
+    if (shownNumber().trimmed().isEmpty())
         return;
     // Every working line, quantity or not; nothing is saved, counted out or numbered.
-    formatWindowFor(noteFromPage(numberToPrint(m_number->text())), NotePrinter::Lines::All)->runModal();
+    formatWindowFor(noteFromPage(numberToPrint(shownNumber())), NotePrinter::Lines::All)->runModal();
     m_lines->reload();
 }
 

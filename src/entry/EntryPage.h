@@ -4,14 +4,9 @@
 #include "entry/NoteSaver.h"
 #include "printing/NotePrinter.h"
 
-#include <QHash>
 #include <QWidget>
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -25,12 +20,13 @@ namespace ostrel {
 class DataGrid;
 class Database;
 class FormatWindow;
+class NoteHeaderPanel;
 class ProductPickWindow;
 class WorkingLines;
 
-// "打印送货单": the delivery note being entered for the current customer — its
-// customer and header boxes (kept in the customer's row), the working lines,
-// the quick entry, the total in capitals, and saving to print later.
+// "打印送货单": the delivery note being entered for the current customer — the
+// header panel (kept in the customer's row), the working lines, the quick entry,
+// the total in capitals, and the ways to print and save the note.
 class EntryPage : public QWidget {
     Q_OBJECT
 public:
@@ -109,43 +105,27 @@ private:
     CurrentNote noteFromPage(const QString& number) const;
     QString numberToPrint(const QString& shown);
     FormatWindow* formatWindowFor(const CurrentNote& note, NotePrinter::Lines lines);
-    QWidget* buildCustomerPanel();
-    QWidget* buildHeaderPanel();
     QWidget* buildQuickStrip();
     void buildGrid();
     void showCustomer();
-    void writeCustomerField(const QString& field, const QVariant& value);
     void updateTotals(double total);
-    void enterChain(QWidget* from);
+    void focusLines();
     bool refuseWithoutCustomer();
     ProductPickWindow* preparedProductPick();
 
     Database& m_db;
     Session m_session;
     qint64 m_psid = 0;
-    bool m_typedNumbers = false;
-    QString m_shownPrefix; // the prefix of the automatic number shown
-    QHash<QString, QLineEdit*> m_customerBoxes;  // cust field → box
-    QHash<QString, QComboBox*> m_headerBoxes;    // cust field → box
-    QCheckBox* m_hidePrices = nullptr;
-    QLineEdit* m_name = nullptr;
-    QLineEdit* m_number = nullptr;
-    QDateEdit* m_datePicker = nullptr;
-    QLineEdit* m_dateText = nullptr;
-    QLineEdit* m_orderNumber = nullptr;
+    NoteHeaderPanel* m_header = nullptr;
     QLineEdit* m_quick = nullptr;
     QLineEdit* m_temp = nullptr;
-    QLineEdit* m_received = nullptr;
-    QLineEdit* m_owed = nullptr;
     QLineEdit* m_capitals = nullptr;
-    QWidget* m_customerPanel = nullptr;
     DataGrid* m_grid = nullptr;
     WorkingLines* m_lines = nullptr;
     QPushButton* m_pickProductsButton = nullptr;
     QPushButton* m_pickOrdersButton = nullptr;
     QPushButton* m_productsButton = nullptr;
     ProductPickWindow* m_productPick = nullptr;
-    QList<QWidget*> m_chain;
     std::function<void()> m_productPicker;
     std::function<void()> m_productBrowser;
     std::function<void(const QPoint&)> m_finder;

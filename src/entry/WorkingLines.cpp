@@ -2,6 +2,7 @@
 
 #include "core/LineMath.h"
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "domain/NoteFields.h"
 
 namespace ostrel {
@@ -151,6 +152,20 @@ void WorkingLines::writeRow(int row, const QStringList& changed)
         ++i;
     }
     m_db.execute(QStringLiteral("UPDATE cust_sp SET %1 WHERE id = :id").arg(sets.join(QStringLiteral(", "))), params);
+}
+
+void WorkingLines::putPicked(int row, const QVariantMap& values)
+{
+    Transaction tx(m_db);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (fields().contains(it.key()))
+            edit(row, it.key(), it.value());
+    }
+    if (values.contains(QStringLiteral("psid")))
+        m_db.execute(
+            QStringLiteral("UPDATE cust_sp SET psid = :p WHERE id = :id"),
+            {{QStringLiteral("p"), values.value(QStringLiteral("psid"))}, {QStringLiteral("id"), lineId(row)}});
+    tx.commit();
 }
 
 int WorkingLines::addLine()

@@ -33,6 +33,10 @@ public:
     // Returns an empty text, or why the value was refused.
     QString edit(int row, const QString& field, const QVariant& value);
 
+    // A product picked for a line: its values that are line fields, and its psid,
+    // land on the line together or not at all; other keys are passed over.
+    void putPicked(int row, const QVariantMap& values);
+
     int addLine();                 // "增加": an empty line of this customer, written at once
     void removeLine(int row);      // "删除"
     void removeAll();              // "全部删除"

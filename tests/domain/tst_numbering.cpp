@@ -98,6 +98,24 @@ private slots:
         QCOMPARE(numbering.counter(), 9);
     }
 
+    void aPeekNumbersNothing()
+    {
+        TestDatabase t;
+        setRule(t.db(), QStringLiteral("自定前缀"));
+        setCounter(t.db(), 7, {});
+        auto second = t.openSecond();
+        NoteNumbering numbering(t.db());
+        QCOMPARE(numbering.peek(QStringLiteral("ABC0007"), QStringLiteral("ABC")).number, QStringLiteral("ABC0007"));
+        QCOMPARE(numbering.counter(), 7);
+        // Another workstation took the shown number: the peek follows the counter, as a claim would.
+        QCOMPARE(NoteNumbering(*second).claim(QStringLiteral("ABC0007"), QStringLiteral("ABC")).number,
+                 QStringLiteral("ABC0007"));
+        QCOMPARE(numbering.peek(QStringLiteral("ABC0007"), QStringLiteral("ABC")).number, QStringLiteral("ABC0008"));
+        QCOMPARE(numbering.counter(), 8);
+        QCOMPARE(numbering.claim(QStringLiteral("ABC0007"), QStringLiteral("ABC")).number, QStringLiteral("ABC0008"));
+        QCOMPARE(t->transactionDepth(), 0);
+    }
+
     void typedNumbers()
     {
         TestDatabase t;

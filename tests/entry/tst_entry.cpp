@@ -306,6 +306,31 @@ private slots:
         QCOMPARE(lines.rowCount(), 0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp")).toInt(), 1);
     }
+
+    void aPickedProductLandsOnTheLine()
+    {
+        TestDatabase t;
+        auto& db = t.db();
+        const Customer c = addCustomer(db, QStringLiteral("甲"));
+        WorkingLines lines(db);
+        lines.load(c.name, c.psid);
+        const int row = lines.addLine();
+        lines.edit(row, QStringLiteral("数量"), QStringLiteral("4"));
+        // The product window hands over more than a line holds: its stock, its own key.
+        lines.putPicked(row, {{QStringLiteral("商品编号"), QStringLiteral("6901234567908")},
+                              {QStringLiteral("名称"), QStringLiteral("铜螺母")},
+                              {QStringLiteral("售价"), 2.5},
+                              {QStringLiteral("库存"), 99},
+                              {QStringLiteral("编号"), 7},
+                              {QStringLiteral("psid"), c.psid + 1}});
+        const QVariantMap stored = line(db, lines.lineId(row));
+        QCOMPARE(stored.value(QStringLiteral("商品编号")).toString(), QStringLiteral("6901234567908"));
+        QCOMPARE(stored.value(QStringLiteral("名称")).toString(), QStringLiteral("铜螺母"));
+        QCOMPARE(stored.value(QStringLiteral("金额")).toDouble(), 10.0); // recomputed with the quantity already there
+        QCOMPARE(stored.value(QStringLiteral("psid")).toLongLong(), c.psid + 1);
+        QCOMPARE(lines.value(row, QStringLiteral("金额")).toDouble(), 10.0);
+        QCOMPARE(db.transactionDepth(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEntry)
