@@ -135,31 +135,28 @@ NoteNumbering::Claim NoteNumbering::claim(const QString& shown, const QString& s
     }
     // The counter decides: when another workstation saved since the number was
     // shown, this note takes the counter's number rather than the shown one.
-    qint64 n = row.value(QStringLiteral("送货单号")).toLongLong();
-    Parts number{parts->prefix, n};
-    // A counter set back by hand must not hand out a number a saved note already has.
-    while (numberTaken(number.text()))
-        number.sequence = ++n;
-    m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral("n"), n + 1}});
+    c = takeFrom({parts->prefix, row.value(QStringLiteral("送货单号")).toLongLong()});
     tx.commit();
-    c.number = number.text();
-    c.sequence = n;
     return c;
 }
 
 NoteNumbering::Claim NoteNumbering::claimNext(const QDate& today)
 {
     Transaction tx(m_db);
-    const Parts shown = next(today);
-    Claim c;
-    qint64 n = shown.sequence;
-    Parts number = shown;
-    while (numberTaken(number.text()))
-        number.sequence = ++n;
-    m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral("n"), n + 1}});
+    const Claim c = takeFrom(next(today));
     tx.commit();
+    return c;
+}
+
+NoteNumbering::Claim NoteNumbering::takeFrom(Parts number)
+{
+    // A counter set back by hand must not hand out a number a saved note already has.
+    while (numberTaken(number.text()))
+        ++number.sequence;
+    m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral("n"), number.sequence + 1}});
+    Claim c;
     c.number = number.text();
-    c.sequence = n;
+    c.sequence = number.sequence;
     return c;
 }
 

@@ -68,6 +68,8 @@ public:
     }
 
 private:
+    // Inside a transaction: the first free number from this one on, the counter advanced past it.
+    Claim takeFrom(Parts number);
     void moveCounterPastTodaysNotes(const QDate& today, const QString& prefix);
     Database& m_db;
 };

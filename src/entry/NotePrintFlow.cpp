@@ -28,9 +28,8 @@ NotePrintFlow::Outcome NotePrintFlow::saveClaimed(const NoteDraft& draft, const 
 {
     NoteDraft claimed = draft;
     claimed.claimed = claim;
-    const NoteSaver::Result r = NoteSaver(m_db, m_session)
-                                    .save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString&) { stock(db); });
-    return {r.number, r.refusal};
+    return NoteSaver(m_db, m_session)
+        .save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString&) { stock(db); });
 }
 
 NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer)
@@ -75,8 +74,7 @@ NotePrintFlow::Outcome NotePrintFlow::previewPrint(const NoteDraft& draft, Curre
 
 NotePrintFlow::Outcome NotePrintFlow::saveForLater(const NoteDraft& draft)
 {
-    const NoteSaver::Result r = NoteSaver(m_db, m_session).save(draft, NoteStatus::Unprinted);
-    return {r.number, r.refusal};
+    return NoteSaver(m_db, m_session).save(draft, NoteStatus::Unprinted);
 }
 
 } // namespace ostrel

@@ -23,11 +23,8 @@ class Database;
 // transaction; the note, its stock and its status commit once the printer accepted.
 class NotePrintFlow {
 public:
-    struct Outcome {
-        QString number;  // the number the note was saved under; empty when nothing was saved
-        QString refusal; // why not, for the user
-        bool saved() const { return !number.isEmpty(); }
-    };
+    // The number the note was saved under, or why nothing was saved.
+    using Outcome = NoteSaver::Result;
     // Prints prepared pages without a dialog; returns why not (empty when the printer accepted).
     using Printer = std::function<QString(const report::PreparedReport& pages, const QString& documentName)>;
     // Shows the format window for the note (modal); the user prints from it as often as they like.

@@ -1,5 +1,6 @@
 #include "masterdata/spreadsheet/GridExport.h"
 
+#include "widgets/GridValue.h"
 #include "widgets/Prompter.h"
 
 #include <QAbstractItemModel>
@@ -47,25 +48,6 @@ int displayWidth(const QString& text)
     for (QChar ch : text)
         width += ch.unicode() >= 0x1100 ? 2 : 1;
     return width;
-}
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
 }
 
 lxw_datetime toLxw(const QDateTime& when)
@@ -119,7 +101,7 @@ public:
             return;
         if (v.typeId() == QMetaType::Bool) {
             check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(column), v.toBool(), nullptr));
-        } else if (isNumber(v)) {
+        } else if (GridValue::isNumeric(v)) {
             const double d = v.toDouble();
             if (!std::isfinite(d))
                 return;
