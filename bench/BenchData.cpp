@@ -1,8 +1,8 @@
 #include "BenchData.h"
 
 #include "DemoData.h"
-#include "data/Database.h"
 #include "data/DataLocation.h"
+#include "data/Database.h"
 #include "data/SchemaMigrator.h"
 
 #include <QDir>
@@ -21,7 +21,8 @@ constexpr int dataVersion = 2;
 double demoDataScale()
 {
     bool ok = false;
-    const double scale = QProcessEnvironment::systemEnvironment().value(QStringLiteral("OSTREL_BENCH_SCALE")).toDouble(&ok);
+    const double scale =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("OSTREL_BENCH_SCALE")).toDouble(&ok);
     return ok && scale > 0 ? scale : 1.0;
 }
 
@@ -29,8 +30,8 @@ QString demoDataFile()
 {
     static const QString file = [] {
         const double scale = demoDataScale();
-        const QString folder = QDir::temp().filePath(
-            QStringLiteral("ostrel-bench-v%1-scale-%2").arg(dataVersion).arg(scale));
+        const QString folder =
+            QDir::temp().filePath(QStringLiteral("ostrel-bench-v%1-scale-%2").arg(dataVersion).arg(scale));
         const QString target = QDir(folder).filePath(DataLocation::dataFileName());
         if (QFile::exists(target))
             return target;

@@ -38,7 +38,8 @@ struct BatchData {
         db->execute(QStringLiteral("UPDATE 销货单位 SET 中文名称 = '华丰五金交电有限公司', 公司地址 = '东方路8号', "
                                    "公司电话 = '021-5555', 公司传真 = '021-6666', 开单人 = '张三', 送货人 = '李四'"));
         Transaction tx(*db);
-        QSqlQuery product = db->prepare(QStringLiteral("INSERT INTO sp (商品编号, 名称, 库存) VALUES (:c, :n, 1000000)"));
+        QSqlQuery product =
+            db->prepare(QStringLiteral("INSERT INTO sp (商品编号, 名称, 库存) VALUES (:c, :n, 1000000)"));
         for (int p = 0; p < 200; ++p)
             db->exec(product, {{QStringLiteral("c"), QStringLiteral("P%1").arg(p, 4, 10, QLatin1Char('0'))},
                                {QStringLiteral("n"), QStringLiteral("不锈钢内六角螺丝 M%1").arg(p % 20 + 3)}});
@@ -49,18 +50,25 @@ struct BatchData {
             const QString number = QStringLiteral("BP%1").arg(i, 4, 10, QLatin1Char('0'));
             const QString customer = QStringLiteral("华东五金机电商行%1").arg(i % 37);
             keys << db->insert(QStringLiteral("shd"),
-                               {{QStringLiteral("送货单号"), number}, {QStringLiteral("客户名称"), customer},
+                               {{QStringLiteral("送货单号"), number},
+                                {QStringLiteral("客户名称"), customer},
                                 {QStringLiteral("送货地址"), QStringLiteral("南京路%1号").arg(i)},
-                                {QStringLiteral("日期"), QStringLiteral("2024年05月07日")}, {QStringLiteral("状态"), QStringLiteral("未打印")},
-                                {QStringLiteral("总金额"), 1234.5}, {QStringLiteral("大写金额"), QStringLiteral("人民币壹仟贰佰叁拾肆圆伍角")}},
+                                {QStringLiteral("日期"), QStringLiteral("2024年05月07日")},
+                                {QStringLiteral("状态"), QStringLiteral("未打印")},
+                                {QStringLiteral("总金额"), 1234.5},
+                                {QStringLiteral("大写金额"), QStringLiteral("人民币壹仟贰佰叁拾肆圆伍角")}},
                                QStringLiteral("rid"));
             for (int l = 0; l < LinesPerNote; ++l) {
                 const int p = (i * 7 + l) % 200;
-                db->exec(line, {{QStringLiteral("id"), l + 1}, {QStringLiteral("n"), number}, {QStringLiteral("k"), customer},
+                db->exec(line, {{QStringLiteral("id"), l + 1},
+                                {QStringLiteral("n"), number},
+                                {QStringLiteral("k"), customer},
                                 {QStringLiteral("c"), QStringLiteral("P%1").arg(p, 4, 10, QLatin1Char('0'))},
                                 {QStringLiteral("m"), QStringLiteral("不锈钢内六角螺丝 M%1").arg(p % 20 + 3)},
                                 {QStringLiteral("g"), QStringLiteral("%1×%2").arg(p % 20 + 3).arg(l * 5 + 10)},
-                                {QStringLiteral("q"), double(l + 1)}, {QStringLiteral("p"), 12.35}, {QStringLiteral("a"), 12.35 * (l + 1)}});
+                                {QStringLiteral("q"), double(l + 1)},
+                                {QStringLiteral("p"), 12.35},
+                                {QStringLiteral("a"), 12.35 * (l + 1)}});
             }
         }
         tx.commit();
@@ -81,8 +89,9 @@ void BatchPrint500NotesToPdfFolder(benchmark::State& state)
         state.ResumeTiming();
 
         const BatchPrint::Result r =
-            BatchPrint(*data.db, Session{}, [&](const report::PreparedReport& p, const QString& job) { return printer.print(p, job); })
-                .run(data.keys);
+            BatchPrint(*data.db, Session{}, [&](const report::PreparedReport& p, const QString& job) {
+                return printer.print(p, job);
+            }).run(data.keys);
 
         state.PauseTiming();
         if (!r.complete() || r.printed.size() != Notes
@@ -92,7 +101,11 @@ void BatchPrint500NotesToPdfFolder(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BatchPrint500NotesToPdfFolder)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(false);
+BENCHMARK(BatchPrint500NotesToPdfFolder)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(2)
+    ->ReportAggregatesOnly(false);
 
 } // namespace
 

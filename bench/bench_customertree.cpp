@@ -32,10 +32,18 @@ void CustomerTreeSearch(benchmark::State& state)
     const CustomerTree& tree = demoTree();
     QString text;
     switch (state.range(0)) {
-    case 0: text = tree.name(tree.treeOrder().constLast()); break;
-    case 1: text = QStringLiteral("不存在的客户"); break;
-    case 2: text = QStringLiteral("五金"); break;
-    default: text = QStringLiteral("abc"); break;
+    case 0:
+        text = tree.name(tree.treeOrder().constLast());
+        break;
+    case 1:
+        text = QStringLiteral("不存在的客户");
+        break;
+    case 2:
+        text = QStringLiteral("五金");
+        break;
+    default:
+        text = QStringLiteral("abc");
+        break;
     }
     state.SetLabel(QStringLiteral("%1 customers, \"%2\"").arg(tree.size()).arg(text).toStdString());
     for (auto _ : state)

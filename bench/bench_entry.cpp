@@ -5,10 +5,10 @@
 // Each scan runs inside a transaction that is rolled back, so the data file stays as made.
 #include "BenchData.h"
 
-#include "data/Database.h"
-#include "data/Transaction.h"
 #include "core/ChineseAmount.h"
 #include "core/NoteNumber.h"
+#include "data/Database.h"
+#include "data/Transaction.h"
 #include "domain/NoteNumbering.h"
 #include "entry/NoteSaver.h"
 #include "entry/ProductPickList.h"
@@ -81,16 +81,18 @@ BENCHMARK(ProductSearchKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecon
 void SaveThirtyLineNote(benchmark::State& state)
 {
     Database& db = benchDatabase();
-    const auto customer = db.rows(QStringLiteral("SELECT psid, 客户名称, 客户编号 FROM cust WHERE psid = 6000")).value(0);
+    const auto customer =
+        db.rows(QStringLiteral("SELECT psid, 客户名称, 客户编号 FROM cust WHERE psid = 6000")).value(0);
     const QString name = customer.value(QStringLiteral("客户名称")).toString();
     Session clerk;
     clerk.enteredName = QStringLiteral("Admin");
     for (auto _ : state) {
         state.PauseTiming();
         Transaction tx(db); // never committed
-        db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号, 名称, 数量, 售价, 金额) "
-                                  "SELECT :c, 商品编号, 名称, 2, 售价, 2 * 售价 FROM sp WHERE 编号 BETWEEN 1000 AND 1029"),
-                   {{QStringLiteral("c"), name}});
+        db.execute(
+            QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号, 名称, 数量, 售价, 金额) "
+                           "SELECT :c, 商品编号, 名称, 2, 售价, 2 * 售价 FROM sp WHERE 编号 BETWEEN 1000 AND 1029"),
+            {{QStringLiteral("c"), name}});
         const QString shown = NoteNumbering(db).showNext(QDate::currentDate());
         NoteDraft draft;
         draft.customerName = name;

@@ -31,22 +31,26 @@ namespace {
 // Raise when the schema steps that index the records change, so an old copy is not reused.
 constexpr int recordsCopyVersion = 2;
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 QString recordsDataFile()
 {
     static const QString file = [] {
         const QString demo = bench::demoDataFile();
-        const QString folder = QFileInfo(demo).absolutePath() + QStringLiteral("-records-s%1-r%2")
-                                                                     .arg(SchemaMigrator::latestVersion())
-                                                                     .arg(recordsCopyVersion);
+        const QString folder =
+            QFileInfo(demo).absolutePath()
+            + QStringLiteral("-records-s%1-r%2").arg(SchemaMigrator::latestVersion()).arg(recordsCopyVersion);
         const QString target = QDir(folder).filePath(QFileInfo(demo).fileName());
         if (QFile::exists(target))
             return target;
         QDir().mkpath(folder);
         const QString partial = target + QStringLiteral(".partial");
         QFile::remove(partial);
-        std::fprintf(stderr, "Copying the demo data to %s and bringing its schema up to date ...\n", qPrintable(folder));
+        std::fprintf(stderr, "Copying the demo data to %s and bringing its schema up to date ...\n",
+                     qPrintable(folder));
         QElapsedTimer clock;
         clock.start();
         if (!QFile::copy(demo, partial))
@@ -98,7 +102,10 @@ void openAndReport(benchmark::State& state, const std::function<RecordStatement(
     state.counters["rows"] = l.rowCount();
 }
 
-void label(benchmark::State& state, const QString& text) { state.SetLabel(text.toStdString()); }
+void label(benchmark::State& state, const QString& text)
+{
+    state.SetLabel(text.toStdString());
+}
 
 // --- the first list ----------------------------------------------------------
 
@@ -140,15 +147,33 @@ void RecordsFilterBox(benchmark::State& state)
     QString* box = nullptr;
     const char* text = "";
     switch (state.range(0)) {
-    case 0: box = &f.customer, text = "百利"; break;
-    case 1: box = &f.customer, text = "百利日杂越秀店"; break;
-    case 2: box = &f.plate, text = "K5"; break;
-    case 3: box = &f.status, text = "已"; break;
-    case 4: box = &f.status, text = "外发单"; break;
-    case 5: box = &f.issuer, text = "王"; break;
-    case 6: box = &f.salesperson, text = "周杰"; break;
-    case 7: box = &f.payment, text = "月结"; break;
-    case 8: box = &f.signedBy, text = "李"; break;
+    case 0:
+        box = &f.customer, text = "百利";
+        break;
+    case 1:
+        box = &f.customer, text = "百利日杂越秀店";
+        break;
+    case 2:
+        box = &f.plate, text = "K5";
+        break;
+    case 3:
+        box = &f.status, text = "已";
+        break;
+    case 4:
+        box = &f.status, text = "外发单";
+        break;
+    case 5:
+        box = &f.issuer, text = "王";
+        break;
+    case 6:
+        box = &f.salesperson, text = "周杰";
+        break;
+    case 7:
+        box = &f.payment, text = "月结";
+        break;
+    case 8:
+        box = &f.signedBy, text = "李";
+        break;
     default:
         f.dateFrom = QStringLiteral("2026-11-01");
         f.dateTo = QStringLiteral("2026-11-30");
@@ -176,7 +201,8 @@ void RecordsCustomerTreeSearch(benchmark::State& state)
 {
     const QString text = state.range(0) == 0 ? QStringLiteral("百利日杂") : QStringLiteral("天河");
     label(state, text);
-    openAndReport(state, [&] { return RecordQuery::customerLike(recordsDb(), QLatin1Char('%') + text + QLatin1Char('%')); });
+    openAndReport(state,
+                  [&] { return RecordQuery::customerLike(recordsDb(), QLatin1Char('%') + text + QLatin1Char('%')); });
 }
 
 // --- product search -------------------------------------------------------------

@@ -34,22 +34,27 @@ Layout noteLayout()
     Band title;
     title.kind = BandKind::ReportTitle;
     title.heightMm = 30;
-    LayoutObject company = cell(QStringLiteral("gsmc"), 0, 221, QStringLiteral("华丰五金交电有限公司 送货单"), HAlign::Center);
+    LayoutObject company =
+        cell(QStringLiteral("gsmc"), 0, 221, QStringLiteral("华丰五金交电有限公司 送货单"), HAlign::Center);
     company.font.sizePt = 16;
     company.font.bold = true;
     company.rect.setHeight(10);
     LayoutObject customer = cell(QStringLiteral("kfmc"), 0, 120, QStringLiteral("客户: [xhbdbst.\"客户名称\"]"));
     customer.rect.moveTop(12);
-    LayoutObject address = cell(QStringLiteral("shdz"), 0, 221, QStringLiteral("地址: [xhbdbst.\"送货地址\"]  电话: [xhbdbst.\"联系电话\"]"));
+    LayoutObject address = cell(QStringLiteral("shdz"), 0, 221,
+                                QStringLiteral("地址: [xhbdbst.\"送货地址\"]  电话: [xhbdbst.\"联系电话\"]"));
     address.rect.moveTop(19);
     title.objects = {company, customer, address};
 
     Band head;
     head.kind = BandKind::ColumnHeader;
     head.heightMm = 6;
-    head.objects = {cell(QStringLiteral("h1"), 0, 30, QStringLiteral("编号")), cell(QStringLiteral("h2"), 30, 70, QStringLiteral("名称")),
-                    cell(QStringLiteral("h3"), 100, 40, QStringLiteral("规格型号")), cell(QStringLiteral("h4"), 140, 20, QStringLiteral("数量")),
-                    cell(QStringLiteral("h5"), 160, 30, QStringLiteral("单价")), cell(QStringLiteral("h6"), 190, 31, QStringLiteral("金额"))};
+    head.objects = {cell(QStringLiteral("h1"), 0, 30, QStringLiteral("编号")),
+                    cell(QStringLiteral("h2"), 30, 70, QStringLiteral("名称")),
+                    cell(QStringLiteral("h3"), 100, 40, QStringLiteral("规格型号")),
+                    cell(QStringLiteral("h4"), 140, 20, QStringLiteral("数量")),
+                    cell(QStringLiteral("h5"), 160, 30, QStringLiteral("单价")),
+                    cell(QStringLiteral("h6"), 190, 31, QStringLiteral("金额"))};
 
     Band lines;
     lines.kind = BandKind::MasterData;
@@ -61,16 +66,23 @@ Layout noteLayout()
     name.wordWrap = true;
     LayoutObject price = cell(QStringLiteral("memo22"), 160, 30, QStringLiteral("[sdbst.\"售价\"]"), HAlign::Right);
     price.displayFormat = QStringLiteral("%2.2n");
-    LayoutObject amount = cell(QStringLiteral("je"), 190, 31, QStringLiteral("[sdbst.\"数量\" * sdbst.\"售价\"]"), HAlign::Right);
+    LayoutObject amount =
+        cell(QStringLiteral("je"), 190, 31, QStringLiteral("[sdbst.\"数量\" * sdbst.\"售价\"]"), HAlign::Right);
     amount.displayFormat = QStringLiteral("%2.2n");
-    lines.objects = {cell(QStringLiteral("bh"), 0, 30, QStringLiteral("[sdbst.\"商品编号\"]")), name,
+    lines.objects = {cell(QStringLiteral("bh"), 0, 30, QStringLiteral("[sdbst.\"商品编号\"]")),
+                     name,
                      cell(QStringLiteral("gg"), 100, 40, QStringLiteral("[sdbst.\"规格型号\"]")),
-                     cell(QStringLiteral("sl"), 140, 20, QStringLiteral("[sdbst.\"数量\"]"), HAlign::Right), price, amount};
+                     cell(QStringLiteral("sl"), 140, 20, QStringLiteral("[sdbst.\"数量\"]"), HAlign::Right),
+                     price,
+                     amount};
 
     Band summary;
     summary.kind = BandKind::Summary;
     summary.heightMm = 20;
-    LayoutObject total = cell(QStringLiteral("hj"), 0, 221, QStringLiteral("合计: [SUM(sdbst.\"数量\" * sdbst.\"售价\")]  大写: [LTU(SUM(sdbst.\"数量\" * sdbst.\"售价\"))]"));
+    LayoutObject total =
+        cell(QStringLiteral("hj"), 0, 221,
+             QStringLiteral(
+                 "合计: [SUM(sdbst.\"数量\" * sdbst.\"售价\")]  大写: [LTU(SUM(sdbst.\"数量\" * sdbst.\"售价\"))]"));
     total.displayFormat = QStringLiteral("%2.2n");
     summary.objects = {total};
 

@@ -59,11 +59,10 @@ const QHash<char16_t, char>& initials()
     return table;
 }
 
-const char16_t* const brands[] = {u"金龙", u"华丰", u"永泰", u"宏达", u"鑫源", u"恒通", u"东方", u"海天", u"美佳",
-                                  u"天成", u"新星", u"安达", u"立信", u"佳美", u"联华", u"广源", u"福星", u"富民",
-                                  u"顺发", u"兴旺", u"百利", u"万家", u"国泰", u"宝丰", u"明光", u"春兰", u"雪花",
-                                  u"金鹰", u"红星", u"蓝天", u"白云", u"青松", u"飞鹰", u"三友", u"双喜", u"开元",
-                                  u"金牛"};
+const char16_t* const brands[] = {
+    u"金龙", u"华丰", u"永泰", u"宏达", u"鑫源", u"恒通", u"东方", u"海天", u"美佳", u"天成", u"新星", u"安达", u"立信",
+    u"佳美", u"联华", u"广源", u"福星", u"富民", u"顺发", u"兴旺", u"百利", u"万家", u"国泰", u"宝丰", u"明光", u"春兰",
+    u"雪花", u"金鹰", u"红星", u"蓝天", u"白云", u"青松", u"飞鹰", u"三友", u"双喜", u"开元", u"金牛"};
 
 struct Noun {
     const char16_t* name;
@@ -93,7 +92,9 @@ const std::vector<Category>& categories()
           {u"钉子", u"盒", {u"2.5cm", u"5cm", u"7.5cm"}},
           {u"扳手", u"把", {u"8寸", u"10寸", u"12寸"}},
           {u"钳子", u"把", {u"6寸", u"8寸"}}},
-         1.5, 85.0, false},
+         1.5,
+         85.0,
+         false},
         {u"水暖",
          {u"铜质", u"塑料", u"加厚", u"防冻", u"不锈钢"},
          {{u"水管", u"根", {u"DN15", u"DN20", u"DN25", u"4分", u"6分"}},
@@ -101,7 +102,9 @@ const std::vector<Category>& categories()
           {u"阀门", u"个", {u"DN15", u"DN20", u"DN25"}},
           {u"三通", u"个", {u"4分", u"6分", u"1寸"}},
           {u"水龙头", u"个", {u"4分", u"单冷", u"冷热"}}},
-         2.0, 160.0, false},
+         2.0,
+         160.0,
+         false},
         {u"电工",
          {u"防水", u"节能", u"家用", u"白色", u"五孔"},
          {{u"插座", u"个", {u"10A", u"16A"}},
@@ -110,7 +113,9 @@ const std::vector<Category>& categories()
           {u"灯泡", u"只", {u"5W", u"9W", u"12W", u"18W"}},
           {u"电池", u"节", {u"5号", u"7号", u"1号"}},
           {u"灯管", u"支", {u"0.6米", u"1.2米"}}},
-         1.2, 320.0, false},
+         1.2,
+         320.0,
+         false},
         {u"文具",
          {u"蓝色", u"黑色", u"红色", u"透明", u"精品", u"办公"},
          {{u"笔记本", u"本", {u"A5", u"B5", u"16K"}},
@@ -120,7 +125,9 @@ const std::vector<Category>& categories()
           {u"胶水", u"瓶", {u"50ml", u"125ml"}},
           {u"圆珠笔", u"支", {u"0.5mm", u"0.7mm"}},
           {u"铅笔", u"支", {u"HB", u"2B"}}},
-         0.8, 45.0, false},
+         0.8,
+         45.0,
+         false},
         {u"日用",
          {u"纯棉", u"加厚", u"家用", u"环保", u"一次性"},
          {{u"拖把", u"把", {u"1.2米", u"1.5米"}},
@@ -132,7 +139,9 @@ const std::vector<Category>& categories()
           {u"洗洁精", u"瓶", {u"500g", u"1.5kg"}},
           {u"洗衣粉", u"袋", {u"500g", u"1.7kg", u"3kg"}},
           {u"垃圾袋", u"卷", {u"45×50cm", u"60×80cm"}}},
-         2.5, 60.0, false},
+         2.5,
+         60.0,
+         false},
         {u"食品",
          {u"特级", u"优质", u"精品", u"有机", u"散装"},
          {{u"酱油", u"瓶", {u"500ml", u"1.9L"}},
@@ -144,25 +153,27 @@ const std::vector<Category>& categories()
           {u"饼干", u"盒", {u"200g", u"500g"}},
           {u"茶叶", u"千克", {u"250g", u"500g"}},
           {u"白糖", u"千克", {u"400g", u"1kg"}}},
-         3.0, 240.0, true},
+         3.0,
+         240.0,
+         true},
     };
     return all;
 }
 
 const char16_t* const origins[] = {u"广东佛山", u"广东东莞", u"浙江义乌", u"浙江宁波", u"江苏苏州", u"山东青岛",
                                    u"福建厦门", u"上海",     u"天津",     u"湖北武汉", u"四川成都", u"河北沧州"};
-const char16_t* const cities[] = {u"广州", u"深圳", u"东莞", u"佛山", u"中山", u"珠海", u"惠州", u"江门", u"汕头",
-                                  u"湛江", u"上海", u"北京", u"杭州", u"南京", u"苏州", u"宁波", u"厦门", u"福州",
-                                  u"长沙", u"武汉", u"成都", u"重庆", u"南宁", u"昆明", u"贵阳", u"郑州", u"济南",
-                                  u"青岛", u"天津", u"合肥"};
-const char16_t* const trades[] = {u"五金", u"建材", u"水电", u"文具", u"百货", u"超市", u"酒店用品", u"粮油",
-                                  u"日杂", u"装饰", u"机电", u"贸易"};
-const char16_t* const districts[] = {u"天河", u"越秀", u"海珠", u"荔湾", u"白云", u"黄埔", u"番禺", u"花都",
-                                     u"南沙", u"从化", u"增城", u"城东", u"城西", u"城南", u"城北", u"新区",
-                                     u"高新", u"开发区", u"中心", u"站前"};
+const char16_t* const cities[] = {u"广州", u"深圳", u"东莞", u"佛山", u"中山", u"珠海", u"惠州", u"江门",
+                                  u"汕头", u"湛江", u"上海", u"北京", u"杭州", u"南京", u"苏州", u"宁波",
+                                  u"厦门", u"福州", u"长沙", u"武汉", u"成都", u"重庆", u"南宁", u"昆明",
+                                  u"贵阳", u"郑州", u"济南", u"青岛", u"天津", u"合肥"};
+const char16_t* const trades[] = {u"五金",     u"建材", u"水电", u"文具", u"百货", u"超市",
+                                  u"酒店用品", u"粮油", u"日杂", u"装饰", u"机电", u"贸易"};
+const char16_t* const districts[] = {u"天河", u"越秀", u"海珠", u"荔湾",   u"白云", u"黄埔", u"番禺",
+                                     u"花都", u"南沙", u"从化", u"增城",   u"城东", u"城西", u"城南",
+                                     u"城北", u"新区", u"高新", u"开发区", u"中心", u"站前"};
 const char16_t* const surnames[] = {u"张", u"王", u"李", u"赵", u"陈", u"刘", u"杨", u"黄", u"周", u"吴",
                                     u"徐", u"孙", u"马", u"朱", u"胡", u"林", u"郭", u"何", u"高", u"罗"};
-const char16_t* const givenNames[] = {u"伟", u"芳", u"娜", u"敏", u"静", u"强", u"磊", u"军", u"洋", u"勇",
+const char16_t* const givenNames[] = {u"伟", u"芳", u"娜", u"敏", u"静", u"强",   u"磊",   u"军", u"洋",   u"勇",
                                       u"艳", u"杰", u"涛", u"明", u"超", u"秀英", u"建国", u"丽", u"志强", u"海燕"};
 const char16_t* const plates[] = {u"粤A·3K521", u"粤A·7H096", u"粤B·2C118", u"粤S·6D730", u"粤E·1F882"};
 const char16_t* const issuers[] = {u"Admin", u"陈丽", u"王芳", u"李明"};
@@ -171,8 +182,7 @@ const char16_t* const invoicing[] = {u"不开票", u"普通发票", u"增值税�
 const char16_t* const shipping[] = {u"送货上门", u"客户自提", u"物流托运"};
 const char16_t* const paying[] = {u"现金", u"月结", u"转账"};
 
-template <typename T, std::size_t N>
-constexpr int countOf(const T (&)[N])
+template <typename T, std::size_t N> constexpr int countOf(const T (&)[N])
 {
     return int(N);
 }
@@ -204,7 +214,8 @@ public:
         : m_sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(table, columns.join(QLatin1Char(',')),
                          QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))),
-          m_query(db.prepare(m_sql)), m_columns(int(columns.size()))
+          m_query(db.prepare(m_sql)),
+          m_columns(int(columns.size()))
     {
     }
     Inserter& operator<<(const QVariant& value)
@@ -287,11 +298,7 @@ private:
 
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(m_rng); }
-    template <typename T, std::size_t N>
-    QString pick(const T (&list)[N])
-    {
-        return s(list[uniform(0, int(N) - 1)]);
-    }
+    template <typename T, std::size_t N> QString pick(const T (&list)[N]) { return s(list[uniform(0, int(N) - 1)]); }
     // Popular items first: a few products and customers carry most of the trade.
     int skewed(int count) { return std::min(count - 1, int(std::pow(unit(), 2.0) * count)); }
 
@@ -299,14 +306,16 @@ private:
     {
         for (const char* table : {"sp", "shd", "shdsp", "khdj", "ddm", "purm", "sk"}) {
             if (m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toLongLong() > 0)
-                throw std::invalid_argument(QStringLiteral("数据文件里已有业务数据（表 %1），演示数据只写入空的数据文件。")
-                                                .arg(QLatin1String(table))
-                                                .toStdString());
+                throw std::invalid_argument(
+                    QStringLiteral("数据文件里已有业务数据（表 %1），演示数据只写入空的数据文件。")
+                        .arg(QLatin1String(table))
+                        .toStdString());
         }
         // A new file carries one placeholder customer; anything more is someone's data.
         const QList<QVariantMap> existing = m_db.rows(QStringLiteral("SELECT 客户名称 FROM cust"));
         if (existing.size() > 1
-            || (existing.size() == 1 && existing.first().value(QStringLiteral("客户名称")).toString() != QStringLiteral("客户名称")))
+            || (existing.size() == 1
+                && existing.first().value(QStringLiteral("客户名称")).toString() != QStringLiteral("客户名称")))
             throw std::invalid_argument(std::string("数据文件里已有客户资料，演示数据只写入空的数据文件。"));
         // New customers number on from the placeholder, as the autonumber would.
         m_psidBase = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(psid), 0) FROM cust")).toLongLong();
@@ -317,8 +326,8 @@ private:
     {
         const auto& cats = categories();
         Inserter ins(m_db, QStringLiteral("sp"),
-                     cols({u"商品编号", u"名称", u"规格型号", u"单位", u"类别", u"类别2", u"产地", u"拼音码", u"单位数量",
-                           u"进价", u"售价", u"库存", u"库存下限", u"库存上限"}));
+                     cols({u"商品编号", u"名称", u"规格型号", u"单位", u"类别", u"类别2", u"产地", u"拼音码",
+                           u"单位数量", u"进价", u"售价", u"库存", u"库存下限", u"库存上限"}));
         m_products.reserve(m_planned.products);
         for (qint64 i = 0; i < m_planned.products; ++i) {
             const Category& cat = cats[i % cats.size()];
@@ -371,7 +380,8 @@ private:
             c.contact = person();
             c.phone = phone();
             c.mobile = mobile();
-            c.address = city + pick(districts) + QStringLiteral("区") + pick(brands) + QStringLiteral("路%1号").arg(uniform(1, 399));
+            c.address = city + pick(districts) + QStringLiteral("区") + pick(brands)
+                        + QStringLiteral("路%1号").arg(uniform(1, 399));
             m_customers.push_back(c);
             const qint64 psid = m_psidBase + qint64(m_customers.size());
             ins << psid << fatherId << c.name << c.code << shortName << c.contact << c.phone << c.mobile << c.address
@@ -399,9 +409,10 @@ private:
             const qint64 company = k % companies;
             const qint64 nth = k / companies;
             const QString stem = companyStems[company];
-            const QString name = stem + s(districts[nth % countOf(districts)])
-                                 + (nth < countOf(districts) ? QString() : QString::number(nth / countOf(districts) + 1))
-                                 + QStringLiteral("店");
+            const QString name =
+                stem + s(districts[nth % countOf(districts)])
+                + (nth < countOf(districts) ? QString() : QString::number(nth / countOf(districts) + 1))
+                + QStringLiteral("店");
             add(m_psidBase + 1 + groups + company, name, QString(), stem.left(2));
         }
         m_done.customers = qint64(m_customers.size());
@@ -437,31 +448,41 @@ private:
         // Recent notes are still on their way; old ones are mostly settled.
         const int r = uniform(0, 99);
         if (daysAgo < 20) {
-            if (r < 35) return QStringLiteral("未打印");
-            if (r < 75) return QStringLiteral("已打印");
-            if (r < 92) return QStringLiteral("已签回");
-            if (r < 96) return QStringLiteral("外发单");
+            if (r < 35)
+                return QStringLiteral("未打印");
+            if (r < 75)
+                return QStringLiteral("已打印");
+            if (r < 92)
+                return QStringLiteral("已签回");
+            if (r < 96)
+                return QStringLiteral("外发单");
             return QStringLiteral("已作废");
         }
-        if (r < 2) return QStringLiteral("未打印");
-        if (r < 10) return QStringLiteral("已打印");
-        if (r < 25) return QStringLiteral("已签回");
-        if (r < 55) return QStringLiteral("已收款");
-        if (r < 90) return QStringLiteral("已过账");
-        if (r < 96) return QStringLiteral("外发单");
+        if (r < 2)
+            return QStringLiteral("未打印");
+        if (r < 10)
+            return QStringLiteral("已打印");
+        if (r < 25)
+            return QStringLiteral("已签回");
+        if (r < 55)
+            return QStringLiteral("已收款");
+        if (r < 90)
+            return QStringLiteral("已过账");
+        if (r < 96)
+            return QStringLiteral("外发单");
         return QStringLiteral("已作废");
     }
 
     void notes(const QElapsedTimer& clock)
     {
         Inserter head(m_db, QStringLiteral("shd"),
-                      cols({u"送货单号", u"日期", u"日期2", u"客户名称", u"客户编号", u"送货地址", u"联系电话", u"手机",
-                            u"联系人", u"送货车牌", u"开票方式", u"发货方式", u"收款方式", u"业务员", u"录入人员",
-                            u"录入时间", u"开单人员", u"签回人员", u"签回时间", u"状态", u"总金额", u"已收金额",
-                            u"欠款金额"}));
+                      cols({u"送货单号", u"日期",   u"日期2",    u"客户名称", u"客户编号", u"送货地址",
+                            u"联系电话", u"手机",   u"联系人",   u"送货车牌", u"开票方式", u"发货方式",
+                            u"收款方式", u"业务员", u"录入人员", u"录入时间", u"开单人员", u"签回人员",
+                            u"签回时间", u"状态",   u"总金额",   u"已收金额", u"欠款金额"}));
         Inserter line(m_db, QStringLiteral("shdsp"),
-                      cols({u"id", u"送货单号", u"客户名称", u"商品编号", u"名称", u"规格型号", u"产地", u"类别", u"单位",
-                            u"条码", u"数量", u"售价", u"单位数量", u"金额"}));
+                      cols({u"id", u"送货单号", u"客户名称", u"商品编号", u"名称", u"规格型号", u"产地", u"类别",
+                            u"单位", u"条码", u"数量", u"售价", u"单位数量", u"金额"}));
         const qint64 notes = m_planned.notes;
         const int days = 730;
         const QDate first = m_options.today.addDays(-(days - 1));
@@ -517,7 +538,8 @@ private:
                  << customer.contact << pick(plates) << pick(invoicing) << pick(shipping) << pick(paying)
                  << pick(salesmen) << QStringLiteral("Admin") << savedAt << pick(issuers)
                  << (signedBack ? QVariant(pick(issuers)) : QVariant())
-                 << (signedBack ? QVariant(saved.addDays(uniform(1, 5)).toString(QStringLiteral("yyyy-MM-dd"))) : QVariant())
+                 << (signedBack ? QVariant(saved.addDays(uniform(1, 5)).toString(QStringLiteral("yyyy-MM-dd")))
+                                : QVariant())
                  << state << total << (paid ? QVariant(total) : QVariant()) << QVariant();
             head.row();
             ++m_done.notes;
@@ -531,10 +553,11 @@ private:
 
     void orders()
     {
-        Inserter head(m_db, QStringLiteral("ddm"), cols({u"单据编号", u"日期", u"客户名称", u"仓库名称", u"工号", u"审核", u"状态"}));
+        Inserter head(m_db, QStringLiteral("ddm"),
+                      cols({u"单据编号", u"日期", u"客户名称", u"仓库名称", u"工号", u"审核", u"状态"}));
         Inserter line(m_db, QStringLiteral("ddd"),
-                      cols({u"单据编号", u"订单日期", u"送货日期", u"合同货号", u"商品编号", u"名称", u"规格型号", u"单位",
-                            u"类别", u"产地", u"售价", u"数量", u"送货数量", u"剩余数量", u"金额"}));
+                      cols({u"单据编号", u"订单日期", u"送货日期", u"合同货号", u"商品编号", u"名称", u"规格型号",
+                            u"单位", u"类别", u"产地", u"售价", u"数量", u"送货数量", u"剩余数量", u"金额"}));
         const qint64 orders = m_planned.orders;
         const int days = 365;
         QString monthPrefix;
@@ -549,8 +572,8 @@ private:
             const QString number = QStringLiteral("DD") + prefix + pad4(++sequence);
             const int c = skewed(int(m_customers.size()));
             const bool old = date.daysTo(m_options.today) > 60;
-            head << number << m_db.toStorage(date) << m_customers[c].name << QStringLiteral("总仓") << QStringLiteral("Admin")
-                 << (old || uniform(0, 1) ? QVariant(QStringLiteral("已审核")) : QVariant())
+            head << number << m_db.toStorage(date) << m_customers[c].name << QStringLiteral("总仓")
+                 << QStringLiteral("Admin") << (old || uniform(0, 1) ? QVariant(QStringLiteral("已审核")) : QVariant())
                  << (old ? QVariant(QStringLiteral("已完成")) : QVariant());
             head.row();
             ++m_done.orders;
@@ -576,9 +599,11 @@ private:
         Inserter supplier(m_db, QStringLiteral("gys"), cols({u"编号", u"名称", u"地址", u"电话", u"手机"}));
         QStringList suppliers;
         for (qint64 i = 0; i < m_planned.suppliers; ++i) {
-            const QString name = s(origins[i % countOf(origins)]) + s(brands[(i / countOf(origins) + i) % countOf(brands)])
+            const QString name = s(origins[i % countOf(origins)])
+                                 + s(brands[(i / countOf(origins) + i) % countOf(brands)])
                                  + QStringLiteral("实业有限公司");
-            const QString uniqueName = i < qint64(countOf(origins)) * countOf(brands) ? name : name + QString::number(i);
+            const QString uniqueName =
+                i < qint64(countOf(origins)) * countOf(brands) ? name : name + QString::number(i);
             suppliers << uniqueName;
             supplier << QStringLiteral("GYS%1").arg(i + 1, 4, 10, QLatin1Char('0')) << uniqueName
                      << s(origins[i % countOf(origins)]) + QStringLiteral("工业园%1号").arg(uniform(1, 99)) << phone()
@@ -586,9 +611,11 @@ private:
             supplier.row();
             ++m_done.suppliers;
         }
-        Inserter head(m_db, QStringLiteral("purm"), cols({u"单据编号", u"日期", u"供应商", u"仓库名称", u"工号", u"状态"}));
+        Inserter head(m_db, QStringLiteral("purm"),
+                      cols({u"单据编号", u"日期", u"供应商", u"仓库名称", u"工号", u"状态"}));
         Inserter line(m_db, QStringLiteral("purd"),
-                      cols({u"单据编号", u"商品编号", u"名称", u"规格型号", u"单位", u"类别", u"产地", u"数量", u"进价", u"金额"}));
+                      cols({u"单据编号", u"商品编号", u"名称", u"规格型号", u"单位", u"类别", u"产地", u"数量", u"进价",
+                            u"金额"}));
         const qint64 purchases = m_planned.purchases;
         const int days = 730;
         QString monthPrefix;
@@ -602,8 +629,9 @@ private:
             }
             const QString number = QStringLiteral("JH") + prefix + pad4(++sequence);
             const bool posted = date.daysTo(m_options.today) > 7 || uniform(0, 1);
-            head << number << m_db.toStorage(date) << suppliers[uniform(0, int(suppliers.size()) - 1)] << QStringLiteral("总仓")
-                 << QStringLiteral("Admin") << (posted ? QVariant(QStringLiteral("已更新")) : QVariant());
+            head << number << m_db.toStorage(date) << suppliers[uniform(0, int(suppliers.size()) - 1)]
+                 << QStringLiteral("总仓") << QStringLiteral("Admin")
+                 << (posted ? QVariant(QStringLiteral("已更新")) : QVariant());
             head.row();
             ++m_done.purchases;
             const int lines = uniform(3, 12);
@@ -639,14 +667,15 @@ private:
         // entered this month follows the last demo note.
         const QString thisMonth = m_options.today.toString(QStringLiteral("yyyyMM"));
         auto next = [&](const QString& prefix, qint64 last) { return prefix == thisMonth ? last : 0; };
-        m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :sh, 送货单日期 = :shm, 订单单号 = :dd, 订单日期 = :ddm, "
-                                    "进仓单号 = :jh, 进仓单日期 = :jhm"),
-                     {{QStringLiteral("sh"), next(m_lastNotePrefix, m_lastNoteSequence) + 1},
-                      {QStringLiteral("shm"), thisMonth},
-                      {QStringLiteral("dd"), next(m_lastOrderPrefix, m_lastOrderSequence)},
-                      {QStringLiteral("ddm"), thisMonth},
-                      {QStringLiteral("jh"), next(m_lastPurchasePrefix, m_lastPurchaseSequence)},
-                      {QStringLiteral("jhm"), thisMonth}});
+        m_db.execute(
+            QStringLiteral("UPDATE djno SET 送货单号 = :sh, 送货单日期 = :shm, 订单单号 = :dd, 订单日期 = :ddm, "
+                           "进仓单号 = :jh, 进仓单日期 = :jhm"),
+            {{QStringLiteral("sh"), next(m_lastNotePrefix, m_lastNoteSequence) + 1},
+             {QStringLiteral("shm"), thisMonth},
+             {QStringLiteral("dd"), next(m_lastOrderPrefix, m_lastOrderSequence)},
+             {QStringLiteral("ddm"), thisMonth},
+             {QStringLiteral("jh"), next(m_lastPurchasePrefix, m_lastPurchaseSequence)},
+             {QStringLiteral("jhm"), thisMonth}});
     }
 
     Database& m_db;

@@ -22,9 +22,11 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ostrel-demodata"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("生成演示数据：商品、客户树、送货单及明细、客户单价、订单、进货单、收款。"));
+    parser.setApplicationDescription(
+        QStringLiteral("生成演示数据：商品、客户树、送货单及明细、客户单价、订单、进货单、收款。"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("data"), QStringLiteral("数据文件夹（其中的 trfp.db；默认为当前文件夹）。"), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("data"), QStringLiteral("数据文件夹（其中的 trfp.db；默认为当前文件夹）。"),
+                      QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("scale"), QStringLiteral("规模，1 = 10 万商品、1 万客户、30 万张送货单。"),
                       QStringLiteral("F"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("随机种子（相同种子得到相同数据）。"), QStringLiteral("N"),
@@ -47,7 +49,8 @@ int main(int argc, char* argv[])
     }
 
     // Without --data the file is made in the current folder, never beside a real installation.
-    const QString folder = parser.isSet(QStringLiteral("data")) ? parser.value(QStringLiteral("data")) : QDir::currentPath();
+    const QString folder =
+        parser.isSet(QStringLiteral("data")) ? parser.value(QStringLiteral("data")) : QDir::currentPath();
     const QString file = QDir(folder).absoluteFilePath(DataLocation::dataFileName());
     if (parser.isSet(QStringLiteral("replace"))) {
         for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {

@@ -11,12 +11,7 @@
 #include "app/UserWindow.h"
 #include "data/DataLocation.h"
 #include "data/Database.h"
-#include "printing/FormatWindow.h"
-#include "widgets/ColumnChoiceDialog.h"
 #include "data/SchemaMigrator.h"
-#include "records/BatchWindow.h"
-#include "printing/PrinterSettingsDialog.h"
-#include "records/NoteEditWindow.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
 #include "masterdata/CustomerListWindow.h"
@@ -24,14 +19,19 @@
 #include "masterdata/PriceChooserWindow.h"
 #include "masterdata/ProductWindow.h"
 #include "masterdata/SupplierWindow.h"
+#include "printing/FormatWindow.h"
 #include "printing/LabelWindow.h"
+#include "printing/PrinterSettingsDialog.h"
+#include "records/BatchWindow.h"
+#include "records/NoteEditWindow.h"
 #include "report/ui/ReportPreview.h"
+#include "widgets/ColumnChoiceDialog.h"
 #include <QLineEdit>
 
 #include <QDir>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -132,7 +132,8 @@ int main(int argc, char** argv)
 
     {
         // The label window for the first product, and the sheet of twelve labels it previews.
-        const QVariantMap product = db.rows(QStringLiteral("SELECT * FROM sp ORDER BY 编号") + Database::limit(1)).value(0);
+        const QVariantMap product =
+            db.rows(QStringLiteral("SELECT * FROM sp ORDER BY 编号") + Database::limit(1)).value(0);
         LabelWindow labels(LabelSheet(ProgramLayouts(dataDir.path(), dataDir.path())));
         labels.setProduct(product);
         labels.findChild<QLineEdit*>(QStringLiteral("fsedit"))->setText(QStringLiteral("12"));
@@ -159,16 +160,18 @@ int main(int argc, char** argv)
         PriceChooserWindow chooser(db, kind);
         chooser.show();
         ok &= save(&chooser, out,
-                   kind == ChooserList::Kind::Customers ? QStringLiteral("customer-chooser") : QStringLiteral("supplier-chooser"));
+                   kind == ChooserList::Kind::Customers ? QStringLiteral("customer-chooser")
+                                                        : QStringLiteral("supplier-chooser"));
         chooser.hide();
     }
 
     {
         // The pick lists of the entry page, for the first customer; the demo
         // data has no orders, so one is made from the first products.
-        const QString customer = db.scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE 客户名称 IS NOT NULL ORDER BY psid")
-                                           + Database::limit(1))
-                                     .toString();
+        const QString customer =
+            db.scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE 客户名称 IS NOT NULL ORDER BY psid")
+                      + Database::limit(1))
+                .toString();
         ProductPickWindow productPick(db);
         productPick.start(customer);
         productPick.show();
@@ -176,13 +179,17 @@ int main(int argc, char** argv)
         productPick.hide();
 
         db.insert(QStringLiteral("ddm"),
-                  {{QStringLiteral("单据编号"), QStringLiteral("DD2024050001")}, {QStringLiteral("日期"), QDate(2024, 5, 6)},
-                   {QStringLiteral("客户名称"), customer}, {QStringLiteral("仓库名称"), QStringLiteral("总仓")},
-                   {QStringLiteral("工号"), QStringLiteral("Admin")}, {QStringLiteral("状态"), QStringLiteral("已审核")}},
+                  {{QStringLiteral("单据编号"), QStringLiteral("DD2024050001")},
+                   {QStringLiteral("日期"), QDate(2024, 5, 6)},
+                   {QStringLiteral("客户名称"), customer},
+                   {QStringLiteral("仓库名称"), QStringLiteral("总仓")},
+                   {QStringLiteral("工号"), QStringLiteral("Admin")},
+                   {QStringLiteral("状态"), QStringLiteral("已审核")}},
                   QStringLiteral("rid"));
         int n = 0;
-        for (const QVariantMap& p : db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价 FROM sp ORDER BY 编号")
-                                            + Database::limit(6))) {
+        for (const QVariantMap& p :
+             db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价 FROM sp ORDER BY 编号")
+                     + Database::limit(6))) {
             QVariantMap line = p;
             line.insert(QStringLiteral("单据编号"), QStringLiteral("DD2024050001"));
             line.insert(QStringLiteral("合同货号"), QStringLiteral("HT-%1").arg(101 + n));
@@ -209,7 +216,8 @@ int main(int argc, char** argv)
 
     {
         // The modify window on the newest saved note, opened for editing.
-        const qint64 noteKey = db.scalar(QStringLiteral("SELECT rid FROM shd ORDER BY rid DESC") + Database::limit(1)).toLongLong();
+        const qint64 noteKey =
+            db.scalar(QStringLiteral("SELECT rid FROM shd ORDER BY rid DESC") + Database::limit(1)).toLongLong();
         db.execute(QStringLiteral("UPDATE shd SET 状态 = :s WHERE rid = :k"),
                    {{QStringLiteral("s"), QStringLiteral("未打印")}, {QStringLiteral("k"), noteKey}});
         NoteEditWindow modify(db);

@@ -168,8 +168,7 @@ void FlowChartPage::paintEvent(QPaintEvent*)
             p.drawText(b.adjusted(0, 8 * s, 0, -b.height() * 0.35), Qt::AlignCenter, box.title);
             p.setFont(noteFont);
             p.setPen(QColor(255, 255, 255, 225));
-            p.drawText(b.adjusted(8 * s, b.height() * 0.55, -8 * s, -6 * s), Qt::AlignHCenter | Qt::AlignTop,
-                       box.note);
+            p.drawText(b.adjusted(8 * s, b.height() * 0.55, -8 * s, -6 * s), Qt::AlignHCenter | Qt::AlignTop, box.note);
         }
     }
 

@@ -25,7 +25,7 @@ private:
         QString note;
         QColor colour;
     };
-    QRectF chartRect() const;        // the chart's drawing area in widget pixels
+    QRectF chartRect() const; // the chart's drawing area in widget pixels
     QRectF boxRect(int row, int column) const;
 
     QList<Box> m_boxes;              // row by row

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Session.h"
 #include "app/SignIn.h"
+#include "core/Session.h"
 
 #include <QDialog>
 
@@ -21,8 +21,8 @@ public:
     const Session& session() const { return m_session; }
 
 public slots:
-    void signIn();  // "&L 登录"
-    void quit();    // "&X 退出"
+    void signIn(); // "&L 登录"
+    void quit();   // "&X 退出"
 
 protected:
     void showEvent(QShowEvent* event) override;

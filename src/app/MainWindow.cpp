@@ -142,23 +142,66 @@ void MainWindow::buildToolBar()
     const QColor blue(0x2f, 0x6f, 0xb8), green(0x3f, 0x8f, 0x4a), orange(0xd0, 0x70, 0x20), purple(0x7a, 0x4f, 0xb0),
         grey(0x66, 0x77, 0x88);
     const QList<Spec> specs = {
-        {"BitBtn30", QStringLiteral("客户订单&A"), QStringLiteral("订"), blue, {Gate::None, {}, WindowId::CustomerOrders, M::Modal}},
-        {"BitBtn28", QStringLiteral("进货管理&B"), QStringLiteral("进"), green, {Gate::None, {}, WindowId::Purchases, M::Modal}},
-        {"BitBtn35", QStringLiteral("送货退货&C"), QStringLiteral("退"), green, {Gate::None, {}, WindowId::Returns, M::Modal}},
-        {"BitBtn17", QStringLiteral("收款管理&D"), QStringLiteral("收"), orange, {Gate::None, {}, WindowId::Payments, M::Modal}},
-        {"BitBtn23", QStringLiteral("产品资料&E"), QStringLiteral("产"), blue,
+        {"BitBtn30",
+         QStringLiteral("客户订单&A"),
+         QStringLiteral("订"),
+         blue,
+         {Gate::None, {}, WindowId::CustomerOrders, M::Modal}},
+        {"BitBtn28",
+         QStringLiteral("进货管理&B"),
+         QStringLiteral("进"),
+         green,
+         {Gate::None, {}, WindowId::Purchases, M::Modal}},
+        {"BitBtn35",
+         QStringLiteral("送货退货&C"),
+         QStringLiteral("退"),
+         green,
+         {Gate::None, {}, WindowId::Returns, M::Modal}},
+        {"BitBtn17",
+         QStringLiteral("收款管理&D"),
+         QStringLiteral("收"),
+         orange,
+         {Gate::None, {}, WindowId::Payments, M::Modal}},
+        {"BitBtn23",
+         QStringLiteral("产品资料&E"),
+         QStringLiteral("产"),
+         blue,
          {Gate::ManageOrFinance, NoProductsRight, WindowId::Products, M::Modal}},
-        {"BitBtn24", QStringLiteral("用户管理&F"), QStringLiteral("用"), purple,
+        {"BitBtn24",
+         QStringLiteral("用户管理&F"),
+         QStringLiteral("用"),
+         purple,
          {Gate::Manage, QStringLiteral("管理权限用户才能打开用户管理!"), WindowId::Users, M::Modeless}},
-        {"BitBtn22", QStringLiteral("客户资料&G"), QStringLiteral("客"), blue,
+        {"BitBtn22",
+         QStringLiteral("客户资料&G"),
+         QStringLiteral("客"),
+         blue,
          {Gate::Manage, QStringLiteral("管理权限用户才能打开客户资料!"), WindowId::CustomerList, M::Modeless}},
-        {"BitBtn29", QStringLiteral("供应商&H"), QStringLiteral("供"), blue, {Gate::None, {}, WindowId::Suppliers, M::Modal}},
-        {"BitBtn21", QStringLiteral("系统设置&I"), QStringLiteral("设"), purple,
+        {"BitBtn29",
+         QStringLiteral("供应商&H"),
+         QStringLiteral("供"),
+         blue,
+         {Gate::None, {}, WindowId::Suppliers, M::Modal}},
+        {"BitBtn21",
+         QStringLiteral("系统设置&I"),
+         QStringLiteral("设"),
+         purple,
          {Gate::Manage, QStringLiteral("管理权限用户才能打开系统设置!"), WindowId::SystemSettings, M::Modal}},
-        {"BitBtn9", QStringLiteral("界面设置&J"), QStringLiteral("界"), purple,
+        {"BitBtn9",
+         QStringLiteral("界面设置&J"),
+         QStringLiteral("界"),
+         purple,
          {Gate::Manage, QStringLiteral("管理权限才能打开界面设置!"), WindowId::InterfaceLabels, M::Modal}},
-        {"BitBtn27", QStringLiteral("报表设置&K"), QStringLiteral("表"), orange, {Gate::None, {}, WindowId::ReportFormats, M::Modal}},
-        {"BitBtn25", QStringLiteral("备份恢复&L"), QStringLiteral("备"), grey, {Gate::None, {}, WindowId::BackupRestore, M::Modal}},
+        {"BitBtn27",
+         QStringLiteral("报表设置&K"),
+         QStringLiteral("表"),
+         orange,
+         {Gate::None, {}, WindowId::ReportFormats, M::Modal}},
+        {"BitBtn25",
+         QStringLiteral("备份恢复&L"),
+         QStringLiteral("备"),
+         grey,
+         {Gate::None, {}, WindowId::BackupRestore, M::Modal}},
     };
     for (const Spec& spec : specs) {
         auto* b = new QToolButton(bar);
@@ -178,8 +221,10 @@ void MainWindow::buildToolBar()
 
     m_helpMenu = new QMenu(this);
     m_helpMenu->setObjectName(QStringLiteral("PopupMenu3"));
-    m_helpMenu->addAction(QStringLiteral("帮助"), this, &MainWindow::showHelpDocument)->setObjectName(QStringLiteral("help"));
-    m_helpMenu->addAction(QStringLiteral("计算器"), this, &MainWindow::startCalculator)->setObjectName(QStringLiteral("calculator"));
+    m_helpMenu->addAction(QStringLiteral("帮助"), this, &MainWindow::showHelpDocument)
+        ->setObjectName(QStringLiteral("help"));
+    m_helpMenu->addAction(QStringLiteral("计算器"), this, &MainWindow::startCalculator)
+        ->setObjectName(QStringLiteral("calculator"));
     m_helpMenu->addSeparator();
     m_helpMenu->addAction(QStringLiteral("关于"), this, &MainWindow::showAbout)->setObjectName(QStringLiteral("about"));
 
@@ -242,15 +287,33 @@ void MainWindow::buildPages()
     };
     using M = Navigator::Mode;
     const QList<Spot> spots = {
-        {0, 0, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Products, M::Modal}); }},
+        {0, 0,
+         [this] {
+             openGated({Gate::ManageOrFinance, NoRight, WindowId::Products, M::Modal});
+         }},
         {0, 1, [this] { switchPageFromFlowChart(NotePage); }},
-        {0, 2, [this] { openGated({Gate::None, {}, WindowId::CustomerOrders, M::Modal}); }},
-        {1, 0, [this] { openGated({Gate::None, {}, WindowId::Returns, M::Modal}); }},
+        {0, 2,
+         [this] {
+             openGated({Gate::None, {}, WindowId::CustomerOrders, M::Modal});
+         }},
+        {1, 0,
+         [this] {
+             openGated({Gate::None, {}, WindowId::Returns, M::Modal});
+         }},
         {1, 1, [this] { switchPageFromFlowChart(RecordsPage); }},
-        {1, 2, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Statement, M::Modal}); }},
+        {1, 2,
+         [this] {
+             openGated({Gate::ManageOrFinance, NoRight, WindowId::Statement, M::Modal});
+         }},
         {2, 0, [this] { switchPageFromFlowChart(StatisticsPage); }},
-        {2, 1, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Payments, M::Modal}); }},
-        {2, 2, [this] { openGated({Gate::ManageOrFinance, NoRight, WindowId::Receivables, M::Modeless}); }},
+        {2, 1,
+         [this] {
+             openGated({Gate::ManageOrFinance, NoRight, WindowId::Payments, M::Modal});
+         }},
+        {2, 2,
+         [this] {
+             openGated({Gate::ManageOrFinance, NoRight, WindowId::Receivables, M::Modeless});
+         }},
     };
     for (const Spot& s : spots)
         connect(flow->spot(s.row, s.column), &QAbstractButton::clicked, this, s.act);
@@ -323,38 +386,44 @@ void MainWindow::registerOwnWindows()
 {
     m_navigator.registerWindow(WindowId::Users,
                                [this](QWidget* parent) { return new UserWindow(m_db, m_session, parent); });
-    m_navigator.registerWindow(WindowId::CustomerList, [this](QWidget* parent) {
-        auto* list = new CustomerListWindow(m_db, m_location.folder(), parent);
-        connect(list, &CustomerListWindow::closed, this, &MainWindow::rebuildCustomerTree);
-        return list;
-    }, [](QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
+    m_navigator.registerWindow(
+        WindowId::CustomerList,
+        [this](QWidget* parent) {
+            auto* list = new CustomerListWindow(m_db, m_location.folder(), parent);
+            connect(list, &CustomerListWindow::closed, this, &MainWindow::rebuildCustomerTree);
+            return list;
+        },
+        [](QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
     m_navigator.registerWindow(WindowId::CustomerFinder, [this](QWidget* parent) {
         auto* finder = new CustomerFinder(m_db, parent);
         connect(finder, &CustomerFinder::customerChosen, m_customerPanel, &CustomerTreePanel::selectLastContaining);
         return finder;
     });
-    m_navigator.registerWindow(WindowId::Products, [this](QWidget* parent) {
-        auto* products = new ProductWindow(m_db, m_location.folder(), parent);
-        // One label window, so the typed count stays between showings.
-        auto* labels = new LabelWindow(LabelSheet(ProgramLayouts::forProgram(m_location.folder())), products);
-        products->setBarcodeOpener([labels](const QVariantMap& product) {
-            labels->setProduct(product);
-            labels->exec();
+    m_navigator.registerWindow(
+        WindowId::Products,
+        [this](QWidget* parent) {
+            auto* products = new ProductWindow(m_db, m_location.folder(), parent);
+            // One label window, so the typed count stays between showings.
+            auto* labels = new LabelWindow(LabelSheet(ProgramLayouts::forProgram(m_location.folder())), products);
+            products->setBarcodeOpener([labels](const QVariantMap& product) {
+                labels->setProduct(product);
+                labels->exec();
+            });
+            return products;
+        },
+        [this](QWidget* w) {
+            // The plain product list; pickers change these in their own preparation.
+            auto* products = static_cast<ProductWindow*>(w);
+            products->setPickMode(ProductPickMode::Browse);
+            products->setUnitColumnVisible(true);
+            products->setTickColumnVisible(false);
+            products->setChooseProductsButtonVisible(false);
+            products->setPurchasePricesHidden(m_options.hidePurchasePrices && !m_session.isManager());
+            w->setWindowState(w->windowState() | Qt::WindowMaximized);
         });
-        return products;
-    }, [this](QWidget* w) {
-        // The plain product list; pickers change these in their own preparation.
-        auto* products = static_cast<ProductWindow*>(w);
-        products->setPickMode(ProductPickMode::Browse);
-        products->setUnitColumnVisible(true);
-        products->setTickColumnVisible(false);
-        products->setChooseProductsButtonVisible(false);
-        products->setPurchasePricesHidden(m_options.hidePurchasePrices && !m_session.isManager());
-        w->setWindowState(w->windowState() | Qt::WindowMaximized);
-    });
-    m_navigator.registerWindow(WindowId::Suppliers, [this](QWidget* parent) {
-        return new SupplierWindow(m_db, m_location.folder(), parent);
-    }, [](QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
+    m_navigator.registerWindow(
+        WindowId::Suppliers, [this](QWidget* parent) { return new SupplierWindow(m_db, m_location.folder(), parent); },
+        [](QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
     m_navigator.registerWindow(WindowId::About,
                                [this](QWidget* parent) { return new AboutWindow(m_options.companyName, parent); });
     m_navigator.registerWindow(WindowId::StartupNotes, [this](QWidget* parent) {
@@ -541,7 +610,8 @@ void MainWindow::startCalculator()
         if (!program.isEmpty() && QProcess::startDetached(program, {}))
             return;
     }
-    Prompter::current().message(QStringLiteral("信息"), QStringLiteral("没有找到计算器程序。"), Prompter::Icon::Information);
+    Prompter::current().message(QStringLiteral("信息"), QStringLiteral("没有找到计算器程序。"),
+                                Prompter::Icon::Information);
 }
 
 void MainWindow::showAbout()

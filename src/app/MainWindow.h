@@ -1,8 +1,8 @@
 #pragma once
-#include "domain/CompanySettings.h"
 #include "app/Navigator.h"
 #include "core/Session.h"
 #include "data/DataLocation.h"
+#include "domain/CompanySettings.h"
 
 #include <QMainWindow>
 #include <QPointer>

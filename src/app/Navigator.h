@@ -10,23 +10,23 @@ namespace ostrel {
 // The program's windows by function. Each is made once, on first use, and
 // reused afterwards, so it keeps its state between showings.
 enum class WindowId {
-    CustomerOrders,   // 客户订单
-    Purchases,        // 进货管理
-    Returns,          // 送货退货
-    Payments,         // 收款管理
-    Products,         // 产品资料 (as the plain product list)
-    Users,            // 用户管理
-    CustomerList,     // 客户资料
-    Suppliers,        // 供应商
-    SystemSettings,   // 系统设置
-    InterfaceLabels,  // 界面设置
-    ReportFormats,    // 报表设置
-    BackupRestore,    // 备份恢复
-    Statement,        // 送货对账单
-    Receivables,      // 客户应收款
-    About,            // 关于
-    StartupNotes,     // 说明
-    CustomerFinder,   // 客户查找
+    CustomerOrders,  // 客户订单
+    Purchases,       // 进货管理
+    Returns,         // 送货退货
+    Payments,        // 收款管理
+    Products,        // 产品资料 (as the plain product list)
+    Users,           // 用户管理
+    CustomerList,    // 客户资料
+    Suppliers,       // 供应商
+    SystemSettings,  // 系统设置
+    InterfaceLabels, // 界面设置
+    ReportFormats,   // 报表设置
+    BackupRestore,   // 备份恢复
+    Statement,       // 送货对账单
+    Receivables,     // 客户应收款
+    About,           // 关于
+    StartupNotes,    // 说明
+    CustomerFinder,  // 客户查找
 };
 
 class Navigator {

@@ -23,18 +23,17 @@ NotesWindow::NotesWindow(QWidget* parent) : QDialog(parent)
     functions->setObjectName(QStringLiteral("functions"));
     functions->setTextFormat(Qt::RichText);
     functions->setWordWrap(true);
-    functions->setText(QStringLiteral(
-        "<ul style='margin-left:-16px; line-height:150%;'>"
-        "<li>客户树形管理，支持下级客户，按客户记住送货产品清单</li>"
-        "<li>按产品编号、条码、名称或拼音码快速录入，支持条码枪扫描</li>"
-        "<li>客户价格、折扣、散数、税率自动计算，金额自动转换为中文大写</li>"
-        "<li>送货单号按月、按天、自定前缀或分月累加自动生成</li>"
-        "<li>自行设计送货单格式，支持多联套打纸，直接打印或预览打印</li>"
-        "<li>送货单记录查询、签回、收款、过账、作废，库存自动增减</li>"
-        "<li>进货、退货、客户订单、收款管理，客户对账单与应收款统计</li>"
-        "<li>按客户、车牌、业务员、月份、产品汇总，可导出到电子表格</li>"
-        "<li>用户权限管理，数据备份与恢复</li>"
-        "</ul>"));
+    functions->setText(QStringLiteral("<ul style='margin-left:-16px; line-height:150%;'>"
+                                      "<li>客户树形管理，支持下级客户，按客户记住送货产品清单</li>"
+                                      "<li>按产品编号、条码、名称或拼音码快速录入，支持条码枪扫描</li>"
+                                      "<li>客户价格、折扣、散数、税率自动计算，金额自动转换为中文大写</li>"
+                                      "<li>送货单号按月、按天、自定前缀或分月累加自动生成</li>"
+                                      "<li>自行设计送货单格式，支持多联套打纸，直接打印或预览打印</li>"
+                                      "<li>送货单记录查询、签回、收款、过账、作废，库存自动增减</li>"
+                                      "<li>进货、退货、客户订单、收款管理，客户对账单与应收款统计</li>"
+                                      "<li>按客户、车牌、业务员、月份、产品汇总，可导出到电子表格</li>"
+                                      "<li>用户权限管理，数据备份与恢复</li>"
+                                      "</ul>"));
 
     m_again = new QCheckBox(QStringLiteral("下次不再提示"), this);
     m_again->setObjectName(QStringLiteral("CheckBox1"));

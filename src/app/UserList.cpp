@@ -84,7 +84,9 @@ int UserList::managersInDatabase(bool lock) const
     return signInManagers(rows);
 }
 
-UserList::UserList(Database& db, const Session& session) : m_db(db), m_session(session) {}
+UserList::UserList(Database& db, const Session& session) : m_db(db), m_session(session)
+{
+}
 
 QStringList UserList::rightChoices()
 {
@@ -96,10 +98,10 @@ void UserList::load()
     m_rows.clear();
     m_removed.clear();
     const QString columns = QStringLiteral("SELECT rid, 用户, 职务, 权限, 密码 FROM usertable ");
-    const QList<QVariantMap> rows =
-        managing() ? m_db.rows(columns + QStringLiteral("order by 用户, 权限"))
-                   : m_db.rows(columns + QStringLiteral("where 用户 = :Uname order by 用户, 权限"),
-                               {{QStringLiteral("Uname"), m_session.enteredName}});
+    const QList<QVariantMap> rows = managing()
+                                        ? m_db.rows(columns + QStringLiteral("order by 用户, 权限"))
+                                        : m_db.rows(columns + QStringLiteral("where 用户 = :Uname order by 用户, 权限"),
+                                                    {{QStringLiteral("Uname"), m_session.enteredName}});
     for (const QVariantMap& r : rows) {
         Row row;
         row.key = r.value(QStringLiteral("rid")).toLongLong();
@@ -226,8 +228,8 @@ QString UserList::save()
         }
         if (r.newPassword) {
             const QString pw = r.newPassword->trimmed();
-            values.insert(QStringLiteral("密码"), pw.isEmpty() ? QVariant(QMetaType::fromType<QString>())
-                                                               : QVariant(PasswordHash::hash(pw)));
+            values.insert(QStringLiteral("密码"),
+                          pw.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(PasswordHash::hash(pw)));
         }
         if (r.key == 0) {
             newKeys.insert(i, m_db.insert(QStringLiteral("usertable"), values, QStringLiteral("rid")));
@@ -239,8 +241,9 @@ QString UserList::save()
                 sets << QStringLiteral("%1 = :v%2").arg(it.key()).arg(n);
                 params.insert(QStringLiteral("v%1").arg(n), it.value());
             }
-            m_db.execute(QStringLiteral("UPDATE usertable SET %1 WHERE rid = :rid").arg(sets.join(QStringLiteral(", "))),
-                         params);
+            m_db.execute(
+                QStringLiteral("UPDATE usertable SET %1 WHERE rid = :rid").arg(sets.join(QStringLiteral(", "))),
+                params);
         }
     }
     if (managersBefore > 0 && managersInDatabase(false) == 0)

@@ -17,11 +17,11 @@ class Database;
 class UserList {
 public:
     struct Row {
-        qint64 key = 0;                  // usertable.rid; 0 for a row not yet written
+        qint64 key = 0; // usertable.rid; 0 for a row not yet written
         QString name;
         QString job;
         QString right;
-        bool hasPassword = false;        // a password is stored
+        bool hasPassword = false;           // a password is stored
         std::optional<QString> newPassword; // set when the password was changed here; "" clears it
         bool changed = false;
     };
@@ -35,7 +35,7 @@ public:
     bool hasPendingChanges() const;
 
     // Each returns false (and changes nothing) when this user may not do it.
-    int append();                        // index of the new row, or -1
+    int append(); // index of the new row, or -1
     bool setName(int i, const QString& name);
     bool setJob(int i, const QString& job);
     bool setRight(int i, const QString& right);

@@ -15,8 +15,7 @@
 
 namespace ostrel {
 
-UserWindow::UserWindow(Database& db, const Session& session, QWidget* parent)
-    : QDialog(parent), m_list(db, session)
+UserWindow::UserWindow(Database& db, const Session& session, QWidget* parent) : QDialog(parent), m_list(db, session)
 {
     setObjectName(QStringLiteral("TepassForm"));
     setWindowTitle(QStringLiteral("增加用户、设置权限、密码"));

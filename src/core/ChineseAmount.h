@@ -11,7 +11,10 @@ namespace ostrel {
 QString chineseCapitals(double amount);
 
 // The text stored with a note and shown under the lines: "人民币" + capitals.
-inline QString amountInWords(double amount) { return QStringLiteral("人民币") + chineseCapitals(amount); }
+inline QString amountInWords(double amount)
+{
+    return QStringLiteral("人民币") + chineseCapitals(amount);
+}
 
 // The layouts' function LTU(Value): the capitals of a value; nothing for a null one.
 // Printing registers it with every delivery-note layout under the name "LTU".

@@ -10,7 +10,13 @@ inline double roundTo(double value, double scale)
 {
     return std::nearbyint(value * scale) / scale; // the default rounding mode is to nearest, ties to even
 }
-inline double round2(double value) { return roundTo(value, 100.0); }
-inline double round4(double value) { return roundTo(value, 10000.0); }
+inline double round2(double value)
+{
+    return roundTo(value, 100.0);
+}
+inline double round4(double value)
+{
+    return roundTo(value, 10000.0);
+}
 
 } // namespace ostrel

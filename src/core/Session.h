@@ -7,11 +7,11 @@ namespace ostrel {
 
 // The signed-in user, fixed for the run.
 struct Session {
-    qint64 userKey = 0;       // usertable.rid
-    QString storedName;       // usertable.用户 as stored
-    QString enteredName;      // the name as typed at sign-in; written as 录入人员
-    QString job;              // 职务
-    QString right;            // 权限
+    qint64 userKey = 0;            // usertable.rid
+    QString storedName;            // usertable.用户 as stored
+    QString enteredName;           // the name as typed at sign-in; written as 录入人员
+    QString job;                   // 职务
+    QString right;                 // 权限
     bool hideStartupNotes = false; // 提示
 
     bool passes(Gate gate) const { return gatePasses(gate, right); }

@@ -14,13 +14,13 @@ enum class Dialect { SQLite, PostgreSQL };
 // environment (OSTREL_PG_PASSWORD) or from libpq's own password file (~/.pgpass).
 struct ConnectionSettings {
     Dialect dialect = Dialect::SQLite;
-    QString sqliteFile;        // SQLite: full path of the data file
-    QString host;              // PostgreSQL
+    QString sqliteFile; // SQLite: full path of the data file
+    QString host;       // PostgreSQL
     int port = 5432;
     QString databaseName;
     QString user;
-    QString password;          // held in memory only; see describe()
-    QString options;           // extra libpq options, e.g. "sslmode=require"
+    QString password; // held in memory only; see describe()
+    QString options;  // extra libpq options, e.g. "sslmode=require"
 
     // "host=127.0.0.1 port=5432 dbname=x user=y password=z" (libpq keyword form).
     static ConnectionSettings fromPostgresKeywords(const QString& keywords);

@@ -20,7 +20,9 @@ bool folderIsWritable(const QString& folder)
 }
 } // namespace
 
-DataLocation::DataLocation(const QString& folder) : m_folder(QDir::cleanPath(folder)) {}
+DataLocation::DataLocation(const QString& folder) : m_folder(QDir::cleanPath(folder))
+{
+}
 
 DataLocation DataLocation::resolve(const QString& overrideFolder, const QString& programFolder)
 {

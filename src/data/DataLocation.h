@@ -16,10 +16,10 @@ public:
 
     QString folder() const { return m_folder; }
     QString dataFile() const;
-    QString backupRoot() const;                  // folder/数据备份
+    QString backupRoot() const;                      // folder/数据备份
     QString dayBackupFolder(const QDate& day) const; // folder/数据备份/yyyymmdd
     QString exportsFolder() const;
-    QString settingsFile() const;                // per-workstation settings (ini)
+    QString settingsFile() const; // per-workstation settings (ini)
 
 private:
     QString m_folder;

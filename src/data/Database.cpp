@@ -32,7 +32,8 @@ QString sqliteMessageFor(const QString& file, const QString& error)
 } // namespace
 
 Database::Database(const ConnectionSettings& settings, OpenMode mode, const QString& connectionName)
-    : m_settings(settings), m_name(connectionName.isEmpty() ? nextConnectionName() : connectionName),
+    : m_settings(settings),
+      m_name(connectionName.isEmpty() ? nextConnectionName() : connectionName),
       m_sql(SqlDialect::forEngine(settings.dialect))
 {
     if (m_settings.dialect == Dialect::SQLite) {
@@ -229,10 +230,9 @@ qint64 Database::insert(const QString& table, const QVariantMap& values, const Q
         holders << QStringLiteral(":v%1").arg(i);
         params.insert(QStringLiteral("v%1").arg(i), it.value());
     }
-    QString sql = columns.isEmpty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, columns.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
+    QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(table, columns.join(QLatin1Char(',')), holders.join(QLatin1Char(',')));
     sql += QStringLiteral(" RETURNING ") + keyColumn;
     QSqlQuery q = query(sql, params);
     if (!q.next())

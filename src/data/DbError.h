@@ -9,7 +9,10 @@ namespace ostrel {
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message, const QString& statement = {}, const QString& nativeCode = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement), m_nativeCode(nativeCode)
+        : std::runtime_error(message.toStdString()),
+          m_message(message),
+          m_statement(statement),
+          m_nativeCode(nativeCode)
     {
     }
     const QString& message() const { return m_message; }

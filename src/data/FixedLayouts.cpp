@@ -16,8 +16,8 @@ namespace ostrel::SchemaSteps {
 
 namespace {
 struct FixedLayout {
-    const char* name;   // 报表名称, the name the program looks the layout up by
-    const char* file;   // in the default layouts
+    const char* name; // 报表名称, the name the program looks the layout up by
+    const char* file; // in the default layouts
 };
 
 // In the order the format list shows them, after the general layout (001).

@@ -16,7 +16,8 @@ RecordBatch::RecordBatch(Database& db, const QString& table, const QString& keyF
 
 QString RecordBatch::selectText() const
 {
-    return QStringLiteral("SELECT %1, %2 FROM %3 ").arg(m_keyField, m_fields.join(QStringLiteral(", ")), m_table) + m_tail;
+    return QStringLiteral("SELECT %1, %2 FROM %3 ").arg(m_keyField, m_fields.join(QStringLiteral(", ")), m_table)
+           + m_tail;
 }
 
 RecordBatch::Row RecordBatch::readRow(const QSqlQuery& q) const
@@ -74,8 +75,8 @@ void RecordBatch::fetchMore(const QModelIndex& parent)
         return;
     // Pages by position in the list's order. Rows written or deleted since the
     // first page can shift positions, so rows already held are skipped by key.
-    QSqlQuery q = m_db.query(selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize + 1).arg(m_readFromTable),
-                             m_params);
+    QSqlQuery q = m_db.query(
+        selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize + 1).arg(m_readFromTable), m_params);
     QSet<QString> held;
     for (const Row& r : std::as_const(m_rows)) {
         if (!r.key.isNull())
@@ -256,7 +257,8 @@ void RecordBatch::save()
     {
         Transaction tx(m_db);
         for (const QVariant& k : std::as_const(m_removed))
-            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_keyField), {{QStringLiteral("k"), k}});
+            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_keyField),
+                         {{QStringLiteral("k"), k}});
         for (int i = 0; i < m_rows.size(); ++i) {
             const Row& r = m_rows[i];
             if (r.key.isNull()) {

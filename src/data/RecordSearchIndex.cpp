@@ -8,7 +8,10 @@ namespace ostrel::SchemaSteps {
 
 namespace {
 
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 QStringList names(std::initializer_list<const char*> list)
 {
@@ -23,12 +26,15 @@ QStringList names(std::initializer_list<const char*> list)
 // same list (RecordQuery), so keep the two in step.
 QStringList noteColumns()
 {
-    return names({"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话", "开单人员", "业务员",
-                  "录入人员", "备注", "收款方式"});
+    return names({"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话", "开单人员",
+                  "业务员", "录入人员", "备注", "收款方式"});
 }
 
 // The line fields the product search matches.
-QStringList lineColumns() { return names({"商品编号", "名称", "规格型号"}); }
+QStringList lineColumns()
+{
+    return names({"商品编号", "名称", "规格型号"});
+}
 
 // PostgreSQL answers contains-matches from trigram GIN indexes when the
 // pg_trgm extension may be created here; without it the searches still work,
@@ -94,7 +100,8 @@ void addRecordSearchIndex(Database& db)
         db.execute(QStringLiteral("CREATE INDEX ix_shd_%1 ON shd (%1)").arg(field));
 
     if (db.isSQLite()) {
-        createTrigramIndex(db, QStringLiteral("shd_search"), QStringLiteral("shd"), QStringLiteral("rid"), noteColumns());
+        createTrigramIndex(db, QStringLiteral("shd_search"), QStringLiteral("shd"), QStringLiteral("rid"),
+                           noteColumns());
         createTrigramIndex(db, QStringLiteral("shdsp_search"), QStringLiteral("shdsp"), QStringLiteral("spid"),
                            lineColumns());
     } else {

@@ -4,27 +4,63 @@ namespace ostrel {
 
 namespace {
 
-FieldDef text(const char* name, int size = 0) { return {QString::fromUtf8(name), FieldType::Text, size, {}}; }
-FieldDef memo(const char* name) { return {QString::fromUtf8(name), FieldType::Memo, 0, {}}; }
-FieldDef dbl(const char* name) { return {QString::fromUtf8(name), FieldType::Double, 0, {}}; }
-FieldDef money(const char* name) { return {QString::fromUtf8(name), FieldType::Currency, 0, {}}; }
-FieldDef integer(const char* name, const char* def = "") { return {QString::fromUtf8(name), FieldType::Integer, 0, QString::fromUtf8(def)}; }
-FieldDef autonum(const char* name) { return {QString::fromUtf8(name), FieldType::AutoNumber, 0, {}}; }
-FieldDef yesno(const char* name) { return {QString::fromUtf8(name), FieldType::YesNo, 0, {}}; }
-FieldDef datetime(const char* name) { return {QString::fromUtf8(name), FieldType::DateTime, 0, {}}; }
-FieldDef picture(const char* name) { return {QString::fromUtf8(name), FieldType::Picture, 0, {}}; }
+FieldDef text(const char* name, int size = 0)
+{
+    return {QString::fromUtf8(name), FieldType::Text, size, {}};
+}
+FieldDef memo(const char* name)
+{
+    return {QString::fromUtf8(name), FieldType::Memo, 0, {}};
+}
+FieldDef dbl(const char* name)
+{
+    return {QString::fromUtf8(name), FieldType::Double, 0, {}};
+}
+FieldDef money(const char* name)
+{
+    return {QString::fromUtf8(name), FieldType::Currency, 0, {}};
+}
+FieldDef integer(const char* name, const char* def = "")
+{
+    return {QString::fromUtf8(name), FieldType::Integer, 0, QString::fromUtf8(def)};
+}
+FieldDef autonum(const char* name)
+{
+    return {QString::fromUtf8(name), FieldType::AutoNumber, 0, {}};
+}
+FieldDef yesno(const char* name)
+{
+    return {QString::fromUtf8(name), FieldType::YesNo, 0, {}};
+}
+FieldDef datetime(const char* name)
+{
+    return {QString::fromUtf8(name), FieldType::DateTime, 0, {}};
+}
+FieldDef picture(const char* name)
+{
+    return {QString::fromUtf8(name), FieldType::Picture, 0, {}};
+}
 
 // Tables without an autonumber of their own get "rid", so every row can be
 // addressed for editing on both engines.
-FieldDef rowKey() { return autonum("rid"); }
+FieldDef rowKey()
+{
+    return autonum("rid");
+}
 
 void addAll(QList<FieldDef>& fields, std::initializer_list<const char*> names, FieldDef (*make)(const char*))
 {
     for (const char* n : names)
         fields.append(make(n));
 }
-FieldDef textDefault(const char* n) { return text(n); }
-FieldDef text50(const char* n) { return text(n, 50); }
+FieldDef textDefault(const char* n)
+{
+    return text(n);
+}
+FieldDef text50(const char* n)
+{
+    return text(n, 50);
+}
 
 QStringList list(std::initializer_list<const char*> names)
 {
@@ -36,8 +72,8 @@ QStringList list(std::initializer_list<const char*> names)
 
 QStringList lineColumnLabels()
 {
-    return list({"采购单号", "商品编号", "名称", "产地", "类别", "规格型号", "单位", "数量", "售价", "散数",
-                 "散数单价", "折扣", "税率", "含税单价", "税额", "金额", "备注"});
+    return list({"采购单号", "商品编号", "名称", "产地", "类别", "规格型号", "单位", "数量", "售价", "散数", "散数单价",
+                 "折扣", "税率", "含税单价", "税额", "金额", "备注"});
 }
 
 QList<TableDef> buildTables()
@@ -47,8 +83,8 @@ QList<TableDef> buildTables()
     { // saved delivery notes
         TableDef d{QStringLiteral("shd"), {}, list({"送货单号", "客户名称", "日期2"})};
         d.fields << rowKey() << text("送货单号", 50) << text("日期") << datetime("日期2");
-        addAll(d.fields, {"客户名称", "客户编号", "送货地址", "联系电话", "手机", "传真", "联系人",
-                          "订单号码", "送货车牌", "开票方式", "发货方式", "收款方式", "业务员", "备注",
+        addAll(d.fields, {"客户名称", "客户编号", "送货地址", "联系电话", "手机",     "传真",     "联系人",
+                          "订单号码", "送货车牌", "开票方式", "发货方式", "收款方式", "业务员",   "备注",
                           "采购单号", "录入人员", "录入时间", "开单人员", "签回人员", "签回时间", "状态"},
                textDefault);
         d.fields << dbl("总金额") << text("大写金额") << dbl("已收金额") << dbl("欠款金额") << dbl("预存金额");
@@ -62,22 +98,22 @@ QList<TableDef> buildTables()
                  << text("采购单号", 50) << text("商品编号", 50) << text("名称", 100);
         addAll(d.fields, {"规格型号", "产地", "类别", "单位", "散数单位", "条码"}, text50);
         addAll(d.fields, {"数量", "售价", "折扣", "散数", "单位数量", "税率", "含税单价", "金额"}, dbl);
-        d.fields << money("散数单价") << money("税额") << text("备注", 200) << text("其它1", 50)
-                 << text("其它2", 50) << dbl("其它3") << yesno("选择");
+        d.fields << money("散数单价") << money("税额") << text("备注", 200) << text("其它1", 50) << text("其它2", 50)
+                 << dbl("其它3") << yesno("选择");
         t << d;
     }
     { // document counters
         TableDef d{QStringLiteral("djno"), {}, {}};
-        d.fields << rowKey() << integer("送货单号") << text("送货单日期") << integer("进仓单号")
-                 << text("进仓单日期") << integer("退货单号") << text("退货单日期") << integer("订单单号")
-                 << text("订单日期") << integer("采购单号");
+        d.fields << rowKey() << integer("送货单号") << text("送货单日期") << integer("进仓单号") << text("进仓单日期")
+                 << integer("退货单号") << text("退货单日期") << integer("订单单号") << text("订单日期")
+                 << integer("采购单号");
         t << d;
     }
     { // customers, a tree by FatherId
         TableDef d{QStringLiteral("cust"), {}, list({"客户名称", "FatherId"})};
         d.fields << autonum("psid") << integer("FatherId", "0") << text("客户名称");
-        addAll(d.fields, {"客户编号", "客户简称", "联系人", "联系电话", "手机", "传真", "QQ", "MSN", "EMAIL",
-                          "送货地址", "备注"},
+        addAll(d.fields,
+               {"客户编号", "客户简称", "联系人", "联系电话", "手机", "传真", "QQ", "MSN", "EMAIL", "送货地址", "备注"},
                textDefault);
         d.fields << yesno("是否打印单价");
         addAll(d.fields, {"订单号码", "送货车牌", "开票方式", "发货方式", "收款方式", "业务员"}, textDefault);
@@ -87,8 +123,8 @@ QList<TableDef> buildTables()
     { // working lines of the note being entered, per customer
         TableDef d{QStringLiteral("cust_sp"), {}, list({"psid", "客户名称", "商品编号", "单据编号"})};
         d.fields << autonum("id") << integer("psid") << text("客户名称", 250);
-        addAll(d.fields, {"采购单号", "商品编号", "规格型号", "产地", "类别", "单位", "散数单位", "条码", "其它1",
-                          "其它2"},
+        addAll(d.fields,
+               {"采购单号", "商品编号", "规格型号", "产地", "类别", "单位", "散数单位", "条码", "其它1", "其它2"},
                text50);
         d.fields << text("名称", 100) << text("备注", 200);
         addAll(d.fields, {"数量", "售价", "折扣", "散数", "单位数量", "税率", "含税单价", "金额", "其它3"}, dbl);
@@ -156,9 +192,8 @@ QList<TableDef> buildTables()
         t << h;
         TableDef l{QStringLiteral("thd"), {}, list({"单据编号", "送货单号", "商品编号"})};
         l.fields << autonum("ID") << text("单据编号", 50) << text("送货单号") << text("商品编号", 50)
-                 << text("名称", 50) << text("规格型号", 50) << text("单位", 10) << text("类别", 50)
-                 << text("产地", 50) << dbl("数量") << money("售价") << dbl("进价") << dbl("折扣") << dbl("金额")
-                 << text("备注", 100);
+                 << text("名称", 50) << text("规格型号", 50) << text("单位", 10) << text("类别", 50) << text("产地", 50)
+                 << dbl("数量") << money("售价") << dbl("进价") << dbl("折扣") << dbl("金额") << text("备注", 100);
         t << l;
     }
     { // customer orders
@@ -184,13 +219,14 @@ QList<TableDef> buildTables()
     { // the company record and every option
         TableDef d{QStringLiteral("销货单位"), {}, {}};
         d.fields << rowKey();
-        addAll(d.fields, {"中文名称", "英文名称", "中文简称", "公司地址", "公司电话", "公司传真", "公司网址",
-                          "公司邮箱", "手机", "联系人", "qq"},
+        addAll(d.fields,
+               {"中文名称", "英文名称", "中文简称", "公司地址", "公司电话", "公司传真", "公司网址", "公司邮箱", "手机",
+                "联系人", "qq"},
                textDefault);
         d.fields << picture("公司图标") << yesno("是否打印标志") << text("默认格式") << text("月天格式")
                  << text("自定格式");
-        addAll(d.fields, {"是否生成单号", "是否删除", "打印用户名", "不显示单价", "标准主题", "是否追加进货商品",
-                          "是否追加"},
+        addAll(d.fields,
+               {"是否生成单号", "是否删除", "打印用户名", "不显示单价", "标准主题", "是否追加进货商品", "是否追加"},
                yesno);
         d.fields << integer("小数位数") << text("开单人") << text("送货人") << memo("送货单备注")
                  << yesno("是否显示客户");
@@ -209,8 +245,9 @@ QList<TableDef> buildTables()
     { // interface labels
         TableDef d{QStringLiteral("setlm"), {}, {}};
         d.fields << rowKey();
-        addAll(d.fields, {"客户编号", "发货方式", "送货车牌", "收款方式", "送货地址", "联系电话", "手机", "联系人",
-                          "开单人员", "业务员", "订单号码", "客户备注"},
+        addAll(d.fields,
+               {"客户编号", "发货方式", "送货车牌", "收款方式", "送货地址", "联系电话", "手机", "联系人", "开单人员",
+                "业务员", "订单号码", "客户备注"},
                textDefault);
         for (const QString& c : lineColumnLabels()) {
             d.fields << FieldDef{c, FieldType::YesNo, 0, {}};
@@ -223,8 +260,9 @@ QList<TableDef> buildTables()
     { // statement print columns
         TableDef d{QStringLiteral("tjdylm"), {}, {}};
         d.fields << rowKey();
-        addAll(d.fields, {"日期", "送货单号", "客户名称", "月份", "送货车牌", "业务员", "采购单号", "商品编号",
-                          "名称", "规格型号", "单位", "数量", "单价", "折扣", "金额", "状态", "类别", "备注"},
+        addAll(d.fields,
+               {"日期", "送货单号", "客户名称", "月份", "送货车牌", "业务员", "采购单号", "商品编号", "名称",
+                "规格型号", "单位", "数量", "单价", "折扣", "金额", "状态", "类别", "备注"},
                yesno);
         t << d;
     }
@@ -236,9 +274,10 @@ QList<TableDef> buildTables()
     { // scratch pick lists
         TableDef d{QStringLiteral("xzcp"), {}, {}};
         d.fields << rowKey() << yesno("选择");
-        addAll(d.fields, {"类别", "类别2", "商品编号", "名称", "规格型号", "单位", "客户名称", "拼音码", "五笔码",
-                          "产地", "备注"},
-               textDefault);
+        addAll(
+            d.fields,
+            {"类别", "类别2", "商品编号", "名称", "规格型号", "单位", "客户名称", "拼音码", "五笔码", "产地", "备注"},
+            textDefault);
         d.fields << dbl("售价") << dbl("单位数量");
         t << d;
         TableDef j{QStringLiteral("xzjhcp"), {}, {}};
@@ -259,12 +298,10 @@ QList<ViewDef> buildViews()
                         "FROM ddd INNER JOIN ddm ON ddd.单据编号 = ddm.单据编号")},
         {QStringLiteral("slhj"),
          QStringLiteral("SELECT 单据编号, SUM(数量) AS 数量, SUM(送货数量) AS 送货数量 FROM ddd GROUP BY 单据编号")},
-        {QStringLiteral("szkh"),
-         QStringLiteral("SELECT DISTINCT 客户名称 FROM cust WHERE 客户名称 IS NOT NULL")},
+        {QStringLiteral("szkh"), QStringLiteral("SELECT DISTINCT 客户名称 FROM cust WHERE 客户名称 IS NOT NULL")},
         // Voided notes and notes not yet printed are not owed, as the payments window counts them.
-        {QStringLiteral("zje"),
-         QStringLiteral("SELECT 客户名称, SUM(总金额) AS zje FROM shd "
-                        "WHERE 状态 <> '已作废' AND 状态 <> '未打印' GROUP BY 客户名称")},
+        {QStringLiteral("zje"), QStringLiteral("SELECT 客户名称, SUM(总金额) AS zje FROM shd "
+                                               "WHERE 状态 <> '已作废' AND 状态 <> '未打印' GROUP BY 客户名称")},
         {QStringLiteral("zsk"), QStringLiteral("SELECT 客户名称, SUM(收款金额) AS zsk FROM sk GROUP BY 客户名称")},
         // Returns count once they are posted (the goods are back in stock).
         {QStringLiteral("thk"),

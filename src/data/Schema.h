@@ -12,21 +12,21 @@ enum class FieldType { Text, Memo, Double, Currency, Integer, AutoNumber, YesNo,
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;
-    int size = 0;            // text(n); 0 = up to 255 / unlimited for memo
-    QString defaultValue;    // SQL literal valid on both engines, or empty
+    int size = 0;         // text(n); 0 = up to 255 / unlimited for memo
+    QString defaultValue; // SQL literal valid on both engines, or empty
 };
 
 struct TableDef {
     QString name;
     QList<FieldDef> fields;
-    QStringList indexed;     // fields with an index of their own
+    QStringList indexed;      // fields with an index of their own
     QString keyField() const; // the autonumber field
     bool hasField(const QString& field) const;
 };
 
 struct ViewDef {
     QString name;
-    QString select;          // same text for both engines
+    QString select; // same text for both engines
 };
 
 // The whole data model: one description that makes the statements of both engines.

@@ -37,8 +37,11 @@ void seedFirstRows(Database& db)
     const QVariant yes(true);
 
     db.insert(QStringLiteral("djno"),
-              {{QStringLiteral("送货单号"), 1}, {QStringLiteral("进仓单号"), 0}, {QStringLiteral("退货单号"), 0},
-               {QStringLiteral("订单单号"), 0}, {QStringLiteral("采购单号"), 0}},
+              {{QStringLiteral("送货单号"), 1},
+               {QStringLiteral("进仓单号"), 0},
+               {QStringLiteral("退货单号"), 0},
+               {QStringLiteral("订单单号"), 0},
+               {QStringLiteral("采购单号"), 0}},
               QStringLiteral("rid"));
 
     db.insert(QStringLiteral("销货单位"),
@@ -91,20 +94,24 @@ void seedFirstRows(Database& db)
         {QStringLiteral("单位"),
          {QStringLiteral("个"), QStringLiteral("件"), QStringLiteral("箱"), QStringLiteral("包"), QStringLiteral("瓶"),
           QStringLiteral("只"), QStringLiteral("套"), QStringLiteral("米"), QStringLiteral("千克")}},
-        {QStringLiteral("开票方式"), {QStringLiteral("不开票"), QStringLiteral("普通发票"), QStringLiteral("增值税发票")}},
-        {QStringLiteral("发货方式"), {QStringLiteral("送货上门"), QStringLiteral("客户自提"), QStringLiteral("物流托运")}},
+        {QStringLiteral("开票方式"),
+         {QStringLiteral("不开票"), QStringLiteral("普通发票"), QStringLiteral("增值税发票")}},
+        {QStringLiteral("发货方式"),
+         {QStringLiteral("送货上门"), QStringLiteral("客户自提"), QStringLiteral("物流托运")}},
         {QStringLiteral("付款方式"), {QStringLiteral("现金"), QStringLiteral("月结"), QStringLiteral("转账")}},
         {QStringLiteral("仓库"), {QStringLiteral("总仓")}},
     };
     for (const QString& name : lists) {
-        const qint64 zid = db.insert(QStringLiteral("zllb"), {{QStringLiteral("资料类别"), name}}, QStringLiteral("zid"));
+        const qint64 zid =
+            db.insert(QStringLiteral("zllb"), {{QStringLiteral("资料类别"), name}}, QStringLiteral("zid"));
         for (const QString& entry : entries.value(name))
             db.insert(QStringLiteral("zlmc"), {{QStringLiteral("ZID"), zid}, {QStringLiteral("名称"), entry}},
                       QStringLiteral("rid"));
     }
 
     // One top-level customer so the tree is never empty on a new file.
-    db.insert(QStringLiteral("cust"), {{QStringLiteral("FatherId"), 0}, {QStringLiteral("客户名称"), QStringLiteral("客户名称")}},
+    db.insert(QStringLiteral("cust"),
+              {{QStringLiteral("FatherId"), 0}, {QStringLiteral("客户名称"), QStringLiteral("客户名称")}},
               QStringLiteral("psid"));
 }
 
@@ -112,7 +119,8 @@ void seedFirstRows(Database& db)
 // a search is answered without reading every product (SQLite only).
 void createProductSearchIndex(Database& db, const QStringList& columns)
 {
-    SchemaSteps::createTrigramIndex(db, QStringLiteral("sp_search"), QStringLiteral("sp"), QStringLiteral("编号"), columns);
+    SchemaSteps::createTrigramIndex(db, QStringLiteral("sp_search"), QStringLiteral("sp"), QStringLiteral("编号"),
+                                    columns);
 }
 
 void addProductSearchIndex(Database& db)
@@ -150,7 +158,8 @@ void seedGeneralLayout(Database& db)
     const QVariantMap byName{{QStringLiteral("n"), name}};
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE 报表名称 = :n"), byName).toInt() == 0) {
         db.insert(QStringLiteral("bbmc"),
-                  {{QStringLiteral("报表名称"), name}, {QStringLiteral("排序"), QStringLiteral("001")},
+                  {{QStringLiteral("报表名称"), name},
+                   {QStringLiteral("排序"), QStringLiteral("001")},
                    {QStringLiteral("bc"), layout}},
                   QStringLiteral("编号"));
     }
@@ -193,8 +202,8 @@ int SchemaMigrator::currentVersion(const Database& db)
         const QStringList present = db.connection().tables(QSql::Tables);
         for (const QString& t : present) {
             if (!t.startsWith(QLatin1String("sqlite_"))) {
-                throw DbError(QStringLiteral("数据文件“%1”不是本程序的数据库（缺少版本信息）。")
-                                  .arg(db.settings().describe()));
+                throw DbError(
+                    QStringLiteral("数据文件“%1”不是本程序的数据库（缺少版本信息）。").arg(db.settings().describe()));
             }
         }
         return 0;
@@ -224,7 +233,8 @@ void SchemaMigrator::migrate(Database& db)
         if (step.version == 1)
             db.execute(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
         step.apply(db);
-        db.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (:v)"), {{QStringLiteral("v"), step.version}});
+        db.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (:v)"),
+                   {{QStringLiteral("v"), step.version}});
         tx.commit();
     }
     // Not a numbered step: a file with repeated numbers gets its index once they are resolved.

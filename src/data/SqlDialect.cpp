@@ -22,8 +22,14 @@ public:
         return QStringLiteral("%1 = :%2 COLLATE BINARY").arg(column, param);
     }
     QString boolLiteral(bool value) const override { return value ? QStringLiteral("1") : QStringLiteral("0"); }
-    QString monthOf(const QString& e) const override { return QStringLiteral("CAST(strftime('%m', %1) AS INTEGER)").arg(e); }
-    QString yearOf(const QString& e) const override { return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(e); }
+    QString monthOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(strftime('%m', %1) AS INTEGER)").arg(e);
+    }
+    QString yearOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(e);
+    }
     QString forUpdate() const override { return {}; }
     bool trigramTables() const override { return true; }
     bool numbersRowsInInsertOrder() const override { return true; }
@@ -53,16 +59,19 @@ public:
         return QStringLiteral("CAST(%1 AS TEXT) = :%2").arg(column, param);
     }
     QString boolLiteral(bool value) const override { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
-    QString monthOf(const QString& e) const override { return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(e); }
-    QString yearOf(const QString& e) const override { return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(e); }
+    QString monthOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS INTEGER)").arg(e);
+    }
+    QString yearOf(const QString& e) const override
+    {
+        return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(e);
+    }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     bool trigramTables() const override { return false; }
     bool numbersRowsInInsertOrder() const override { return false; }
     bool backsUpAsFile() const override { return false; }
-    bool isUniqueViolation(const DbError& error) const override
-    {
-        return error.nativeCode() == QLatin1String("23505");
-    }
+    bool isUniqueViolation(const DbError& error) const override { return error.nativeCode() == QLatin1String("23505"); }
 };
 
 } // namespace

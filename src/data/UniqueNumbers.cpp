@@ -20,9 +20,10 @@ constexpr NumberColumn Numbered[] = {
 
 bool indexExists(const Database& db, const QString& name)
 {
-    const QString sql = db.isSQLite()
-                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = :n")
-                            : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = :n");
+    const QString sql =
+        db.isSQLite()
+            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = :n")
+            : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = :n");
     return db.scalar(sql, {{QStringLiteral("n"), name}}).toInt() > 0;
 }
 } // namespace
@@ -42,9 +43,10 @@ QList<UniqueNumbers::Repeats> UniqueNumbers::ensure(Database& db)
         if (!db.tableExists(table) || indexExists(db, name))
             continue;
         // Grouped as the column compares (letter case ignored), as the index will.
-        const QStringList repeated = db.texts(
-            QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 HAVING count(*) > 1 ORDER BY MIN(%1)")
-                .arg(column, table));
+        const QStringList repeated =
+            db.texts(QStringLiteral(
+                         "SELECT MIN(%1) FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 HAVING count(*) > 1 ORDER BY MIN(%1)")
+                         .arg(column, table));
         if (!repeated.isEmpty()) {
             found.append({table, column, repeated});
             continue;
@@ -74,8 +76,9 @@ QString UniqueNumbers::describe(const QList<Repeats>& repeats)
             shown << QStringLiteral("……共 %1 个").arg(r.numbers.size());
         parts << QStringLiteral("%1的%2重复：%3").arg(what, r.column, shown.join(QStringLiteral("、")));
     }
-    return QStringLiteral("数据中有单号重复的单据，同一单号的明细会混在一起：\n%1\n\n"
-                          "请在单据记录中把重复的单号改为不同的单号。改好之前，程序无法阻止其他工作站再次使用相同的单号。")
+    return QStringLiteral(
+               "数据中有单号重复的单据，同一单号的明细会混在一起：\n%1\n\n"
+               "请在单据记录中把重复的单号改为不同的单号。改好之前，程序无法阻止其他工作站再次使用相同的单号。")
         .arg(parts.join(QLatin1Char('\n')));
 }
 

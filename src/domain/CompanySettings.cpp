@@ -32,12 +32,13 @@ CompanySettings CompanySettings::load(const Database& db)
 
 void CompanySettings::write(Database& db, const QString& field, const QVariant& value)
 {
-    static const QStringList writable{QStringLiteral("默认格式"), QStringLiteral("月天格式"), QStringLiteral("自定格式"),
-                                      QStringLiteral("是否生成单号")};
+    static const QStringList writable{QStringLiteral("默认格式"), QStringLiteral("月天格式"),
+                                      QStringLiteral("自定格式"), QStringLiteral("是否生成单号")};
     // Field names reach the statement text, so only known ones are taken.
     if (!writable.contains(field))
         throw DbError(QStringLiteral("公司资料没有可写的字段“%1”。").arg(field));
-    db.execute(QStringLiteral("UPDATE 销货单位 SET %1 = :v WHERE rid = (SELECT rid FROM 销货单位 ORDER BY 中文简称, rid LIMIT 1)")
+    db.execute(QStringLiteral(
+                   "UPDATE 销货单位 SET %1 = :v WHERE rid = (SELECT rid FROM 销货单位 ORDER BY 中文简称, rid LIMIT 1)")
                    .arg(field),
                {{QStringLiteral("v"), value}});
 }

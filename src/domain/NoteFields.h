@@ -19,7 +19,7 @@ inline const QString Loose = QStringLiteral("散数");
 inline const QString PiecesPerUnit = QStringLiteral("单位数量");
 inline const QString Amount = QStringLiteral("金额");
 inline const QString OrderNumber = QStringLiteral("单据编号"); // on a working line drawn from a customer order
-inline const QString Stock = QStringLiteral("库存");            // sp
+inline const QString Stock = QStringLiteral("库存");           // sp
 } // namespace NoteField
 
 // The condition that makes a working or saved line part of its note: it has a

@@ -38,7 +38,8 @@ qint64 NoteNumbering::counter() const
 
 bool NoteNumbering::numberTaken(const QString& number) const
 {
-    return m_db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toInt()
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}})
+               .toInt()
            > 0;
 }
 
@@ -172,8 +173,9 @@ bool NoteNumbering::giveBack(const Claim& claim)
         return false;
     Transaction tx(m_db);
     counterRow(m_db);
-    const int changed = m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n WHERE 送货单号 = :after"),
-                                     {{QStringLiteral("n"), *claim.sequence}, {QStringLiteral("after"), *claim.sequence + 1}});
+    const int changed =
+        m_db.execute(QStringLiteral("UPDATE djno SET 送货单号 = :n WHERE 送货单号 = :after"),
+                     {{QStringLiteral("n"), *claim.sequence}, {QStringLiteral("after"), *claim.sequence + 1}});
     tx.commit();
     return changed == 1;
 }

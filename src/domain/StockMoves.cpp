@@ -30,9 +30,10 @@ QList<QPair<QString, double>> StockMoves::perProduct(const QList<StockLine>& lin
 QList<StockLine> StockMoves::workingLines(const QString& customer) const
 {
     QList<StockLine> lines;
-    for (const QVariantMap& row : m_db.rows(QStringLiteral("SELECT %1, 单据编号 FROM cust_sp WHERE 客户名称 = :kmc AND %2 ORDER BY id")
-                                                .arg(StockLine::columns(), LineHasQuantitySql),
-                                            {{QStringLiteral("kmc"), customer}}))
+    for (const QVariantMap& row :
+         m_db.rows(QStringLiteral("SELECT %1, 单据编号 FROM cust_sp WHERE 客户名称 = :kmc AND %2 ORDER BY id")
+                       .arg(StockLine::columns(), LineHasQuantitySql),
+                   {{QStringLiteral("kmc"), customer}}))
         lines.append(StockLine::fromRow(row));
     return lines;
 }
@@ -40,9 +41,9 @@ QList<StockLine> StockMoves::workingLines(const QString& customer) const
 QList<StockLine> StockMoves::savedLines(const QString& number) const
 {
     QList<StockLine> lines;
-    for (const QVariantMap& row : m_db.rows(QStringLiteral("SELECT %1 FROM shdsp WHERE 送货单号 = :n ORDER BY id, spid")
-                                                .arg(StockLine::columns()),
-                                            {{QStringLiteral("n"), number}}))
+    for (const QVariantMap& row : m_db.rows(
+             QStringLiteral("SELECT %1 FROM shdsp WHERE 送货单号 = :n ORDER BY id, spid").arg(StockLine::columns()),
+             {{QStringLiteral("n"), number}}))
         lines.append(StockLine::fromRow(row));
     return lines;
 }
@@ -50,7 +51,8 @@ QList<StockLine> StockMoves::savedLines(const QString& number) const
 void StockMoves::move(const QList<StockLine>& lines, int sign)
 {
     // One statement per product, however many lines share it; an empty 库存 counts as 0.
-    QSqlQuery update = m_db.prepare(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) + :q WHERE 商品编号 = :spbh"));
+    QSqlQuery update =
+        m_db.prepare(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) + :q WHERE 商品编号 = :spbh"));
     for (const auto& [code, quantity] : perProduct(lines)) {
         if (quantity == 0)
             continue;

@@ -7,6 +7,10 @@
 #include "domain/NoteNumbering.h"
 #include "entry/NoteHeaderPanel.h"
 #include "entry/NoteSaver.h"
+#include "entry/OrderPickWindow.h"
+#include "entry/ProductPickWindow.h"
+#include "entry/QuickEntry.h"
+#include "entry/WorkingLines.h"
 #include "masterdata/BasicLists.h"
 #include "printing/FormatWindow.h"
 #include "printing/NotePrinter.h"
@@ -14,10 +18,6 @@
 #include "report/Report.h"
 #include "report/ReportOutput.h"
 #include "report/ui/ReportPreview.h"
-#include "entry/OrderPickWindow.h"
-#include "entry/ProductPickWindow.h"
-#include "entry/QuickEntry.h"
-#include "entry/WorkingLines.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
@@ -89,7 +89,8 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     connect(previewPrintButton, &QPushButton::clicked, this, &EntryPage::previewPrint);
     connect(print, &QPushButton::clicked, this, &EntryPage::printDirect);
     connect(m_lines, &WorkingLines::totalsChanged, this, &EntryPage::updateTotals);
-    connect(m_lines, &WorkingLines::editRefused, this, [](const QString& reason) { Prompter::current().refuse(reason); });
+    connect(m_lines, &WorkingLines::editRefused, this,
+            [](const QString& reason) { Prompter::current().refuse(reason); });
     connect(m_header, &NoteHeaderPanel::receivedChanged, this, [this] { updateTotals(m_lines->total()); });
     connect(m_header, &NoteHeaderPanel::passedLastBox, this, &EntryPage::focusLines);
     connect(m_header, &NoteHeaderPanel::findCustomerRequested, this, [this](const QPoint& mouse) {

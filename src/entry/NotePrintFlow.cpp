@@ -28,8 +28,9 @@ NotePrintFlow::Outcome NotePrintFlow::saveClaimed(const NoteDraft& draft, const 
 {
     NoteDraft claimed = draft;
     claimed.claimed = claim;
-    return NoteSaver(m_db, m_session)
-        .save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString&) { stock(db); });
+    return NoteSaver(m_db, m_session).save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString&) {
+        stock(db);
+    });
 }
 
 NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer)
@@ -42,7 +43,8 @@ NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, Curren
     note.source.barcodeValue = claim.number;
     report::Report report;
     const QString layoutProblem =
-        NotePrinter(m_db, m_session).loadDefault(report, note, FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity);
+        NotePrinter(m_db, m_session)
+            .loadDefault(report, note, FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity);
     if (!layoutProblem.isEmpty()) {
         numbering.giveBack(claim);
         return {{}, layoutProblem};
@@ -66,7 +68,8 @@ NotePrintFlow::Outcome NotePrintFlow::previewPrint(const NoteDraft& draft, Curre
     note.source.barcodeValue = claim.number;
     window(note);
     const QString customer = draft.customerName;
-    const Outcome o = saveClaimed(draft, claim, [customer](Database& db) { StockMoves(db).outForPreviewPrint(customer); });
+    const Outcome o =
+        saveClaimed(draft, claim, [customer](Database& db) { StockMoves(db).outForPreviewPrint(customer); });
     if (!o.saved())
         NoteNumbering(m_db).giveBack(claim);
     return o;

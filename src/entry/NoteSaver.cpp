@@ -11,19 +11,21 @@
 namespace ostrel {
 
 namespace {
-const char* const HeaderFields[] = {"客户编号", "送货地址", "联系电话", "手机", "传真", "联系人", "备注",
+const char* const HeaderFields[] = {"客户编号", "送货地址", "联系电话", "手机",     "传真",     "联系人", "备注",
                                     "订单号码", "送货车牌", "开票方式", "发货方式", "收款方式", "业务员"};
 const QString NoteLines = LineHasQuantitySql + QStringLiteral(" AND 客户名称 = :kmc");
 } // namespace
 
 bool NoteSaver::hasLinesWithQuantity(const QString& customer) const
 {
-    return m_db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE ") + NoteLines, {{QStringLiteral("kmc"), customer}})
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE ") + NoteLines,
+                       {{QStringLiteral("kmc"), customer}})
                .toInt()
            > 0;
 }
 
-NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status, const Extra& extra, const QDateTime& now)
+NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status, const Extra& extra,
+                                  const QDateTime& now)
 {
     Result result;
     if (!draft.claimed && draft.shownNumber.trimmed().isEmpty()) {
@@ -79,8 +81,9 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
         return result;
     }
 
-    const QString columns = QStringLiteral("id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额, 备注, 散数, "
-                                           "散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 客户名称, 类别");
+    const QString columns =
+        QStringLiteral("id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额, 备注, 散数, "
+                       "散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 客户名称, 类别");
     m_db.execute(QStringLiteral("INSERT INTO shdsp (%1, 送货单号) SELECT %1, :no FROM cust_sp WHERE %2 ORDER BY id")
                      .arg(columns, NoteLines),
                  {{QStringLiteral("no"), number}, {QStringLiteral("kmc"), draft.customerName}});
@@ -96,9 +99,10 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
 
 void NoteSaver::addNewProducts(const QString& customer)
 {
-    const auto lines = m_db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 类别, 产地, 备注 FROM cust_sp "
-                                                "WHERE 客户名称 = :c AND 商品编号 IS NOT NULL ORDER BY id"),
-                                 {{QStringLiteral("c"), customer}});
+    const auto lines =
+        m_db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 类别, 产地, 备注 FROM cust_sp "
+                                 "WHERE 客户名称 = :c AND 商品编号 IS NOT NULL ORDER BY id"),
+                  {{QStringLiteral("c"), customer}});
     QSqlQuery known = m_db.prepare(QStringLiteral("SELECT count(*) FROM sp WHERE 商品编号 = :c"));
     for (const QVariantMap& line : lines) {
         m_db.exec(known, {{QStringLiteral("c"), line.value(QStringLiteral("商品编号")).toString().trimmed()}});
@@ -114,8 +118,9 @@ void NoteSaver::rememberPrices(const QString& customer, const QString& customerC
 {
     // Every line of the customer's list, as the last price charged.
     QList<CustomerPrices::PricedLine> lines;
-    for (const QVariantMap& line : m_db.rows(QStringLiteral("SELECT 商品编号, 售价 FROM cust_sp WHERE 客户名称 = :c ORDER BY id"),
-                                             {{QStringLiteral("c"), customer}}))
+    for (const QVariantMap& line :
+         m_db.rows(QStringLiteral("SELECT 商品编号, 售价 FROM cust_sp WHERE 客户名称 = :c ORDER BY id"),
+                   {{QStringLiteral("c"), customer}}))
         lines.append({line.value(QStringLiteral("商品编号")).toString(), line.value(QStringLiteral("售价"))});
     CustomerPrices(m_db).learn(customerCode, customer, lines);
 }
@@ -124,7 +129,9 @@ void NoteSaver::clearWorkingState(const QString& customer, bool deleteLines)
 {
     const QVariantMap c{{QStringLiteral("kfmc"), customer}};
     m_db.execute(QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kfmc"), c);
-    m_db.execute(QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL WHERE 客户名称 = :kfmc"), c);
+    m_db.execute(
+        QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL WHERE 客户名称 = :kfmc"),
+        c);
     if (deleteLines)
         m_db.execute(QStringLiteral("DELETE FROM cust_sp WHERE 客户名称 = :kfmc"), c);
 }

@@ -15,15 +15,15 @@ class Database;
 // What the entry page holds when a note is saved.
 struct NoteDraft {
     QString customerName;
-    QString shownNumber;              // the number box
-    QString shownPrefix;              // the prefix the automatic number was shown with (empty: unknown)
+    QString shownNumber;                         // the number box
+    QString shownPrefix;                         // the prefix the automatic number was shown with (empty: unknown)
     std::optional<NoteNumbering::Claim> claimed; // a number claimed before printing; else claimed when saved
-    QString dateText;                 // the delivery-date text (2024年05月01日)
-    QVariantMap header;               // 客户编号, 送货地址, 联系电话, 手机, 传真, 联系人, 备注,
-                                      // 订单号码, 送货车牌, 开票方式, 发货方式, 收款方式, 业务员
-    QString amountInWords;            // the capitals box as it stands
-    std::optional<double> received;   // 已收金额, when the box is not empty
-    std::optional<double> owed;       // 欠款金额, when the box is not empty
+    QString dateText;                            // the delivery-date text (2024年05月01日)
+    QVariantMap header;             // 客户编号, 送货地址, 联系电话, 手机, 传真, 联系人, 备注,
+                                    // 订单号码, 送货车牌, 开票方式, 发货方式, 收款方式, 业务员
+    QString amountInWords;          // the capitals box as it stands
+    std::optional<double> received; // 已收金额, when the box is not empty
+    std::optional<double> owed;     // 欠款金额, when the box is not empty
 };
 
 // The saving sequence: number, lines, new products, the note, the customer's

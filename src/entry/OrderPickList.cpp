@@ -19,7 +19,9 @@ const QString Approved = QStringLiteral("已审核");
 
 // ---- PickRows
 
-PickRows::PickRows(const QStringList& fields, QObject* parent) : QAbstractTableModel(parent), m_fields(fields) {}
+PickRows::PickRows(const QStringList& fields, QObject* parent) : QAbstractTableModel(parent), m_fields(fields)
+{
+}
 
 void PickRows::setRows(QList<QVariantMap> rows)
 {
@@ -96,7 +98,10 @@ QVariant PickRows::headerData(int section, Qt::Orientation orientation, int role
 // ---- OrderPickList
 
 OrderPickList::OrderPickList(Database& db, const Session& session, QObject* parent)
-    : QObject(parent), m_db(db), m_session(session), m_orders(new PickRows(orderFields(), this)),
+    : QObject(parent),
+      m_db(db),
+      m_session(session),
+      m_orders(new PickRows(orderFields(), this)),
       m_lines(new PickRows(lineFields(), this))
 {
     ensureTickTable();
@@ -138,7 +143,7 @@ QString OrderPickList::orderBy(const QString& table, const QString& field, Qt::S
 {
     const QString column = field == col("选择") ? field : table + QLatin1Char('.') + field;
     return column + (order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString()) + QStringLiteral(", ") + table
-        + QLatin1Char('.') + key;
+           + QLatin1Char('.') + key;
 }
 
 void OrderPickList::open(const QString& customerName)
@@ -174,15 +179,16 @@ void OrderPickList::listOrders()
 {
     // An order is open for delivery while one of its lines has more ordered than delivered.
     QVariantMap params{{QStringLiteral("kmc"), m_customer}};
-    QString sql = QStringLiteral("SELECT ddm.rid, ddm.%1 FROM ddm WHERE ddm.客户名称 = :kmc AND EXISTS (SELECT 1 FROM ddd "
-                                 "WHERE ddd.单据编号 = ddm.单据编号 AND ddd.数量 - COALESCE(ddd.送货数量, 0) > 0)")
-                      .arg(orderFields().join(QStringLiteral(", ddm.")));
+    QString sql =
+        QStringLiteral("SELECT ddm.rid, ddm.%1 FROM ddm WHERE ddm.客户名称 = :kmc AND EXISTS (SELECT 1 FROM ddd "
+                       "WHERE ddd.单据编号 = ddm.单据编号 AND ddd.数量 - COALESCE(ddd.送货数量, 0) > 0)")
+            .arg(orderFields().join(QStringLiteral(", ddm.")));
     if (!m_search.isEmpty()) {
         sql += QStringLiteral(" AND ") + m_db.likeIgnoringCase(QStringLiteral("ddm.单据编号"), QStringLiteral("bh"));
         params.insert(QStringLiteral("bh"), Database::containsPattern(m_search));
     }
-    sql += QStringLiteral(" ORDER BY ")
-        + (m_orderSort.isEmpty() ? QStringLiteral("ddm.单据编号, ddm.rid") : m_orderSort);
+    sql +=
+        QStringLiteral(" ORDER BY ") + (m_orderSort.isEmpty() ? QStringLiteral("ddm.单据编号, ddm.rid") : m_orderSort);
     m_orders->setRows(m_db.rows(sql, params));
     selectOrder(m_orders->rowCount() > 0 ? 0 : -1);
 }
@@ -212,12 +218,12 @@ void OrderPickList::reloadLines()
             if (f != col("选择"))
                 columns << QStringLiteral("ddd.") + f;
         }
-        rows = m_db.rows(QStringLiteral("SELECT ddd.ID AS lineid, %1, CASE WHEN t.id IS NULL THEN 0 ELSE 1 END AS 选择 "
-                                        "FROM ddd LEFT JOIN ddd_ticks t ON t.id = ddd.ID WHERE ddd.单据编号 = :djno "
-                                        "ORDER BY %2")
-                             .arg(columns.join(QStringLiteral(", ")),
-                                  m_lineSort.isEmpty() ? QStringLiteral("ddd.ID") : m_lineSort),
-                         {{QStringLiteral("djno"), selectedOrder()}});
+        rows = m_db.rows(
+            QStringLiteral("SELECT ddd.ID AS lineid, %1, CASE WHEN t.id IS NULL THEN 0 ELSE 1 END AS 选择 "
+                           "FROM ddd LEFT JOIN ddd_ticks t ON t.id = ddd.ID WHERE ddd.单据编号 = :djno "
+                           "ORDER BY %2")
+                .arg(columns.join(QStringLiteral(", ")), m_lineSort.isEmpty() ? QStringLiteral("ddd.ID") : m_lineSort),
+            {{QStringLiteral("djno"), selectedOrder()}});
         // Edits not yet written stay on view.
         for (QVariantMap& r : rows) {
             const auto pending = m_pending.constFind(r.value(QStringLiteral("lineid")).toLongLong());
@@ -269,7 +275,8 @@ int OrderPickList::addTickedToWorkingLines()
                        "ddm.客户名称, ddd.备注, ddd.单据编号 FROM ddd INNER JOIN ddm ON ddd.单据编号 = ddm.单据编号 "
                        "WHERE ddd.数量 > 0 AND ddd.单据编号 = :djno AND ddd.ID IN (SELECT id FROM ddd_ticks) "
                        "ORDER BY ddd.ID"),
-        {{QStringLiteral("djno"), m_selected >= 0 ? QVariant(selectedOrder()) : QVariant(QMetaType(QMetaType::QString))}});
+        {{QStringLiteral("djno"),
+          m_selected >= 0 ? QVariant(selectedOrder()) : QVariant(QMetaType(QMetaType::QString))}});
     for (const QVariantMap& p : picked) {
         QVariantMap values;
         values.insert(col("采购单号"), p.value(col("合同货号")));
@@ -304,9 +311,9 @@ int OrderPickList::deleteTicked()
         return 0;
     Transaction tx(m_db);
     writePendingEdits();
-    const int deleted = m_db.execute(
-        QStringLiteral("DELETE FROM ddd WHERE 单据编号 = :djno AND ID IN (SELECT id FROM ddd_ticks)"),
-        {{QStringLiteral("djno"), selectedOrder()}});
+    const int deleted =
+        m_db.execute(QStringLiteral("DELETE FROM ddd WHERE 单据编号 = :djno AND ID IN (SELECT id FROM ddd_ticks)"),
+                     {{QStringLiteral("djno"), selectedOrder()}});
     m_db.execute(QStringLiteral("DELETE FROM ddd_ticks WHERE id NOT IN (SELECT ID FROM ddd)"));
     tx.commit();
     m_pending.clear();

@@ -2,8 +2,8 @@
 #include "core/Session.h"
 
 #include <QAbstractTableModel>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>

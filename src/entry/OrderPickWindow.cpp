@@ -99,9 +99,8 @@ OrderPickWindow::OrderPickWindow(Database& db, const Session& session, QWidget* 
         m_list->sortOrders(m_orderGrid->fieldName(column), order);
         showSelectedOrder();
     });
-    connect(m_lineGrid, &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) {
-        m_list->sortLines(m_lineGrid->fieldName(column), order);
-    });
+    connect(m_lineGrid, &DataGrid::sortRequested, this,
+            [this](int column, Qt::SortOrder order) { m_list->sortLines(m_lineGrid->fieldName(column), order); });
     connect(ok, &QPushButton::clicked, this, &OrderPickWindow::accept);
     connect(remove, &QPushButton::clicked, this, &OrderPickWindow::deleteTicked);
     connect(close, &QPushButton::clicked, this, &OrderPickWindow::reject);

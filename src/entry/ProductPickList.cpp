@@ -25,7 +25,7 @@ ProductPickList::ProductPickList(Database& db, QObject* parent) : QAbstractTable
 
 QStringList ProductPickList::fields()
 {
-    return {col("选择"), col("类别"),     col("类别2"), col("商品编号"), col("名称"),
+    return {col("选择"),     col("类别"), col("类别2"), col("商品编号"), col("名称"),
             col("规格型号"), col("单位"), col("售价"),  col("客户名称"), col("备注")};
 }
 
@@ -40,7 +40,8 @@ void ProductPickList::ensureTable()
         if (f.type != FieldType::AutoNumber)
             columns << f.name + QLatin1Char(' ') + Schema::columnType(f, m_db.dialect());
     }
-    m_db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(Table, columns.join(QStringLiteral(", "))));
+    m_db.execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(Table, columns.join(QStringLiteral(", "))));
 }
 
 void ProductPickList::rebuild(const QString& customerName)
@@ -52,13 +53,14 @@ void ProductPickList::rebuild(const QString& customerName)
     // arrive, which is cheaper than numbering them in the statement.
     const bool lite = m_db.sql().numbersRowsInInsertOrder();
     m_db.execute(QStringLiteral("DELETE FROM %1").arg(Table));
-    m_db.execute(QStringLiteral("INSERT INTO %1 (%3选择, 类别, 类别2, 商品编号, 名称, 规格型号, 单位, 售价, 拼音码, 五笔码, "
-                                "产地, 备注, 单位数量) "
-                                "SELECT %4%2, 类别, 类别2, 商品编号, 名称, 规格型号, 单位, 售价, 拼音码, 五笔码, 产地, 备注, "
-                                "单位数量 FROM sp%5")
-                     .arg(Table, m_db.boolLiteral(false), lite ? QString() : QStringLiteral("pos, "),
-                          lite ? QString() : QStringLiteral("ROW_NUMBER() OVER (ORDER BY 商品编号, 编号), "),
-                          lite ? QStringLiteral(" ORDER BY 商品编号, 编号") : QString()));
+    m_db.execute(
+        QStringLiteral("INSERT INTO %1 (%3选择, 类别, 类别2, 商品编号, 名称, 规格型号, 单位, 售价, 拼音码, 五笔码, "
+                       "产地, 备注, 单位数量) "
+                       "SELECT %4%2, 类别, 类别2, 商品编号, 名称, 规格型号, 单位, 售价, 拼音码, 五笔码, 产地, 备注, "
+                       "单位数量 FROM sp%5")
+            .arg(Table, m_db.boolLiteral(false), lite ? QString() : QStringLiteral("pos, "),
+                 lite ? QString() : QStringLiteral("ROW_NUMBER() OVER (ORDER BY 商品编号, 编号), "),
+                 lite ? QStringLiteral(" ORDER BY 商品编号, 编号") : QString()));
     m_db.execute(QStringLiteral("UPDATE %1 SET 售价 = (SELECT k.客户价格 FROM khdj k WHERE k.客户名称 = :kmc "
                                 "AND k.商品编号 = %1.商品编号 ORDER BY k.rid DESC LIMIT 1), 客户名称 = :kmc "
                                 "WHERE 商品编号 IN (SELECT 商品编号 FROM khdj WHERE 客户名称 = :kmc)")
@@ -88,7 +90,8 @@ void ProductPickList::search(const QString& text)
 
 void ProductPickList::showCategory(const QString& lb1)
 {
-    list(m_db.likeIgnoringCase(col("类别"), QStringLiteral("lb1")), {{QStringLiteral("lb1"), Database::containsPattern(lb1)}});
+    list(m_db.likeIgnoringCase(col("类别"), QStringLiteral("lb1")),
+         {{QStringLiteral("lb1"), Database::containsPattern(lb1)}});
 }
 
 void ProductPickList::showSubcategory(const QString& lb1, const QString& lb2)
@@ -96,7 +99,8 @@ void ProductPickList::showSubcategory(const QString& lb1, const QString& lb2)
     list(QStringLiteral("(%1) AND (%2)")
              .arg(m_db.likeIgnoringCase(col("类别"), QStringLiteral("lb1")),
                   m_db.likeIgnoringCase(col("类别2"), QStringLiteral("lb2"))),
-         {{QStringLiteral("lb1"), Database::containsPattern(lb1)}, {QStringLiteral("lb2"), Database::containsPattern(lb2)}});
+         {{QStringLiteral("lb1"), Database::containsPattern(lb1)},
+          {QStringLiteral("lb2"), Database::containsPattern(lb2)}});
 }
 
 void ProductPickList::showName(const QString& lb1, const QString& lb2, const QString& mc)
@@ -123,16 +127,18 @@ QStringList ProductPickList::categories() const
 QStringList ProductPickList::subcategories(const QString& lb1) const
 {
     return m_db.texts(
-        QStringLiteral("SELECT DISTINCT 类别2 FROM %1 WHERE 类别 = :lb1 AND 类别2 IS NOT NULL ORDER BY 类别2").arg(Table),
+        QStringLiteral("SELECT DISTINCT 类别2 FROM %1 WHERE 类别 = :lb1 AND 类别2 IS NOT NULL ORDER BY 类别2")
+            .arg(Table),
         {{QStringLiteral("lb1"), lb1}});
 }
 
 QStringList ProductPickList::names(const QString& lb1, const QString& lb2) const
 {
-    return m_db.texts(QStringLiteral("SELECT DISTINCT 名称 FROM %1 WHERE 类别 = :lb1 AND 类别2 = :lb2 AND 名称 IS NOT NULL "
-                                     "ORDER BY 名称")
-                          .arg(Table),
-                      {{QStringLiteral("lb1"), lb1}, {QStringLiteral("lb2"), lb2}});
+    return m_db.texts(
+        QStringLiteral("SELECT DISTINCT 名称 FROM %1 WHERE 类别 = :lb1 AND 类别2 = :lb2 AND 名称 IS NOT NULL "
+                       "ORDER BY 名称")
+            .arg(Table),
+        {{QStringLiteral("lb1"), lb1}, {QStringLiteral("lb2"), lb2}});
 }
 
 // ---- ticks
@@ -154,8 +160,8 @@ void ProductPickList::setTicked(int row, bool ticked)
 
 QString ProductPickList::tickMatch(const QString& param) const
 {
-    return QStringLiteral("(%1 OR %2)").arg(m_db.likeIgnoringCase(col("商品编号"), param),
-                                            m_db.likeIgnoringCase(col("名称"), param));
+    return QStringLiteral("(%1 OR %2)")
+        .arg(m_db.likeIgnoringCase(col("商品编号"), param), m_db.likeIgnoringCase(col("名称"), param));
 }
 
 void ProductPickList::tickAll(const QString& searchText)
@@ -166,20 +172,23 @@ void ProductPickList::tickAll(const QString& searchText)
     if (t.isEmpty())
         m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2").arg(Table, m_db.boolLiteral(true)));
     else
-        m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2 WHERE %3").arg(Table, m_db.boolLiteral(true), tickMatch(QStringLiteral("lc"))),
+        m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2 WHERE %3")
+                         .arg(Table, m_db.boolLiteral(true), tickMatch(QStringLiteral("lc"))),
                      {{QStringLiteral("lc"), Database::containsPattern(t)}});
     reload();
 }
 
 void ProductPickList::untickAll()
 {
-    m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2 WHERE 选择 = %3").arg(Table, m_db.boolLiteral(false), m_db.boolLiteral(true)));
+    m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2 WHERE 选择 = %3")
+                     .arg(Table, m_db.boolLiteral(false), m_db.boolLiteral(true)));
     reload();
 }
 
 int ProductPickList::tickedCount() const
 {
-    return m_db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE 选择 = %2").arg(Table, m_db.boolLiteral(true))).toInt();
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE 选择 = %2").arg(Table, m_db.boolLiteral(true)))
+        .toInt();
 }
 
 QList<QVariantMap> ProductPickList::tickedProducts() const
@@ -192,11 +201,13 @@ int ProductPickList::addTickedToWorkingLines()
 {
     Transaction tx(m_db);
     const int added = m_db.execute(
-        QStringLiteral("INSERT INTO cust_sp (商品编号, 名称, 类别, 规格型号, 单位, 售价, 备注, 客户名称) "
-                       "SELECT 商品编号, 名称, 类别, 规格型号, 单位, 售价, 备注, :kmc FROM %1 WHERE 选择 = %2 ORDER BY pos")
+        QStringLiteral(
+            "INSERT INTO cust_sp (商品编号, 名称, 类别, 规格型号, 单位, 售价, 备注, 客户名称) "
+            "SELECT 商品编号, 名称, 类别, 规格型号, 单位, 售价, 备注, :kmc FROM %1 WHERE 选择 = %2 ORDER BY pos")
             .arg(Table, m_db.boolLiteral(true)),
         {{QStringLiteral("kmc"), m_customer}});
-    m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2 WHERE 选择 = %3").arg(Table, m_db.boolLiteral(false), m_db.boolLiteral(true)));
+    m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2 WHERE 选择 = %3")
+                     .arg(Table, m_db.boolLiteral(false), m_db.boolLiteral(true)));
     tx.commit();
     reload();
     return added;

@@ -89,8 +89,8 @@ private:
 
     Database& m_db;
     QString m_customer;
-    QString m_where;       // fixed text from code with named parameters
-    QVariantMap m_params;  // the user's values for them
+    QString m_where;      // fixed text from code with named parameters
+    QVariantMap m_params; // the user's values for them
     QList<Row> m_rows;
     bool m_atEnd = true;
 };

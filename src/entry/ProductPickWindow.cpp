@@ -68,7 +68,9 @@ ProductPickWindow::ProductPickWindow(Database& db, QWidget* parent)
         {.field = QStringLiteral("名称"), .width = 180},
         {.field = QStringLiteral("类别"), .title = QStringLiteral("类别一")},
         {.field = QStringLiteral("类别2"), .title = QStringLiteral("类别二")},
-        {.field = QStringLiteral("售价"), .title = QStringLiteral("单价"), .alignment = Qt::AlignRight | Qt::AlignVCenter},
+        {.field = QStringLiteral("售价"),
+         .title = QStringLiteral("单价"),
+         .alignment = Qt::AlignRight | Qt::AlignVCenter},
         {.field = QStringLiteral("备注"), .width = 160},
     });
     m_grid->setAlternateRowColor(QColor(0xf1, 0xf7, 0xff));

@@ -24,8 +24,7 @@ QList<QVariantMap> QuickEntry::matches(const QString& text, const QString& custo
     if (m_db.sql().trigramTables() && text.size() >= 3 && !wildcards) {
         // A trigram index finds substrings of three characters or more without reading every product.
         QVariantMap p = base;
-        p.insert(QStringLiteral("q"), QStringLiteral("{商品编号 名称 拼音码 五笔码} : ")
-                                          + Database::ftsPhrase(text));
+        p.insert(QStringLiteral("q"), QStringLiteral("{商品编号 名称 拼音码 五笔码} : ") + Database::ftsPhrase(text));
         rows = m_db.rows(QStringLiteral("SELECT ") + ProductColumns
                              + QStringLiteral(" FROM sp WHERE sp.编号 IN (SELECT rowid FROM sp_search WHERE sp_search "
                                               "MATCH :q LIMIT %1) ORDER BY sp.编号")
@@ -38,21 +37,24 @@ QList<QVariantMap> QuickEntry::matches(const QString& text, const QString& custo
         for (const char* f : {"sp.商品编号", "sp.名称", "sp.拼音码", "sp.五笔码"})
             any << m_db.likeIgnoringCase(QString::fromUtf8(f), QStringLiteral("t"));
         rows = m_db.rows(QStringLiteral("SELECT ") + ProductColumns + QStringLiteral(" FROM sp WHERE ")
-                             + any.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY sp.编号") + Database::limit(limit),
+                             + any.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY sp.编号")
+                             + Database::limit(limit),
                          p);
     }
     for (QVariantMap& r : rows) {
         const bool remembered = r.value(QStringLiteral("有客户价")).toInt() > 0;
-        r.insert(QStringLiteral("售价"), remembered ? r.value(QStringLiteral("客户价")) : r.value(QStringLiteral("列表价")));
+        r.insert(QStringLiteral("售价"),
+                 remembered ? r.value(QStringLiteral("客户价")) : r.value(QStringLiteral("列表价")));
     }
     return rows;
 }
 
 qint64 QuickEntry::lineOf(const QString& code, const QString& customerName) const
 {
-    return m_db.scalar(QStringLiteral("SELECT id FROM cust_sp WHERE 商品编号 = :c AND 客户名称 = :k ORDER BY id")
-                           + Database::limit(1),
-                       {{QStringLiteral("c"), code}, {QStringLiteral("k"), customerName}})
+    return m_db
+        .scalar(QStringLiteral("SELECT id FROM cust_sp WHERE 商品编号 = :c AND 客户名称 = :k ORDER BY id")
+                    + Database::limit(1),
+                {{QStringLiteral("c"), code}, {QStringLiteral("k"), customerName}})
         .toLongLong();
 }
 

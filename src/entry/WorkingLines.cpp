@@ -36,21 +36,24 @@ void putNumbers(QVariantMap& row, const LineNumbers& n)
 }
 } // namespace
 
-WorkingLines::WorkingLines(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db) {}
+WorkingLines::WorkingLines(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db)
+{
+}
 
 QStringList WorkingLines::fields()
 {
-    return {QStringLiteral("采购单号"), QStringLiteral("商品编号"), QStringLiteral("名称"),     QStringLiteral("产地"),
-            QStringLiteral("类别"),     QStringLiteral("规格型号"), QStringLiteral("单位"),     QStringLiteral("数量"),
-            QStringLiteral("售价"),     QStringLiteral("散数"),     QStringLiteral("散数单价"), QStringLiteral("折扣"),
-            QStringLiteral("税率"),     QStringLiteral("含税单价"), QStringLiteral("税额"),     QStringLiteral("金额"),
-            QStringLiteral("备注"),     QStringLiteral("条码"),     QStringLiteral("单位数量"), QStringLiteral("散数单位")};
+    return {
+        QStringLiteral("采购单号"), QStringLiteral("商品编号"), QStringLiteral("名称"),     QStringLiteral("产地"),
+        QStringLiteral("类别"),     QStringLiteral("规格型号"), QStringLiteral("单位"),     QStringLiteral("数量"),
+        QStringLiteral("售价"),     QStringLiteral("散数"),     QStringLiteral("散数单价"), QStringLiteral("折扣"),
+        QStringLiteral("税率"),     QStringLiteral("含税单价"), QStringLiteral("税额"),     QStringLiteral("金额"),
+        QStringLiteral("备注"),     QStringLiteral("条码"),     QStringLiteral("单位数量"), QStringLiteral("散数单位")};
 }
 
 QStringList WorkingLines::numberFields()
 {
-    return {QStringLiteral("数量"), QStringLiteral("售价"),     QStringLiteral("散数"),     QStringLiteral("散数单价"),
-            QStringLiteral("折扣"), QStringLiteral("税率"),     QStringLiteral("含税单价"), QStringLiteral("税额"),
+    return {QStringLiteral("数量"), QStringLiteral("售价"),    QStringLiteral("散数"),     QStringLiteral("散数单价"),
+            QStringLiteral("折扣"), QStringLiteral("税率"),    QStringLiteral("含税单价"), QStringLiteral("税额"),
             QStringLiteral("金额"), QStringLiteral("单位数量")};
 }
 
@@ -170,9 +173,9 @@ void WorkingLines::putPicked(int row, const QVariantMap& values)
 
 int WorkingLines::addLine()
 {
-    const qint64 id = m_db.insert(QStringLiteral("cust_sp"),
-                                  {{QStringLiteral("客户名称"), m_customer}, {QStringLiteral("psid"), m_psid}},
-                                  QStringLiteral("id"));
+    const qint64 id =
+        m_db.insert(QStringLiteral("cust_sp"),
+                    {{QStringLiteral("客户名称"), m_customer}, {QStringLiteral("psid"), m_psid}}, QStringLiteral("id"));
     reload();
     return rowOfLine(id);
 }
@@ -256,11 +259,12 @@ bool WorkingLines::insertRows(int row, int count, const QModelIndex& parent)
     // Lines appended from the keyboard are written at once, like "增加".
     if (parent.isValid() || count != 1 || row != rowCount())
         return false;
-    const qint64 id = m_db.insert(QStringLiteral("cust_sp"),
-                                  {{QStringLiteral("客户名称"), m_customer}, {QStringLiteral("psid"), m_psid}},
-                                  QStringLiteral("id"));
+    const qint64 id =
+        m_db.insert(QStringLiteral("cust_sp"),
+                    {{QStringLiteral("客户名称"), m_customer}, {QStringLiteral("psid"), m_psid}}, QStringLiteral("id"));
     beginInsertRows({}, row, row);
-    QVariantMap line{{QStringLiteral("id"), id}, {QStringLiteral("psid"), m_psid}, {QStringLiteral("客户名称"), m_customer}};
+    QVariantMap line{
+        {QStringLiteral("id"), id}, {QStringLiteral("psid"), m_psid}, {QStringLiteral("客户名称"), m_customer}};
     m_rows.append(line);
     endInsertRows();
     return true;

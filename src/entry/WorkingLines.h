@@ -37,12 +37,12 @@ public:
     // land on the line together or not at all; other keys are passed over.
     void putPicked(int row, const QVariantMap& values);
 
-    int addLine();                 // "增加": an empty line of this customer, written at once
-    void removeLine(int row);      // "删除"
-    void removeAll();              // "全部删除"
+    int addLine();            // "增加": an empty line of this customer, written at once
+    void removeLine(int row); // "删除"
+    void removeAll();         // "全部删除"
 
-    double total() const;          // sum of 金额
-    double totalQuantity() const;  // sum of 数量
+    double total() const;         // sum of 金额
+    double totalQuantity() const; // sum of 数量
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;

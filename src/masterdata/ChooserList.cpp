@@ -15,7 +15,8 @@ ChooserList::ChooserList(Database& db, Kind kind, QObject* parent) : QAbstractTa
 void ChooserList::ensureTickTable()
 {
     // A temporary table lives as long as this connection and is seen by it alone.
-    m_db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS chooser_ticks (kind VARCHAR(8) NOT NULL, k BIGINT NOT NULL)"));
+    m_db.execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS chooser_ticks (kind VARCHAR(8) NOT NULL, k BIGINT NOT NULL)"));
 }
 
 QString ChooserList::table() const
@@ -41,8 +42,9 @@ QString ChooserList::kindTag() const
 
 QString ChooserList::matchCondition(const QString& param) const
 {
-    return QStringLiteral("(%1 OR %2)").arg(m_db.likeIgnoringCase(QStringLiteral("s.") + codeField(), param),
-                                            m_db.likeIgnoringCase(QStringLiteral("s.") + nameField(), param));
+    return QStringLiteral("(%1 OR %2)")
+        .arg(m_db.likeIgnoringCase(QStringLiteral("s.") + codeField(), param),
+             m_db.likeIgnoringCase(QStringLiteral("s.") + nameField(), param));
 }
 
 void ChooserList::search(const QString& text)
@@ -54,12 +56,12 @@ void ChooserList::search(const QString& text)
         where = QStringLiteral("WHERE ") + matchCondition(QStringLiteral("t"));
         params.insert(QStringLiteral("t"), Database::containsPattern(m_text));
     }
-    QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT s.%1, s.%2, s.%3, CASE WHEN t.k IS NULL THEN 0 ELSE 1 END FROM %4 s "
-                       "LEFT JOIN (SELECT DISTINCT k FROM chooser_ticks WHERE kind = :kind) t ON t.k = s.%1 "
-                       "%5 ORDER BY s.%2, s.%1")
-            .arg(keyField(), codeField(), nameField(), table(), where),
-        params);
+    QSqlQuery q =
+        m_db.query(QStringLiteral("SELECT s.%1, s.%2, s.%3, CASE WHEN t.k IS NULL THEN 0 ELSE 1 END FROM %4 s "
+                                  "LEFT JOIN (SELECT DISTINCT k FROM chooser_ticks WHERE kind = :kind) t ON t.k = s.%1 "
+                                  "%5 ORDER BY s.%2, s.%1")
+                       .arg(keyField(), codeField(), nameField(), table(), where),
+                   params);
     QList<Row> rows;
     while (q.next())
         rows.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0});
@@ -111,21 +113,24 @@ void ChooserList::clearTicks()
 
 int ChooserList::tickedCount() const
 {
-    return m_db.scalar(QStringLiteral("SELECT count(DISTINCT k) FROM chooser_ticks WHERE kind = :kind"),
-                       {{QStringLiteral("kind"), kindTag()}})
+    return m_db
+        .scalar(QStringLiteral("SELECT count(DISTINCT k) FROM chooser_ticks WHERE kind = :kind"),
+                {{QStringLiteral("kind"), kindTag()}})
         .toInt();
 }
 
 int ChooserList::insertPrices(const QString& productCode)
 {
     const QVariantMap params{{QStringLiteral("kind"), kindTag()}, {QStringLiteral("spno"), productCode}};
-    const QString sql = m_kind == Kind::Customers
-        ? QStringLiteral("INSERT INTO khdj (商品编号, 客户编号, 客户名称) "
-                         "SELECT :spno, s.客户编号, s.客户名称 FROM cust s "
-                         "WHERE s.psid IN (SELECT k FROM chooser_ticks WHERE kind = :kind) ORDER BY s.客户编号, s.psid")
-        : QStringLiteral("INSERT INTO gysdj (商品编号, 供应商编号, 供应商名称) "
-                         "SELECT :spno, s.编号, s.名称 FROM gys s "
-                         "WHERE s.rid IN (SELECT k FROM chooser_ticks WHERE kind = :kind) ORDER BY s.编号, s.rid");
+    const QString sql =
+        m_kind == Kind::Customers
+            ? QStringLiteral(
+                "INSERT INTO khdj (商品编号, 客户编号, 客户名称) "
+                "SELECT :spno, s.客户编号, s.客户名称 FROM cust s "
+                "WHERE s.psid IN (SELECT k FROM chooser_ticks WHERE kind = :kind) ORDER BY s.客户编号, s.psid")
+            : QStringLiteral("INSERT INTO gysdj (商品编号, 供应商编号, 供应商名称) "
+                             "SELECT :spno, s.编号, s.名称 FROM gys s "
+                             "WHERE s.rid IN (SELECT k FROM chooser_ticks WHERE kind = :kind) ORDER BY s.编号, s.rid");
     Transaction tx(m_db);
     const int added = m_db.execute(sql, params);
     m_db.execute(QStringLiteral("DELETE FROM chooser_ticks WHERE kind = :kind"), {{QStringLiteral("kind"), kindTag()}});
@@ -150,9 +155,12 @@ QVariant ChooserList::data(const QModelIndex& index, int role) const
         return {};
     const Row& r = m_rows[index.row()];
     switch (index.column()) {
-    case 0: return r.ticked;
-    case 1: return r.code;
-    default: return r.name;
+    case 0:
+        return r.ticked;
+    case 1:
+        return r.code;
+    default:
+        return r.name;
     }
 }
 
@@ -178,9 +186,12 @@ QVariant ChooserList::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         switch (section) {
-        case 0: return QStringLiteral("选择");
-        case 1: return codeField();
-        case 2: return nameField();
+        case 0:
+            return QStringLiteral("选择");
+        case 1:
+            return codeField();
+        case 2:
+            return nameField();
         }
     }
     return QAbstractTableModel::headerData(section, orientation, role);

@@ -102,7 +102,8 @@ void CustomerBook::renameWorkingLines(Database& db, qint64 psid, const QVariant&
 int CustomerBook::workingLineCount(qint64 psid, const QString& name) const
 {
     if (name.isEmpty())
-        return m_db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE psid = :p"), {{QStringLiteral("p"), psid}})
+        return m_db
+            .scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE psid = :p"), {{QStringLiteral("p"), psid}})
             .toInt();
     return m_db
         .scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE psid = :p OR 客户名称 = :n"),
@@ -167,9 +168,10 @@ QString CustomerBook::searchName(const QString& text) const
                                  m_db.likeIgnoringCase(QStringLiteral("送货地址"), QStringLiteral("t")),
                                  m_db.likeIgnoringCase(QStringLiteral("联系电话"), QStringLiteral("t")),
                                  m_db.likeIgnoringCase(QStringLiteral("手机"), QStringLiteral("t")));
-    return m_db.scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE ") + any + QStringLiteral(" ORDER BY psid")
-                           + Database::limit(1),
-                       p)
+    return m_db
+        .scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE ") + any + QStringLiteral(" ORDER BY psid")
+                    + Database::limit(1),
+                p)
         .toString();
 }
 

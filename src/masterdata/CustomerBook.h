@@ -14,21 +14,21 @@ class Database;
 class CustomerBook {
 public:
     struct Fields {
-        QString code;     // 客户编号
-        QString name;     // 客户名称
-        QString address;  // 送货地址
-        QString phone;    // 联系电话
-        QString mobile;   // 手机
-        QString contact;  // 联系人
-        QString remark;   // 备注
+        QString code;            // 客户编号
+        QString name;            // 客户名称
+        QString address;         // 送货地址
+        QString phone;           // 联系电话
+        QString mobile;          // 手机
+        QString contact;         // 联系人
+        QString remark;          // 备注
         bool hidePrices = false; // 是否打印单价
     };
     enum class Place { Sibling, Child }; // "新建客户" / "下级客户"
 
     struct Outcome {
-        qint64 psid = 0;      // the customer added or changed; 0 when nothing was done
+        qint64 psid = 0; // the customer added or changed; 0 when nothing was done
         qint64 fatherId = 0;
-        QString refusal;      // why nothing was done, for the user; empty when silent or done
+        QString refusal; // why nothing was done, for the user; empty when silent or done
         bool done() const { return psid != 0 && refusal.isEmpty(); }
     };
 

@@ -28,9 +28,10 @@ CustomerList::CustomerList(Database& db, QObject* parent)
 
 QStringList CustomerList::fields()
 {
-    return {QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("联系人"), QStringLiteral("联系电话"),
-            QStringLiteral("手机"),     QStringLiteral("传真"),     QStringLiteral("QQ"),     QStringLiteral("MSN"),
-            QStringLiteral("EMAIL"),    QStringLiteral("送货地址"), QStringLiteral("备注")};
+    return {QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("联系人"),
+            QStringLiteral("联系电话"), QStringLiteral("手机"),     QStringLiteral("传真"),
+            QStringLiteral("QQ"),       QStringLiteral("MSN"),      QStringLiteral("EMAIL"),
+            QStringLiteral("送货地址"), QStringLiteral("备注")};
 }
 
 void CustomerList::loadAll()
@@ -90,7 +91,8 @@ QString CustomerList::save()
         return problem;
     for (int r = 0; r < m_rows.rowCount(); ++r) {
         if (m_rows.isNew(r) || m_rows.isChanged(r))
-            m_rows.setValue(r, QStringLiteral("客户名称"), m_rows.value(r, QStringLiteral("客户名称")).toString().trimmed());
+            m_rows.setValue(r, QStringLiteral("客户名称"),
+                            m_rows.value(r, QStringLiteral("客户名称")).toString().trimmed());
     }
     m_rows.save();
     return {};
@@ -112,7 +114,8 @@ ImportRequest CustomerList::importRequest(const QString& folder)
 {
     ImportRequest r;
     r.table = QStringLiteral("cust");
-    for (const char* f : {"客户编号", "客户名称", "送货地址", "联系人", "联系电话", "手机", "传真", "QQ", "EMAIL", "备注"}) {
+    for (const char* f :
+         {"客户编号", "客户名称", "送货地址", "联系人", "联系电话", "手机", "传真", "QQ", "EMAIL", "备注"}) {
         ImportColumn c{QString::fromUtf8(f)};
         // A customer is known by its name everywhere; the list refuses one without it too.
         if (c.field == QStringLiteral("客户名称"))

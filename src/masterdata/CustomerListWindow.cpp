@@ -52,7 +52,9 @@ CustomerListWindow::CustomerListWindow(Database& db, const QString& dataFolder, 
     m_grid->setObjectName(QStringLiteral("custgrid"));
     m_grid->setModel(m_list.model());
     m_grid->setColumns({
-        {.field = QStringLiteral("客户编号"), .footer = GridColumn::FooterKind::Text, .footerText = QStringLiteral("合计：")},
+        {.field = QStringLiteral("客户编号"),
+         .footer = GridColumn::FooterKind::Text,
+         .footerText = QStringLiteral("合计：")},
         {.field = QStringLiteral("客户名称"), .width = 200},
         {.field = QStringLiteral("送货地址"), .title = QStringLiteral("地址"), .width = 260},
         {.field = QStringLiteral("备注"), .width = 160},
@@ -205,8 +207,8 @@ CustomerFinder::CustomerFinder(Database& db, QWidget* parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("lckh"));
     m_model = new QStandardItemModel(0, 4, this);
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("送货地址"), QStringLiteral("联系电话")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("客户编号"), QStringLiteral("客户名称"),
+                                        QStringLiteral("送货地址"), QStringLiteral("联系电话")});
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setModel(m_model);

@@ -22,13 +22,13 @@ public:
     DataGrid* grid() const { return m_grid; }
 
 public slots:
-    void addCustomer();    // "增加&A"
-    void editCustomer();   // "修改&E"
-    bool saveCustomers();  // "保存&S"
-    void deleteCustomer(); // "删除&D"
+    void addCustomer();     // "增加&A"
+    void editCustomer();    // "修改&E"
+    bool saveCustomers();   // "保存&S"
+    void deleteCustomer();  // "删除&D"
     void importCustomers(); // "导入客户&I"
-    void exportToExcel();  // "导出&Excel"
-    void exportToWps();    // "导出&WPS"
+    void exportToExcel();   // "导出&Excel"
+    void exportToWps();     // "导出&WPS"
 
 signals:
     void closed(); // the main window reloads its tree

@@ -12,10 +12,10 @@ void CustomerPrices::learn(const QString& customerCode, const QString& customerN
     if (lines.isEmpty())
         return;
     Transaction tx(m_db);
-    QSqlQuery update = m_db.prepare(
-        QStringLiteral("UPDATE khdj SET 客户价格 = :kjg WHERE 客户名称 = :kmc AND 商品编号 = :bh"));
-    QSqlQuery insert = m_db.prepare(QStringLiteral(
-        "INSERT INTO khdj (商品编号, 客户编号, 客户名称, 客户价格) VALUES (:bh, :kbh, :kmc, :kjg)"));
+    QSqlQuery update =
+        m_db.prepare(QStringLiteral("UPDATE khdj SET 客户价格 = :kjg WHERE 客户名称 = :kmc AND 商品编号 = :bh"));
+    QSqlQuery insert = m_db.prepare(
+        QStringLiteral("INSERT INTO khdj (商品编号, 客户编号, 客户名称, 客户价格) VALUES (:bh, :kbh, :kmc, :kjg)"));
     for (const PricedLine& line : lines) {
         const QVariantMap params{{QStringLiteral("kjg"), line.price},
                                  {QStringLiteral("kmc"), customerName},
@@ -57,7 +57,8 @@ void CustomerPrices::applyToPickList(const QString& customerName)
 QVariant CustomerPrices::priceOf(const QString& productCode, const QString& customerName) const
 {
     QSqlQuery q = m_db.query(QStringLiteral("SELECT 客户价格 FROM khdj WHERE 客户名称 = :kmc AND 商品编号 = :bh "
-                                            "ORDER BY rid DESC") + Database::limit(1),
+                                            "ORDER BY rid DESC")
+                                 + Database::limit(1),
                              {{QStringLiteral("kmc"), customerName}, {QStringLiteral("bh"), productCode}});
     if (!q.next())
         return {};

@@ -20,10 +20,10 @@ public:
 
     struct Node {
         qint64 psid = 0;
-        qint64 fatherId = 0;  // as stored; parent is what the tree made of it
-        QString name;         // 客户名称; empty for a null name
+        qint64 fatherId = 0; // as stored; parent is what the tree made of it
+        QString name;        // 客户名称; empty for a null name
         int parent = NoNode;
-        int row = 0;          // position among its parent's children (or the top level)
+        int row = 0; // position among its parent's children (or the top level)
         QList<int> children;
     };
 

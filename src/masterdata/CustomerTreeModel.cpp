@@ -2,7 +2,9 @@
 
 namespace ostrel {
 
-CustomerTreeModel::CustomerTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+CustomerTreeModel::CustomerTreeModel(QObject* parent) : QAbstractItemModel(parent)
+{
+}
 
 void CustomerTreeModel::load(const Database& db)
 {

@@ -2,8 +2,8 @@
 
 #include "masterdata/CustomerList.h"
 #include "masterdata/CustomerTreeModel.h"
-#include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "masterdata/NewCustomerDialog.h"
+#include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "widgets/Prompter.h"
 
 #include <QDragMoveEvent>
@@ -236,8 +236,8 @@ void CustomerTreePanel::renameCustomer()
     const qint64 psid = currentPsid();
     if (psid == 0)
         return;
-    const auto answer =
-        Prompter::current().inputText(QStringLiteral("修改客户名称"), QStringLiteral("请输入新的客户名称： "), QString());
+    const auto answer = Prompter::current().inputText(QStringLiteral("修改客户名称"),
+                                                      QStringLiteral("请输入新的客户名称： "), QString());
     if (!answer)
         return;
     const CustomerBook::Outcome out = m_book.rename(psid, *answer);

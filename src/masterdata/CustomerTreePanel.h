@@ -59,10 +59,10 @@ public:
     void setImportFolder(const QString& folder) { m_importFolder = folder; }
 
 public slots:
-    void newCustomer();   // "新建客户"
-    void newSubCustomer(); // "下级客户"
-    void renameCustomer(); // "改名"
-    void deleteCustomer(); // "删除"
+    void newCustomer();     // "新建客户"
+    void newSubCustomer();  // "下级客户"
+    void renameCustomer();  // "改名"
+    void deleteCustomer();  // "删除"
     void importCustomers(); // "导入客户"
 
 signals:

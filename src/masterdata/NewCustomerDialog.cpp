@@ -21,8 +21,9 @@ NewCustomerDialog::NewCustomerDialog(Database& db, QWidget* parent) : QDialog(pa
 
     auto* form = new QFormLayout;
     const QList<std::pair<const char*, QString>> boxes = {
-        {"khno", QStringLiteral("客户编号")}, {"khmc", QStringLiteral("客户名称")}, {"shdz", QStringLiteral("送货地址")},
-        {"lxdh", QStringLiteral("联系电话")}, {"sj", QStringLiteral("手机")},       {"lxr", QStringLiteral("联系人")},
+        {"khno", QStringLiteral("客户编号")}, {"khmc", QStringLiteral("客户名称")},
+        {"shdz", QStringLiteral("送货地址")}, {"lxdh", QStringLiteral("联系电话")},
+        {"sj", QStringLiteral("手机")},       {"lxr", QStringLiteral("联系人")},
         {"bz", QStringLiteral("备注")}};
     for (const auto& [name, caption] : boxes) {
         auto* edit = new QLineEdit(this);
@@ -65,7 +66,8 @@ void NewCustomerDialog::prepare(CustomerBook::Place place, std::optional<qint64>
     m_selected = selected;
     m_added = 0;
     m_mode->setText(place == CustomerBook::Place::Child ? QStringLiteral("x") : QStringLiteral("s"));
-    setWindowTitle(place == CustomerBook::Place::Child ? QStringLiteral("新建客户（下级客户）") : QStringLiteral("新建客户"));
+    setWindowTitle(place == CustomerBook::Place::Child ? QStringLiteral("新建客户（下级客户）")
+                                                       : QStringLiteral("新建客户"));
     for (QLineEdit* e : std::as_const(m_edits))
         e->clear();
     m_edits[1]->setFocus();

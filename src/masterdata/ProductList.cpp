@@ -35,8 +35,8 @@ ProductList::ProductList(Database& db, QObject* parent)
 
 QStringList ProductList::fields()
 {
-    return utf8List({"选择", "类别", "类别2", "商品编号", "名称", "规格型号", "单位", "单位数量", "进价", "售价", "库存",
-                     "折扣", "含税单价", "库存下限", "库存上限", "产地", "拼音码", "五笔码"});
+    return utf8List({"选择", "类别", "类别2", "商品编号", "名称", "规格型号", "单位", "单位数量", "进价", "售价",
+                     "库存", "折扣", "含税单价", "库存下限", "库存上限", "产地", "拼音码", "五笔码"});
 }
 
 QStringList ProductList::numberFields()
@@ -56,8 +56,9 @@ void ProductList::search(const QString& text)
     // products containing the text without reading the whole table.
     const bool wildcards = text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
     if (m_db.sql().trigramTables() && text.size() >= 3 && !wildcards) {
-        m_products.load(QStringLiteral("WHERE 编号 IN (SELECT rowid FROM sp_search WHERE sp_search MATCH :q) ORDER BY 编号"),
-                        {{QStringLiteral("q"), Database::ftsPhrase(text)}});
+        m_products.load(
+            QStringLiteral("WHERE 编号 IN (SELECT rowid FROM sp_search WHERE sp_search MATCH :q) ORDER BY 编号"),
+            {{QStringLiteral("q"), Database::ftsPhrase(text)}});
         return;
     }
     QStringList any;
@@ -79,13 +80,14 @@ void ProductList::filterByCategory(const QString& category, const QString& subca
             params.insert(QStringLiteral("mc"), Database::containsPattern(name));
         }
     }
-    m_products.load(QStringLiteral("WHERE (") + where.join(QStringLiteral(") AND (")) + QStringLiteral(") ORDER BY 编号"),
-                    params);
+    m_products.load(
+        QStringLiteral("WHERE (") + where.join(QStringLiteral(") AND (")) + QStringLiteral(") ORDER BY 编号"), params);
 }
 
 QStringList ProductList::categories() const
 {
-    return m_db.texts(QStringLiteral("SELECT DISTINCT 类别 FROM sp WHERE 类别 IS NOT NULL AND 类别 <> '' ORDER BY 类别"));
+    return m_db.texts(
+        QStringLiteral("SELECT DISTINCT 类别 FROM sp WHERE 类别 IS NOT NULL AND 类别 <> '' ORDER BY 类别"));
 }
 
 QStringList ProductList::subcategories(const QString& category) const
@@ -117,8 +119,10 @@ void ProductList::showPricesOf(int row)
     const QString noRows = code.isEmpty() ? QStringLiteral("AND 1 = 0 ") : QString();
     m_customerPrices.setInsertDefaults({{kCode, code}});
     m_supplierPrices.setInsertDefaults({{kCode, code}});
-    m_customerPrices.load(QStringLiteral("WHERE 商品编号 = :spno ") + noRows + QStringLiteral("ORDER BY 客户编号, rid"), params);
-    m_supplierPrices.load(QStringLiteral("WHERE 商品编号 = :spno ") + noRows + QStringLiteral("ORDER BY 供应商编号, rid"), params);
+    m_customerPrices.load(QStringLiteral("WHERE 商品编号 = :spno ") + noRows + QStringLiteral("ORDER BY 客户编号, rid"),
+                          params);
+    m_supplierPrices.load(
+        QStringLiteral("WHERE 商品编号 = :spno ") + noRows + QStringLiteral("ORDER BY 供应商编号, rid"), params);
 }
 
 bool ProductList::writePrices(RecordBatch& prices)
@@ -152,7 +156,8 @@ int ProductList::removeAllCustomerPrices()
 {
     if (m_pricesCode.isEmpty())
         return 0;
-    const int n = m_db.execute(QStringLiteral("DELETE FROM khdj WHERE 商品编号 = :spno"), {{QStringLiteral("spno"), m_pricesCode}});
+    const int n = m_db.execute(QStringLiteral("DELETE FROM khdj WHERE 商品编号 = :spno"),
+                               {{QStringLiteral("spno"), m_pricesCode}});
     m_customerPrices.reload();
     return n;
 }
@@ -218,7 +223,8 @@ QString ProductList::writeProducts()
         return {};
     // A product is known by its code everywhere; a row without one is not written.
     for (int r = 0; r < m_products.rowCount(); ++r) {
-        if ((m_products.isNew(r) || m_products.isChanged(r)) && m_products.value(r, kCode).toString().trimmed().isEmpty())
+        if ((m_products.isNew(r) || m_products.isChanged(r))
+            && m_products.value(r, kCode).toString().trimmed().isEmpty())
             return kCodeRequired;
     }
     try {
@@ -248,7 +254,8 @@ ProductList::SaveOutcome ProductList::saveOnClose()
 
 bool ProductList::hasPendingChanges() const
 {
-    return m_products.hasPendingChanges() || m_customerPrices.hasPendingChanges() || m_supplierPrices.hasPendingChanges();
+    return m_products.hasPendingChanges() || m_customerPrices.hasPendingChanges()
+           || m_supplierPrices.hasPendingChanges();
 }
 
 ImportRequest ProductList::importRequest(const QString& folder)

@@ -53,7 +53,7 @@ public:
     int removeAllCustomerPrices();
 
     // --- products
-    int addProduct(); // an empty row at the end
+    int addProduct();            // an empty row at the end
     void removeProduct(int row); // written by the next save; its prices stay
     int removeAllProducts();     // at once
     QByteArray picture(int row) const;

@@ -9,12 +9,18 @@ namespace ostrel {
 QString pickModeCode(ProductPickMode mode)
 {
     switch (mode) {
-    case ProductPickMode::Delivery: return QStringLiteral("xz");
-    case ProductPickMode::Purchase: return QStringLiteral("jhxz");
-    case ProductPickMode::Return: return QStringLiteral("thxz");
-    case ProductPickMode::Edit: return QStringLiteral("xg");
-    case ProductPickMode::Order: return QStringLiteral("ddxz");
-    case ProductPickMode::Browse: break;
+    case ProductPickMode::Delivery:
+        return QStringLiteral("xz");
+    case ProductPickMode::Purchase:
+        return QStringLiteral("jhxz");
+    case ProductPickMode::Return:
+        return QStringLiteral("thxz");
+    case ProductPickMode::Edit:
+        return QStringLiteral("xg");
+    case ProductPickMode::Order:
+        return QStringLiteral("ddxz");
+    case ProductPickMode::Browse:
+        break;
     }
     return {};
 }

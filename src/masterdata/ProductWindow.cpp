@@ -163,9 +163,8 @@ ProductWindow::ProductWindow(Database& db, const QString& dataFolder, QWidget* p
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row, int) { currentProductChanged(row); });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
-    connect(m_list.model(), &QAbstractItemModel::modelReset, this, [this] {
-        currentProductChanged(m_list.model()->rowCount() > 0 ? 0 : -1);
-    });
+    connect(m_list.model(), &QAbstractItemModel::modelReset, this,
+            [this] { currentProductChanged(m_list.model()->rowCount() > 0 ? 0 : -1); });
 }
 
 void ProductWindow::buildPriceTabs(QTabWidget* tabs)
@@ -198,8 +197,9 @@ void ProductWindow::buildPriceTabs(QTabWidget* tabs)
     customerMenu->addAction(QStringLiteral("修改&E"), this, [this] { m_customerGrid->setFocus(); });
     customerMenu->addAction(QStringLiteral("删除&D"), this, &ProductWindow::deleteCustomerPrice);
     customerMenu->addAction(QStringLiteral("全部删除&L"), this, &ProductWindow::deleteAllCustomerPrices);
-    connect(m_customerGrid->view(), &QWidget::customContextMenuRequested, this,
-            [this, customerMenu](const QPoint& at) { customerMenu->popup(m_customerGrid->view()->viewport()->mapToGlobal(at)); });
+    connect(m_customerGrid->view(), &QWidget::customContextMenuRequested, this, [this, customerMenu](const QPoint& at) {
+        customerMenu->popup(m_customerGrid->view()->viewport()->mapToGlobal(at));
+    });
     connect(m_customerGrid, &DataGrid::cellDoubleClicked, this, &ProductWindow::openCustomerChooser);
     connect(m_customerGrid, &DataGrid::ellipsisClicked, this, &ProductWindow::openCustomerChooser);
     // Leaving a column writes what was typed.
@@ -228,11 +228,12 @@ void ProductWindow::buildPriceTabs(QTabWidget* tabs)
     supplierMenu->setObjectName(QStringLiteral("PopupMenu2"));
     supplierMenu->addAction(QStringLiteral("选择供应商&S"), this, &ProductWindow::openSupplierChooser);
     // These items have no function on supplier prices; they are shown greyed.
-    for (const QString& caption : {QStringLiteral("增加&A"), QStringLiteral("修改&E"), QStringLiteral("删除&D"),
-                                   QStringLiteral("全部删除&L")})
+    for (const QString& caption :
+         {QStringLiteral("增加&A"), QStringLiteral("修改&E"), QStringLiteral("删除&D"), QStringLiteral("全部删除&L")})
         supplierMenu->addAction(caption)->setEnabled(false);
-    connect(m_supplierGrid->view(), &QWidget::customContextMenuRequested, this,
-            [this, supplierMenu](const QPoint& at) { supplierMenu->popup(m_supplierGrid->view()->viewport()->mapToGlobal(at)); });
+    connect(m_supplierGrid->view(), &QWidget::customContextMenuRequested, this, [this, supplierMenu](const QPoint& at) {
+        supplierMenu->popup(m_supplierGrid->view()->viewport()->mapToGlobal(at));
+    });
     connect(m_supplierGrid, &DataGrid::cellDoubleClicked, this, &ProductWindow::openSupplierChooser);
     connect(m_supplierGrid, &DataGrid::ellipsisClicked, this, &ProductWindow::openSupplierChooser);
     connect(m_supplierGrid, &DataGrid::currentCellChanged, this, [this](int, int column) {
@@ -614,7 +615,8 @@ void ProductWindow::openCustomerChooser()
     writeCustomerPrices();
     if (!m_customerChooser) {
         m_customerChooser = new PriceChooserWindow(m_db, ChooserList::Kind::Customers, this);
-        connect(m_customerChooser, &PriceChooserWindow::pricesAdded, this, [this] { m_list.customerPrices()->reload(); });
+        connect(m_customerChooser, &PriceChooserWindow::pricesAdded, this,
+                [this] { m_list.customerPrices()->reload(); });
     }
     m_customerChooser->setProductCode(m_list.pricesProductCode());
     m_customerChooser->show();
@@ -627,7 +629,8 @@ void ProductWindow::openSupplierChooser()
     writeSupplierPrices();
     if (!m_supplierChooser) {
         m_supplierChooser = new PriceChooserWindow(m_db, ChooserList::Kind::Suppliers, this);
-        connect(m_supplierChooser, &PriceChooserWindow::pricesAdded, this, [this] { m_list.supplierPrices()->reload(); });
+        connect(m_supplierChooser, &PriceChooserWindow::pricesAdded, this,
+                [this] { m_list.supplierPrices()->reload(); });
     }
     m_supplierChooser->setProductCode(m_list.pricesProductCode());
     m_supplierChooser->show();

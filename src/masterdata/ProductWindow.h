@@ -64,20 +64,20 @@ public:
     }
 
 public slots:
-    void addProduct();       // "&A增加"
-    void editProducts();     // "&E修改"
-    bool saveProducts();     // "&S保存"
-    void deleteProduct();    // "&D删除"
+    void addProduct();        // "&A增加"
+    void editProducts();      // "&E修改"
+    bool saveProducts();      // "&S保存"
+    void deleteProduct();     // "&D删除"
     void deleteAllProducts(); // "&Q全部删除"
-    void importProducts();   // "&I导入商品"
-    void exportToExcel();    // "&O导出Excel"
-    void exportToWps();      // "导出&WPS"
-    void printBarcodes();    // "&B打印条码"
-    void choosePicture();    // "商品图片"
-    void deletePicture();    // "删除图片"
+    void importProducts();    // "&I导入商品"
+    void exportToExcel();     // "&O导出Excel"
+    void exportToWps();       // "导出&WPS"
+    void printBarcodes();     // "&B打印条码"
+    void choosePicture();     // "商品图片"
+    void deletePicture();     // "删除图片"
     void openCustomerChooser();
     void openSupplierChooser();
-    void pickRow(int row);   // a double click on the list
+    void pickRow(int row); // a double click on the list
 
 signals:
     void linePicked(const QVariantMap& line);

@@ -11,9 +11,9 @@ SupplierList::SupplierList(Database& db, QObject* parent)
 
 QStringList SupplierList::fields()
 {
-    return {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("电话"), QStringLiteral("手机"),
-            QStringLiteral("传真"), QStringLiteral("EMAIL"), QStringLiteral("QQ"), QStringLiteral("MSN"),
-            QStringLiteral("地址")};
+    return {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("电话"),
+            QStringLiteral("手机"), QStringLiteral("传真"), QStringLiteral("EMAIL"),
+            QStringLiteral("QQ"),   QStringLiteral("MSN"),  QStringLiteral("地址")};
 }
 
 void SupplierList::loadAll()

@@ -47,7 +47,9 @@ SupplierWindow::SupplierWindow(Database& db, const QString& dataFolder, QWidget*
     m_grid->setObjectName(QStringLiteral("gysgrid"));
     m_grid->setModel(m_list.model());
     m_grid->setColumns({
-        {.field = QStringLiteral("编号"), .footer = GridColumn::FooterKind::Text, .footerText = QStringLiteral("合计：")},
+        {.field = QStringLiteral("编号"),
+         .footer = GridColumn::FooterKind::Text,
+         .footerText = QStringLiteral("合计：")},
         {.field = QStringLiteral("名称"), .width = 220},
         {.field = QStringLiteral("EMAIL"), .width = 160},
         {.field = QStringLiteral("地址"), .width = 280},

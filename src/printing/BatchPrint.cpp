@@ -120,7 +120,8 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
     for (qsizetype from = 0; from < noteKeys.size(); from += Chunk) {
         QVariantMap p;
         const QString in = keyList(noteKeys.mid(from, Chunk), p);
-        for (const QVariantMap& r : m_db.rows(QStringLiteral("SELECT rid, 送货单号 FROM shd WHERE rid IN (%1)").arg(in), p))
+        for (const QVariantMap& r :
+             m_db.rows(QStringLiteral("SELECT rid, 送货单号 FROM shd WHERE rid IN (%1)").arg(in), p))
             order.append({r.value(QStringLiteral("rid")).toLongLong(), r.value(QStringLiteral("送货单号")).toString()});
     }
     std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
@@ -140,10 +141,11 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
         for (const QVariantMap& r : m_db.rows(QStringLiteral("SELECT * FROM shd WHERE rid IN (%1)").arg(in), p))
             notes.insert(r.value(QStringLiteral("rid")).toLongLong(), r);
         QHash<QString, QList<QVariantMap>> lines;
-        for (const QVariantMap& r : m_db.rows(QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 IN "
-                                                             "(SELECT 送货单号 FROM shd WHERE rid IN (%1)) ORDER BY spid")
-                                                  .arg(in),
-                                              p))
+        for (const QVariantMap& r :
+             m_db.rows(QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 IN "
+                                      "(SELECT 送货单号 FROM shd WHERE rid IN (%1)) ORDER BY spid")
+                           .arg(in),
+                       p))
             lines[r.value(QStringLiteral("送货单号")).toString()].append(r);
 
         for (int i = 0; i < chunk.size(); ++i) {

@@ -29,12 +29,12 @@ public:
     using Progress = std::function<bool(int done, int total, const QString& number)>;
 
     struct Result {
-        QString refusal;            // nothing was started, for this reason
-        QList<qint64> printed;      // keys of the notes whose jobs were accepted, in order
+        QString refusal;       // nothing was started, for this reason
+        QList<qint64> printed; // keys of the notes whose jobs were accepted, in order
         QStringList printedNumbers;
-        int counted = 0;            // of those, the ones counted out and marked 已打印
-        QString failedNumber;       // the note the run stopped at
-        QString error;              // for the user, naming that note
+        int counted = 0;      // of those, the ones counted out and marked 已打印
+        QString failedNumber; // the note the run stopped at
+        QString error;        // for the user, naming that note
         bool cancelled = false;
         bool complete() const { return refusal.isEmpty() && error.isEmpty() && !cancelled; }
     };
@@ -55,7 +55,8 @@ public:
     static QString noNotesText() { return QStringLiteral("请先勾选要打印的送货单。"); }
     static QString failedText(const QString& number, const QString& why)
     {
-        return QStringLiteral("送货单 %1 打印失败：%2\n这张及以后的送货单没有打印，状态和库存没有改变。").arg(number, why);
+        return QStringLiteral("送货单 %1 打印失败：%2\n这张及以后的送货单没有打印，状态和库存没有改变。")
+            .arg(number, why);
     }
     static QString notMarkedText(const QString& number, const QString& why)
     {

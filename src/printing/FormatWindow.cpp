@@ -100,9 +100,8 @@ FormatWindow::FormatWindow(Database& db, QWidget* parent) : QDialog(parent), m_d
     connect(m_design, &QPushButton::clicked, this, &FormatWindow::designSelected);
     connect(m_delete, &QPushButton::clicked, this, &FormatWindow::deleteSelected);
     connect(m_print, &QPushButton::clicked, this, &FormatWindow::printNamed);
-    connect(printerButton, &QPushButton::clicked, this, [this] {
-        PrinterSettingsDialog(WorkstationPrinter::settingsFile(), this).exec();
-    });
+    connect(printerButton, &QPushButton::clicked, this,
+            [this] { PrinterSettingsDialog(WorkstationPrinter::settingsFile(), this).exec(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (item && !item->text().isEmpty())
@@ -263,12 +262,12 @@ void FormatWindow::addLayoutFile()
         return;
     report::Report check;
     if (!check.loadFromFile(path)) {
-        prompter.refuse(QStringLiteral("“%1”不是可用的报表格式文件：%2")
-                            .arg(QFileInfo(path).fileName(), check.errorString()));
+        prompter.refuse(
+            QStringLiteral("“%1”不是可用的报表格式文件：%2").arg(QFileInfo(path).fileName(), check.errorString()));
         return;
     }
-    const std::optional<QString> name =
-        prompter.inputText(QStringLiteral("加入报表格式"), QStringLiteral("报表名称："), QFileInfo(path).completeBaseName());
+    const std::optional<QString> name = prompter.inputText(QStringLiteral("加入报表格式"), QStringLiteral("报表名称："),
+                                                           QFileInfo(path).completeBaseName());
     if (!name)
         return;
     // What is stored is the layout as read, in the store's own form.
@@ -304,9 +303,12 @@ void FormatWindow::designSelected()
     const qint64 row = *key;
     Database& db = m_db;
     // A row deleted meanwhile (here or on another workstation) is not brought back.
-    m_designer = report::ReportDesigner::open(report, [&db, row, name](const QByteArray& json) {
-        return LayoutStore(db).save(row, json) ? QString() : LayoutStore::goneText(name);
-    }, this);
+    m_designer = report::ReportDesigner::open(
+        report,
+        [&db, row, name](const QByteArray& json) {
+            return LayoutStore(db).save(row, json) ? QString() : LayoutStore::goneText(name);
+        },
+        this);
     m_designer->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_designer, &QObject::destroyed, this, [this] { m_designer = nullptr; });
 }

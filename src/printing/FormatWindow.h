@@ -14,7 +14,7 @@ class QPushButton;
 namespace ostrel::report {
 class Report;
 class ReportDesigner;
-}
+} // namespace ostrel::report
 
 namespace ostrel {
 
@@ -73,11 +73,11 @@ public:
     static QString deleteQuestion() { return QStringLiteral("您确定要删除这个报表格式吗?"); }
 
 public slots:
-    void makeDefault();     // 设为默认打印
-    void addLayoutFile();   // 加入 &T
-    void designSelected();  // 报表设置&S
-    void deleteSelected();  // 删除 &D
-    void printNamed();      // 打印 &P
+    void makeDefault();    // 设为默认打印
+    void addLayoutFile();  // 加入 &T
+    void designSelected(); // 报表设置&S
+    void deleteSelected(); // 删除 &D
+    void printNamed();     // 打印 &P
 
 signals:
     void closed(); // the records page rereads its lines

@@ -11,8 +11,8 @@ namespace ostrel {
 QStringList LabelSheet::cellObjects(int cell)
 {
     const QString k = QString::number(cell);
-    return {QStringLiteral("barcode") + k, QStringLiteral("sj") + k, QStringLiteral("je") + k,
-            QStringLiteral("y") + k, QStringLiteral("mc") + k};
+    return {QStringLiteral("barcode") + k, QStringLiteral("sj") + k, QStringLiteral("je") + k, QStringLiteral("y") + k,
+            QStringLiteral("mc") + k};
 }
 
 LabelSheet::Count LabelSheet::parseCount(const QString& text)

@@ -7,7 +7,9 @@
 
 namespace ostrel {
 
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 // A sheet of barcode labels for one product. The sheet is the layout file "sptm" of the
 // program folder with 60 label cells; cell k is made of the objects barcode<k>, sj<k>, je<k>,

@@ -47,8 +47,9 @@ LabelWindow::LabelWindow(LabelSheet sheet, QWidget* parent) : QDialog(parent), m
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     countCaption->setBuddy(m_count);
 
-    auto* hint = new QLabel(QStringLiteral("   先选择要打印的商品，每页最多打印 60 个条码,\n\n 根据需要输入 1~60 数字打印条码。\n\n   "),
-                            this);
+    auto* hint = new QLabel(
+        QStringLiteral("   先选择要打印的商品，每页最多打印 60 个条码,\n\n 根据需要输入 1~60 数字打印条码。\n\n   "),
+        this);
     hint->setObjectName(QStringLiteral("Label2"));
     hint->setTextFormat(Qt::PlainText);
     hint->setStyleSheet(QStringLiteral("QLabel#Label2 { color: #d40000; }"));
@@ -115,8 +116,7 @@ int LabelWindow::run(LabelSheet sheet, const QVariantMap& product, QWidget* pare
 
 void LabelWindow::refuse(const QString& text, bool warning)
 {
-    Prompter::current().message(QStringLiteral("信息"), text,
-                                warning ? Prompter::Icon::Warning : Prompter::Icon::None);
+    Prompter::current().message(QStringLiteral("信息"), text, warning ? Prompter::Icon::Warning : Prompter::Icon::None);
 }
 
 bool LabelWindow::printLabels()

@@ -14,7 +14,10 @@ class QPushButton;
 
 namespace ostrel {
 
-namespace report { class Report; class ReportDesigner; }
+namespace report {
+class Report;
+class ReportDesigner;
+} // namespace report
 
 // "打印条码": how many labels of the selected product to print, the label layout's preview,
 // and the designer on the label layout. Opened modally from the products window.
@@ -38,8 +41,8 @@ public:
     static int run(LabelSheet sheet, const QVariantMap& product, QWidget* parent = nullptr);
 
 public slots:
-    bool printLabels();  // "打印条码&P"; false when refused or the layout cannot be read
-    bool editLayout();   // "条码设置&S"; false when the layout cannot be read
+    bool printLabels(); // "打印条码&P"; false when refused or the layout cannot be read
+    bool editLayout();  // "条码设置&S"; false when the layout cannot be read
 
 protected:
     void showEvent(QShowEvent* event) override;

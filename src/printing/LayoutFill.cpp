@@ -65,10 +65,9 @@ QString LayoutFill::digitString(double amount)
 std::optional<QStringList> LayoutFill::amountBoxes(double total)
 {
     // Pre-printed forms use 貳, not the 贰 of the capitals text.
-    static const QStringList capitals = {QStringLiteral("零"), QStringLiteral("壹"), QStringLiteral("貳"),
-                                         QStringLiteral("叁"), QStringLiteral("肆"), QStringLiteral("伍"),
-                                         QStringLiteral("陆"), QStringLiteral("柒"), QStringLiteral("捌"),
-                                         QStringLiteral("玖")};
+    static const QStringList capitals = {
+        QStringLiteral("零"), QStringLiteral("壹"), QStringLiteral("貳"), QStringLiteral("叁"), QStringLiteral("肆"),
+        QStringLiteral("伍"), QStringLiteral("陆"), QStringLiteral("柒"), QStringLiteral("捌"), QStringLiteral("玖")};
     const QString digits = twoDecimals(total).remove(QLatin1Char('.'));
     // A negative total has no boxes to go in; more than eight digits do not fit.
     if (digits.size() > 8 || digits.startsWith(QLatin1Char('-')))
@@ -199,8 +198,8 @@ void LayoutFill::setCompanyBlock()
     report::Report& r = m_report;
     r.setText(QStringLiteral("gsmc"), company("中文名称"));
     r.setText(QStringLiteral("gsdz"), company("公司地址"));
-    r.setText(QStringLiteral("dhcz"), phoneAndFax(m_company.value(QStringLiteral("公司电话")),
-                                                  m_company.value(QStringLiteral("公司传真"))));
+    r.setText(QStringLiteral("dhcz"),
+              phoneAndFax(m_company.value(QStringLiteral("公司电话")), m_company.value(QStringLiteral("公司传真"))));
     const QByteArray logo = m_company.value(QStringLiteral("公司图标")).toByteArray();
     if (!logo.isEmpty())
         r.setPicture(QStringLiteral("gsbz"), QImage::fromData(logo));
@@ -381,8 +380,7 @@ void LayoutFill::fillFormC(const NoteToPrint& note)
     setTotalText(note);
 }
 
-void LayoutFill::fill(const QString& formatName, const NoteToPrint& note, FillPurpose purpose,
-                      bool customerHidesPrices)
+void LayoutFill::fill(const QString& formatName, const NoteToPrint& note, FillPurpose purpose, bool customerHidesPrices)
 {
     const FormatFamily family = formatFamily(formatName);
     if (purpose == FillPurpose::DirectPrint || family == FormatFamily::General || family == FormatFamily::FormC)

@@ -20,10 +20,10 @@ FormatFamily formatFamily(const QString& formatName);
 // What the named objects of a note layout say, for one print source (the note
 // being entered, or a saved note).
 struct PrintSource {
-    QString number;                 // shdno
-    QString dateText;               // shrq; 2024年05月01日
-    QString amountInWords;          // dxje
-    std::optional<double> total;    // the amount boxes m1…m8 and mxx
+    QString number;              // shdno
+    QString dateText;            // shrq; 2024年05月01日
+    QString amountInWords;       // dxje
+    std::optional<double> total; // the amount boxes m1…m8 and mxx
     // The number as the user sees it: current note — the number box as typed;
     // saved note — 送货单号. The barcode shdbc of the barcode format, and shdno on form B.
     QString barcodeValue;
@@ -75,10 +75,10 @@ public:
     // to row i (objects named column prefix + i: d3, p3, je3) up to the form's row count;
     // later lines are not printed. Forms B and C first empty all their row objects and mxx
     // so rows without a line print blank; form A keeps what the layout holds there.
-    void fillFormA(const NoteToPrint& note);    // 6 rows, amount boxes, fixed marks
-    void fillFormB(const NoteToPrint& note);    // 4 rows, dxje, ywy, kdry
-    void fillFormC(const NoteToPrint& note);    // 6 rows, company block, amount boxes
-    static int rowCount(FormatFamily family);   // 6, 4, 6; 0 for the general family
+    void fillFormA(const NoteToPrint& note);  // 6 rows, amount boxes, fixed marks
+    void fillFormB(const NoteToPrint& note);  // 4 rows, dxje, ywy, kdry
+    void fillFormC(const NoteToPrint& note);  // 6 rows, company block, amount boxes
+    static int rowCount(FormatFamily family); // 6, 4, 6; 0 for the general family
 
     // The whole fill of a loaded note layout as its format name asks for: the logo rule
     // (direct print: every format; the format window: the general family and form C),

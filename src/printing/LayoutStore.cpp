@@ -1,8 +1,8 @@
 #include "printing/LayoutStore.h"
 
 #include "data/Database.h"
-#include "domain/CompanySettings.h"
 #include "data/Transaction.h"
+#include "domain/CompanySettings.h"
 
 #include <QSqlQuery>
 
@@ -46,7 +46,8 @@ std::optional<QByteArray> LayoutStore::load(const QString& name) const
 
 QByteArray LayoutStore::load(qint64 key) const
 {
-    return m_db.scalar(QStringLiteral("SELECT bc FROM bbmc WHERE 编号 = :k"), {{QStringLiteral("k"), key}}).toByteArray();
+    return m_db.scalar(QStringLiteral("SELECT bc FROM bbmc WHERE 编号 = :k"), {{QStringLiteral("k"), key}})
+        .toByteArray();
 }
 
 QString LayoutStore::nextSortKey() const
@@ -68,7 +69,8 @@ void LayoutStore::save(const QString& name, const QByteArray& layout)
         save(*key, layout);
     } else {
         m_db.insert(QStringLiteral("bbmc"),
-                    {{QStringLiteral("报表名称"), name}, {QStringLiteral("排序"), nextSortKey()},
+                    {{QStringLiteral("报表名称"), name},
+                     {QStringLiteral("排序"), nextSortKey()},
                      {QStringLiteral("bc"), layout}},
                     QStringLiteral("编号"));
     }

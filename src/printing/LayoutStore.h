@@ -17,9 +17,9 @@ class Database;
 class LayoutStore {
 public:
     struct Row {
-        qint64 key = 0;   // 编号
-        QString name;     // 报表名称
-        QString sortKey;  // 排序
+        qint64 key = 0;  // 编号
+        QString name;    // 报表名称
+        QString sortKey; // 排序
     };
 
     explicit LayoutStore(Database& db) : m_db(db) {}

@@ -99,7 +99,7 @@ QString NotePrinter::loadSaved(report::Report& report, const QString& formatName
                                    + m_db.boolLiteral(true),
                                {{QStringLiteral("c"), n.customerName}})
                        .toInt()
-        > 0;
+                   > 0;
 
     report.bindSource(report::DataSource::fromRows(QStringLiteral("xhbdbst"), header));
     QSqlQuery rows = m_db.query(QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :n ORDER BY spid"),

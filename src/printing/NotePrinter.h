@@ -15,9 +15,9 @@ class Database;
 
 // The note being entered, as the entry page shows it.
 struct CurrentNote {
-    qint64 psid = 0;          // the customer's row (cust), which carries the note's header
-    QString customerName;     // the customer whose working lines make the note
-    PrintSource source;       // number, date text, capitals, total as on the page
+    qint64 psid = 0;      // the customer's row (cust), which carries the note's header
+    QString customerName; // the customer whose working lines make the note
+    PrintSource source;   // number, date text, capitals, total as on the page
 };
 
 // Loads a stored delivery-note layout and fills it for one print source:
@@ -60,9 +60,9 @@ private:
     struct Note {
         bool saved = false;
         PrintSource source;
-        QVariantMap header;       // the cust row (current note) or the shd row (saved note)
+        QVariantMap header; // the cust row (current note) or the shd row (saved note)
         QString customerName;
-        QString savedNumber;      // saved note: 送货单号
+        QString savedNumber; // saved note: 送货单号
         bool hidePrices = false;
     };
     QString loadLayout(report::Report& report, const QString& formatName) const;

@@ -51,8 +51,8 @@ report::PlacedItem line(double x1, double y1, double x2, double y2, double width
     return item;
 }
 
-report::PlacedItem text(const QRectF& rect, const QString& value, double sizePt, report::HAlign align = report::HAlign::Left,
-                        bool bold = false)
+report::PlacedItem text(const QRectF& rect, const QString& value, double sizePt,
+                        report::HAlign align = report::HAlign::Left, bool bold = false)
 {
     report::PlacedItem item;
     item.kind = report::PlacedItem::Kind::Text;
@@ -93,7 +93,8 @@ PrinterSettings PrinterSettings::fromSettings(QSettings& settings)
     for (int i = 0; i < n; ++i) {
         settings.setArrayIndex(i);
         const QString name = settings.value(QStringLiteral("printer")).toString();
-        const QPointF offset(settings.value(QStringLiteral("x")).toDouble(), settings.value(QStringLiteral("y")).toDouble());
+        const QPointF offset(settings.value(QStringLiteral("x")).toDouble(),
+                             settings.value(QStringLiteral("y")).toDouble());
         s.setOffset(name, offset);
     }
     settings.endArray();
@@ -107,7 +108,8 @@ void PrinterSettings::writeTo(QSettings& settings) const
 {
     settings.remove(Group);
     settings.beginGroup(Group);
-    settings.setValue(QStringLiteral("target"), target == Target::PdfFolder ? QStringLiteral("pdf") : QStringLiteral("printer"));
+    settings.setValue(QStringLiteral("target"),
+                      target == Target::PdfFolder ? QStringLiteral("pdf") : QStringLiteral("printer"));
     settings.setValue(QStringLiteral("name"), printerName);
     settings.setValue(QStringLiteral("pdfFolder"), pdfFolder);
     QStringList names = offsets.keys();
@@ -173,7 +175,8 @@ report::OutputResult WorkstationPrinter::print(const report::PreparedReport& rep
     return r;
 }
 
-report::OutputResult WorkstationPrinter::printToFolder(const report::PreparedReport& report, const QString& documentName) const
+report::OutputResult WorkstationPrinter::printToFolder(const report::PreparedReport& report,
+                                                       const QString& documentName) const
 {
     const QString folder = m_settings.pdfFolder;
     if (folder.isEmpty() || !QDir().mkpath(folder))
@@ -185,7 +188,8 @@ report::OutputResult WorkstationPrinter::printToFolder(const report::PreparedRep
     // workstations sharing the folder) never write over each other.
     QString path;
     for (int n = 1; n < 10000; ++n) {
-        const QString candidate = dir.filePath(base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".pdf"));
+        const QString candidate =
+            dir.filePath(base + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".pdf"));
         QFile claim(candidate);
         if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             path = candidate;
@@ -240,13 +244,15 @@ report::PreparedReport WorkstationPrinter::testPage(const QString& printerName, 
 
     page.items << text(QRectF(70, 70, 120, 10), QStringLiteral("打印机测试页"), 18, report::HAlign::Left, true);
     page.items << text(QRectF(70, 82, 130, 6), QStringLiteral("打印机：%1").arg(printerName), 10);
-    page.items << text(QRectF(70, 89, 130, 6),
-                       QStringLiteral("偏移：水平 %1 毫米，垂直 %2 毫米").arg(millimetres(offsetMm.x()), millimetres(offsetMm.y())),
-                       10);
-    report::PlacedItem help = text(QRectF(70, 97, 125, 24),
-                                   QStringLiteral("刻度从纸的左边和上边量起，小格 1 毫米，大格 10 毫米。用尺量十字中心到纸边的距离，"
-                                                  "比 50 毫米多几毫米，就把偏移减去几毫米；少几毫米就加上几毫米。"),
-                                   9);
+    page.items << text(
+        QRectF(70, 89, 130, 6),
+        QStringLiteral("偏移：水平 %1 毫米，垂直 %2 毫米").arg(millimetres(offsetMm.x()), millimetres(offsetMm.y())),
+        10);
+    report::PlacedItem help =
+        text(QRectF(70, 97, 125, 24),
+             QStringLiteral("刻度从纸的左边和上边量起，小格 1 毫米，大格 10 毫米。用尺量十字中心到纸边的距离，"
+                            "比 50 毫米多几毫米，就把偏移减去几毫米；少几毫米就加上几毫米。"),
+             9);
     help.wordWrap = true;
     help.vAlign = report::VAlign::Top;
     page.items << help;

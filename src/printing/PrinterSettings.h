@@ -20,9 +20,9 @@ struct PrinterSettings {
     enum class Target { Printer, PdfFolder };
 
     Target target = Target::Printer;
-    QString printerName;               // empty: the layout's printer, else the system default
-    QString pdfFolder;                 // Target::PdfFolder
-    QHash<QString, QPointF> offsets;   // printer name → offset in mm (x right, y down)
+    QString printerName;             // empty: the layout's printer, else the system default
+    QString pdfFolder;               // Target::PdfFolder
+    QHash<QString, QPointF> offsets; // printer name → offset in mm (x right, y down)
 
     QPointF offsetFor(const QString& printer) const { return offsets.value(printer); }
     void setOffset(const QString& printer, const QPointF& offsetMm);

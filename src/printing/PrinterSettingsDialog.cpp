@@ -111,7 +111,8 @@ PrinterSettingsDialog::PrinterSettingsDialog(const QString& iniFile, QWidget* pa
         showOffset();
     });
     connect(m_browse, &QPushButton::clicked, this, [this] {
-        const QString folder = Prompter::current().chooseFolder(QStringLiteral("选择保存PDF文件的文件夹"), m_folder->text());
+        const QString folder =
+            Prompter::current().chooseFolder(QStringLiteral("选择保存PDF文件的文件夹"), m_folder->text());
         if (!folder.isEmpty())
             m_folder->setText(QDir::toNativeSeparators(folder));
     });
@@ -208,13 +209,14 @@ void PrinterSettingsDialog::printTestPage()
     }
     const WorkstationPrinter printer(s);
     const QString name = s.target == PrinterSettings::Target::PdfFolder ? QStringLiteral("PDF文件") : shownPrinter();
-    const report::PreparedReport page =
-        WorkstationPrinter::testPage(name, s.target == PrinterSettings::Target::PdfFolder ? QPointF() : s.offsetFor(name));
+    const report::PreparedReport page = WorkstationPrinter::testPage(
+        name, s.target == PrinterSettings::Target::PdfFolder ? QPointF() : s.offsetFor(name));
     const report::OutputResult r = printer.print(page, QStringLiteral("打印机测试页"));
     if (!r.ok)
         Prompter::current().refuse(r.error);
     else if (!r.files.isEmpty())
-        Prompter::current().inform(QStringLiteral("测试页已保存为“%1”。").arg(QDir::toNativeSeparators(r.files.first())));
+        Prompter::current().inform(
+            QStringLiteral("测试页已保存为“%1”。").arg(QDir::toNativeSeparators(r.files.first())));
     else
         Prompter::current().inform(QStringLiteral("测试页已送往打印机“%1”。").arg(name));
 }
@@ -235,7 +237,8 @@ void useWorkstationPrinter(report::ReportPreview& preview)
 {
     const WorkstationPrinter printer = WorkstationPrinter::current();
     preview.setPrintOptions(printer.optionsFor(preview.prepared()));
-    preview.setPrinterOffsets([settings = printer.settings()](const QString& name) { return settings.offsetFor(name); });
+    preview.setPrinterOffsets(
+        [settings = printer.settings()](const QString& name) { return settings.offsetFor(name); });
 }
 
 } // namespace ostrel

@@ -32,7 +32,7 @@ bool folderIsWritable(const QString& folder)
 bool known(const QString& baseName)
 {
     return baseName == ProgramLayouts::labelSheet() || baseName == ProgramLayouts::purchaseStatement()
-        || baseName == ProgramLayouts::returnsStatement();
+           || baseName == ProgramLayouts::returnsStatement();
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error)

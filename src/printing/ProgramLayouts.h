@@ -5,7 +5,9 @@
 
 namespace ostrel {
 
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 // The layout files of the program folder: the barcode label sheet "sptm" and the purchase and
 // returns statements "jhdzd" and "thdzd", each a JSON layout of the report engine named

@@ -12,8 +12,8 @@ public:
     explicit RecordPrint(Database& db) : m_db(db) {}
 
     // In one transaction: when the note (shd.rid) is 未打印, its goods leave stock
-    // (StockMoves::outForSavedNote) and the note becomes 已打印. Returns true when it did; a note in any other status is left
-    // alone. Two workstations printing the same note count its goods out once.
+    // (StockMoves::outForSavedNote) and the note becomes 已打印. Returns true when it did; a note in any other status
+    // is left alone. Two workstations printing the same note count its goods out once.
     bool markPrinted(qint64 noteKey);
 
 private:

@@ -1,8 +1,8 @@
 #include "records/BatchList.h"
 
+#include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
-#include "core/NoteStatus.h"
 #include "records/NoteStatusChange.h"
 
 namespace ostrel {
@@ -12,7 +12,9 @@ constexpr int PageSize = 200;
 const QString Ticks = QStringLiteral("note_ticks");
 } // namespace
 
-BatchList::BatchList(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db) {}
+BatchList::BatchList(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db)
+{
+}
 
 QStringList BatchList::fields()
 {
@@ -124,8 +126,8 @@ void BatchList::tickAllMatching(const QString& text)
 {
     ensureTicks();
     QStringList any;
-    for (const char* f : {"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话", "开单人员",
-                          "业务员", "录入人员", "备注"})
+    for (const char* f : {"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话",
+                          "开单人员", "业务员", "录入人员", "备注"})
         any << m_db.likeIgnoringCase(QString::fromUtf8(f), QStringLiteral("t"));
     // An empty box ticks every note; a field that is empty never matches a text.
     const QString where = text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + any.join(QStringLiteral(" OR "));

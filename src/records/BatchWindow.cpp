@@ -78,7 +78,10 @@ BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent), m_db(
     auto* status = m_status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     status->addWidget(new QLabel(QStringLiteral("  点击栏目标题可以排序"), status));
-    status->addWidget(new QLabel(QStringLiteral("删除说明：未打印状态送货单才能删除，其它状态送货单需先修改为未打印再删除！"), status), 1);
+    status->addWidget(
+        new QLabel(QStringLiteral("删除说明：未打印状态送货单才能删除，其它状态送货单需先修改为未打印再删除！"),
+                   status),
+        1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -120,8 +123,8 @@ void BatchWindow::applyChosen()
         emit notesChanged();
         return;
     }
-    const auto action = chosen < 0 || chosen > int(BatchList::Action::Delete) ? BatchList::Action::None
-                                                                            : BatchList::Action(chosen);
+    const auto action =
+        chosen < 0 || chosen > int(BatchList::Action::Delete) ? BatchList::Action::None : BatchList::Action(chosen);
     const QString refusal = m_list->apply(action, m_session);
     if (!refusal.isEmpty())
         Prompter::current().refuse(refusal);
@@ -153,7 +156,8 @@ void BatchWindow::printTicked()
     const BatchPrint::Result r = batch.run(keys, [&](int done, int total, const QString& number) {
         progress.setMaximum(total);
         if (!number.isEmpty())
-            progress.setLabelText(QStringLiteral("正在打印送货单 %1（第 %2 张，共 %3 张）").arg(number).arg(done + 1).arg(total));
+            progress.setLabelText(
+                QStringLiteral("正在打印送货单 %1（第 %2 张，共 %3 张）").arg(number).arg(done + 1).arg(total));
         progress.setValue(done); // a modal progress dialog handles events here, so 取消 is seen
         return !progress.wasCanceled();
     });
@@ -167,7 +171,8 @@ void BatchWindow::printTicked()
         m_list->untick(r.printed);
     // The result stays a while, then the window's own texts come back.
     constexpr int shown = 15000;
-    const QString done = QStringLiteral("已打印 %1 张送货单，其中 %2 张由未打印改为已打印。").arg(r.printed.size()).arg(r.counted);
+    const QString done =
+        QStringLiteral("已打印 %1 张送货单，其中 %2 张由未打印改为已打印。").arg(r.printed.size()).arg(r.counted);
     if (!r.refusal.isEmpty()) {
         m_status->clearMessage();
         Prompter::current().refuse(r.refusal);

@@ -28,7 +28,7 @@ public:
     void setPrinter(BatchPrint::Printer printer) { m_printer = std::move(printer); }
 
 public slots:
-    void toggleAll(); // "全选" / "反选"
+    void toggleAll();   // "全选" / "反选"
     void applyChosen(); // "确定&P"
     void printTicked(); // "批量打印"
 

@@ -24,13 +24,17 @@
 namespace ostrel {
 
 namespace {
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // The lines in the order the window shows them; the rest are kept but hidden.
 QStringList windowLineFields()
 {
     QStringList r;
-    for (const char* f : {"商品编号", "名称", "规格型号", "产地", "单位", "数量", "售价", "折扣", "金额", "类别", "备注"})
+    for (const char* f :
+         {"商品编号", "名称", "规格型号", "产地", "单位", "数量", "售价", "折扣", "金额", "类别", "备注"})
         r << u(f);
     for (const QString& f : NoteEditor::allLineFields()) {
         if (!r.contains(f))
@@ -247,19 +251,25 @@ void NoteEditWindow::configureGrid()
     // Only the listed columns are shown; the note's other line fields stay hidden.
     using Footer = GridColumn::FooterKind;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    m_grid->setColumns({
-        {.field = u("商品编号"), .title = u("商品编号/条码"), .width = 130, .kind = GridColumn::Kind::Ellipsis},
-        {.field = u("名称"), .title = u("品 名"), .width = 180},
-        {.field = u("规格型号"), .title = u("规格型号"), .width = 110, .footer = Footer::Text, .footerText = u("合计：")},
-        {.field = u("产地"), .title = u("产地"), .width = 70},
-        {.field = u("单位"), .title = u("单位"), .width = 50},
-        {.field = u("数量"), .title = u("数量"), .width = 70, .alignment = right, .footer = Footer::Sum},
-        {.field = u("售价"), .title = u("售价"), .width = 80, .alignment = right},
-        {.field = u("折扣"), .title = u("折扣"), .width = 60, .alignment = right},
-        {.field = u("金额"), .title = u("金额"), .width = 90, .alignment = right, .footer = Footer::Sum},
-        {.field = u("类别"), .title = u("类别"), .visible = false},
-        {.field = u("备注"), .title = u("备注"), .width = 150},
-    }, DataGrid::UnlistedColumns::Hidden);
+    m_grid->setColumns(
+        {
+            {.field = u("商品编号"), .title = u("商品编号/条码"), .width = 130, .kind = GridColumn::Kind::Ellipsis},
+            {.field = u("名称"), .title = u("品 名"), .width = 180},
+            {.field = u("规格型号"),
+             .title = u("规格型号"),
+             .width = 110,
+             .footer = Footer::Text,
+             .footerText = u("合计：")},
+            {.field = u("产地"), .title = u("产地"), .width = 70},
+            {.field = u("单位"), .title = u("单位"), .width = 50},
+            {.field = u("数量"), .title = u("数量"), .width = 70, .alignment = right, .footer = Footer::Sum},
+            {.field = u("售价"), .title = u("售价"), .width = 80, .alignment = right},
+            {.field = u("折扣"), .title = u("折扣"), .width = 60, .alignment = right},
+            {.field = u("金额"), .title = u("金额"), .width = 90, .alignment = right, .footer = Footer::Sum},
+            {.field = u("类别"), .title = u("类别"), .visible = false},
+            {.field = u("备注"), .title = u("备注"), .width = 150},
+        },
+        DataGrid::UnlistedColumns::Hidden);
     m_grid->setHint(u("双击打开商品资料，可以选择输入送货商品。"));
     m_grid->setAlternateRowColor(QColor(192, 220, 192));
     m_grid->setSortMode(DataGrid::SortMode::None);
@@ -286,9 +296,9 @@ void NoteEditWindow::fillChoices()
 {
     const BasicLists lists(m_db);
     const std::pair<const char*, QStringList> choices[] = {
-        {"送货车牌", lists.vehiclePlates()}, {"开票方式", lists.invoicingMethods()}, {"业务员", lists.salespeople()},
-        {"发货方式", lists.shippingMethods()}, {"收款方式", lists.paymentMethods()},
-        {"客户名称", NoteEditor::customerNames(m_db)},
+        {"送货车牌", lists.vehiclePlates()},  {"开票方式", lists.invoicingMethods()},
+        {"业务员", lists.salespeople()},      {"发货方式", lists.shippingMethods()},
+        {"收款方式", lists.paymentMethods()}, {"客户名称", NoteEditor::customerNames(m_db)},
     };
     for (const auto& [field, items] : choices) {
         QComboBox* c = m_combos.value(u(field));

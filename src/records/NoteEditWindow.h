@@ -32,11 +32,11 @@ public:
     ProductPickWindow* pickWindow(); // made on first use
 
 public slots:
-    void startEditing();   // "修改 &E"
-    void save();           // "保存 &S"
-    void editLines();      // line menu "修改"
-    void deleteLine();     // line menu "删除"
-    void pickProducts();   // the ellipsis of 商品编号: the product pick list in mode "xg"
+    void startEditing(); // "修改 &E"
+    void save();         // "保存 &S"
+    void editLines();    // line menu "修改"
+    void deleteLine();   // line menu "删除"
+    void pickProducts(); // the ellipsis of 商品编号: the product pick list in mode "xg"
 
 private:
     bool stillUnprinted(const QString& refusal);
@@ -60,8 +60,8 @@ private:
     QLineEdit* m_owed;
     DataGrid* m_grid;
     QMenu* m_lineMenu;
-    QHash<QString, QLineEdit*> m_edits;    // field → box
-    QHash<QString, QComboBox*> m_combos;   // field → drop-down
+    QHash<QString, QLineEdit*> m_edits;  // field → box
+    QHash<QString, QComboBox*> m_combos; // field → drop-down
     ProductPickWindow* m_pick = nullptr;
     bool m_filling = false;
 };

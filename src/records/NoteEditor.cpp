@@ -4,17 +4,20 @@
 #include "core/LineMath.h"
 #include "core/Money.h"
 #include "core/NoteNumber.h"
+#include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "data/RecordBatch.h"
 #include "data/Transaction.h"
-#include "core/NoteStatus.h"
 
 #include <QSqlQuery>
 
 namespace ostrel {
 
 namespace {
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 bool isEmpty(const QVariant& v)
 {
@@ -35,8 +38,8 @@ bool sameValue(const QVariant& a, const QVariant& b)
 // What a typed cell holds when it is written: numbers as numbers, an emptied cell as null.
 QVariant stored(const QString& field, const QVariant& v)
 {
-    static const QStringList numeric{u("数量"), u("售价"), u("折扣"), u("散数"), u("散数单价"), u("税率"),
-                                     u("含税单价"), u("税额"), u("金额"), u("单位数量")};
+    static const QStringList numeric{u("数量"), u("售价"),     u("折扣"), u("散数"), u("散数单价"),
+                                     u("税率"), u("含税单价"), u("税额"), u("金额"), u("单位数量")};
     if (!numeric.contains(field))
         return v;
     if (isEmpty(v))
@@ -50,8 +53,8 @@ QVariant stored(const QString& field, const QVariant& v)
 QStringList NoteEditor::allLineFields()
 {
     QStringList r;
-    for (const char* f : {"采购单号", "商品编号", "名称", "产地", "类别", "规格型号", "单位", "数量", "售价", "散数", "散数单价",
-                          "折扣", "税率", "含税单价", "税额", "金额", "备注", "单位数量", "散数单位"})
+    for (const char* f : {"采购单号", "商品编号", "名称", "产地", "类别", "规格型号", "单位", "数量", "售价", "散数",
+                          "散数单价", "折扣", "税率", "含税单价", "税额", "金额", "备注", "单位数量", "散数单位"})
         r << u(f);
     return r;
 }
@@ -70,8 +73,8 @@ NoteEditor::NoteEditor(Database& db, const QStringList& lineFields, QObject* par
 bool NoteEditor::load(qint64 noteKey)
 {
     m_removedKeys.clear();
-    const auto rows = noteKey == 0 ? QList<QVariantMap>{}
-                                   : m_db.rows(u("SELECT * FROM shd WHERE rid = :k"), {{u("k"), noteKey}});
+    const auto rows =
+        noteKey == 0 ? QList<QVariantMap>{} : m_db.rows(u("SELECT * FROM shd WHERE rid = :k"), {{u("k"), noteKey}});
     if (rows.isEmpty()) {
         m_key = 0;
         m_header.clear();
@@ -108,7 +111,8 @@ bool NoteEditor::isUnprinted() const
 bool NoteEditor::isUnprintedNow() const
 {
     return isLoaded()
-           && m_db.scalar(u("SELECT 状态 FROM shd WHERE rid = :k"), {{u("k"), m_key}}).toString() == NoteStatus::Unprinted;
+           && m_db.scalar(u("SELECT 状态 FROM shd WHERE rid = :k"), {{u("k"), m_key}}).toString()
+                  == NoteStatus::Unprinted;
 }
 
 // ---- header
@@ -140,9 +144,10 @@ void NoteEditor::setDeliveryDate(const QDate& date)
 bool NoteEditor::chooseCustomer(const QString& name)
 {
     setHeader(u("客户名称"), name);
-    const auto rows = m_db.rows(u("SELECT 客户编号, 送货地址, 联系电话, 手机, 联系人 FROM cust WHERE 客户名称 = :skh ORDER BY psid")
-                                    + Database::limit(1),
-                                {{u("skh"), name}});
+    const auto rows =
+        m_db.rows(u("SELECT 客户编号, 送货地址, 联系电话, 手机, 联系人 FROM cust WHERE 客户名称 = :skh ORDER BY psid")
+                      + Database::limit(1),
+                  {{u("skh"), name}});
     if (rows.isEmpty())
         return false;
     for (const char* f : {"客户编号", "送货地址", "联系电话", "手机", "联系人"})
@@ -234,8 +239,9 @@ int NoteEditor::addProducts(const QList<QVariantMap>& products)
         }
         const QVariant price = p.value(u("售价"));
         const QVariant pieces = p.value(u("单位数量"));
-        const auto loose = LineMath::loosePiecePrice(isEmpty(price) ? std::nullopt : std::optional<double>(price.toDouble()),
-                                                     isEmpty(pieces) ? std::nullopt : std::optional<double>(pieces.toDouble()));
+        const auto loose =
+            LineMath::loosePiecePrice(isEmpty(price) ? std::nullopt : std::optional<double>(price.toDouble()),
+                                      isEmpty(pieces) ? std::nullopt : std::optional<double>(pieces.toDouble()));
         if (loose)
             m_lines->setValue(row, u("散数单价"), *loose);
     }
@@ -291,13 +297,15 @@ NoteEditor::Outcome NoteEditor::write(bool header, bool totals)
         const QString number = header ? wanted : storedNumber;
         const bool renumbered = number != storedNumber;
         if (renumbered
-            && m_db.scalar(u("SELECT count(*) FROM shd WHERE 送货单号 = :n AND rid <> :k"), {{u("n"), number}, {u("k"), m_key}})
+            && m_db.scalar(u("SELECT count(*) FROM shd WHERE 送货单号 = :n AND rid <> :k"),
+                           {{u("n"), number}, {u("k"), m_key}})
                        .toInt()
                    > 0) {
             o.refusal = numberTakenText(number);
             return o;
         }
-        const bool customerChanged = header && !sameValue(m_header.value(u("客户名称")), m_original.value(u("客户名称")));
+        const bool customerChanged =
+            header && !sameValue(m_header.value(u("客户名称")), m_original.value(u("客户名称")));
         writeLines(number, customer, renumbered || customerChanged);
 
         QStringList sets;
@@ -305,7 +313,8 @@ NoteEditor::Outcome NoteEditor::write(bool header, bool totals)
         if (header) {
             int i = 0;
             for (auto it = m_header.cbegin(); it != m_header.cend(); ++it, ++i) {
-                if (it.key().compare(u("rid"), Qt::CaseInsensitive) == 0 || sameValue(it.value(), m_original.value(it.key())))
+                if (it.key().compare(u("rid"), Qt::CaseInsensitive) == 0
+                    || sameValue(it.value(), m_original.value(it.key())))
                     continue;
                 sets << u("%1 = :h%2").arg(it.key()).arg(i);
                 params.insert(u("h%1").arg(i), it.key() == u("送货单号") ? QVariant(number) : it.value());
@@ -377,7 +386,9 @@ void NoteEditor::writeLines(const QString& number, const QString& customer, bool
     for (int row = 0; row < m_lines->rowCount(); ++row) {
         if (m_lines->isNew(row)) {
             if (!idRead) {
-                nextId = m_db.scalar(u("SELECT COALESCE(MAX(id), 0) FROM shdsp WHERE 送货单号 = :n"), {{u("n"), m_loadedNumber}}).toInt();
+                nextId = m_db.scalar(u("SELECT COALESCE(MAX(id), 0) FROM shdsp WHERE 送货单号 = :n"),
+                                     {{u("n"), m_loadedNumber}})
+                             .toInt();
                 idRead = true;
             }
             QVariantMap values{{u("送货单号"), number}, {u("客户名称"), customer}, {u("id"), ++nextId}};

@@ -1,12 +1,11 @@
 #include "records/NoteStatusChange.h"
 
+#include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
-#include "core/NoteStatus.h"
 #include "domain/StockMoves.h"
 
 #include <algorithm>
-
 
 namespace ostrel {
 
@@ -28,8 +27,9 @@ void NoteStatusChange::apply(qint64 noteKey, const QString& status, const QDateT
 {
     // The previous status is read inside the transaction with the row locked, so
     // two workstations changing the same note at once move its stock once.
-    const auto rows = m_db.rows(QStringLiteral("SELECT 送货单号, 状态 FROM shd WHERE rid = :k") + m_db.sql().forUpdate(),
-                                {{QStringLiteral("k"), noteKey}});
+    const auto rows =
+        m_db.rows(QStringLiteral("SELECT 送货单号, 状态 FROM shd WHERE rid = :k") + m_db.sql().forUpdate(),
+                  {{QStringLiteral("k"), noteKey}});
     if (rows.isEmpty())
         return;
     const QString noteNumber = rows.first().value(QStringLiteral("送货单号")).toString();
@@ -43,7 +43,8 @@ void NoteStatusChange::apply(qint64 noteKey, const QString& status, const QDateT
         p.insert(QStringLiteral("qhsj"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         m_db.execute(QStringLiteral("UPDATE shd SET 状态 = :zt, 签回人员 = :qhry, 签回时间 = :qhsj WHERE rid = :k"), p);
     } else if (status == NoteStatus::Paid) {
-        m_db.execute(QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL WHERE rid = :k"), key);
+        m_db.execute(QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL WHERE rid = :k"),
+                     key);
     } else {
         m_db.execute(QStringLiteral("UPDATE shd SET 状态 = :zt WHERE rid = :k"), key);
     }
@@ -100,12 +101,16 @@ int NoteStatusChange::removeUnprinted(const QList<qint64>& noteKeys)
     int removed = 0;
     for (qint64 k : keys) {
         const QVariantMap p{{QStringLiteral("k"), k}, {QStringLiteral("wdy"), NoteStatus::Unprinted}};
-        const auto rows = m_db.rows(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k AND 状态 = :wdy") + m_db.sql().forUpdate(), p);
+        const auto rows = m_db.rows(
+            QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k AND 状态 = :wdy") + m_db.sql().forUpdate(), p);
         if (rows.isEmpty())
             continue;
         const QString noteNumber = rows.first().value(QStringLiteral("送货单号")).toString();
         // Lines go only when no other note shares the number.
-        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), noteNumber}}).toInt() == 1)
+        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"),
+                        {{QStringLiteral("n"), noteNumber}})
+                .toInt()
+            == 1)
             m_db.execute(QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :n"), {{QStringLiteral("n"), noteNumber}});
         removed += m_db.execute(QStringLiteral("DELETE FROM shd WHERE rid = :k AND 状态 = :wdy"), p);
     }

@@ -8,14 +8,17 @@
 
 namespace ostrel {
 
-RecordList::RecordList(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db), m_fields(fields()) {}
+RecordList::RecordList(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db), m_fields(fields())
+{
+}
 
 QStringList RecordList::fields()
 {
     QStringList r;
-    for (const char* f : {"选择", "日期", "送货单号", "客户名称", "状态", "总金额", "已收金额", "欠款金额", "签回人员",
-                          "签回时间", "送货车牌", "送货地址", "收款方式", "发货方式", "联系电话", "开票方式", "业务员",
-                          "录入人员", "录入时间", "客户编号", "订单号码", "备注"})
+    for (const char* f :
+         {"选择",     "日期",     "送货单号", "客户名称", "状态",     "总金额",   "已收金额", "欠款金额",
+          "签回人员", "签回时间", "送货车牌", "送货地址", "收款方式", "发货方式", "联系电话", "开票方式",
+          "业务员",   "录入人员", "录入时间", "客户编号", "订单号码", "备注"})
         r << QString::fromUtf8(f);
     return r;
 }
@@ -45,8 +48,8 @@ QList<QVariantList> RecordList::readPage(int offset, bool* more) const
     *more = false;
     if (want <= 0)
         return rows;
-    QSqlQuery q = m_db.query(selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(want + 1).arg(offset),
-                             m_statement.params);
+    QSqlQuery q =
+        m_db.query(selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(want + 1).arg(offset), m_statement.params);
     while (q.next()) {
         if (rows.size() == want) {
             *more = true;
@@ -135,9 +138,10 @@ RecordList::Totals RecordList::totals() const
     QString inner = QStringLiteral("SELECT shd.总金额 AS a, shd.已收金额 AS b, shd.欠款金额 AS c ") + from;
     if (m_statement.limit > 0)
         inner += QStringLiteral(" LIMIT %1").arg(m_statement.limit);
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT COALESCE(SUM(a), 0), COALESCE(SUM(b), 0), COALESCE(SUM(c), 0) FROM (")
-                                 + inner + QStringLiteral(") t"),
-                             quicker ? m_statement.totalsParams : m_statement.params);
+    QSqlQuery q =
+        m_db.query(QStringLiteral("SELECT COALESCE(SUM(a), 0), COALESCE(SUM(b), 0), COALESCE(SUM(c), 0) FROM (") + inner
+                       + QStringLiteral(") t"),
+                   quicker ? m_statement.totalsParams : m_statement.params);
     if (q.next()) {
         t.amount = q.value(0).toDouble();
         t.received = q.value(1).toDouble();

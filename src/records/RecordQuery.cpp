@@ -6,13 +6,16 @@
 namespace ostrel {
 
 namespace {
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 const QString NoteTieBreak = QStringLiteral("shd.rid DESC");
 
 // The smart query: parameter name and field, in the order of the query box.
 const std::pair<const char*, const char*> SmartFields[] = {
-    {"rq", "日期"},       {"sno", "送货单号"}, {"khmc", "客户名称"}, {"zt", "状态"},
+    {"rq", "日期"},       {"sno", "送货单号"},  {"khmc", "客户名称"}, {"zt", "状态"},
     {"qhry", "签回人员"}, {"shcp", "送货车牌"}, {"shdz", "送货地址"}, {"lxdh", "联系电话"},
     {"kdry", "开单人员"}, {"ywy", "业务员"},    {"lrry", "录入人员"}, {"bz", "备注"},
 };
@@ -68,10 +71,11 @@ void addIndexTerms(QStringList& terms, const QStringList& columns, const QString
 // Whether the index finds few enough rows to fetch and sort them all.
 bool fewHits(const Database& db, const QString& index, const QString& match)
 {
-    const QVariant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %1 MATCH :m LIMIT %2) t")
-                                     .arg(index)
-                                     .arg(CommonHits),
-                                 {{QStringLiteral("m"), match}});
+    const QVariant n =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT rowid FROM %1 WHERE %1 MATCH :m LIMIT %2) t")
+                      .arg(index)
+                      .arg(CommonHits),
+                  {{QStringLiteral("m"), match}});
     return n.toInt() < CommonHits;
 }
 
@@ -162,8 +166,8 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
     }
 
     const std::tuple<const QString*, const char*, const char*> boxes[] = {
-        {&f.customer, "客户名称", "skh"}, {&f.plate, "送货车牌", "scp"},    {&f.status, "状态", "szt"},
-        {&f.signedBy, "签回人员", "sqh"}, {&f.issuer, "开单人员", "skd"},  {&f.salesperson, "业务员", "syw"},
+        {&f.customer, "客户名称", "skh"}, {&f.plate, "送货车牌", "scp"},  {&f.status, "状态", "szt"},
+        {&f.signedBy, "签回人员", "sqh"}, {&f.issuer, "开单人员", "skd"}, {&f.salesperson, "业务员", "syw"},
         {&f.payment, "收款方式", "sk"},
     };
     for (const auto& [text, field, param] : boxes) {
@@ -242,7 +246,7 @@ QStringList RecordQuery::distinctValues(const Database& db, const QString& field
         return {};
     // The fields of the drop-downs are indexed: the next value after each one is a
     // single index seek, so a list of a few names costs a few seeks, not a read of every note.
-    static const QStringList indexed{u("客户名称"), u("送货车牌"), u("状态"),    u("开单人员"),
+    static const QStringList indexed{u("客户名称"), u("送货车牌"), u("状态"),     u("开单人员"),
                                      u("业务员"),   u("收款方式"), u("签回人员"), u("送货单号")};
     if (indexed.contains(field)) {
         return db.texts(u("WITH RECURSIVE v(x) AS (SELECT MIN(%1) FROM shd WHERE %1 > '' "

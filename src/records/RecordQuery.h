@@ -25,14 +25,14 @@ struct RecordFilters {
 // order and an optional cap on the rows. The record list adds the select list
 // and reads it page by page.
 struct RecordStatement {
-    QString from;        // "FROM shd …" including WHERE; fixed text with named parameters
+    QString from; // "FROM shd …" including WHERE; fixed text with named parameters
     QVariantMap params;
-    QString orderBy;     // without "ORDER BY"
-    QString tieBreak;    // keeps equal keys in one order, so pages never overlap
-    QString totalsFrom;  // the same rows by a quicker road when ordering does not matter (the sums); empty: from
+    QString orderBy;    // without "ORDER BY"
+    QString tieBreak;   // keeps equal keys in one order, so pages never overlap
+    QString totalsFrom; // the same rows by a quicker road when ordering does not matter (the sums); empty: from
     QVariantMap totalsParams;
-    int limit = 0;       // 0: every matching row
-    QString error;       // why the statement lists nothing (an unreadable date)
+    int limit = 0; // 0: every matching row
+    QString error; // why the statement lists nothing (an unreadable date)
     bool failed() const { return !error.isEmpty(); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "printing/FormatWindow.h"
 
+#include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
@@ -9,7 +10,6 @@
 #include "records/NoteCopier.h"
 #include "records/NoteEditWindow.h"
 #include "records/NoteEditor.h"
-#include "core/NoteStatus.h"
 #include "records/NoteStatusChange.h"
 #include "records/RecordList.h"
 #include "records/RecordQuery.h"
@@ -38,7 +38,10 @@
 namespace ostrel {
 
 namespace {
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 bool inside(const QWidget* w, const QWidget* ancestor)
 {
@@ -54,7 +57,7 @@ void showError(const DbError& e)
 QColor RecordsPage::statusColor(const QString& status)
 {
     static const QHash<QString, QColor> colors{
-        {NoteStatus::Unprinted, QColor(253, 208, 217)}, {NoteStatus::Printed, QColor(166, 202, 240)},
+        {NoteStatus::Unprinted, QColor(253, 208, 217)},  {NoteStatus::Printed, QColor(166, 202, 240)},
         {NoteStatus::SignedBack, QColor(210, 130, 210)}, {NoteStatus::Posted, QColor(192, 220, 192)},
         {NoteStatus::Void, QColor(128, 128, 128)},       {NoteStatus::SentOut, QColor(75, 152, 152)},
         {NoteStatus::Paid, QColor(251, 217, 81)},
@@ -63,8 +66,11 @@ QColor RecordsPage::statusColor(const QString& status)
 }
 
 RecordsPage::RecordsPage(Database& db, QWidget* parent)
-    : QWidget(parent), m_db(db), m_records(new RecordList(db, this)),
-      m_editor(new NoteEditor(db, NoteEditor::allLineFields(), this)), m_lines(m_editor->lines())
+    : QWidget(parent),
+      m_db(db),
+      m_records(new RecordList(db, this)),
+      m_editor(new NoteEditor(db, NoteEditor::allLineFields(), this)),
+      m_lines(m_editor->lines())
 {
     setObjectName(u("TabSheet7"));
     setWindowTitle(u("送货单记录"));
@@ -183,8 +189,8 @@ void RecordsPage::buildQueryBox(QWidget* box)
     connect(m_from, &QLineEdit::returnPressed, m_to, qOverload<>(&QWidget::setFocus));
 
     const std::pair<const char*, QWidget*> cells[] = {
-        {"智能查询", m_smart},   {"客户名称", m_customer}, {"日期从", m_from},       {"日期到", m_to},
-        {"付款方式", m_payment}, {"车牌", m_plate},        {"状态", m_status},       {"开单人", m_issuer},
+        {"智能查询", m_smart},     {"客户名称", m_customer}, {"日期从", m_from}, {"日期到", m_to},
+        {"付款方式", m_payment},   {"车牌", m_plate},        {"状态", m_status}, {"开单人", m_issuer},
         {"业务员", m_salesperson}, {"签回人", m_signedBy},
     };
     for (int i = 0; i < 10; ++i) {
@@ -206,8 +212,11 @@ void RecordsPage::configureRecordGrid()
         {.field = u("日期"), .title = u("日期"), .width = 110, .alignment = centre},
         {.field = u("送货单号"), .title = u("送货单号"), .width = 110, .alignment = centre},
         {.field = u("客户名称"), .title = u("客户名称"), .width = 160, .alignment = centre},
-        {.field = u("状态"), .title = u("状态"), .alignment = centre,
-         .footer = GridColumn::FooterKind::Text, .footerText = u("合计：")},
+        {.field = u("状态"),
+         .title = u("状态"),
+         .alignment = centre,
+         .footer = GridColumn::FooterKind::Text,
+         .footerText = u("合计：")},
         {.field = u("总金额"), .title = u("总金额"), .alignment = centre, .sortable = false},
         {.field = u("已收金额"), .visible = false, .sortable = false},
         {.field = u("欠款金额"), .visible = false, .sortable = false},
@@ -245,8 +254,9 @@ void RecordsPage::configureRecordGrid()
     m_statusMenu = new QMenu(this);
     m_statusMenu->setObjectName(u("editztMENU"));
     const std::pair<const char*, QString> items[] = {
-        {"MenuItem1", NoteStatus::Unprinted}, {"MenuItem2", NoteStatus::Printed}, {"MenuItem3", NoteStatus::SignedBack},
-        {"YI1", NoteStatus::Paid},            {"N17", NoteStatus::Posted},        {"N18", NoteStatus::Void},
+        {"MenuItem1", NoteStatus::Unprinted},  {"MenuItem2", NoteStatus::Printed},
+        {"MenuItem3", NoteStatus::SignedBack}, {"YI1", NoteStatus::Paid},
+        {"N17", NoteStatus::Posted},           {"N18", NoteStatus::Void},
         {"E1", NoteStatus::SentOut},
     };
     const char* const keys[] = {"W", "Y", "Q", "S", "G", "F", "E"};
@@ -320,7 +330,7 @@ void RecordsPage::openFirstList()
 void RecordsPage::fillChoiceLists()
 {
     const std::pair<FilterBox*, const char*> lists[] = {
-        {m_customer, "客户名称"}, {m_plate, "送货车牌"},    {m_status, "状态"},       {m_issuer, "开单人员"},
+        {m_customer, "客户名称"},  {m_plate, "送货车牌"},   {m_status, "状态"},       {m_issuer, "开单人员"},
         {m_salesperson, "业务员"}, {m_payment, "收款方式"}, {m_signedBy, "签回人员"},
     };
     for (const auto& [box, field] : lists)

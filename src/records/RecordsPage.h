@@ -33,21 +33,21 @@ public:
     // The signed-in user as it stands when an action runs (sign-in happens after the page is built).
     void setSessionSource(std::function<Session()> source) { m_sessionSource = std::move(source); }
 
-    void openFirstList();     // the 200 newest notes
-    void fillChoiceLists();   // the filter boxes' drop-downs
-    void buildRecordQuery();  // from the query box
-    void searchProducts();    // from the product search box
+    void openFirstList();    // the 200 newest notes
+    void fillChoiceLists();  // the filter boxes' drop-downs
+    void buildRecordQuery(); // from the query box
+    void searchProducts();   // from the product search box
     void showCustomer(const QString& name);
     void showCustomerLike(const QString& name); // the tree's search: the name as a pattern
-    void reload();            // the current statement again, e.g. after a note was saved
+    void reload();                              // the current statement again, e.g. after a note was saved
     // The company option 是否显示客户: the record grid's 送货地址 and 联系电话 columns.
     void setCustomerDetailsVisible(bool visible);
 
     void markCurrent(const QString& status);
     void deleteCurrent();
     void copyCurrent();
-    void printCurrent(); // "送货单记录打印&D": counts a 未打印 note out, then the format window
-    void openBatchWindow(); // "批量打印及处理&L"
+    void printCurrent();     // "送货单记录打印&D": counts a 未打印 note out, then the format window
+    void openBatchWindow();  // "批量打印及处理&L"
     void openModifyWindow(); // "修改送货单&E" and a double click on a note
 
     // The line grid's menu: "修改" opens the lines of a 未打印 note for editing,

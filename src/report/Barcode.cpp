@@ -9,15 +9,21 @@ namespace ostrel::report {
 
 namespace {
 
-struct SymbolDeleter { void operator()(zint_symbol* s) const { ZBarcode_Delete(s); } };
+struct SymbolDeleter {
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
 
 int symbology(BarcodeType t)
 {
     switch (t) {
-    case BarcodeType::Code128: return BARCODE_CODE128;
-    case BarcodeType::Ean13: return BARCODE_EANX;
-    case BarcodeType::Code39: return BARCODE_CODE39;
-    case BarcodeType::QrCode: return BARCODE_QRCODE;
+    case BarcodeType::Code128:
+        return BARCODE_CODE128;
+    case BarcodeType::Ean13:
+        return BARCODE_EANX;
+    case BarcodeType::Code39:
+        return BARCODE_CODE39;
+    case BarcodeType::QrCode:
+        return BARCODE_QRCODE;
     }
     return BARCODE_CODE128;
 }
@@ -83,7 +89,7 @@ BarcodeResult makeBarcode(BarcodeType type, const QString& value, const QSizeF& 
             barScaleY = (sizeMm.height() - textMm * 1.25) / barsBottom;
     }
     for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
-        if (r->colour == 8)   // white: the background shows through
+        if (r->colour == 8) // white: the background shows through
             continue;
         out.shapes.bars.append(QRectF(ox + r->x * sx, oy + r->y * barScaleY, r->width * sx, r->height * barScaleY));
     }

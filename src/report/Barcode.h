@@ -7,10 +7,9 @@
 
 namespace ostrel::report {
 
-struct BarcodeResult
-{
+struct BarcodeResult {
     BarcodeShapes shapes;
-    QString error;              // zint's message when the value cannot be encoded
+    QString error; // zint's message when the value cannot be encoded
 };
 
 // Linear symbols stretch to the rectangle; matrix symbols (QR) stay square and centred.

@@ -15,22 +15,19 @@ class QSqlQuery;
 
 namespace ostrel::report {
 
-class DataSource
-{
+class DataSource {
 public:
     DataSource() = default;
     DataSource(QString name, QStringList fields, QList<QVariantList> rows);
 
     // In-memory rows; fields are the union of the maps' keys (first-seen order, `fieldOrder` first).
-    static DataSource fromRows(const QString& name, const QList<QVariantMap>& rows,
-                               const QStringList& fieldOrder = {});
+    static DataSource fromRows(const QString& name, const QList<QVariantMap>& rows, const QStringList& fieldOrder = {});
     static DataSource fromRow(const QString& name, const QVariantMap& row);
     // Reads every remaining row of an active query (from its current position onward when
     // positioned, else from the first row). Field names are the query's column names.
     static DataSource fromQuery(const QString& name, QSqlQuery& query);
     // Field names from the horizontal header (DisplayRole), values from `role`.
-    static DataSource fromModel(const QString& name, const QAbstractItemModel& model,
-                                int role = Qt::EditRole);
+    static DataSource fromModel(const QString& name, const QAbstractItemModel& model, int role = Qt::EditRole);
 
     QString name() const { return m_name; }
     const QStringList& fields() const { return m_fields; }
@@ -51,7 +48,7 @@ private:
     QString m_name;
     QStringList m_fields;
     QList<QVariantList> m_rows;
-    QHash<QString, int> m_index;   // ASCII-lower field name -> column
+    QHash<QString, int> m_index; // ASCII-lower field name -> column
     int m_current = 0;
 };
 

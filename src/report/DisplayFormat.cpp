@@ -13,7 +13,10 @@ namespace ostrel::report {
 
 namespace {
 
-struct NumberFormat { char kind = 0; int decimals = 0; };   // 'n', 'f' or 'g'
+struct NumberFormat {
+    char kind = 0;
+    int decimals = 0;
+}; // 'n', 'f' or 'g'
 
 std::optional<NumberFormat> parseNumberFormat(const QString& format)
 {
@@ -99,8 +102,8 @@ QString formatDecimal(double v, int decimals, bool thousandsSeparators)
         intPart = all.substr(0, all.size() - decimals);
         frac = all.substr(all.size() - decimals);
     }
-    const bool isZero = intPart.find_first_not_of('0') == std::string::npos
-        && frac.find_first_not_of('0') == std::string::npos;
+    const bool isZero =
+        intPart.find_first_not_of('0') == std::string::npos && frac.find_first_not_of('0') == std::string::npos;
     QString out = QString::fromLatin1(intPart.c_str());
     if (thousandsSeparators)
         out = groupThousands(out);
@@ -133,15 +136,20 @@ QString applyDisplayFormat(const QVariant& value, const QString& format)
         if (!nf || !num)
             return valueToText(value);
         switch (nf->kind) {
-        case 'n': return formatDecimal(*num, nf->decimals, true);
-        case 'f': return formatDecimal(*num, nf->decimals, false);
-        default: return valueToText(*num);
+        case 'n':
+            return formatDecimal(*num, nf->decimals, true);
+        case 'f':
+            return formatDecimal(*num, nf->decimals, false);
+        default:
+            return valueToText(*num);
         }
     }
     const QString pattern = qtDatePattern(format);
     switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate().toString(pattern);
-    case QMetaType::QDateTime: return value.toDateTime().toString(pattern);
+    case QMetaType::QDate:
+        return value.toDate().toString(pattern);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(pattern);
     case QMetaType::QString: {
         const QString s = value.toString().trimmed();
         const QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
@@ -152,7 +160,8 @@ QString applyDisplayFormat(const QVariant& value, const QString& format)
             return d.toString(pattern);
         return value.toString();
     }
-    default: return valueToText(value);
+    default:
+        return valueToText(value);
     }
 }
 

@@ -12,16 +12,32 @@
 
 namespace ostrel::report {
 
-struct ExprNode
-{
+struct ExprNode {
     enum class Op {
-        Literal, Field, Variable, Call, Aggregate, Neg, Not,
-        Add, Sub, Mul, Div, Eq, Ne, Lt, Gt, Le, Ge, And, Or,
+        Literal,
+        Field,
+        Variable,
+        Call,
+        Aggregate,
+        Neg,
+        Not,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        Eq,
+        Ne,
+        Lt,
+        Gt,
+        Le,
+        Ge,
+        And,
+        Or,
     };
     Op op = Op::Literal;
     QVariant value;
-    QString a;      // field: source; variable/call/aggregate: name
-    QString b;      // field: field name; aggregate: band name
+    QString a; // field: source; variable/call/aggregate: name
+    QString b; // field: field name; aggregate: band name
     std::vector<std::unique_ptr<ExprNode>> kids;
 };
 
@@ -49,10 +65,11 @@ bool isAggregateName(const QString& upper)
     return upper == u"SUM" || upper == u"COUNT" || upper == u"AVG" || upper == u"MIN" || upper == u"MAX";
 }
 
-struct ParseError { QString message; };
+struct ParseError {
+    QString message;
+};
 
-class Parser
-{
+class Parser {
 public:
     explicit Parser(const QString& text) : s(text) {}
 
@@ -135,10 +152,12 @@ private:
     Node parseCompare()
     {
         Node l = parseAdd();
-        struct { const char16_t* tok; ExprNode::Op op; } ops[] = {
-            {u"<>", ExprNode::Op::Ne}, {u"!=", ExprNode::Op::Ne}, {u"<=", ExprNode::Op::Le},
-            {u">=", ExprNode::Op::Ge}, {u"==", ExprNode::Op::Eq}, {u"=", ExprNode::Op::Eq},
-            {u"<", ExprNode::Op::Lt},  {u">", ExprNode::Op::Gt},
+        struct {
+            const char16_t* tok;
+            ExprNode::Op op;
+        } ops[] = {
+            {u"<>", ExprNode::Op::Ne}, {u"!=", ExprNode::Op::Ne}, {u"<=", ExprNode::Op::Le}, {u">=", ExprNode::Op::Ge},
+            {u"==", ExprNode::Op::Eq}, {u"=", ExprNode::Op::Eq},  {u"<", ExprNode::Op::Lt},  {u">", ExprNode::Op::Gt},
         };
         for (const auto& o : ops) {
             if (take(QStringView(o.tok)))
@@ -215,8 +234,7 @@ private:
     }
 
     // Nesting is bounded so a runaway layout text cannot exhaust the stack.
-    struct DepthGuard
-    {
+    struct DepthGuard {
         explicit DepthGuard(int& d) : depth(d)
         {
             if (++depth > 200)
@@ -302,8 +320,7 @@ private:
                 auto n = makeNode(ExprNode::Op::Aggregate);
                 n->a = upper;
                 // The last argument names the band when it is a bare name: SUM(x, Lines), COUNT(Lines).
-                if (!args.empty() && args.back()->op == ExprNode::Op::Variable
-                    && !args.back()->a.endsWith(u'#')
+                if (!args.empty() && args.back()->op == ExprNode::Op::Variable && !args.back()->a.endsWith(u'#')
                     && (upper == u"COUNT" || args.size() == 2)) {
                     n->b = args.back()->a;
                     args.pop_back();
@@ -333,16 +350,26 @@ private:
 bool isNumberType(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
     }
 }
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool truthy(const QVariant& v)
 {
@@ -359,8 +386,8 @@ bool truthy(const QVariant& v)
 int compareValues(const QVariant& l, const QVariant& r)
 {
     const auto ln = toNumber(l), rn = toNumber(r);
-    const bool numeric = (isNumberType(l) || isNumberType(r) || (isNull(l) != isNull(r)))
-        && (ln || isNull(l)) && (rn || isNull(r));
+    const bool numeric =
+        (isNumberType(l) || isNumberType(r) || (isNull(l) != isNull(r))) && (ln || isNull(l)) && (rn || isNull(r));
     if (numeric) {
         const double a = ln.value_or(0), b = rn.value_or(0);
         return a < b ? -1 : (a > b ? 1 : 0);
@@ -381,14 +408,18 @@ QVariant arithmetic(ExprNode::Op op, const QVariant& l, const QVariant& r, EvalC
         return {};
     }
     switch (op) {
-    case ExprNode::Op::Add: return *a + *b;
-    case ExprNode::Op::Sub: return *a - *b;
-    case ExprNode::Op::Mul: return *a * *b;
+    case ExprNode::Op::Add:
+        return *a + *b;
+    case ExprNode::Op::Sub:
+        return *a - *b;
+    case ExprNode::Op::Mul:
+        return *a * *b;
     case ExprNode::Op::Div:
         if (*b == 0.0)
-            return {};   // shown empty, like a missing value
+            return {}; // shown empty, like a missing value
         return *a / *b;
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -427,10 +458,14 @@ QVariant evaluateNode(const ExprNode* n, EvalContext& ctx)
         QVariant v = ctx.callFunction(n->a, args, &found);
         if (found)
             return v;
-        if (upper == u"UPPERCASE" && args.size() == 1) return valueToText(args[0]).toUpper();
-        if (upper == u"LOWERCASE" && args.size() == 1) return valueToText(args[0]).toLower();
-        if (upper == u"TRIM" && args.size() == 1) return valueToText(args[0]).trimmed();
-        if (upper == u"LENGTH" && args.size() == 1) return double(valueToText(args[0]).size());
+        if (upper == u"UPPERCASE" && args.size() == 1)
+            return valueToText(args[0]).toUpper();
+        if (upper == u"LOWERCASE" && args.size() == 1)
+            return valueToText(args[0]).toLower();
+        if (upper == u"TRIM" && args.size() == 1)
+            return valueToText(args[0]).trimmed();
+        if (upper == u"LENGTH" && args.size() == 1)
+            return double(valueToText(args[0]).size());
         if (upper == u"ROUND" && (args.size() == 1 || args.size() == 2)) {
             const auto v0 = toNumber(args[0]);
             if (!v0)
@@ -471,20 +506,29 @@ QVariant evaluateNode(const ExprNode* n, EvalContext& ctx)
     case Op::Add: {
         // Text joins; numbers add. A null side counts as empty text or as zero.
         const bool text = (!isNull(l) && !isNumberType(l) && l.typeId() != QMetaType::Bool)
-            || (!isNull(r) && !isNumberType(r) && r.typeId() != QMetaType::Bool);
+                          || (!isNull(r) && !isNumberType(r) && r.typeId() != QMetaType::Bool);
         if (text)
             return QVariant(valueToText(l) + valueToText(r));
         return arithmetic(Op::Add, l, r, ctx);
     }
-    case Op::Sub: case Op::Mul: case Op::Div:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
         return arithmetic(n->op, l, r, ctx);
-    case Op::Eq: return compareValues(l, r) == 0;
-    case Op::Ne: return compareValues(l, r) != 0;
-    case Op::Lt: return compareValues(l, r) < 0;
-    case Op::Gt: return compareValues(l, r) > 0;
-    case Op::Le: return compareValues(l, r) <= 0;
-    case Op::Ge: return compareValues(l, r) >= 0;
-    default: return {};
+    case Op::Eq:
+        return compareValues(l, r) == 0;
+    case Op::Ne:
+        return compareValues(l, r) != 0;
+    case Op::Lt:
+        return compareValues(l, r) < 0;
+    case Op::Gt:
+        return compareValues(l, r) > 0;
+    case Op::Le:
+        return compareValues(l, r) <= 0;
+    case Op::Ge:
+        return compareValues(l, r) >= 0;
+    default:
+        return {};
     }
 }
 
@@ -597,7 +641,7 @@ TextTemplate TextTemplate::parse(const QString& text)
                 if (e->isValid())
                     t.m_parts.push_back({QString(), e});
                 else
-                    t.m_parts.push_back({text.mid(i, close - i + 1), e});   // shown as written
+                    t.m_parts.push_back({text.mid(i, close - i + 1), e}); // shown as written
                 i = close + 1;
                 continue;
             }

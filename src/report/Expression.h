@@ -13,8 +13,8 @@
 #include <QVariant>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ostrel::report {
@@ -24,8 +24,7 @@ using ReportFunction = std::function<QVariant(const QVariantList& args)>;
 struct ExprNode;
 
 // What an expression can ask of the report being prepared.
-class EvalContext
-{
+class EvalContext {
 public:
     virtual ~EvalContext() = default;
     // Value of a field of the source's current row; `ok` false when source or field is unknown.
@@ -41,8 +40,7 @@ public:
 };
 
 // A parsed expression. Evaluation never throws: errors become null values plus a warning.
-class Expression
-{
+class Expression {
 public:
     Expression();
     ~Expression();
@@ -69,8 +67,7 @@ private:
 QVariant evaluateNode(const ExprNode* node, EvalContext& ctx);
 
 // Literal text with [expression] parts; brackets nest ("[IIF([a."x"] > 0, 'y', 'n')]").
-class TextTemplate
-{
+class TextTemplate {
 public:
     static TextTemplate parse(const QString& text);
 
@@ -85,7 +82,10 @@ public:
     QStringList errors() const;
 
 private:
-    struct Part { QString literal; std::shared_ptr<Expression> expr; };
+    struct Part {
+        QString literal;
+        std::shared_ptr<Expression> expr;
+    };
     std::vector<Part> m_parts;
 };
 

@@ -10,9 +10,9 @@
 namespace ostrel::report {
 
 LayoutError::LayoutError(const QString& source, const QString& reason)
-    : std::runtime_error(QStringLiteral("Layout %1: %2").arg(source, reason).toStdString())
-    , m_source(source)
-    , m_reason(reason)
+    : std::runtime_error(QStringLiteral("Layout %1: %2").arg(source, reason).toStdString()),
+      m_source(source),
+      m_reason(reason)
 {
 }
 
@@ -46,7 +46,10 @@ QRectF PageSetup::contentRectMm() const
 
 namespace {
 
-struct NamePair { BandKind kind; const char* name; };
+struct NamePair {
+    BandKind kind;
+    const char* name;
+};
 constexpr NamePair bandNames[] = {
     {BandKind::ReportTitle, "reportTitle"},   {BandKind::PageHeader, "pageHeader"},
     {BandKind::ColumnHeader, "columnHeader"}, {BandKind::MasterData, "masterData"},
@@ -54,26 +57,37 @@ constexpr NamePair bandNames[] = {
     {BandKind::PageFooter, "pageFooter"},     {BandKind::Overlay, "overlay"},
 };
 
-struct BarcodePair { BarcodeType type; const char* name; };
+struct BarcodePair {
+    BarcodeType type;
+    const char* name;
+};
 constexpr BarcodePair barcodeNames[] = {
-    {BarcodeType::Code128, "code128"}, {BarcodeType::Ean13, "ean13"},
-    {BarcodeType::Code39, "code39"},   {BarcodeType::QrCode, "qr"},
+    {BarcodeType::Code128, "code128"},
+    {BarcodeType::Ean13, "ean13"},
+    {BarcodeType::Code39, "code39"},
+    {BarcodeType::QrCode, "qr"},
 };
 
-struct KindPair { ObjectKind kind; const char* name; };
+struct KindPair {
+    ObjectKind kind;
+    const char* name;
+};
 constexpr KindPair objectKinds[] = {
-    {ObjectKind::Text, "text"},       {ObjectKind::Picture, "picture"},
-    {ObjectKind::Barcode, "barcode"}, {ObjectKind::Line, "line"},
-    {ObjectKind::Rectangle, "rectangle"},
+    {ObjectKind::Text, "text"}, {ObjectKind::Picture, "picture"},     {ObjectKind::Barcode, "barcode"},
+    {ObjectKind::Line, "line"}, {ObjectKind::Rectangle, "rectangle"},
 };
 
 QString hAlignName(HAlign a)
 {
     switch (a) {
-    case HAlign::Left: return QStringLiteral("left");
-    case HAlign::Center: return QStringLiteral("center");
-    case HAlign::Right: return QStringLiteral("right");
-    case HAlign::Justify: return QStringLiteral("justify");
+    case HAlign::Left:
+        return QStringLiteral("left");
+    case HAlign::Center:
+        return QStringLiteral("center");
+    case HAlign::Right:
+        return QStringLiteral("right");
+    case HAlign::Justify:
+        return QStringLiteral("justify");
     }
     return {};
 }
@@ -81,9 +95,12 @@ QString hAlignName(HAlign a)
 QString vAlignName(VAlign a)
 {
     switch (a) {
-    case VAlign::Top: return QStringLiteral("top");
-    case VAlign::Center: return QStringLiteral("center");
-    case VAlign::Bottom: return QStringLiteral("bottom");
+    case VAlign::Top:
+        return QStringLiteral("top");
+    case VAlign::Center:
+        return QStringLiteral("center");
+    case VAlign::Bottom:
+        return QStringLiteral("bottom");
     }
     return {};
 }
@@ -96,8 +113,7 @@ QString colorText(const QColor& c)
 }
 
 // Reads one layout; every failure throws with a path-like location inside the document.
-class Reader
-{
+class Reader {
 public:
     explicit Reader(QString source) : m_source(std::move(source)) {}
 
@@ -196,8 +212,8 @@ public:
         }
         if (!known)
             fail(at, QStringLiteral("unknown object type \"%1\"").arg(kind));
-        obj.rect = QRectF(number(o, "x", 0, at), number(o, "y", 0, at), length(o, "width", 0, at),
-                          length(o, "height", 0, at));
+        obj.rect =
+            QRectF(number(o, "x", 0, at), number(o, "y", 0, at), length(o, "width", 0, at), length(o, "height", 0, at));
         obj.text = string(o, "text", at);
         if (o.contains(QLatin1String("font"))) {
             if (!o.value(QLatin1String("font")).isObject())
@@ -216,16 +232,25 @@ public:
             obj.frame.color = color(f, "color", Qt::black, at);
         }
         const QString ha = string(o, "hAlign", at, QStringLiteral("left"));
-        if (ha == u"left") obj.hAlign = HAlign::Left;
-        else if (ha == u"center") obj.hAlign = HAlign::Center;
-        else if (ha == u"right") obj.hAlign = HAlign::Right;
-        else if (ha == u"justify") obj.hAlign = HAlign::Justify;
-        else fail(at, QStringLiteral("unknown hAlign \"%1\"").arg(ha));
+        if (ha == u"left")
+            obj.hAlign = HAlign::Left;
+        else if (ha == u"center")
+            obj.hAlign = HAlign::Center;
+        else if (ha == u"right")
+            obj.hAlign = HAlign::Right;
+        else if (ha == u"justify")
+            obj.hAlign = HAlign::Justify;
+        else
+            fail(at, QStringLiteral("unknown hAlign \"%1\"").arg(ha));
         const QString va = string(o, "vAlign", at, QStringLiteral("top"));
-        if (va == u"top") obj.vAlign = VAlign::Top;
-        else if (va == u"center") obj.vAlign = VAlign::Center;
-        else if (va == u"bottom") obj.vAlign = VAlign::Bottom;
-        else fail(at, QStringLiteral("unknown vAlign \"%1\"").arg(va));
+        if (va == u"top")
+            obj.vAlign = VAlign::Top;
+        else if (va == u"center")
+            obj.vAlign = VAlign::Center;
+        else if (va == u"bottom")
+            obj.vAlign = VAlign::Bottom;
+        else
+            fail(at, QStringLiteral("unknown vAlign \"%1\"").arg(va));
         obj.wordWrap = boolean(o, "wordWrap", false, at);
         obj.visible = boolean(o, "visible", true, at);
         obj.printable = boolean(o, "printable", true, at);
@@ -248,8 +273,8 @@ public:
     {
         Band b;
         b.name = string(o, "name", QStringLiteral("band %1").arg(index + 1));
-        const QString where = b.name.isEmpty() ? QStringLiteral("band %1").arg(index + 1)
-                                               : QStringLiteral("band \"%1\"").arg(b.name);
+        const QString where =
+            b.name.isEmpty() ? QStringLiteral("band %1").arg(index + 1) : QStringLiteral("band \"%1\"").arg(b.name);
         const QString type = string(o, "type", where);
         auto kind = bandKindFromName(type);
         if (!kind)
@@ -369,9 +394,12 @@ QJsonObject objectToJson(const LayoutObject& o)
         QJsonObject f;
         f[u"family"] = o.font.family;
         f[u"size"] = o.font.sizePt;
-        if (o.font.bold) f[u"bold"] = true;
-        if (o.font.italic) f[u"italic"] = true;
-        if (o.font.underline) f[u"underline"] = true;
+        if (o.font.bold)
+            f[u"bold"] = true;
+        if (o.font.italic)
+            f[u"italic"] = true;
+        if (o.font.underline)
+            f[u"underline"] = true;
         j[u"font"] = f;
     }
     if (o.color != QColor(Qt::black))
@@ -388,16 +416,24 @@ QJsonObject objectToJson(const LayoutObject& o)
         f[u"color"] = colorText(o.frame.color);
         j[u"frame"] = f;
     }
-    if (o.hAlign != HAlign::Left) j[u"hAlign"] = hAlignName(o.hAlign);
-    if (o.vAlign != VAlign::Top) j[u"vAlign"] = vAlignName(o.vAlign);
-    if (o.wordWrap) j[u"wordWrap"] = true;
-    if (!o.visible) j[u"visible"] = false;
-    if (!o.printable) j[u"printable"] = false;
-    if (!o.displayFormat.isEmpty()) j[u"format"] = o.displayFormat;
+    if (o.hAlign != HAlign::Left)
+        j[u"hAlign"] = hAlignName(o.hAlign);
+    if (o.vAlign != VAlign::Top)
+        j[u"vAlign"] = vAlignName(o.vAlign);
+    if (o.wordWrap)
+        j[u"wordWrap"] = true;
+    if (!o.visible)
+        j[u"visible"] = false;
+    if (!o.printable)
+        j[u"printable"] = false;
+    if (!o.displayFormat.isEmpty())
+        j[u"format"] = o.displayFormat;
     if (o.kind == ObjectKind::Line || o.kind == ObjectKind::Rectangle)
         j[u"lineWidth"] = o.lineWidthMm;
-    if (!o.picture.isEmpty()) j[u"picture"] = QString::fromLatin1(o.picture.toBase64());
-    if (o.kind == ObjectKind::Picture && !o.keepAspect) j[u"keepAspect"] = false;
+    if (!o.picture.isEmpty())
+        j[u"picture"] = QString::fromLatin1(o.picture.toBase64());
+    if (o.kind == ObjectKind::Picture && !o.keepAspect)
+        j[u"keepAspect"] = false;
     if (o.kind == ObjectKind::Barcode) {
         j[u"barcodeType"] = barcodeTypeName(o.barcodeType);
         j[u"showText"] = o.barcodeShowText;
@@ -453,7 +489,8 @@ QJsonObject Layout::toJsonObject() const
             jb[u"canGrow"] = true;
         if (b.kind == BandKind::MasterData) {
             jb[u"source"] = b.source;
-            if (b.fixedRows > 0) jb[u"fixedRows"] = b.fixedRows;
+            if (b.fixedRows > 0)
+                jb[u"fixedRows"] = b.fixedRows;
             if (b.columns > 1) {
                 jb[u"columns"] = b.columns;
                 jb[u"columnWidth"] = b.columnWidthMm;

@@ -41,13 +41,12 @@ namespace ostrel::report {
 
 // Raised (or returned as a message) when a layout cannot be read: the message names the source
 // (file path or the caller's label such as a format name) so the user knows which layout is broken.
-class LayoutError : public std::runtime_error
-{
+class LayoutError : public std::runtime_error {
 public:
     LayoutError(const QString& source, const QString& reason);
     QString source() const { return m_source; }
     QString reason() const { return m_reason; }
-    QString message() const;   // "Layout <source>: <reason>"
+    QString message() const; // "Layout <source>: <reason>"
 
 private:
     QString m_source;
@@ -55,8 +54,7 @@ private:
 };
 
 // A font as stored in a layout; size in points.
-struct FontSpec
-{
+struct FontSpec {
     QString family = QStringLiteral("Noto Sans CJK SC");
     double sizePt = 10.0;
     bool bold = false;
@@ -67,8 +65,7 @@ struct FontSpec
 };
 
 // Frame lines drawn around an object's rectangle.
-struct Frame
-{
+struct Frame {
     bool left = false;
     bool top = false;
     bool right = false;
@@ -91,63 +88,60 @@ enum class BarcodeType { Code128, Ean13, Code39, QrCode };
 // One object on a band. Position is relative to the band's top-left corner, in millimetres.
 // For a line, the line runs from rect.topLeft() to rect.bottomRight() (a zero width or height
 // gives a vertical or horizontal line).
-struct LayoutObject
-{
+struct LayoutObject {
     QString name;
     ObjectKind kind = ObjectKind::Text;
-    QRectF rect;                      // mm, relative to the band
-    QString text;                     // text: literal text with [expressions]; barcode: value expression;
-                                      // picture: optional [expression] giving image bytes
+    QRectF rect;  // mm, relative to the band
+    QString text; // text: literal text with [expressions]; barcode: value expression;
+                  // picture: optional [expression] giving image bytes
     FontSpec font;
-    QColor color = Qt::black;         // text colour, or line colour for lines and rectangles
-    QColor background;                // invalid = transparent
+    QColor color = Qt::black; // text colour, or line colour for lines and rectangles
+    QColor background;        // invalid = transparent
     Frame frame;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = false;
-    bool visible = true;              // hidden objects are not placed at all
-    bool printable = true;            // non-printable objects show in preview only
-    QString displayFormat;            // "%2.2n", "%2.0f", "%g", or a date pattern such as "yyyy-MM-dd"
-    double lineWidthMm = 0.2;         // lines and rectangles
-    QByteArray picture;               // encoded image (PNG/JPEG bytes) for pictures
-    bool keepAspect = true;           // pictures
+    bool visible = true;      // hidden objects are not placed at all
+    bool printable = true;    // non-printable objects show in preview only
+    QString displayFormat;    // "%2.2n", "%2.0f", "%g", or a date pattern such as "yyyy-MM-dd"
+    double lineWidthMm = 0.2; // lines and rectangles
+    QByteArray picture;       // encoded image (PNG/JPEG bytes) for pictures
+    bool keepAspect = true;   // pictures
     BarcodeType barcodeType = BarcodeType::Code128;
-    bool barcodeShowText = true;      // human-readable text under linear barcodes
+    bool barcodeShowText = true; // human-readable text under linear barcodes
 
     bool operator==(const LayoutObject&) const = default;
 };
 
 enum class BandKind {
-    ReportTitle,    // once, at the top of the first page
-    PageHeader,     // top of every page
-    ColumnHeader,   // above the data rows, repeated on every page that continues the rows
-    MasterData,     // once per row of its data source
-    MasterFooter,   // once after the rows of the master band before it
-    Summary,        // once, after all data
-    PageFooter,     // bottom of every page; its space is reserved first
-    Overlay,        // drawn over every page, positioned from the top-left margin corner
+    ReportTitle,  // once, at the top of the first page
+    PageHeader,   // top of every page
+    ColumnHeader, // above the data rows, repeated on every page that continues the rows
+    MasterData,   // once per row of its data source
+    MasterFooter, // once after the rows of the master band before it
+    Summary,      // once, after all data
+    PageFooter,   // bottom of every page; its space is reserved first
+    Overlay,      // drawn over every page, positioned from the top-left margin corner
 };
 
-struct Band
-{
+struct Band {
     QString name;
     BandKind kind = BandKind::MasterData;
     double heightMm = 10.0;
     // Master data only:
-    QString source;                   // name of the bound row list
-    bool canGrow = false;             // rows grow to fit word-wrapped text
-    int fixedRows = 0;                // > 0: exactly this many rows per page, blank rows pad the rest
-    int columns = 1;                  // > 1: cells placed across, then down (label sheets)
-    double columnWidthMm = 0.0;       // width of one cell; 0 = page width / columns
-    double columnGapMm = 0.0;         // space between cells
+    QString source;             // name of the bound row list
+    bool canGrow = false;       // rows grow to fit word-wrapped text
+    int fixedRows = 0;          // > 0: exactly this many rows per page, blank rows pad the rest
+    int columns = 1;            // > 1: cells placed across, then down (label sheets)
+    double columnWidthMm = 0.0; // width of one cell; 0 = page width / columns
+    double columnGapMm = 0.0;   // space between cells
     QList<LayoutObject> objects;
 
     bool operator==(const Band&) const = default;
 };
 
-struct PageSetup
-{
-    double widthMm = 210.0;           // paper as given (portrait); custom sizes allowed
+struct PageSetup {
+    double widthMm = 210.0; // paper as given (portrait); custom sizes allowed
     double heightMm = 297.0;
     bool landscape = false;
     double marginLeftMm = 10.0;
@@ -155,8 +149,8 @@ struct PageSetup
     double marginRightMm = 10.0;
     double marginBottomMm = 10.0;
     int copies = 1;
-    QString printerName;              // empty = the workstation's default printer
-    QByteArray background;            // scan of a pre-printed form: preview and designer only
+    QString printerName;   // empty = the workstation's default printer
+    QByteArray background; // scan of a pre-printed form: preview and designer only
 
     // Paper size after orientation.
     double pageWidthMm() const { return landscape ? heightMm : widthMm; }
@@ -167,8 +161,7 @@ struct PageSetup
 };
 
 // The whole layout. Object names are unique ignoring ASCII letter case (empty names allowed).
-struct Layout
-{
+struct Layout {
     static constexpr int FormatVersion = 1;
     static constexpr const char* FormatTag = "ostrel-report";
 

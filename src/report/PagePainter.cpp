@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -22,15 +22,29 @@ QTextOption textOption(HAlign h, VAlign v, bool wrap)
 {
     Qt::Alignment a;
     switch (h) {
-    case HAlign::Left: a = Qt::AlignLeft; break;
-    case HAlign::Center: a = Qt::AlignHCenter; break;
-    case HAlign::Right: a = Qt::AlignRight; break;
-    case HAlign::Justify: a = Qt::AlignJustify; break;
+    case HAlign::Left:
+        a = Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        a = Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        a = Qt::AlignRight;
+        break;
+    case HAlign::Justify:
+        a = Qt::AlignJustify;
+        break;
     }
     switch (v) {
-    case VAlign::Top: a |= Qt::AlignTop; break;
-    case VAlign::Center: a |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: a |= Qt::AlignBottom; break;
+    case VAlign::Top:
+        a |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        a |= Qt::AlignVCenter;
+        break;
+    case VAlign::Bottom:
+        a |= Qt::AlignBottom;
+        break;
     }
     QTextOption o(a);
     o.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -59,7 +73,10 @@ QImage& referenceDevice()
     return img;
 }
 
-QColor opaqueOr(const QColor& c, const QColor& def) { return c.isValid() ? c : def; }
+QColor opaqueOr(const QColor& c, const QColor& def)
+{
+    return c.isValid() ? c : def;
+}
 
 void drawFrame(QPainter& p, const QRectF& r, const Frame& f, double s)
 {
@@ -68,10 +85,14 @@ void drawFrame(QPainter& p, const QRectF& r, const Frame& f, double s)
     QPen pen(opaqueOr(f.color, Qt::black), std::max(0.0, f.widthMm * s));
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
-    if (f.left) p.drawLine(QLineF(r.topLeft(), r.bottomLeft()));
-    if (f.top) p.drawLine(QLineF(r.topLeft(), r.topRight()));
-    if (f.right) p.drawLine(QLineF(r.topRight(), r.bottomRight()));
-    if (f.bottom) p.drawLine(QLineF(r.bottomLeft(), r.bottomRight()));
+    if (f.left)
+        p.drawLine(QLineF(r.topLeft(), r.bottomLeft()));
+    if (f.top)
+        p.drawLine(QLineF(r.topLeft(), r.topRight()));
+    if (f.right)
+        p.drawLine(QLineF(r.topRight(), r.bottomRight()));
+    if (f.bottom)
+        p.drawLine(QLineF(r.bottomLeft(), r.bottomRight()));
 }
 
 } // namespace
@@ -221,8 +242,10 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& 
                 const QFontMetricsF fm(f, p.device());
                 const double w = fm.horizontalAdvance(t.text);
                 double x = t.base.x() * s;
-                if (t.align == 0) x -= w / 2;
-                else if (t.align == 2) x -= w;
+                if (t.align == 0)
+                    x -= w / 2;
+                else if (t.align == 2)
+                    x -= w;
                 p.drawText(QPointF(x, t.base.y() * s), t.text);
             }
             p.restore();

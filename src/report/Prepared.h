@@ -15,25 +15,28 @@
 namespace ostrel::report {
 
 // Barcode drawn as vector shapes in millimetres relative to the item's rectangle.
-struct BarcodeShapes
-{
+struct BarcodeShapes {
     // Text on a baseline point; align 0 centres on it, 1 starts at it, 2 ends at it.
-    struct Text { QPointF base; double sizeMm = 0; QString text; int align = 0; };
-    QList<QRectF> bars;         // filled rectangles
-    QList<QPolygonF> hexagons;  // filled hexagons (MaxiCode-like symbols)
-    QList<QRectF> discs;        // filled circles by bounding box
-    QList<Text> texts;          // human-readable text
+    struct Text {
+        QPointF base;
+        double sizeMm = 0;
+        QString text;
+        int align = 0;
+    };
+    QList<QRectF> bars;        // filled rectangles
+    QList<QPolygonF> hexagons; // filled hexagons (MaxiCode-like symbols)
+    QList<QRectF> discs;       // filled circles by bounding box
+    QList<Text> texts;         // human-readable text
     bool isEmpty() const { return bars.isEmpty() && hexagons.isEmpty() && discs.isEmpty(); }
 };
 
-struct PlacedItem
-{
+struct PlacedItem {
     enum class Kind { Text, Picture, Barcode, Line, Rectangle };
 
     Kind kind = Kind::Text;
     QString objectName;
-    QRectF rect;                // mm on the page
-    bool printable = true;      // false: preview only
+    QRectF rect;           // mm on the page
+    bool printable = true; // false: preview only
 
     // Text (also frame and background for text, pictures and rectangles)
     QString text;
@@ -45,18 +48,17 @@ struct PlacedItem
     VAlign vAlign = VAlign::Top;
     bool wordWrap = false;
 
-    QImage image;               // pictures
+    QImage image; // pictures
     bool keepAspect = true;
 
-    QLineF line;                // lines, mm on the page
-    double lineWidthMm = 0.2;   // lines and rectangle outlines
+    QLineF line;              // lines, mm on the page
+    double lineWidthMm = 0.2; // lines and rectangle outlines
 
-    BarcodeShapes barcode;      // barcodes
+    BarcodeShapes barcode; // barcodes
     QString barcodeValue;
 };
 
-struct PreparedPage
-{
+struct PreparedPage {
     double widthMm = 210;
     double heightMm = 297;
     QList<PlacedItem> items;
@@ -68,11 +70,10 @@ struct PreparedPage
     QStringList textsOf(const QString& name) const;
 };
 
-struct PreparedReport
-{
+struct PreparedReport {
     QList<PreparedPage> pages;
-    PageSetup page;             // paper, copies, printer and form background of the layout
-    QStringList warnings;       // unknown sources or fields, bad barcode values...
+    PageSetup page;       // paper, copies, printer and form background of the layout
+    QStringList warnings; // unknown sources or fields, bad barcode values...
 
     bool isEmpty() const { return pages.isEmpty(); }
 };

@@ -150,11 +150,16 @@ Layout Report::effectiveLayout() const
             const auto it = m_overrides.constFind(asciiLower(obj.name));
             if (it == m_overrides.cend())
                 continue;
-            if (it->text) obj.text = *it->text;
-            if (it->barcodeValue) obj.text = *it->barcodeValue;
-            if (it->visible) obj.visible = *it->visible;
-            if (it->printable) obj.printable = *it->printable;
-            if (it->format) obj.displayFormat = *it->format;
+            if (it->text)
+                obj.text = *it->text;
+            if (it->barcodeValue)
+                obj.text = *it->barcodeValue;
+            if (it->visible)
+                obj.visible = *it->visible;
+            if (it->printable)
+                obj.printable = *it->printable;
+            if (it->format)
+                obj.displayFormat = *it->format;
             const auto pic = m_pictureOverrides.constFind(asciiLower(obj.name));
             if (pic != m_pictureOverrides.cend()) {
                 QBuffer buf(&obj.picture);
@@ -205,16 +210,14 @@ constexpr double eps = 1e-6;
 
 // Lays one report out. Implements the expression context: which row each source is on, which
 // page is being filled, which rows of a band have been placed on it.
-class Engine : public EvalContext
-{
+class Engine : public EvalContext {
 public:
-    struct Inputs
-    {
+    struct Inputs {
         const Layout* layout;
         const QList<DataSource>* sources;
         const QHash<QString, ReportFunction>* functions;
-        QSet<QString> literalTexts;              // ASCII-lower names whose text is shown as given
-        QHash<QString, QImage> pictures;         // ASCII-lower name -> picture set at run time
+        QSet<QString> literalTexts;      // ASCII-lower names whose text is shown as given
+        QHash<QString, QImage> pictures; // ASCII-lower name -> picture set at run time
     };
 
     Engine(const Inputs& in, int totalPages) : m_in(in), m_totalPages(totalPages)
@@ -379,7 +382,10 @@ public:
     }
 
 private:
-    struct Content { const LayoutObject* obj; QString text; };
+    struct Content {
+        const LayoutObject* obj;
+        QString text;
+    };
 
     int sourceIndex(const QString& name) const
     {
@@ -481,7 +487,8 @@ private:
                 if (m_in.literalTexts.contains(asciiLower(o.name)))
                     c.text = o.text;
                 else
-                    c.text = templateFor(o.text).render(*this, o.kind == ObjectKind::Text ? o.displayFormat : QString());
+                    c.text =
+                        templateFor(o.text).render(*this, o.kind == ObjectKind::Text ? o.displayFormat : QString());
             }
             out.append(c);
         }
@@ -523,7 +530,8 @@ private:
             const LayoutObject& o = *c.obj;
             QRectF r = o.rect.translated(x, y);
             // Objects reaching the band's bottom stretch with it, so a row's cells stay aligned.
-            if (grow > eps && (std::fabs(o.rect.bottom() - b.heightMm) < 0.3 || (o.wordWrap && o.kind == ObjectKind::Text)))
+            if (grow > eps
+                && (std::fabs(o.rect.bottom() - b.heightMm) < 0.3 || (o.wordWrap && o.kind == ObjectKind::Text)))
                 r.setBottom(std::min(r.bottom() + grow, y + height));
             if (r.top() >= clipBottom - eps && o.rect.height() > 0)
                 continue;
@@ -602,8 +610,8 @@ private:
         // A band without a source prints once (a sheet of fixed cells, for instance).
         const int n = b.source.isEmpty() ? 1 : (si >= 0 ? m_in.sources->at(si).rowCount() : 0);
         const int cols = std::max(1, b.columns);
-        const double cellW = b.columnWidthMm > 0 ? b.columnWidthMm
-                                                 : (m_content.width() - b.columnGapMm * (cols - 1)) / cols;
+        const double cellW =
+            b.columnWidthMm > 0 ? b.columnWidthMm : (m_content.width() - b.columnGapMm * (cols - 1)) / cols;
         const int lines = (n + cols - 1) / cols;
         int totalLines = lines;
         if (b.fixedRows > 0)
@@ -620,7 +628,7 @@ private:
                 if (x.kind == BandKind::ColumnHeader)
                     hh += x.heightMm;
             if (m_y + hh + b.heightMm > pageBottom() + eps && !pageIsFresh())
-                newPage();   // starts with the column headers already
+                newPage(); // starts with the column headers already
             else
                 placeColumnHeaders();
         }
@@ -692,8 +700,8 @@ private:
     int m_line = 0;
     const Band* m_currentMaster = nullptr;
     QList<PreparedPage> m_pages;
-    QHash<int, int> m_rowOf;                          // source index -> row being printed
-    QHash<const Band*, QList<int>> m_pageRows;        // rows of each band on the current page
+    QHash<int, int> m_rowOf;                   // source index -> row being printed
+    QHash<const Band*, QList<int>> m_pageRows; // rows of each band on the current page
     QHash<QString, TextTemplate> m_templates;
     QHash<const LayoutObject*, QImage> m_images;
     QStringList m_warnings;
@@ -722,11 +730,20 @@ PreparedReport Report::prepare() const
                 continue;
             // Texts set by the program are shown as given: a customer name with brackets
             // must not turn into an expression.
-            if (it->text) { obj.text = *it->text; in.literalTexts.insert(key); }
-            if (it->barcodeValue) { obj.text = *it->barcodeValue; in.literalTexts.insert(key); }
-            if (it->visible) obj.visible = *it->visible;
-            if (it->printable) obj.printable = *it->printable;
-            if (it->format) obj.displayFormat = *it->format;
+            if (it->text) {
+                obj.text = *it->text;
+                in.literalTexts.insert(key);
+            }
+            if (it->barcodeValue) {
+                obj.text = *it->barcodeValue;
+                in.literalTexts.insert(key);
+            }
+            if (it->visible)
+                obj.visible = *it->visible;
+            if (it->printable)
+                obj.printable = *it->printable;
+            if (it->format)
+                obj.displayFormat = *it->format;
         }
     }
     in.pictures = m_pictureOverrides;
@@ -749,7 +766,8 @@ QStringList Report::checkReferences() const
         if (!s)
             out.append(QStringLiteral("%1: unknown data source \"%2\"").arg(where, sourceName));
         else if (s->fieldIndex(fieldName) < 0)
-            out.append(QStringLiteral("%1: unknown field \"%2\" in data source \"%3\"").arg(where, fieldName, s->name()));
+            out.append(
+                QStringLiteral("%1: unknown field \"%2\" in data source \"%3\"").arg(where, fieldName, s->name()));
     };
     for (const Band& b : m_layout.bands) {
         const QString bandName = b.name.isEmpty() ? bandKindName(b.kind) : b.name;

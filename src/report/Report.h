@@ -24,8 +24,7 @@
 
 namespace ostrel::report {
 
-class Report
-{
+class Report {
 public:
     Report();
 
@@ -41,8 +40,8 @@ public:
     void clear();
     bool isLoaded() const { return m_loaded; }
 
-    const Layout& layout() const { return m_layout; }      // as loaded
-    Layout effectiveLayout() const;                         // with the overrides applied
+    const Layout& layout() const { return m_layout; } // as loaded
+    Layout effectiveLayout() const;                   // with the overrides applied
 
     // Object lookup ignoring ASCII case. The setters return false (and change nothing) when
     // the layout has no such object, so callers can skip objects a layout lacks.
@@ -77,8 +76,7 @@ public:
     QStringList checkReferences() const;
 
 private:
-    struct Override
-    {
+    struct Override {
         std::optional<QString> text;
         std::optional<QImage> picture;
         std::optional<bool> visible;
@@ -91,10 +89,10 @@ private:
     Layout m_layout;
     bool m_loaded = false;
     QString m_error;
-    QHash<QString, Override> m_overrides;           // ASCII-lower object name
-    QHash<QString, QImage> m_pictureOverrides;      // decoded pictures, ASCII-lower name
+    QHash<QString, Override> m_overrides;      // ASCII-lower object name
+    QHash<QString, QImage> m_pictureOverrides; // decoded pictures, ASCII-lower name
     QList<DataSource> m_sources;
-    QHash<QString, ReportFunction> m_functions;     // ASCII-lower name
+    QHash<QString, ReportFunction> m_functions; // ASCII-lower name
 };
 
 } // namespace ostrel::report

@@ -2,10 +2,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFontDatabase>
-#include <QRawFont>
-#include <QSet>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMap>
 #include <QPageSize>
@@ -13,8 +11,10 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -92,7 +92,7 @@ void unifyRadicalsInToUnicode(QByteArray& pdf, const RadicalMap& radicals)
 {
     auto fixToken = [&](qsizetype open, qsizetype close) {
         if (close - open != 5)
-            return;   // only four-digit BMP codes
+            return; // only four-digit BMP codes
         bool ok = false;
         const uint code = QByteArray(pdf.constData() + open + 1, 4).toUInt(&ok, 16);
         if (!ok || code < 0x2E80 || code > 0x2FDF)
@@ -134,7 +134,7 @@ void unifyRadicalsInToUnicode(QByteArray& pdf, const RadicalMap& radicals)
                         fixToken(tokens[t].first, tokens[t].second);
                 } else if (isRange && tokens.size() == 3
                            && pdf.mid(tokens[0].first, tokens[0].second - tokens[0].first)
-                               == pdf.mid(tokens[1].first, tokens[1].second - tokens[1].first)) {
+                                  == pdf.mid(tokens[1].first, tokens[1].second - tokens[1].first)) {
                     fixToken(tokens[2].first, tokens[2].second);
                 } else if (!isRange && tokens.size() == 2) {
                     fixToken(tokens[1].first, tokens[1].second);
@@ -218,15 +218,19 @@ OutputResult ReportOutput::writeImages(const PreparedReport& report, const QStri
     const QFileInfo fi(path);
     const QString suffix = fi.suffix().toLower();
     QByteArray format;
-    if (suffix == u"png") format = "PNG";
-    else if (suffix == u"jpg" || suffix == u"jpeg") format = "JPEG";
-    else return failure(QStringLiteral("%1: images are written as .png or .jpg").arg(path));
+    if (suffix == u"png")
+        format = "PNG";
+    else if (suffix == u"jpg" || suffix == u"jpeg")
+        format = "JPEG";
+    else
+        return failure(QStringLiteral("%1: images are written as .png or .jpg").arg(path));
 
     OutputResult r;
     for (int i = 0; i < report.pages.size(); ++i) {
-        const QString target = report.pages.size() == 1
-            ? path
-            : fi.dir().filePath(QStringLiteral("%1_%2.%3").arg(fi.completeBaseName()).arg(i + 1).arg(fi.suffix()));
+        const QString target =
+            report.pages.size() == 1
+                ? path
+                : fi.dir().filePath(QStringLiteral("%1_%2.%3").arg(fi.completeBaseName()).arg(i + 1).arg(fi.suffix()));
         const QImage img = renderPage(report, i, dpi);
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || !img.save(&file, format.constData(), format == "JPEG" ? 92 : -1)
@@ -264,7 +268,10 @@ std::vector<double> clusterEdges(std::vector<double> values)
 // A text that reads as an amount or quantity goes into the sheet as a number, so it can be
 // summed, keeping the look it had on paper through a number format. Long digit runs (phone
 // numbers, barcodes) and leading zeros stay text.
-struct SheetNumber { double value = 0; QByteArray format; };
+struct SheetNumber {
+    double value = 0;
+    QByteArray format;
+};
 
 std::optional<SheetNumber> sheetNumber(const QString& s)
 {
@@ -359,12 +366,14 @@ OutputResult ReportOutput::writeXlsx(const PreparedReport& report, const QString
             } else {
                 // Always a string: a text starting with = + - @ stays text, never a formula.
                 const QByteArray utf8 = text.toUtf8();
-                e = worksheet_write_string(ws, lxw_row_t(it.key().first), lxw_col_t(it.key().second), utf8.constData(), nullptr);
+                e = worksheet_write_string(ws, lxw_row_t(it.key().first), lxw_col_t(it.key().second), utf8.constData(),
+                                           nullptr);
             }
             if (e != LXW_NO_ERROR) {
                 workbook_close(wb);
                 QFile::remove(tmpPath);
-                return failure(QStringLiteral("%1 cannot be written (%2)").arg(path, QString::fromUtf8(lxw_strerror(e))));
+                return failure(
+                    QStringLiteral("%1 cannot be written (%2)").arg(path, QString::fromUtf8(lxw_strerror(e))));
             }
         }
         rowBase += int(rows.size()) + 1;
@@ -425,7 +434,8 @@ OutputResult ReportPrinter::printTo(QPrinter& printer, const PreparedReport& rep
     for (int i = 0; i < report.pages.size(); ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();
-            return failure(QStringLiteral("The printer \"%1\" stopped after page %2.").arg(printer.printerName()).arg(i));
+            return failure(
+                QStringLiteral("The printer \"%1\" stopped after page %2.").arg(printer.printerName()).arg(i));
         }
         PagePainter::paint(painter, report.pages.at(i), report.page, s, po);
     }

@@ -14,31 +14,27 @@ class QPrinter;
 
 namespace ostrel::report {
 
-struct PaintOptions
-{
-    bool includeNonPrintable = false;   // preview shows objects marked not printable
-    bool drawBackground = false;        // the scanned form behind a pre-printed layout
-    QPointF offsetMm;                   // per-printer alignment, used only when printing
+struct PaintOptions {
+    bool includeNonPrintable = false; // preview shows objects marked not printable
+    bool drawBackground = false;      // the scanned form behind a pre-printed layout
+    QPointF offsetMm;                 // per-printer alignment, used only when printing
 };
 
 // Paints one page with the painter's device coordinates mapped as pixelsPerMm * mm.
-class PagePainter
-{
+class PagePainter {
 public:
-    static void paint(QPainter& painter, const PreparedPage& page, const PageSetup& setup,
-                      double pixelsPerMm, const PaintOptions& options = {});
+    static void paint(QPainter& painter, const PreparedPage& page, const PageSetup& setup, double pixelsPerMm,
+                      const PaintOptions& options = {});
 };
 
-struct OutputResult
-{
+struct OutputResult {
     bool ok = true;
     QString error;
-    QStringList files;                  // files written
+    QStringList files; // files written
     explicit operator bool() const { return ok; }
 };
 
-class ReportOutput
-{
+class ReportOutput {
 public:
     // One PDF with every page; fonts (CJK included) embedded, and text that copies and
     // searches as the ideographs printed. Exports to PDF should come here, not through a
@@ -47,21 +43,18 @@ public:
     // One image per page: "base.png" gives base.png for one page, base_1.png, base_2.png... for
     // several. Format from the suffix (png, jpg/jpeg).
     static OutputResult writeImages(const PreparedReport& report, const QString& path, int dpi = 150);
-    static QImage renderPage(const PreparedReport& report, int pageIndex, int dpi,
-                             const PaintOptions& options = {});
+    static QImage renderPage(const PreparedReport& report, int pageIndex, int dpi, const PaintOptions& options = {});
     // Texts placed in a cell grid derived from their positions; pages stacked top to bottom.
     static OutputResult writeXlsx(const PreparedReport& report, const QString& path);
 };
 
-struct PrintOptions
-{
-    QString printerName;                // empty: the layout's printer, else the default printer
-    int copies = 0;                     // 0: the layout's copies
-    QPointF offsetMm;                   // this workstation's alignment for that printer
+struct PrintOptions {
+    QString printerName; // empty: the layout's printer, else the default printer
+    int copies = 0;      // 0: the layout's copies
+    QPointF offsetMm;    // this workstation's alignment for that printer
 };
 
-class ReportPrinter
-{
+class ReportPrinter {
 public:
     // Prints without a dialog. A printer that does not exist (or no printer at all) gives an
     // error and nothing is sent.

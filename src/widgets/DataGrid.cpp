@@ -36,10 +36,7 @@ struct DataGrid::Private {
     QColor alternateColor;
     QString hint;
 
-    explicit Private(DataGrid* grid)
-        : q(grid)
-    {
-    }
+    explicit Private(DataGrid* grid) : q(grid) {}
 
     void applySetups();
     void applySetup(const QString& field);
@@ -117,9 +114,7 @@ void DataGrid::Private::syncScrollBar()
 
 // ---------------------------------------------------------------------------
 
-DataGrid::DataGrid(QWidget* parent)
-    : QFrame(parent)
-    , d(std::make_unique<Private>(this))
+DataGrid::DataGrid(QWidget* parent) : QFrame(parent), d(std::make_unique<Private>(this))
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     d->view = new GridTableView(d->columns, this);
@@ -130,7 +125,7 @@ DataGrid::DataGrid(QWidget* parent)
     d->view->setSelectionMode(QAbstractItemView::SingleSelection);
     d->view->setTabKeyNavigation(true);
     d->view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-        | QAbstractItemView::AnyKeyPressed);
+                             | QAbstractItemView::AnyKeyPressed);
     d->view->verticalHeader()->setDefaultSectionSize(22);
     d->view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     d->view->verticalHeader()->hide();
@@ -175,11 +170,11 @@ DataGrid::DataGrid(QWidget* parent)
     connect(d->view, &GridTableView::stepRequested, this, [this](bool backward) { d->step(backward); });
     connect(d->delegate, &GridCellDelegate::stepRequested, this, [this](bool backward) { d->step(backward); });
     connect(d->view, &GridTableView::ellipsisRequested, this,
-        [this](const QModelIndex& index) { emit ellipsisClicked(d->proxy->mapToSource(index)); });
+            [this](const QModelIndex& index) { emit ellipsisClicked(d->proxy->mapToSource(index)); });
     connect(d->delegate, &GridCellDelegate::ellipsisClicked, this,
-        [this](const QModelIndex& index) { emit ellipsisClicked(d->proxy->mapToSource(index)); });
+            [this](const QModelIndex& index) { emit ellipsisClicked(d->proxy->mapToSource(index)); });
     connect(d->view, &GridTableView::tickRequested, this,
-        [this](const QModelIndex& index) { toggleTick(d->proxy->mapToSource(index)); });
+            [this](const QModelIndex& index) { toggleTick(d->proxy->mapToSource(index)); });
     connect(d->view, &GridTableView::currentCellChanged, this, &DataGrid::currentCellChanged);
     connect(d->view, &GridTableView::geometriesUpdated, this, [this] {
         d->syncScrollBar();
@@ -197,7 +192,7 @@ DataGrid::DataGrid(QWidget* parent)
     connect(header, &QHeaderView::sectionMoved, d->footer, qOverload<>(&QWidget::update));
     connect(header, &QHeaderView::geometriesChanged, d->footer, qOverload<>(&QWidget::update));
     connect(d->view, &QAbstractItemView::doubleClicked, this,
-        [this](const QModelIndex& index) { emit cellDoubleClicked(d->proxy->mapToSource(index)); });
+            [this](const QModelIndex& index) { emit cellDoubleClicked(d->proxy->mapToSource(index)); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
@@ -228,17 +223,17 @@ void DataGrid::setModel(QAbstractItemModel* model)
         mc << connect(d->proxy, &QAbstractItemModel::columnsRemoved, this, [this] { d->applySetups(); });
         mc << connect(d->proxy, &QAbstractItemModel::columnsMoved, this, [this] { d->applySetups(); });
         mc << connect(d->proxy, &QAbstractItemModel::headerDataChanged, this,
-            [this](Qt::Orientation o, int first, int last) {
-                if (o != Qt::Horizontal || d->applying)
-                    return;
-                // Only a change in what names the fields matters here.
-                for (int c = first; c <= last && c < d->columns.fields().size(); ++c) {
-                    if (GridColumnSet::fieldNameOf(d->model, c) != d->columns.fieldOf(c)) {
-                        d->applySetups();
-                        return;
-                    }
-                }
-            });
+                      [this](Qt::Orientation o, int first, int last) {
+                          if (o != Qt::Horizontal || d->applying)
+                              return;
+                          // Only a change in what names the fields matters here.
+                          for (int c = first; c <= last && c < d->columns.fields().size(); ++c) {
+                              if (GridColumnSet::fieldNameOf(d->model, c) != d->columns.fieldOf(c)) {
+                                  d->applySetups();
+                                  return;
+                              }
+                          }
+                      });
     }
     d->applySetups();
 }
@@ -449,9 +444,9 @@ QVariant DataGrid::footerValue(const QString& field) const
     if (c >= 0)
         return d->footerValues->value(c);
     const GridColumn s = d->columns.value(field);
-    return s.footer == FooterKind::Text ? QVariant(s.footerText)
-        : s.footer == FooterKind::Value ? s.footerValue
-                                        : QVariant();
+    return s.footer == FooterKind::Text    ? QVariant(s.footerText)
+           : s.footer == FooterKind::Value ? s.footerValue
+                                           : QVariant();
 }
 
 QString DataGrid::footerText(const QString& field) const

@@ -131,7 +131,7 @@ public:
     void setRowColorFunction(RowColorFunction function); // an invalid colour leaves the row plain
     // Asked first for every cell; an invalid colour falls back to the row colour.
     void setCellColorFunction(CellColorFunction function);
-    void setAlternateRowColor(const QColor& color);     // invalid: no tint
+    void setAlternateRowColor(const QColor& color); // invalid: no tint
     QColor alternateRowColor() const;
     void setRowHeight(int px);
     int rowHeight() const;

@@ -15,10 +15,10 @@ constexpr int ButtonWidth = 18;
 } // namespace
 
 DateBox::DateBox(QWidget* parent)
-    : QLineEdit(parent)
-    , m_button(new QToolButton(this))
-    , m_popup(new QFrame(this, Qt::Popup))
-    , m_calendar(new QCalendarWidget(m_popup))
+    : QLineEdit(parent),
+      m_button(new QToolButton(this)),
+      m_popup(new QFrame(this, Qt::Popup)),
+      m_calendar(new QCalendarWidget(m_popup))
 {
     setPlaceholderText(QString());
     m_button->setObjectName(QStringLiteral("calendarButton"));

@@ -18,12 +18,12 @@ constexpr int VisibleChoices = 12;
 } // namespace
 
 FilterBox::FilterBox(QWidget* parent)
-    : QLineEdit(parent)
-    , m_button(new QToolButton(this))
-    , m_popup(new QFrame(this, Qt::Popup))
-    , m_list(new QListView(m_popup))
-    , m_choices(new QStringListModel(this))
-    , m_debounce(new QTimer(this))
+    : QLineEdit(parent),
+      m_button(new QToolButton(this)),
+      m_popup(new QFrame(this, Qt::Popup)),
+      m_list(new QListView(m_popup)),
+      m_choices(new QStringListModel(this)),
+      m_debounce(new QTimer(this))
 {
     setClearButtonEnabled(false);
 

@@ -17,12 +17,12 @@
 namespace ostrel {
 
 GridCellDelegate::GridCellDelegate(const GridColumnSet& columns, QObject* parent)
-    : QStyledItemDelegate(parent)
-    , m_columns(columns)
+    : QStyledItemDelegate(parent), m_columns(columns)
 {
 }
 
-QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
 {
     switch (m_columns.kindAt(index.column())) {
     case GridColumn::Kind::Tick:
@@ -166,8 +166,8 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     QStyleOptionButton box;
-    box.state = QStyle::State_Enabled
-        | (GridValue::isTicked(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
+    box.state =
+        QStyle::State_Enabled | (GridValue::isTicked(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
     const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
     box.rect = QRect(QPoint(), indicator.size());
     box.rect.moveCenter(option.rect.center());

@@ -8,8 +8,7 @@
 
 namespace ostrel {
 
-GridEllipsisEditor::GridEllipsisEditor(QWidget* parent)
-    : QWidget(parent)
+GridEllipsisEditor::GridEllipsisEditor(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(this);
@@ -42,8 +41,7 @@ bool GridEllipsisEditor::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab
             || key == Qt::Key_Escape)
-            return QCoreApplication::sendEvent(this, event) && event->isAccepted()
-                && event->type() == QEvent::KeyPress;
+            return QCoreApplication::sendEvent(this, event) && event->isAccepted() && event->type() == QEvent::KeyPress;
         return false;
     }
     case QEvent::FocusOut: {

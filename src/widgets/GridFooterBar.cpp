@@ -9,9 +9,7 @@
 namespace ostrel {
 
 GridFooterBar::GridFooterBar(const QTableView* view, const GridFooterValues& values, QWidget* parent)
-    : QWidget(parent)
-    , m_view(view)
-    , m_values(values)
+    : QWidget(parent), m_view(view), m_values(values)
 {
     setObjectName(QStringLiteral("footer"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -60,7 +58,8 @@ void GridFooterBar::paintEvent(QPaintEvent*)
             continue;
         p.setPen(textColor);
         const QRect inner = cell.adjusted(4, 1, -4, 0);
-        p.drawText(inner, int(m_values.alignment(column)), fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+        p.drawText(inner, int(m_values.alignment(column)),
+                   fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
     }
 }
 

@@ -7,9 +7,7 @@
 
 namespace ostrel {
 
-GridFooterValues::GridFooterValues(const GridColumnSet& columns, QObject* parent)
-    : QObject(parent)
-    , m_columns(columns)
+GridFooterValues::GridFooterValues(const GridColumnSet& columns, QObject* parent) : QObject(parent), m_columns(columns)
 {
 }
 
@@ -30,12 +28,12 @@ void GridFooterValues::setModel(QAbstractItemModel* model)
         mc << connect(model, &QAbstractItemModel::layoutChanged, this, dirty);
         mc << connect(model, &QAbstractItemModel::rowsMoved, this, &GridFooterValues::changed);
         mc << connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
+                      [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
         mc << connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (sumsAnyOf(topLeft.column(), bottomRight.column()))
-                    invalidate();
-            });
+                      [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                          if (sumsAnyOf(topLeft.column(), bottomRight.column()))
+                              invalidate();
+                      });
     }
     invalidate();
 }

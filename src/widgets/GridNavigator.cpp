@@ -21,9 +21,7 @@ GridNavigator::Step GridNavigator::stepFor(const QKeyEvent* event)
     }
 }
 
-GridNavigator::GridNavigator(QTableView* view, QObject* parent)
-    : QObject(parent)
-    , m_view(view)
+GridNavigator::GridNavigator(QTableView* view, QObject* parent) : QObject(parent), m_view(view)
 {
 }
 

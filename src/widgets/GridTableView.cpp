@@ -8,9 +8,7 @@
 
 namespace ostrel {
 
-GridTableView::GridTableView(const GridColumnSet& columns, QWidget* parent)
-    : QTableView(parent)
-    , m_columns(columns)
+GridTableView::GridTableView(const GridColumnSet& columns, QWidget* parent) : QTableView(parent), m_columns(columns)
 {
 }
 

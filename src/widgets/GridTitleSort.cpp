@@ -8,9 +8,7 @@
 namespace ostrel {
 
 GridTitleSort::GridTitleSort(QHeaderView* header, const GridColumnSet& columns, QObject* parent)
-    : QObject(parent)
-    , m_header(header)
-    , m_columns(columns)
+    : QObject(parent), m_header(header), m_columns(columns)
 {
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -50,8 +48,8 @@ void GridTitleSort::titleClicked(int section)
         return;
     }
     const Qt::SortOrder order = section == m_column
-        ? (m_order == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder)
-        : m_firstOrder;
+                                    ? (m_order == Qt::DescendingOrder ? Qt::AscendingOrder : Qt::DescendingOrder)
+                                    : m_firstOrder;
     m_column = section;
     m_order = order;
     restoreMarker();

@@ -26,7 +26,8 @@ private slots:
     {
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Ostrel"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("ostrel"));
-        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).endsWith(QStringLiteral("/Ostrel/ostrel")));
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                    .endsWith(QStringLiteral("/Ostrel/ostrel")));
     }
 };
 

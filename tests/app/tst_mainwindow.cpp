@@ -1,12 +1,11 @@
 #include "app/MainWindow.h"
-#include "masterdata/ProductWindow.h"
-#include "widgets/DataGrid.h"
-#include "records/RecordList.h"
-#include "records/RecordsPage.h"
-#include "masterdata/CustomerTreePanel.h"
 #include "app/SignIn.h"
 #include "core/Calendar.h"
 #include "data/Database.h"
+#include "masterdata/CustomerTreePanel.h"
+#include "masterdata/ProductWindow.h"
+#include "records/RecordList.h"
+#include "records/RecordsPage.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
@@ -30,8 +29,8 @@ using ostrel::test::TestDatabase;
 namespace {
 Session sessionWithRight(Database& db, const QString& right)
 {
-    db.insert(QStringLiteral("usertable"), {{QStringLiteral("用户"), QStringLiteral("U")}, {QStringLiteral("权限"), right}},
-              QStringLiteral("rid"));
+    db.insert(QStringLiteral("usertable"),
+              {{QStringLiteral("用户"), QStringLiteral("U")}, {QStringLiteral("权限"), right}}, QStringLiteral("rid"));
     return SignIn(db).attempt(QStringLiteral("U"), QString()).session;
 }
 
@@ -39,16 +38,12 @@ struct Fixture {
     TestDatabase t;
     ScriptedPrompter prompter;
     MainWindow window;
-    explicit Fixture(const QString& right = QStringLiteral("管理"))
-        : window(t.db(), DataLocation(t.folder()))
+    explicit Fixture(const QString& right = QStringLiteral("管理")) : window(t.db(), DataLocation(t.folder()))
     {
         window.startSession(sessionWithRight(t.db(), right));
         window.show();
     }
-    QAbstractButton* button(const char* name)
-    {
-        return window.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    }
+    QAbstractButton* button(const char* name) { return window.findChild<QAbstractButton*>(QString::fromLatin1(name)); }
 };
 } // namespace
 
@@ -68,9 +63,10 @@ private slots:
         QCOMPARE(f.window.findChild<QLabel*>(QStringLiteral("wk"))->text(), weekdayName(QDate::currentDate()));
         // Fourteen toolbar buttons, each with its accelerator.
         const QList<std::pair<const char*, const char*>> buttons = {
-            {"BitBtn30", "客户订单&A"}, {"BitBtn28", "进货管理&B"}, {"BitBtn35", "送货退货&C"}, {"BitBtn17", "收款管理&D"},
-            {"BitBtn23", "产品资料&E"}, {"BitBtn24", "用户管理&F"}, {"BitBtn22", "客户资料&G"}, {"BitBtn29", "供应商&H"},
-            {"BitBtn21", "系统设置&I"}, {"BitBtn9", "界面设置&J"},  {"BitBtn27", "报表设置&K"}, {"BitBtn25", "备份恢复&L"},
+            {"BitBtn30", "客户订单&A"}, {"BitBtn28", "进货管理&B"}, {"BitBtn35", "送货退货&C"},
+            {"BitBtn17", "收款管理&D"}, {"BitBtn23", "产品资料&E"}, {"BitBtn24", "用户管理&F"},
+            {"BitBtn22", "客户资料&G"}, {"BitBtn29", "供应商&H"},   {"BitBtn21", "系统设置&I"},
+            {"BitBtn9", "界面设置&J"},  {"BitBtn27", "报表设置&K"}, {"BitBtn25", "备份恢复&L"},
             {"BitBtn26", "帮助&H"},     {"BitBtn3", "退出&X"}};
         for (const auto& [name, caption] : buttons) {
             QAbstractButton* b = f.button(name);
@@ -97,13 +93,11 @@ private slots:
             {"BitBtn9", "管理权限才能打开界面设置!"},
         };
         const QList<std::pair<const char*, const char*>> manageOrFinance = {
-            {"BitBtn23", "管理权限才能打开产品资料！"},
-            {"SpeedButton1", "您没有权限使用此功能！"},
-            {"SpeedButton7", "您没有权限使用此功能！"},
-            {"SpeedButton9", "您没有权限使用此功能！"},
+            {"BitBtn23", "管理权限才能打开产品资料！"},  {"SpeedButton1", "您没有权限使用此功能！"},
+            {"SpeedButton7", "您没有权限使用此功能！"},  {"SpeedButton9", "您没有权限使用此功能！"},
             {"SpeedButton10", "您没有权限使用此功能！"},
         };
-        const QStringList open = {"BitBtn30", "BitBtn28", "BitBtn35", "BitBtn17", "BitBtn29",
+        const QStringList open = {"BitBtn30", "BitBtn28", "BitBtn35",     "BitBtn17",    "BitBtn29",
                                   "BitBtn27", "BitBtn25", "SpeedButton4", "SpeedButton5"};
         for (const QString right : {"管理", "财务", "操作", ""}) {
             const QString label = right.isEmpty() ? QStringLiteral("无") : right;
@@ -249,7 +243,9 @@ private slots:
         const auto record = f.t->rows(QStringLiteral("SELECT bk_time, bk_path FROM bktime"));
         QCOMPARE(record.size(), 1);
         QCOMPARE(QDir(record[0].value(QStringLiteral("bk_path")).toString()), QDir(day));
-        QVERIFY(QDateTime::fromString(record[0].value(QStringLiteral("bk_time")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QVERIFY(QDateTime::fromString(record[0].value(QStringLiteral("bk_time")).toString(),
+                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                    .isValid());
     }
 
     void customerSearchSelectsTheFirstNodeContainingTheFoundName()
@@ -257,7 +253,8 @@ private slots:
         Fixture f;
         // The search finds 华联 first, but 广州华联 (below the first customer) comes earlier in the tree.
         f.t->execute(QStringLiteral("INSERT INTO cust (客户名称, FatherId) VALUES ('华联', 0)"));
-        f.t->execute(QStringLiteral("INSERT INTO cust (客户名称, FatherId) SELECT '广州华联', psid FROM cust WHERE 客户名称 = '客户名称'"));
+        f.t->execute(QStringLiteral(
+            "INSERT INTO cust (客户名称, FatherId) SELECT '广州华联', psid FROM cust WHERE 客户名称 = '客户名称'"));
         f.window.rebuildCustomerTree();
         f.window.customerPanel()->selectPsid(
             f.t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = '华联'")).toLongLong());
@@ -271,7 +268,8 @@ private slots:
         auto* records = f.window.findChild<ostrel::RecordsPage*>();
         QVERIFY(records);
         f.t->execute(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 状态) VALUES ('0001', '华联', '未打印')"));
-        f.t->execute(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 状态) VALUES ('0002', '广州华联', '未打印')"));
+        f.t->execute(
+            QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 状态) VALUES ('0002', '广州华联', '未打印')"));
         f.window.findChild<QLineEdit*>(QStringLiteral("Lnode"))->setText(QStringLiteral("华联 "));
         QCOMPARE(records->records()->rowCount(), 1);
         QCOMPARE(records->records()->number(0), QStringLiteral("0001"));
@@ -327,7 +325,8 @@ private slots:
         QCOMPARE(products->windowModality(), Qt::ApplicationModal);
         // The menu item gives the plain list; the button browses and edits in mode "xg".
         QCOMPARE(products->pickMode(), fromMenu ? ProductPickMode::Browse : ProductPickMode::Edit);
-        QCOMPARE(products->findChild<QLabel*>(QStringLiteral("cz"))->text(), fromMenu ? QString() : QStringLiteral("xg"));
+        QCOMPARE(products->findChild<QLabel*>(QStringLiteral("cz"))->text(),
+                 fromMenu ? QString() : QStringLiteral("xg"));
         QVERIFY(!products->grid()->isColumnVisible(QStringLiteral("选择")));
         QVERIFY(products->grid()->isColumnVisible(QStringLiteral("单位")));
         QVERIFY(!products->findChild<QAbstractButton*>(QStringLiteral("szsp"))->isVisibleTo(products));

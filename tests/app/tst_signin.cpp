@@ -39,24 +39,27 @@ private slots:
         const int ok = int(SignIn::Outcome::Success);
         const QString badUser = QStringLiteral("用户或密码不正确,请重新输入!");
         const QString badPassword = QStringLiteral("密码不正确,请重新输入!");
-        QTest::newRow("null password, empty box") << "李四" << NullText << false << "李四" << "" << ok << "";
-        QTest::newRow("null password, text typed")
-            << "李四" << NullText << false << "李四" << "x" << int(SignIn::Outcome::PasswordNotExpected) << badUser;
-        QTest::newRow("name in other letter case") << "Clerk" << QVariant("abc") << true << "cLERK" << "abc" << ok << "";
-        QTest::newRow("stored trailing space") << "Clerk" << QVariant("abc ") << true << "Clerk" << "abc" << ok << "";
-        QTest::newRow("imported plain text with trailing space")
-            << "Clerk" << QVariant("abc ") << false << "Clerk" << "abc" << ok << "";
-        QTest::newRow("password is case-sensitive")
-            << "Clerk" << QVariant("abc") << true << "Clerk" << "ABC" << int(SignIn::Outcome::WrongPassword) << badPassword;
-        QTest::newRow("wrong password")
-            << "Clerk" << QVariant("abc") << true << "Clerk" << "abd" << int(SignIn::Outcome::WrongPassword) << badPassword;
-        QTest::newRow("empty password where one is stored")
-            << "Clerk" << QVariant("abc") << true << "Clerk" << "" << int(SignIn::Outcome::WrongPassword) << badPassword;
-        QTest::newRow("unknown user")
-            << "Clerk" << QVariant("abc") << true << "Nobody" << "abc" << int(SignIn::Outcome::UnknownUser) << badUser;
-        QTest::newRow("empty name")
-            << "Clerk" << QVariant("abc") << true << "" << "abc" << int(SignIn::Outcome::EmptyName)
-            << QStringLiteral("请先选择或者输入用户ID!");
+        QTest::newRow("null password, empty box") << "李四" << NullText << false << "李四"
+                                                  << "" << ok << "";
+        QTest::newRow("null password, text typed") << "李四" << NullText << false << "李四"
+                                                   << "x" << int(SignIn::Outcome::PasswordNotExpected) << badUser;
+        QTest::newRow("name in other letter case") << "Clerk" << QVariant("abc") << true << "cLERK"
+                                                   << "abc" << ok << "";
+        QTest::newRow("stored trailing space") << "Clerk" << QVariant("abc ") << true << "Clerk"
+                                               << "abc" << ok << "";
+        QTest::newRow("imported plain text with trailing space") << "Clerk" << QVariant("abc ") << false << "Clerk"
+                                                                 << "abc" << ok << "";
+        QTest::newRow("password is case-sensitive") << "Clerk" << QVariant("abc") << true << "Clerk"
+                                                    << "ABC" << int(SignIn::Outcome::WrongPassword) << badPassword;
+        QTest::newRow("wrong password") << "Clerk" << QVariant("abc") << true << "Clerk"
+                                        << "abd" << int(SignIn::Outcome::WrongPassword) << badPassword;
+        QTest::newRow("empty password where one is stored") << "Clerk" << QVariant("abc") << true << "Clerk"
+                                                            << "" << int(SignIn::Outcome::WrongPassword) << badPassword;
+        QTest::newRow("unknown user") << "Clerk" << QVariant("abc") << true << "Nobody"
+                                      << "abc" << int(SignIn::Outcome::UnknownUser) << badUser;
+        QTest::newRow("empty name") << "Clerk" << QVariant("abc") << true << ""
+                                    << "abc" << int(SignIn::Outcome::EmptyName)
+                                    << QStringLiteral("请先选择或者输入用户ID!");
     }
     void rules()
     {
@@ -85,8 +88,10 @@ private slots:
         TestDatabase t;
         addUser(t.db(), QStringLiteral("Old"), QStringLiteral("secret"), QStringLiteral("操作"));
         SignIn signIn(t.db());
-        QCOMPARE(signIn.attempt(QStringLiteral("Old"), QStringLiteral("wrong")).outcome, SignIn::Outcome::WrongPassword);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT 密码 FROM usertable WHERE 用户 = 'Old'")).toString(), QStringLiteral("secret"));
+        QCOMPARE(signIn.attempt(QStringLiteral("Old"), QStringLiteral("wrong")).outcome,
+                 SignIn::Outcome::WrongPassword);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 密码 FROM usertable WHERE 用户 = 'Old'")).toString(),
+                 QStringLiteral("secret"));
         QCOMPARE(signIn.attempt(QStringLiteral("Old"), QStringLiteral("secret")).outcome, SignIn::Outcome::Success);
         const QString stored = t->scalar(QStringLiteral("SELECT 密码 FROM usertable WHERE 用户 = 'Old'")).toString();
         QVERIFY(PasswordHash::isHash(stored));

@@ -41,7 +41,8 @@ int rowOf(const UserList& list, const QString& name)
 }
 QString storedRight(Database& db, const QString& name)
 {
-    return db.scalar(QStringLiteral("SELECT 权限 FROM usertable WHERE 用户 = :n"), {{QStringLiteral("n"), name}}).toString();
+    return db.scalar(QStringLiteral("SELECT 权限 FROM usertable WHERE 用户 = :n"), {{QStringLiteral("n"), name}})
+        .toString();
 }
 using UserRows = QList<std::pair<QString, QString>>;
 } // namespace
@@ -154,8 +155,8 @@ private slots:
             << UserRows{{QStringLiteral("Boss"), manage + QLatin1Char(' ')}} << "Admin" << true << QString() << true;
         // " boss" signs in as the older row "Boss", whose right is 操作.
         QTest::newRow("a manager row hidden behind an older row of the same name")
-            << UserRows{{QStringLiteral("Boss"), clerk}, {QStringLiteral(" boss"), manage}} << "Admin" << true << QString()
-            << true;
+            << UserRows{{QStringLiteral("Boss"), clerk}, {QStringLiteral(" boss"), manage}} << "Admin" << true
+            << QString() << true;
     }
     void lastManagerIsNeitherDeletedNorDemoted()
     {
@@ -186,8 +187,9 @@ private slots:
         } else {
             QCOMPARE(list.save(), QString());
         }
-        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM usertable WHERE 用户 = 'Admin' AND 权限 = '管理'")).toInt(),
-                 refused ? 1 : int(target != u"Admin"));
+        QCOMPARE(
+            t->scalar(QStringLiteral("SELECT count(*) FROM usertable WHERE 用户 = 'Admin' AND 权限 = '管理'")).toInt(),
+            refused ? 1 : int(target != u"Admin"));
     }
 
     // Two workstations each take away one of the last two managers: the second save is refused whole.

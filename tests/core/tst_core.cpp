@@ -7,7 +7,10 @@
 using namespace ostrel;
 
 namespace {
-std::optional<double> opt(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble()); }
+std::optional<double> opt(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
 } // namespace
 
 class TestCore : public QObject {
@@ -23,11 +26,13 @@ private slots:
         QTest::newRow("4 + 3/12") << QVariant(4.0) << QVariant(3.0) << QVariant(12.0) << QVariant(4.25);
         QTest::newRow("1/8 rounds half to even") << QVariant(2.0) << QVariant(1.0) << QVariant(8.0) << QVariant(2.12);
         QTest::newRow("loose without pieces per unit") << QVariant(4.0) << QVariant(3.0) << none << QVariant(4.0);
-        QTest::newRow("pieces per unit 0 counts 数量 alone") << QVariant(4.0) << QVariant(3.0) << QVariant(0.0) << QVariant(4.0);
+        QTest::newRow("pieces per unit 0 counts 数量 alone")
+            << QVariant(4.0) << QVariant(3.0) << QVariant(0.0) << QVariant(4.0);
         QTest::newRow("no loose pieces") << QVariant(4.0) << none << QVariant(12.0) << QVariant(4.0);
         QTest::newRow("loose only") << none << QVariant(6.0) << QVariant(12.0) << QVariant(0.5);
         QTest::newRow("2 + 5/4") << QVariant(2.0) << QVariant(5.0) << QVariant(4.0) << QVariant(3.25);
-        QTest::newRow("0 + 3/2: 数量 0 is a quantity") << QVariant(0.0) << QVariant(3.0) << QVariant(2.0) << QVariant(1.5);
+        QTest::newRow("0 + 3/2: 数量 0 is a quantity")
+            << QVariant(0.0) << QVariant(3.0) << QVariant(2.0) << QVariant(1.5);
         QTest::newRow("loose only, no pieces per unit") << none << QVariant(6.0) << none << QVariant(0.0);
         QTest::newRow("neither: nothing") << none << none << QVariant(12.0) << none;
     }

@@ -72,11 +72,16 @@ private slots:
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<bool>("restarts");
-        QTest::newRow("monthly") << "每月从1开始" << "202405" << true;
-        QTest::newRow("daily") << "每天从1开始" << "20240501" << true;
-        QTest::newRow("continuous") << "分月累加" << "202405" << false;
-        QTest::newRow("custom") << "自定前缀" << "ABC" << false;
-        QTest::newRow("unknown") << "别的" << "" << false;
+        QTest::newRow("monthly") << "每月从1开始"
+                                 << "202405" << true;
+        QTest::newRow("daily") << "每天从1开始"
+                               << "20240501" << true;
+        QTest::newRow("continuous") << "分月累加"
+                                    << "202405" << false;
+        QTest::newRow("custom") << "自定前缀"
+                                << "ABC" << false;
+        QTest::newRow("unknown") << "别的"
+                                 << "" << false;
     }
     void numbering()
     {
@@ -107,7 +112,8 @@ private slots:
         QTest::addColumn<Opt>("amount");
         const Opt none;
         QTest::newRow("no discount, no tax") << Opt(3) << Opt(10) << none << none << none << none << none << Opt(30);
-        QTest::newRow("discount and tax") << Opt(3) << Opt(10) << Opt(90) << none << none << Opt(13) << Opt(3.51) << Opt(30.51);
+        QTest::newRow("discount and tax")
+            << Opt(3) << Opt(10) << Opt(90) << none << none << Opt(13) << Opt(3.51) << Opt(30.51);
         QTest::newRow("loose pieces") << Opt(2) << Opt(10) << none << Opt(5) << Opt(1.5) << none << none << Opt(27.5);
         QTest::newRow("loose only") << none << Opt(10) << none << Opt(3) << Opt(2) << none << none << Opt(6);
         QTest::newRow("half to even") << Opt(1) << Opt(0.125) << none << none << none << none << none << Opt(0.12);

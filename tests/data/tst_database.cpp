@@ -15,10 +15,7 @@ using ostrel::test::TestDatabase;
 class TestDatabaseLayer : public QObject {
     Q_OBJECT
 
-    static int customers(Database& db)
-    {
-        return db.scalar(QStringLiteral("SELECT count(*) FROM cust")).toInt();
-    }
+    static int customers(Database& db) { return db.scalar(QStringLiteral("SELECT count(*) FROM cust")).toInt(); }
     static void addCustomer(Database& db, const QString& name)
     {
         db.execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES (:n)"), {{QStringLiteral("n"), name}});
@@ -75,12 +72,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("equal");
         QTest::addColumn<bool>("contains");
-        QTest::newRow("same") << "Admin" << "Admin" << true << true;
-        QTest::newRow("other case") << "Admin" << "aDMIN" << true << true;
-        QTest::newRow("apostrophe") << "O'Brien's shop" << "o'brien's SHOP" << true << true;
-        QTest::newRow("part") << "广州华联" << "华联" << false << true;
-        QTest::newRow("wildcard typed") << "ABC-123" << "a%3" << false << true;
-        QTest::newRow("different") << "甲" << "乙" << false << false;
+        QTest::newRow("same") << "Admin"
+                              << "Admin" << true << true;
+        QTest::newRow("other case") << "Admin"
+                                    << "aDMIN" << true << true;
+        QTest::newRow("apostrophe") << "O'Brien's shop"
+                                    << "o'brien's SHOP" << true << true;
+        QTest::newRow("part") << "广州华联"
+                              << "华联" << false << true;
+        QTest::newRow("wildcard typed") << "ABC-123"
+                                        << "a%3" << false << true;
+        QTest::newRow("different") << "甲"
+                                   << "乙" << false << false;
     }
     void textComparesIgnoringAsciiCase()
     {
@@ -90,9 +93,9 @@ private slots:
         QFETCH(bool, contains);
         TestDatabase t;
         addCustomer(t.db(), stored);
-        const int eq = t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = :n"),
-                                 {{QStringLiteral("n"), typed}})
-                           .toInt();
+        const int eq =
+            t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = :n"), {{QStringLiteral("n"), typed}})
+                .toInt();
         QCOMPARE(eq == 1, equal);
         const int like = t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE ")
                                        + t->likeIgnoringCase(QStringLiteral("客户名称"), QStringLiteral("p")),
@@ -108,16 +111,25 @@ private slots:
                    {{QStringLiteral("d"), QDateTime(QDate(2024, 5, 1), QTime(9, 30))},
                     {QStringLiteral("c"), QStringLiteral("甲")},
                     {QStringLiteral("a"), 12.5}});
-        QCOMPARE(t->scalar(QStringLiteral("SELECT ") + t->monthOf(QStringLiteral("日期")) + QStringLiteral(" FROM sk")).toInt(), 5);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT ") + t->yearOf(QStringLiteral("日期")) + QStringLiteral(" FROM sk")).toInt(), 2024);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT 日期 FROM sk")).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT ") + t->monthOf(QStringLiteral("日期")) + QStringLiteral(" FROM sk"))
+                     .toInt(),
+                 5);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT ") + t->yearOf(QStringLiteral("日期")) + QStringLiteral(" FROM sk"))
+                     .toInt(),
+                 2024);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 日期 FROM sk")).toDateTime(),
+                 QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
         t->execute(QStringLiteral("UPDATE cust SET 选择 = ") + t->boolLiteral(true));
-        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 选择 = :b"), {{QStringLiteral("b"), true}}).toInt(), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 选择 = :b"), {{QStringLiteral("b"), true}})
+                     .toInt(),
+                 1);
         for (int i = 0; i < 5; ++i)
             addCustomer(t.db(), QStringLiteral("c%1").arg(i));
         QCOMPARE(t->rows(QStringLiteral("SELECT * FROM cust ORDER BY psid") + Database::limit(3)).size(), 3);
-        const qint64 id = t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("新")}}, QStringLiteral("psid"));
-        QCOMPARE(t->scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE psid = :id"), {{QStringLiteral("id"), id}}).toString(),
+        const qint64 id = t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("新")}},
+                                    QStringLiteral("psid"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 客户名称 FROM cust WHERE psid = :id"), {{QStringLiteral("id"), id}})
+                     .toString(),
                  QStringLiteral("新"));
     }
 
@@ -186,9 +198,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("statements"); // made with these; none: an empty file
         QTest::addColumn<QString>("reason");         // part of the message
-        QTest::newRow("another program's file") << QStringList{"CREATE TABLE invoices (id INTEGER)",
-                                                               "INSERT INTO invoices VALUES (1)"}
-                                                << QStringLiteral("不是本程序的数据库");
+        QTest::newRow("another program's file")
+            << QStringList{"CREATE TABLE invoices (id INTEGER)", "INSERT INTO invoices VALUES (1)"}
+            << QStringLiteral("不是本程序的数据库");
         QTest::newRow("a newer version's file")
             << QStringList{"CREATE TABLE schema_version (version INTEGER NOT NULL)",
                            "INSERT INTO schema_version VALUES (999)", "CREATE TABLE cust (psid INTEGER)"}

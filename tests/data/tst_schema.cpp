@@ -29,9 +29,8 @@ private slots:
     {
         QTest::addColumn<QString>("view");
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("dd") << "dd"
-                            << QStringList{"单据编号", "选择", "合同货号", "商品编号", "名称", "规格型号", "单位",
-                                           "售价", "数量", "客户名称", "备注"};
+        QTest::newRow("dd") << "dd" << QStringList{"单据编号", "选择", "合同货号", "商品编号", "名称", "规格型号",
+                                                   "单位",     "售价", "数量",     "客户名称", "备注"};
         QTest::newRow("slhj") << "slhj" << QStringList{"单据编号", "数量", "送货数量"};
         QTest::newRow("szkh") << "szkh" << QStringList{"客户名称"};
         QTest::newRow("zje") << "zje" << QStringList{"客户名称", "zje"};
@@ -55,9 +54,10 @@ private slots:
         TestDatabase t;
         auto& db = t.db();
         auto note = [&](const char* customer, double total, const char* status) {
-            db.insert(QStringLiteral("shd"),
-                      {{"客户名称", QString::fromUtf8(customer)}, {"总金额", total}, {"状态", QString::fromUtf8(status)}},
-                      QStringLiteral("rid"));
+            db.insert(
+                QStringLiteral("shd"),
+                {{"客户名称", QString::fromUtf8(customer)}, {"总金额", total}, {"状态", QString::fromUtf8(status)}},
+                QStringLiteral("rid"));
         };
         note("甲", 500, "已打印");
         note("甲", 200, "未打印");
@@ -66,7 +66,8 @@ private slots:
         note("乙", 10, "已签回");
         db.insert(QStringLiteral("sk"), {{"客户名称", "甲"}, {"收款金额", 300}}, QStringLiteral("rid"));
         db.insert(QStringLiteral("sk"), {{"客户名称", "甲"}, {"收款金额", 20}}, QStringLiteral("rid"));
-        db.insert(QStringLiteral("thm"), {{"单据编号", "TH1"}, {"客户名称", "甲"}, {"状态", "已更新"}}, QStringLiteral("rid"));
+        db.insert(QStringLiteral("thm"), {{"单据编号", "TH1"}, {"客户名称", "甲"}, {"状态", "已更新"}},
+                  QStringLiteral("rid"));
         db.insert(QStringLiteral("thd"), {{"单据编号", "TH1"}, {"金额", 12.5}}, QStringLiteral("ID"));
         db.insert(QStringLiteral("thm"), {{"单据编号", "TH2"}, {"客户名称", "甲"}}, QStringLiteral("rid"));
         db.insert(QStringLiteral("thd"), {{"单据编号", "TH2"}, {"金额", 99}}, QStringLiteral("ID"));
@@ -126,7 +127,8 @@ private slots:
         SchemaMigrator::migrate(t.db());
         QCOMPARE(SchemaMigrator::currentVersion(t.db()), SchemaMigrator::latestVersion());
         QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM usertable")).toInt(), 1);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), SchemaMigrator::latestVersion());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(),
+                 SchemaMigrator::latestVersion());
     }
 
     void productSearchIndexFollowsTheProducts()
@@ -135,11 +137,13 @@ private slots:
             QSKIP("the trigram index is SQLite's");
         TestDatabase t;
         auto hits = [&](const QString& text) {
-            return t->scalar(QStringLiteral("SELECT count(*) FROM sp_search WHERE sp_search MATCH :q"),
-                             {{QStringLiteral("q"), QLatin1Char('"') + text + QLatin1Char('"')}})
+            return t
+                ->scalar(QStringLiteral("SELECT count(*) FROM sp_search WHERE sp_search MATCH :q"),
+                         {{QStringLiteral("q"), QLatin1Char('"') + text + QLatin1Char('"')}})
                 .toInt();
         };
-        t->execute(QStringLiteral("INSERT INTO sp (商品编号, 名称, 拼音码) VALUES ('6901234567892', '不锈钢螺丝钉', 'BXGLSD')"));
+        t->execute(QStringLiteral(
+            "INSERT INTO sp (商品编号, 名称, 拼音码) VALUES ('6901234567892', '不锈钢螺丝钉', 'BXGLSD')"));
         QCOMPARE(hits(QStringLiteral("1234567")), 1);
         QCOMPARE(hits(QStringLiteral("xgl")), 1); // letter case ignored
         t->execute(QStringLiteral("UPDATE sp SET 名称 = '铜螺母' WHERE 商品编号 = '6901234567892'"));

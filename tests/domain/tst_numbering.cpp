@@ -124,7 +124,8 @@ private slots:
         NoteNumbering numbering(t.db());
         const qint64 counter = numbering.counter();
         QCOMPARE(numbering.claim(QStringLiteral("  ")).refusal, QStringLiteral("送货单号不能为空!"));
-        QCOMPARE(numbering.claim(QStringLiteral("a-100")).refusal, QStringLiteral("送货单号“a-100”已经存在，请输入其他单号。"));
+        QCOMPARE(numbering.claim(QStringLiteral("a-100")).refusal,
+                 QStringLiteral("送货单号“a-100”已经存在，请输入其他单号。"));
         const NoteNumbering::Claim c = numbering.claim(QStringLiteral("A-101"));
         QCOMPARE(c.number, QStringLiteral("A-101"));
         QVERIFY(!numbering.giveBack(c));
@@ -137,8 +138,10 @@ private slots:
         TestDatabase t;
         t->execute(QStringLiteral("UPDATE 销货单位 SET 中文简称 = 'B', 月天格式 = '分月累加', 默认格式 = 'B格式'"));
         t->insert(QStringLiteral("销货单位"),
-                  {{QStringLiteral("中文简称"), QStringLiteral("A")}, {QStringLiteral("月天格式"), QStringLiteral("自定前缀")},
-                   {QStringLiteral("自定格式"), QStringLiteral("XY")}, {QStringLiteral("默认格式"), QStringLiteral("A格式")}},
+                  {{QStringLiteral("中文简称"), QStringLiteral("A")},
+                   {QStringLiteral("月天格式"), QStringLiteral("自定前缀")},
+                   {QStringLiteral("自定格式"), QStringLiteral("XY")},
+                   {QStringLiteral("默认格式"), QStringLiteral("A格式")}},
                   QStringLiteral("rid"));
         const CompanySettings s = CompanySettings::load(t.db());
         QCOMPARE(s.defaultFormat, QStringLiteral("A格式"));
@@ -147,17 +150,22 @@ private slots:
         QCOMPARE(NoteNumbering(t.db()).showNext(QDate::currentDate()), QStringLiteral("XY0003"));
         CompanySettings::write(t.db(), QStringLiteral("默认格式"), QStringLiteral("新格式"));
         QCOMPARE(CompanySettings::load(t.db()).defaultFormat, QStringLiteral("新格式"));
-        QCOMPARE(t->scalar(QStringLiteral("SELECT 默认格式 FROM 销货单位 WHERE 中文简称 = 'B'")).toString(), QStringLiteral("B格式"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 默认格式 FROM 销货单位 WHERE 中文简称 = 'B'")).toString(),
+                 QStringLiteral("B格式"));
     }
 
     void documentNumbersAreUnique_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
-        QTest::newRow("送货单") << "shd" << "送货单号";
-        QTest::newRow("进货单") << "purm" << "单据编号";
-        QTest::newRow("退货单") << "thm" << "单据编号";
-        QTest::newRow("客户订单") << "ddm" << "单据编号";
+        QTest::newRow("送货单") << "shd"
+                                << "送货单号";
+        QTest::newRow("进货单") << "purm"
+                                << "单据编号";
+        QTest::newRow("退货单") << "thm"
+                                << "单据编号";
+        QTest::newRow("客户订单") << "ddm"
+                                  << "单据编号";
     }
     void documentNumbersAreUnique()
     {
@@ -173,7 +181,8 @@ private slots:
             QVERIFY2(t->sql().isUniqueViolation(e), qPrintable(e.message()));
         }
         try {
-            t->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES ('X')").arg(table, QStringLiteral("rid_not_a_column")));
+            t->execute(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES ('X')").arg(table, QStringLiteral("rid_not_a_column")));
         } catch (const DbError& e) {
             QVERIFY(!t->sql().isUniqueViolation(e)); // other failures are not mistaken for a taken number
         }
@@ -182,9 +191,11 @@ private slots:
     void anOlderFileWithRepeatsKeepsEveryRow()
     {
         TestDatabase t;
-        t->execute(QStringLiteral("DROP INDEX ") + UniqueNumbers::indexName(QStringLiteral("shd"), QStringLiteral("送货单号")));
+        t->execute(QStringLiteral("DROP INDEX ")
+                   + UniqueNumbers::indexName(QStringLiteral("shd"), QStringLiteral("送货单号")));
         for (const char* n : {"N1", "n1", "N2", "N3", "N3", "N3"})
-            t->execute(QStringLiteral("INSERT INTO shd (送货单号) VALUES (:n)"), {{QStringLiteral("n"), QString::fromUtf8(n)}});
+            t->execute(QStringLiteral("INSERT INTO shd (送货单号) VALUES (:n)"),
+                       {{QStringLiteral("n"), QString::fromUtf8(n)}});
 
         const QList<UniqueNumbers::Repeats> repeats = UniqueNumbers::ensure(t.db());
         QCOMPARE(repeats.size(), 1);

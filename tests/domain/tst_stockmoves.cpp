@@ -11,20 +11,25 @@ using ostrel::test::TestDatabase;
 namespace {
 void addProduct(Database& db, const QString& code, const QVariant& stock)
 {
-    db.insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), code}, {QStringLiteral("库存"), stock}}, QStringLiteral("编号"));
+    db.insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), code}, {QStringLiteral("库存"), stock}},
+              QStringLiteral("编号"));
 }
 void addLine(Database& db, const QString& table, const QVariantMap& values)
 {
     db.insert(table, values, table == QLatin1String("shdsp") ? QStringLiteral("spid") : QStringLiteral("id"));
 }
-QVariantMap line(const QString& code, const QVariant& quantity, const QVariant& loose = {}, const QVariant& perUnit = {})
+QVariantMap line(const QString& code, const QVariant& quantity, const QVariant& loose = {},
+                 const QVariant& perUnit = {})
 {
-    return {{QStringLiteral("商品编号"), code}, {QStringLiteral("数量"), quantity}, {QStringLiteral("散数"), loose},
+    return {{QStringLiteral("商品编号"), code},
+            {QStringLiteral("数量"), quantity},
+            {QStringLiteral("散数"), loose},
             {QStringLiteral("单位数量"), perUnit}};
 }
 double stockOf(Database& db, const QString& code)
 {
-    return db.scalar(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), code}}).toDouble();
+    return db.scalar(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), code}})
+        .toDouble();
 }
 
 // Products A (库存 100) and B (库存 empty); a saved note N1 with three lines and
@@ -35,8 +40,8 @@ struct Fixture {
     {
         addProduct(t.db(), QStringLiteral("A"), 100.0);
         addProduct(t.db(), QStringLiteral("B"), QVariant());
-        const QList<QVariantMap> lines{line(QStringLiteral("A"), 4.0, 3.0, 12.0), line(QStringLiteral("B"), QVariant(), 6.0, 4.0),
-                                       line(QStringLiteral("A"), 1.0)};
+        const QList<QVariantMap> lines{line(QStringLiteral("A"), 4.0, 3.0, 12.0),
+                                       line(QStringLiteral("B"), QVariant(), 6.0, 4.0), line(QStringLiteral("A"), 1.0)};
         for (QVariantMap l : lines) {
             l.insert(QStringLiteral("送货单号"), QStringLiteral("N1"));
             addLine(t.db(), QStringLiteral("shdsp"), l);
@@ -119,7 +124,8 @@ private slots:
         Fixture f;
         f.t->execute(QStringLiteral("DELETE FROM cust_sp"));
         f.t->insert(QStringLiteral("ddd"),
-                    {{QStringLiteral("单据编号"), QStringLiteral("DD1")}, {QStringLiteral("商品编号"), QStringLiteral("A")},
+                    {{QStringLiteral("单据编号"), QStringLiteral("DD1")},
+                     {QStringLiteral("商品编号"), QStringLiteral("A")},
                      {QStringLiteral("数量"), 10.0}},
                     QStringLiteral("ID"));
         for (const double q : {2.0, 1.0}) {

@@ -33,7 +33,9 @@ void addNote(Database& db, const QString& number, const QDate& date)
 qint64 addProduct(Database& db, const QString& code, const QString& name, double price, const QVariant& pieces = {})
 {
     return db.insert(QStringLiteral("sp"),
-                     {{QStringLiteral("商品编号"), code}, {QStringLiteral("名称"), name}, {QStringLiteral("售价"), price},
+                     {{QStringLiteral("商品编号"), code},
+                      {QStringLiteral("名称"), name},
+                      {QStringLiteral("售价"), price},
                       {QStringLiteral("单位数量"), pieces}},
                      QStringLiteral("编号"));
 }
@@ -62,7 +64,8 @@ NoteDraft draftFor(const QString& customer, const QString& shown)
     d.customerName = customer;
     d.shownNumber = shown;
     d.dateText = deliveryDateText(May1);
-    d.header = {{QStringLiteral("客户编号"), QStringLiteral("K9")}, {QStringLiteral("送货车牌"), QStringLiteral("粤A12345")}};
+    d.header = {{QStringLiteral("客户编号"), QStringLiteral("K9")},
+                {QStringLiteral("送货车牌"), QStringLiteral("粤A12345")}};
     d.amountInWords = amountInWords(40);
     return d;
 }
@@ -79,16 +82,21 @@ private slots:
         QTest::addColumn<QStringList>("notesToday");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<qint64>("counterAfter");
-        QTest::newRow("new month restarts") << "每月从1开始" << qint64(57) << "202404" << QStringList{} << "2024050001" << qint64(1);
+        QTest::newRow("new month restarts")
+            << "每月从1开始" << qint64(57) << "202404" << QStringList{} << "2024050001" << qint64(1);
         QTest::newRow("past today's notes") << "每月从1开始" << qint64(3) << "202405"
-                                          << QStringList{"2024050007", "2024050012"} << "2024050013" << qint64(13);
-        QTest::newRow("never back below the counter") << "每月从1开始" << qint64(20) << "202405"
-                                                      << QStringList{"2024050012"} << "2024050020" << qint64(20);
-        QTest::newRow("new day restarts") << "每天从1开始" << qint64(8) << "20240430" << QStringList{} << "202405010001" << qint64(1);
-        QTest::newRow("continuous across months") << "分月累加" << qint64(57) << "202404" << QStringList{} << "2024050057" << qint64(57);
+                                            << QStringList{"2024050007", "2024050012"} << "2024050013" << qint64(13);
+        QTest::newRow("never back below the counter")
+            << "每月从1开始" << qint64(20) << "202405" << QStringList{"2024050012"} << "2024050020" << qint64(20);
+        QTest::newRow("new day restarts")
+            << "每天从1开始" << qint64(8) << "20240430" << QStringList{} << "202405010001" << qint64(1);
+        QTest::newRow("continuous across months")
+            << "分月累加" << qint64(57) << "202404" << QStringList{} << "2024050057" << qint64(57);
         QTest::newRow("custom prefix") << "自定前缀" << qint64(9) << "" << QStringList{} << "ABC0009" << qint64(9);
-        QTest::newRow("clock went back") << "每月从1开始" << qint64(4) << "202406" << QStringList{} << "2024060004" << qint64(4);
-        QTest::newRow("five digits") << "分月累加" << qint64(12345) << "" << QStringList{} << "20240512345" << qint64(12345);
+        QTest::newRow("clock went back") << "每月从1开始" << qint64(4) << "202406" << QStringList{} << "2024060004"
+                                         << qint64(4);
+        QTest::newRow("five digits") << "分月累加" << qint64(12345) << "" << QStringList{} << "20240512345"
+                                     << qint64(12345);
     }
     void showNext()
     {
@@ -131,14 +139,18 @@ private slots:
         db.execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称, 客户价格) VALUES ('A', '甲', 1)"));
         auto addLine = [&](const char* code, QVariant qty, QVariant loose, QVariant price, QVariant amount) {
             return db.insert(QStringLiteral("cust_sp"),
-                             {{QStringLiteral("客户名称"), c.name}, {QStringLiteral("商品编号"), QString::fromUtf8(code)},
-                              {QStringLiteral("数量"), qty}, {QStringLiteral("散数"), loose}, {QStringLiteral("售价"), price},
-                              {QStringLiteral("金额"), amount}, {QStringLiteral("名称"), QStringLiteral("品")}},
+                             {{QStringLiteral("客户名称"), c.name},
+                              {QStringLiteral("商品编号"), QString::fromUtf8(code)},
+                              {QStringLiteral("数量"), qty},
+                              {QStringLiteral("散数"), loose},
+                              {QStringLiteral("售价"), price},
+                              {QStringLiteral("金额"), amount},
+                              {QStringLiteral("名称"), QStringLiteral("品")}},
                              QStringLiteral("id"));
         };
         addLine("A", 3, {}, 10, 30);
-        addLine("B", {}, 3, {}, 10);   // loose pieces only: part of the note
-        addLine("C", {}, {}, 7, {});   // no quantity: stays on the list, not on the note
+        addLine("B", {}, 3, {}, 10); // loose pieces only: part of the note
+        addLine("C", {}, {}, 7, {}); // no quantity: stays on the list, not on the note
         NoteSaver saver(db, clerk());
         const auto r = saver.save(draftFor(c.name, QStringLiteral("2024050001")), QStringLiteral("未打印"), {},
                                   QDateTime(May1, QTime(9, 30)));
@@ -154,19 +166,31 @@ private slots:
         QCOMPARE(note.value(QStringLiteral("大写金额")).toString(), QStringLiteral("人民币肆拾圆整"));
         QCOMPARE(note.value(QStringLiteral("日期")).toString(), QStringLiteral("2024年05月01日"));
         QCOMPARE(db.texts(QStringLiteral("SELECT 商品编号 FROM shdsp ORDER BY spid")), (QStringList{"A", "B"}));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shdsp WHERE 送货单号 = :n"), {{QStringLiteral("n"), r.number}}).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shdsp WHERE 送货单号 = :n"),
+                           {{QStringLiteral("n"), r.number}})
+                     .toInt(),
+                 2);
         // Prices remembered: updated, added, and added empty.
         QCOMPARE(db.scalar(QStringLiteral("SELECT 客户价格 FROM khdj WHERE 商品编号 = 'A'")).toDouble(), 10.0);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM khdj WHERE 商品编号 = 'B' AND 客户价格 IS NULL AND 客户编号 = 'K9'")).toInt(), 1);
+        QCOMPARE(
+            db.scalar(QStringLiteral(
+                          "SELECT count(*) FROM khdj WHERE 商品编号 = 'B' AND 客户价格 IS NULL AND 客户编号 = 'K9'"))
+                .toInt(),
+            1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT 客户价格 FROM khdj WHERE 商品编号 = 'C'")).toDouble(), 7.0);
         // New products added with the customer's name.
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE 客户名称 = '甲'")).toInt(), 3);
         // Counter advanced, the list kept without quantities, the received amount cleared.
         QCOMPARE(NoteNumbering(db).counter(), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲'")).toInt(), 3);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 数量 IS NOT NULL OR 散数 IS NOT NULL OR 金额 IS NOT NULL")).toInt(), 0);
+        QCOMPARE(db
+                     .scalar(QStringLiteral(
+                         "SELECT count(*) FROM cust_sp WHERE 数量 IS NOT NULL OR 散数 IS NOT NULL OR 金额 IS NOT NULL"))
+                     .toInt(),
+                 0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT 售价 FROM cust_sp WHERE 商品编号 = 'C'")).toDouble(), 7.0);
-        QVERIFY(db.scalar(QStringLiteral("SELECT 已收金额 FROM cust WHERE psid = :p"), {{QStringLiteral("p"), c.psid}}).isNull());
+        QVERIFY(db.scalar(QStringLiteral("SELECT 已收金额 FROM cust WHERE psid = :p"), {{QStringLiteral("p"), c.psid}})
+                    .isNull());
     }
 
     void nothingIsSavedWithoutQuantitiesOrWhenAStepFails()
@@ -183,8 +207,9 @@ private slots:
         db.execute(QStringLiteral("UPDATE cust_sp SET 数量 = 2, 金额 = 6"));
         const qint64 before = NoteNumbering(db).counter();
         try {
-            saver.save(draftFor(c.name, QStringLiteral("2024050001")), QStringLiteral("已打印"),
-                       [](Database& d, const QString&) { d.execute(QStringLiteral("UPDATE no_such_table SET x = 1")); });
+            saver.save(
+                draftFor(c.name, QStringLiteral("2024050001")), QStringLiteral("已打印"),
+                [](Database& d, const QString&) { d.execute(QStringLiteral("UPDATE no_such_table SET x = 1")); });
             QFAIL("the failing step was not reported");
         } catch (const DbError&) {
         }
@@ -208,13 +233,17 @@ private slots:
         const QString shownA = NoteNumbering(db).showNext(May1);
         const QString shownB = NoteNumbering(*second).showNext(May1);
         QCOMPARE(shownA, shownB);
-        QCOMPARE(NoteSaver(db, clerk()).save(draftFor(a.name, shownA), QStringLiteral("已打印")).number, QStringLiteral("2024050013"));
-        QCOMPARE(NoteSaver(*second, clerk()).save(draftFor(b.name, shownB), QStringLiteral("已打印")).number, QStringLiteral("2024050014"));
+        QCOMPARE(NoteSaver(db, clerk()).save(draftFor(a.name, shownA), QStringLiteral("已打印")).number,
+                 QStringLiteral("2024050013"));
+        QCOMPARE(NoteSaver(*second, clerk()).save(draftFor(b.name, shownB), QStringLiteral("已打印")).number,
+                 QStringLiteral("2024050014"));
 
         // A counter set back by hand still never repeats a saved number.
         db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 数量) VALUES ('甲', 1)"));
         NoteNumbering(db).setHighestUsed(12);
-        QCOMPARE(NoteSaver(db, clerk()).save(draftFor(a.name, QStringLiteral("2024050013")), QStringLiteral("已打印")).number,
+        QCOMPARE(NoteSaver(db, clerk())
+                     .save(draftFor(a.name, QStringLiteral("2024050013")), QStringLiteral("已打印"))
+                     .number,
                  QStringLiteral("2024050015"));
     }
 
@@ -233,7 +262,8 @@ private slots:
                  QStringLiteral("送货单号“A-100”已经存在，请输入其他单号。"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 1);
         const qint64 counter = NoteNumbering(db).counter();
-        QCOMPARE(saver.save(draftFor(c.name, QStringLiteral("A-101")), QStringLiteral("已打印")).number, QStringLiteral("A-101"));
+        QCOMPARE(saver.save(draftFor(c.name, QStringLiteral("A-101")), QStringLiteral("已打印")).number,
+                 QStringLiteral("A-101"));
         QCOMPARE(NoteNumbering(db).counter(), counter); // typed numbers leave the counter alone
     }
 
@@ -249,7 +279,8 @@ private slots:
         QuickEntry quick(db);
 
         // Two products contain this code: the product window decides.
-        QCOMPARE(quick.enter(QStringLiteral("6901234567892"), c.psid, c.name).outcome, QuickEntry::Outcome::SeveralMatch);
+        QCOMPARE(quick.enter(QStringLiteral("6901234567892"), c.psid, c.name).outcome,
+                 QuickEntry::Outcome::SeveralMatch);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp")).toInt(), 0);
 
         // One product: the customer's price, the loose-piece price, quantity 1; the second scan counts up.
@@ -261,7 +292,8 @@ private slots:
         QCOMPARE(l.value(QStringLiteral("psid")).toLongLong(), c.psid);
         QCOMPARE(l.value(QStringLiteral("金额")).toDouble(), 8.0);
         for (int i = 0; i < 19; ++i)
-            QCOMPARE(quick.enter(QStringLiteral("6901234567908"), c.psid, c.name).outcome, QuickEntry::Outcome::AddedOne);
+            QCOMPARE(quick.enter(QStringLiteral("6901234567908"), c.psid, c.name).outcome,
+                     QuickEntry::Outcome::AddedOne);
         l = line(db, r.lineId);
         QCOMPARE(l.value(QStringLiteral("数量")).toDouble(), 20.0);
         QCOMPARE(l.value(QStringLiteral("金额")).toDouble(), 160.0);

@@ -1,9 +1,9 @@
 #include "data/Database.h"
 #include "entry/EntryPage.h"
 #include "entry/WorkingLines.h"
-#include "report/Prepared.h"
 #include "printing/FormatWindow.h"
 #include "printing/NotePrinter.h"
+#include "report/Prepared.h"
 #include "report/Report.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
@@ -27,10 +27,12 @@ struct Page {
     Page() : page(t.db())
     {
         psid = t->insert(QStringLiteral("cust"),
-                         {{QStringLiteral("客户名称"), QStringLiteral("甲")}, {QStringLiteral("送货地址"), QStringLiteral("旧地址")}},
+                         {{QStringLiteral("客户名称"), QStringLiteral("甲")},
+                          {QStringLiteral("送货地址"), QStringLiteral("旧地址")}},
                          QStringLiteral("psid"));
         t->insert(QStringLiteral("sp"),
-                  {{QStringLiteral("商品编号"), QStringLiteral("6901234567892")}, {QStringLiteral("名称"), QStringLiteral("螺丝")},
+                  {{QStringLiteral("商品编号"), QStringLiteral("6901234567892")},
+                   {QStringLiteral("名称"), QStringLiteral("螺丝")},
                    {QStringLiteral("售价"), 5.0}},
                   QStringLiteral("编号"));
         Session s;
@@ -78,8 +80,10 @@ private slots:
         address->setText(QStringLiteral("新地址"));
         QTest::keyClick(address, Qt::Key_Return); // Enter goes on along the header boxes
         QVERIFY(p.find<QLineEdit>("lxdh")->hasFocus());
-        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 送货地址 FROM cust WHERE psid = :p"), {{QStringLiteral("p"), p.psid}}).toString(),
-                 QStringLiteral("新地址"));
+        QCOMPARE(
+            p.t->scalar(QStringLiteral("SELECT 送货地址 FROM cust WHERE psid = :p"), {{QStringLiteral("p"), p.psid}})
+                .toString(),
+            QStringLiteral("新地址"));
     }
 
     void saveForLaterStoresTheNoteAndShowsTheNextNumber()
@@ -122,7 +126,8 @@ private slots:
         const QVariantMap before = p.t->rows(QStringLiteral("SELECT (SELECT 送货单号 FROM djno) AS c, "
                                                             "(SELECT COUNT(*) FROM shd) AS n, "
                                                             "(SELECT COUNT(*) FROM cust_sp) AS l, "
-                                                            "(SELECT 库存 FROM sp) AS k")).value(0);
+                                                            "(SELECT 库存 FROM sp) AS k"))
+                                       .value(0);
 
         p.find<QPushButton>("BitBtn36")->click();
         QCOMPARE(shown.size(), 1);
@@ -135,7 +140,8 @@ private slots:
         const QVariantMap after = p.t->rows(QStringLiteral("SELECT (SELECT 送货单号 FROM djno) AS c, "
                                                            "(SELECT COUNT(*) FROM shd) AS n, "
                                                            "(SELECT COUNT(*) FROM cust_sp) AS l, "
-                                                           "(SELECT 库存 FROM sp) AS k")).value(0);
+                                                           "(SELECT 库存 FROM sp) AS k"))
+                                      .value(0);
         QCOMPARE(after, before);
 
         // A default format without a stored layout says so and shows nothing.

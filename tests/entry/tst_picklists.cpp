@@ -1,7 +1,7 @@
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "entry/OrderPickList.h"
 #include "entry/ProductPickList.h"
-#include "data/Transaction.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -20,8 +20,14 @@ void addProduct(Database& db, const QString& code, const QString& name, const QV
                 const QVariant& category = {}, const QVariant& category2 = {})
 {
     db.insert(u("sp"),
-              {{u("商品编号"), code}, {u("名称"), name}, {u("售价"), price}, {u("类别"), category}, {u("类别2"), category2},
-               {u("规格型号"), u("规格") + code}, {u("单位"), u("个")}, {u("备注"), u("注") + code}},
+              {{u("商品编号"), code},
+               {u("名称"), name},
+               {u("售价"), price},
+               {u("类别"), category},
+               {u("类别2"), category2},
+               {u("规格型号"), u("规格") + code},
+               {u("单位"), u("个")},
+               {u("备注"), u("注") + code}},
               u("编号"));
 }
 
@@ -89,14 +95,24 @@ void addOrder(Database& db, const QString& number, const QString& customer, cons
               const QString& status = {}, const QDate& date = QDate(2024, 5, 1))
 {
     db.insert(u("ddm"),
-              {{u("单据编号"), number}, {u("客户名称"), customer}, {u("状态"), status}, {u("日期"), date},
+              {{u("单据编号"), number},
+               {u("客户名称"), customer},
+               {u("状态"), status},
+               {u("日期"), date},
                {u("工号"), u("Admin")}},
               u("rid"));
     for (const OrderLine& l : lines)
         db.insert(u("ddd"),
-                  {{u("单据编号"), number}, {u("商品编号"), l.code}, {u("名称"), u("品") + l.code},
-                   {u("数量"), l.quantity}, {u("送货数量"), l.delivered}, {u("合同货号"), l.contract},
-                   {u("售价"), l.price}, {u("单位"), u("箱")}, {u("规格型号"), u("大")}, {u("备注"), u("注")}},
+                  {{u("单据编号"), number},
+                   {u("商品编号"), l.code},
+                   {u("名称"), u("品") + l.code},
+                   {u("数量"), l.quantity},
+                   {u("送货数量"), l.delivered},
+                   {u("合同货号"), l.contract},
+                   {u("售价"), l.price},
+                   {u("单位"), u("箱")},
+                   {u("规格型号"), u("大")},
+                   {u("备注"), u("注")}},
                   u("ID"));
 }
 
@@ -263,7 +279,8 @@ private slots:
         QCOMPARE(list.rowCount(), products);
         QVERIFY(!list.canFetchMore());
         for (int i = 0; i < products; ++i)
-            QCOMPARE(list.value(i, u("商品编号")).toString(), QStringLiteral("P%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+            QCOMPARE(list.value(i, u("商品编号")).toString(),
+                     QStringLiteral("P%1").arg(i + 1, 5, 10, QLatin1Char('0')));
 
         // Ticking everything keeps the first page only until scrolled.
         list.tickAll({});
@@ -297,11 +314,12 @@ private slots:
     void onlyOrdersWithSomethingLeftAreListed()
     {
         TestDatabase t;
-        addOrder(t.db(), u("DD2024050003"), u("甲"), {{u("A"), 5.0, {}, {}}});                     // nothing delivered
-        addOrder(t.db(), u("DD2024050001"), u("甲"), {{u("A"), 10.0, 10.0, {}}, {u("B"), 4.0, 4.0, {}}}); // all delivered
+        addOrder(t.db(), u("DD2024050003"), u("甲"), {{u("A"), 5.0, {}, {}}}); // nothing delivered
+        addOrder(t.db(), u("DD2024050001"), u("甲"),
+                 {{u("A"), 10.0, 10.0, {}}, {u("B"), 4.0, 4.0, {}}}); // all delivered
         addOrder(t.db(), u("DD2024050002"), u("甲"), {{u("A"), 10.0, 10.0, {}}, {u("B"), 3.0, 1.0, {}}}); // part left
-        addOrder(t.db(), u("DD2024050004"), u("乙"), {{u("A"), 5.0, {}, {}}});                     // another customer
-        addOrder(t.db(), u("DD2024050005"), u("甲"), {{u("A"), 5.0, 6.0, {}}});                     // over-delivered
+        addOrder(t.db(), u("DD2024050004"), u("乙"), {{u("A"), 5.0, {}, {}}});  // another customer
+        addOrder(t.db(), u("DD2024050005"), u("甲"), {{u("A"), 5.0, 6.0, {}}}); // over-delivered
         OrderPickList list(t.db(), withRight(u("管理")));
         list.open(u("甲"));
         QCOMPARE(orderNumbers(list), (QStringList{u("DD2024050002"), u("DD2024050003")}));
@@ -344,7 +362,9 @@ private slots:
     {
         TestDatabase t;
         addOrder(t.db(), u("DD1"), u("甲"),
-                 {{u("A"), 5.0, 2.0, u("HT-7")}, {u("B"), 3.0, {}, u("HT-8")}, {u("C"), 0.0, {}, u("HT-9")},
+                 {{u("A"), 5.0, 2.0, u("HT-7")},
+                  {u("B"), 3.0, {}, u("HT-8")},
+                  {u("C"), 0.0, {}, u("HT-9")},
                   {u("D"), 2.0, {}, u("HT-10")}});
         addOrder(t.db(), u("DD2"), u("甲"), {{u("X"), 1.0, {}, u("HT-X")}});
         OrderPickList list(t.db(), withRight(u("操作员")));
@@ -355,8 +375,8 @@ private slots:
         for (const char* code : {"A", "C", "D"})
             list.setTicked(lineRowOf(list, u(code)), true);
         // A price edited in the list is written with OK and used.
-        QVERIFY(list.lines()->setData(list.lines()->index(lineRowOf(list, u("D")), OrderPickList::lineFields().indexOf(u("售价"))),
-                                      4.25));
+        QVERIFY(list.lines()->setData(
+            list.lines()->index(lineRowOf(list, u("D")), OrderPickList::lineFields().indexOf(u("售价"))), 4.25));
         QCOMPARE(list.addTickedToWorkingLines(), 2);
 
         const QList<QVariantMap> lines = workingLines(t.db(), u("甲"));
@@ -428,7 +448,8 @@ private slots:
         QFETCH(QString, right);
         QFETCH(bool, allowed);
         TestDatabase t;
-        addOrder(t.db(), u("DD1"), u("甲"), {{u("A"), 5.0, {}, {}}, {u("B"), 5.0, {}, {}}, {u("C"), 5.0, {}, {}}}, status);
+        addOrder(t.db(), u("DD1"), u("甲"), {{u("A"), 5.0, {}, {}}, {u("B"), 5.0, {}, {}}, {u("C"), 5.0, {}, {}}},
+                 status);
         OrderPickList list(t.db(), withRight(right));
         list.open(u("甲"));
         list.setTicked(lineRowOf(list, u("A")), true);

@@ -91,7 +91,8 @@ struct Page {
         psid = t->insert(u("cust"), {{u("客户名称"), u("甲")}}, u("psid"));
         for (auto [code, name, price] : {std::tuple{"A100", "十字螺丝", 10.0}, std::tuple{"B200", "一字螺丝", 5.0},
                                          std::tuple{"C300", "扳手", 30.0}})
-            t->insert(u("sp"), {{u("商品编号"), u(code)}, {u("名称"), u(name)}, {u("售价"), price}, {u("类别"), u("五金")}},
+            t->insert(u("sp"),
+                      {{u("商品编号"), u(code)}, {u("名称"), u(name)}, {u("售价"), price}, {u("类别"), u("五金")}},
                       u("编号"));
         t->insert(u("khdj"), {{u("客户名称"), u("甲")}, {u("商品编号"), u("A100")}, {u("客户价格"), 8.0}}, u("rid"));
         Session s;
@@ -114,7 +115,10 @@ struct Page {
         t->insert(u("ddm"), {{u("单据编号"), u("DD1")}, {u("客户名称"), u("甲")}, {u("状态"), status}}, u("rid"));
         for (auto [code, contract] : {std::pair{"A100", "HT-1"}, std::pair{"B200", "HT-2"}})
             t->insert(u("ddd"),
-                      {{u("单据编号"), u("DD1")}, {u("商品编号"), u(code)}, {u("合同货号"), u(contract)}, {u("数量"), 3.0},
+                      {{u("单据编号"), u("DD1")},
+                       {u("商品编号"), u(code)},
+                       {u("合同货号"), u(contract)},
+                       {u("数量"), 3.0},
                        {u("售价"), 2.0}},
                       u("ID"));
     }
@@ -190,7 +194,7 @@ private slots:
         p.page.setCustomer(other, u("乙"));
         QVERIFY(w->isVisible());
         QCOMPARE(w->list()->customerName(), u("乙"));
-        QCOMPARE(w->list()->tickedCount(), 0); // 甲's ticks are not carried over
+        QCOMPARE(w->list()->tickedCount(), 0);       // 甲's ticks are not carried over
         QCOMPARE(w->grid()->model()->rowCount(), 2); // the search still applies
         // 乙 has no price of its own for A100: the list price, no customer named.
         const int a = rowOf(w->grid(), u("商品编号"), u("A100"));
@@ -219,7 +223,8 @@ private slots:
         TestDatabase t;
         ScriptedPrompter prompter;
         for (const char* code : {"B2", "A1"})
-            t->insert(u("sp"), {{u("商品编号"), u(code)}, {u("名称"), u("品")}, {u("售价"), 10.0}, {u("单位数量"), 4.0}},
+            t->insert(u("sp"),
+                      {{u("商品编号"), u(code)}, {u("名称"), u("品")}, {u("售价"), 10.0}, {u("单位数量"), 4.0}},
                       u("编号"));
         t->insert(u("khdj"), {{u("客户名称"), u("甲")}, {u("商品编号"), u("B2")}, {u("客户价格"), 8.0}}, u("rid"));
         ProductPickWindow w(t.db());

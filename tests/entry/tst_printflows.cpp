@@ -1,9 +1,9 @@
 #include "data/Database.h"
+#include "domain/NoteNumbering.h"
 #include "entry/EntryPage.h"
+#include "entry/NoteSaver.h"
 #include "entry/WorkingLines.h"
 #include "printing/FormatWindow.h"
-#include "domain/NoteNumbering.h"
-#include "entry/NoteSaver.h"
 #include "report/Prepared.h"
 #include "report/Report.h"
 #include "support/ScriptedPrompter.h"
@@ -32,12 +32,15 @@ struct Page {
 
     Page() : page(t.db())
     {
-        psid = t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("甲")}}, QStringLiteral("psid"));
-        t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("P1")}, {QStringLiteral("库存"), 10.0}},
+        psid = t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("甲")}},
+                         QStringLiteral("psid"));
+        t->insert(QStringLiteral("sp"),
+                  {{QStringLiteral("商品编号"), QStringLiteral("P1")}, {QStringLiteral("库存"), 10.0}},
                   QStringLiteral("编号"));
         t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("P2")}}, QStringLiteral("编号"));
         t->insert(QStringLiteral("ddd"),
-                  {{QStringLiteral("单据编号"), QStringLiteral("DD1")}, {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                  {{QStringLiteral("单据编号"), QStringLiteral("DD1")},
+                   {QStringLiteral("商品编号"), QStringLiteral("P1")},
                    {QStringLiteral("数量"), 10.0}},
                   QStringLiteral("ID"));
         session.enteredName = QStringLiteral("Admin");
@@ -59,16 +62,22 @@ struct Page {
                  const QVariant& unit = {}, const QVariant& order = {})
     {
         t->insert(QStringLiteral("cust_sp"),
-                  {{QStringLiteral("psid"), psid}, {QStringLiteral("客户名称"), QStringLiteral("甲")},
-                   {QStringLiteral("商品编号"), code}, {QStringLiteral("名称"), name}, {QStringLiteral("数量"), qty},
-                   {QStringLiteral("散数"), loose}, {QStringLiteral("单位数量"), unit}, {QStringLiteral("单据编号"), order},
+                  {{QStringLiteral("psid"), psid},
+                   {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                   {QStringLiteral("商品编号"), code},
+                   {QStringLiteral("名称"), name},
+                   {QStringLiteral("数量"), qty},
+                   {QStringLiteral("散数"), loose},
+                   {QStringLiteral("单位数量"), unit},
+                   {QStringLiteral("单据编号"), order},
                    {QStringLiteral("售价"), 1.0}},
                   QStringLiteral("id"));
         page.lines()->reload();
     }
     QVariant stock(const char* code)
     {
-        return t->scalar(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), QString::fromUtf8(code)}});
+        return t->scalar(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = :c"),
+                         {{QStringLiteral("c"), QString::fromUtf8(code)}});
     }
     QVariantMap order()
     {
@@ -77,7 +86,9 @@ struct Page {
     int notes(const QString& status = {})
     {
         return status.isEmpty() ? t->scalar(QStringLiteral("SELECT COUNT(*) FROM shd")).toInt()
-                                : t->scalar(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 状态 = :s"), {{QStringLiteral("s"), status}}).toInt();
+                                : t->scalar(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 状态 = :s"),
+                                            {{QStringLiteral("s"), status}})
+                                      .toInt();
     }
     void click(const char* name) { page.findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
 };
@@ -155,8 +166,10 @@ private slots:
         Page p;
         p.t->execute(QStringLiteral("UPDATE 销货单位 SET 是否生成单号 = ") + p.t->boolLiteral(true));
         p.page.prepareNumbering(true);
-        p.t->insert(QStringLiteral("shd"), {{QStringLiteral("送货单号"), QStringLiteral("X1")}, {QStringLiteral("状态"), QStringLiteral("未打印")}},
-                    QStringLiteral("rid"));
+        p.t->insert(
+            QStringLiteral("shd"),
+            {{QStringLiteral("送货单号"), QStringLiteral("X1")}, {QStringLiteral("状态"), QStringLiteral("未打印")}},
+            QStringLiteral("rid"));
         p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->setText(QStringLiteral("X1"));
         p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 3.0, {}, {}, QStringLiteral("DD1"));
         bool opened = false;
@@ -191,8 +204,10 @@ private slots:
         p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), QVariant());
         p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 0.0);
         const auto state = [&p] {
-            return p.t->rows(QStringLiteral("SELECT (SELECT 送货单号 FROM djno) AS c, (SELECT COUNT(*) FROM shd) AS n, "
-                                            "(SELECT COUNT(*) FROM cust_sp) AS l, (SELECT 库存 FROM sp WHERE 商品编号 = 'P1') AS k"))
+            return p.t
+                ->rows(QStringLiteral(
+                    "SELECT (SELECT 送货单号 FROM djno) AS c, (SELECT COUNT(*) FROM shd) AS n, "
+                    "(SELECT COUNT(*) FROM cust_sp) AS l, (SELECT 库存 FROM sp WHERE 商品编号 = 'P1') AS k"))
                 .value(0);
         };
         const QVariantMap before = state();
@@ -253,7 +268,8 @@ private slots:
         p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 1.0);
         const QString shownNumber = p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->text();
         auto other = p.t.openSecond();
-        other->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("乙")}}, QStringLiteral("psid"));
+        other->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("乙")}},
+                      QStringLiteral("psid"));
         other->execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 数量) VALUES ('乙', 1)"));
         QString otherNumber;
         p.inWindow = [&](FormatWindow& w) {
@@ -304,8 +320,9 @@ private slots:
         p.page.setNotePrinter([&](const report::PreparedReport& pages) {
             printedNumbers = pages.pages.value(0).textsOf(QStringLiteral("shdno"));
             // Nothing holds the data while the printer works: another workstation can write.
-            writableMeanwhile = p.t->transactionDepth() == 0
-                                && p.t.openSecond()->execute(QStringLiteral("UPDATE djno SET 进仓单号 = 进仓单号")) == 1;
+            writableMeanwhile =
+                p.t->transactionDepth() == 0
+                && p.t.openSecond()->execute(QStringLiteral("UPDATE djno SET 进仓单号 = 进仓单号")) == 1;
             return printerAnswer;
         });
         p.click("BitBtn10");
@@ -336,11 +353,13 @@ private slots:
     {
         QFETCH(QString, status);
         Page p;
-        const qint64 rid = p.t->insert(QStringLiteral("shd"),
-                                       {{QStringLiteral("送货单号"), QStringLiteral("N1")}, {QStringLiteral("状态"), status}},
-                                       QStringLiteral("rid"));
+        const qint64 rid =
+            p.t->insert(QStringLiteral("shd"),
+                        {{QStringLiteral("送货单号"), QStringLiteral("N1")}, {QStringLiteral("状态"), status}},
+                        QStringLiteral("rid"));
         p.t->insert(QStringLiteral("shdsp"),
-                    {{QStringLiteral("送货单号"), QStringLiteral("N1")}, {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                    {{QStringLiteral("送货单号"), QStringLiteral("N1")},
+                     {QStringLiteral("商品编号"), QStringLiteral("P1")},
                      {QStringLiteral("数量"), 4.0}},
                     QStringLiteral("spid"));
         bool opened = false;

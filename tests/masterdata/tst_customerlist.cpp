@@ -21,9 +21,10 @@ using ostrel::test::TestDatabase;
 namespace {
 void addCustomer(Database& db, const QString& code, const QString& name, const QString& address = {})
 {
-    db.insert(QStringLiteral("cust"),
-              {{QStringLiteral("客户编号"), code}, {QStringLiteral("客户名称"), name}, {QStringLiteral("送货地址"), address}},
-              QStringLiteral("psid"));
+    db.insert(
+        QStringLiteral("cust"),
+        {{QStringLiteral("客户编号"), code}, {QStringLiteral("客户名称"), name}, {QStringLiteral("送货地址"), address}},
+        QStringLiteral("psid"));
 }
 int count(Database& db, const QString& sql)
 {
@@ -60,7 +61,10 @@ private slots:
         list.model()->setValue(row, QStringLiteral("客户名称"), QStringLiteral(" 丙 "));
         list.model()->setValue(row, QStringLiteral("联系电话"), QStringLiteral("123"));
         QCOMPARE(list.save(), QString());
-        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '丙' AND FatherId = 0 AND 联系电话 = '123'")), 1);
+        QCOMPARE(
+            count(t.db(), QStringLiteral(
+                              "SELECT count(*) FROM cust WHERE 客户名称 = '丙' AND FatherId = 0 AND 联系电话 = '123'")),
+            1);
         QVERIFY(!list.model()->hasPendingChanges());
     }
 
@@ -69,10 +73,18 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("empty") << "  " << "" << "客户名称不能为空！";
-        QTest::newRow("taken in the table") << "甲" << "" << "客户名称“甲”已经存在，请使用其他名称。";
-        QTest::newRow("other case") << "abc" << "" << "客户名称“abc”已经存在，请使用其他名称。";
-        QTest::newRow("twice in the list") << "丁" << "丁" << "客户名称“丁”重复，请修改后再保存。";
+        QTest::newRow("empty") << "  "
+                               << ""
+                               << "客户名称不能为空！";
+        QTest::newRow("taken in the table") << "甲"
+                                            << ""
+                                            << "客户名称“甲”已经存在，请使用其他名称。";
+        QTest::newRow("other case") << "abc"
+                                    << ""
+                                    << "客户名称“abc”已经存在，请使用其他名称。";
+        QTest::newRow("twice in the list") << "丁"
+                                           << "丁"
+                                           << "客户名称“丁”重复，请修改后再保存。";
     }
     void emptyOrRepeatedNamesAreRefused()
     {
@@ -97,7 +109,8 @@ private slots:
         TestDatabase t;
         addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
         const qint64 psid = t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = '甲'")).toLongLong();
-        t->execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '甲')"), {{QStringLiteral("p"), psid}});
+        t->execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '甲')"),
+                   {{QStringLiteral("p"), psid}});
         t->execute(QStringLiteral("INSERT INTO cust_sp (客户名称) VALUES ('甲')")); // from a pick list: no psid
         t->execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称) VALUES ('A', '甲改')"));
         CustomerList list(t.db());
@@ -180,7 +193,8 @@ private slots:
         QCOMPARE(prompter.lastText(), QStringLiteral("导入客户操作成功！"));
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '新客户'")), 1);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '甲'")), 1);
-        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = 'O''Hara' AND FatherId = 0")), 1);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = 'O''Hara' AND FatherId = 0")),
+                 1);
         // The tree was read again: the new customers are there.
         QVERIFY(panel.model()->findFirstContaining(QStringLiteral("O'Hara")).isValid());
     }
@@ -202,8 +216,9 @@ private slots:
         prompter.answerFile(file);
         w.findChild<QPushButton*>(QStringLiteral("BitBtn5"))->click();
         QCOMPARE(prompter.shown().last().title, QStringLiteral("错误提示"));
-        QCOMPARE(prompter.lastText(), SpreadsheetImport::failureText()
-                                          + QStringLiteral("\n\n第3行：客户名称不能为空！\n此行之前已导入 1 行；此行和后面的行没有导入。"));
+        QCOMPARE(prompter.lastText(),
+                 SpreadsheetImport::failureText()
+                     + QStringLiteral("\n\n第3行：客户名称不能为空！\n此行之前已导入 1 行；此行和后面的行没有导入。"));
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户编号 = 'K10'")), 1);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 客户编号 IN ('K11', 'K12')")), 0);
         // The list shows what is there now.

@@ -34,7 +34,8 @@ struct Tree {
     }
     qint64 add(const QString& name, qint64 father)
     {
-        return t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), name}, {QStringLiteral("FatherId"), father}},
+        return t->insert(QStringLiteral("cust"),
+                         {{QStringLiteral("客户名称"), name}, {QStringLiteral("FatherId"), father}},
                          QStringLiteral("psid"));
     }
     qint64 father(qint64 psid)
@@ -69,10 +70,14 @@ private slots:
         QTest::addColumn<int>("place");
         QTest::addColumn<QString>("selected"); // "" for none
         QTest::addColumn<QString>("expectedParent");
-        QTest::newRow("sibling of a sub-customer gets its parent") << int(CustomerBook::Place::Sibling) << "甲一" << "甲";
-        QTest::newRow("sibling of a top-level customer") << int(CustomerBook::Place::Sibling) << "丙" << "";
-        QTest::newRow("sub-customer") << int(CustomerBook::Place::Child) << "乙" << "乙";
-        QTest::newRow("nothing selected: top level") << int(CustomerBook::Place::Child) << "" << "";
+        QTest::newRow("sibling of a sub-customer gets its parent") << int(CustomerBook::Place::Sibling) << "甲一"
+                                                                   << "甲";
+        QTest::newRow("sibling of a top-level customer") << int(CustomerBook::Place::Sibling) << "丙"
+                                                         << "";
+        QTest::newRow("sub-customer") << int(CustomerBook::Place::Child) << "乙"
+                                      << "乙";
+        QTest::newRow("nothing selected: top level") << int(CustomerBook::Place::Child) << ""
+                                                     << "";
     }
     void placementOfNewCustomers()
     {
@@ -83,7 +88,9 @@ private slots:
         CustomerBook book(tree.t.db());
         std::optional<qint64> sel;
         if (!selected.isEmpty())
-            sel = tree.t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = :n"), {{QStringLiteral("n"), selected}})
+            sel = tree.t
+                      ->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = :n"),
+                               {{QStringLiteral("n"), selected}})
                       .toLongLong();
         CustomerBook::Fields f = named(QStringLiteral("  新客户  "));
         f.address = QStringLiteral("地址");
@@ -96,8 +103,9 @@ private slots:
         QVERIFY(row.value(QStringLiteral("是否打印单价")).toBool());
         const qint64 parent = expectedParent.isEmpty()
                                   ? 0
-                                  : tree.t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = :n"),
-                                                   {{QStringLiteral("n"), expectedParent}})
+                                  : tree.t
+                                        ->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = :n"),
+                                                 {{QStringLiteral("n"), expectedParent}})
                                         .toLongLong();
         QCOMPARE(tree.father(out.psid), parent);
         // Placed after the last sibling.
@@ -123,10 +131,14 @@ private slots:
     {
         Tree tree;
         auto& db = tree.t.db();
-        db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号) VALUES (:p, '甲', 'A')"), {{QStringLiteral("p"), tree.a}});
-        db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号) VALUES ('甲', 'B')")); // from a pick list: no psid
-        db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号) VALUES ('甲一', 'C')")); // another customer's
-        db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号) VALUES (:p, '乙', 'D')"), {{QStringLiteral("p"), tree.b}});
+        db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号) VALUES (:p, '甲', 'A')"),
+                   {{QStringLiteral("p"), tree.a}});
+        db.execute(
+            QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号) VALUES ('甲', 'B')")); // from a pick list: no psid
+        db.execute(
+            QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号) VALUES ('甲一', 'C')")); // another customer's
+        db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号) VALUES (:p, '乙', 'D')"),
+                   {{QStringLiteral("p"), tree.b}});
         db.execute(QStringLiteral("INSERT INTO shd (送货单号, 客户名称) VALUES ('1', '甲')"));
         db.execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称, 客户价格) VALUES ('A', '甲', 9)"));
         CustomerBook book(db);
@@ -134,11 +146,14 @@ private slots:
         QVERIFY(book.rename(tree.a, QStringLiteral("  ") + name + QStringLiteral(" ")).done());
         QCOMPARE(book.customer(tree.a)->value(QStringLiteral("客户名称")).toString(), name);
         // Every line the customer's list shows moves with it; other customers' lines stay.
-        QCOMPARE(db.texts(QStringLiteral("SELECT 商品编号 FROM cust_sp WHERE 客户名称 = 'O''Neil 甲' ORDER BY 商品编号")),
-                 (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(
+            db.texts(QStringLiteral("SELECT 商品编号 FROM cust_sp WHERE 客户名称 = 'O''Neil 甲' ORDER BY 商品编号")),
+            (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
         QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲'")), 0);
-        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = 'C' AND 客户名称 = '甲一'")), 1);
-        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = 'D' AND 客户名称 = '乙'")), 1);
+        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = 'C' AND 客户名称 = '甲一'")),
+                 1);
+        QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = 'D' AND 客户名称 = '乙'")),
+                 1);
         QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM shd WHERE 客户名称 = '甲'")), 1);
         QCOMPARE(tree.count(QStringLiteral("SELECT count(*) FROM khdj WHERE 客户名称 = '甲'")), 1);
 
@@ -161,7 +176,8 @@ private slots:
         db.execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称, 客户价格) VALUES ('A', '甲', 9)"));
         db.execute(QStringLiteral("INSERT INTO khdj (商品编号, 客户名称, 客户价格) VALUES ('A', '乙', 8)"));
         if (lineHasPsid)
-            db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '乙')"), {{QStringLiteral("p"), tree.b}});
+            db.execute(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:p, '乙')"),
+                       {{QStringLiteral("p"), tree.b}});
         else
             db.execute(QStringLiteral("INSERT INTO cust_sp (客户名称, 商品编号) VALUES ('乙', 'A')"));
         CustomerBook book(db);
@@ -189,9 +205,11 @@ private slots:
         model.load(tree.t.db());
         tree.add(QStringLiteral("丙一"), tree.c);
         model.load(tree.t.db());
-        QVERIFY(!model.moveToFirstChild(model.nodeOf(model.indexOfPsid(tree.a)), model.nodeOf(model.indexOfPsid(tree.a1))));
+        QVERIFY(
+            !model.moveToFirstChild(model.nodeOf(model.indexOfPsid(tree.a)), model.nodeOf(model.indexOfPsid(tree.a1))));
         QVERIFY(book.move(tree.a, tree.c));
-        QVERIFY(model.moveToFirstChild(model.nodeOf(model.indexOfPsid(tree.a)), model.nodeOf(model.indexOfPsid(tree.c))));
+        QVERIFY(
+            model.moveToFirstChild(model.nodeOf(model.indexOfPsid(tree.a)), model.nodeOf(model.indexOfPsid(tree.c))));
         QCOMPARE(tree.father(tree.a), tree.c);
         QCOMPARE(tree.father(tree.a1), tree.a); // the subtree comes along
         const QModelIndex c = model.indexOfPsid(tree.c);
@@ -204,10 +222,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
-        QTest::newRow("code") << " k-002 " << "乙";
-        QTest::newRow("address") << "人民路" << "甲";
-        QTest::newRow("mobile") << "1390" << "丙";
-        QTest::newRow("none") << "不存在" << "";
+        QTest::newRow("code") << " k-002 "
+                              << "乙";
+        QTest::newRow("address") << "人民路"
+                                 << "甲";
+        QTest::newRow("mobile") << "1390"
+                                << "丙";
+        QTest::newRow("none") << "不存在"
+                              << "";
     }
     void searchMatchesCodeAddressAndPhones()
     {
@@ -251,7 +273,8 @@ private slots:
         QCOMPARE(prompter.shown().last().title, QStringLiteral("提示信息"));
         QCOMPARE(prompter.lastText(), QStringLiteral("该客户下有下级客户,不能删除该客户"));
 
-        const qint64 shop = tree.t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = '甲一新店'")).toLongLong();
+        const qint64 shop =
+            tree.t->scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = '甲一新店'")).toLongLong();
         panel.selectPsid(shop);
         prompter.answerQuestion(false);
         panel.findChild<QPushButton*>(QStringLiteral("BitBtn32"))->click();

@@ -58,18 +58,26 @@ private slots:
     {
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("flat, psid order") << "3:0:丙 1:0:甲 2:0:乙" << "甲,乙,丙";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("flat, psid order") << "3:0:丙 1:0:甲 2:0:乙"
+                                          << "甲,乙,丙";
         QTest::newRow("three levels") << "1:0:华南 2:1:广州 3:2:天河店 4:1:深圳 5:0:华东"
                                       << "华南(广州(天河店),深圳),华东";
-        QTest::newRow("child listed before its parent") << "2:9:子 9:0:父 1:0:首" << "首,父(子)";
-        QTest::newRow("children in psid order, not name order") << "1:0:A 7:1:a 3:1:c 5:1:b" << "A(c,b,a)";
-        QTest::newRow("missing parent shows at top level") << "1:0:甲 2:42:孤 3:2:孤下 4:0:乙" << "甲,孤(孤下),乙";
-        QTest::newRow("own parent") << "1:0:甲 2:2:自 3:0:乙" << "甲,自,乙";
+        QTest::newRow("child listed before its parent") << "2:9:子 9:0:父 1:0:首"
+                                                        << "首,父(子)";
+        QTest::newRow("children in psid order, not name order") << "1:0:A 7:1:a 3:1:c 5:1:b"
+                                                                << "A(c,b,a)";
+        QTest::newRow("missing parent shows at top level") << "1:0:甲 2:42:孤 3:2:孤下 4:0:乙"
+                                                           << "甲,孤(孤下),乙";
+        QTest::newRow("own parent") << "1:0:甲 2:2:自 3:0:乙"
+                                    << "甲,自,乙";
         QTest::newRow("ring of two, cut at smaller psid") << "1:0:甲 4:5:环一 5:4:环二 6:5:环下"
-                                                         << "甲,环一(环二(环下))";
-        QTest::newRow("ring entered from below") << "2:8:下 8:9:环甲 9:8:环乙" << "环甲(下,环乙)";
-        QTest::newRow("two separate rings") << "1:2:A 2:1:B 3:4:C 4:3:D" << "A(B),C(D)";
+                                                          << "甲,环一(环二(环下))";
+        QTest::newRow("ring entered from below") << "2:8:下 8:9:环甲 9:8:环乙"
+                                                 << "环甲(下,环乙)";
+        QTest::newRow("two separate rings") << "1:2:A 2:1:B 3:4:C 4:3:D"
+                                            << "A(B),C(D)";
     }
     void buildsShape()
     {
@@ -98,12 +106,17 @@ private slots:
     {
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty selects nothing") << "" << "-";
-        QTest::newRow("single") << "1:0:甲" << "甲";
+        QTest::newRow("empty selects nothing") << ""
+                                               << "-";
+        QTest::newRow("single") << "1:0:甲"
+                                << "甲";
         QTest::newRow("first children down, not the deepest anywhere")
-            << "1:0:甲 2:1:甲一 3:1:甲二 4:3:甲二下 5:4:甲二下下" << "甲一";
-        QTest::newRow("follows first child three levels") << "1:0:A 2:1:B 3:2:C 4:2:D 5:0:E" << "C";
-        QTest::newRow("first by psid, not by insertion") << "5:0:后 2:0:先 7:2:先下" << "先下";
+            << "1:0:甲 2:1:甲一 3:1:甲二 4:3:甲二下 5:4:甲二下下"
+            << "甲一";
+        QTest::newRow("follows first child three levels") << "1:0:A 2:1:B 3:2:C 4:2:D 5:0:E"
+                                                          << "C";
+        QTest::newRow("first by psid, not by insertion") << "5:0:后 2:0:先 7:2:先下"
+                                                         << "先下";
     }
     void firstDeepestNode()
     {
@@ -120,15 +133,26 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("containing node earlier in tree order wins") << rows << "华联" << "广州华联";
-        QTest::newRow("whole name") << rows << "佛山" << "佛山";
-        QTest::newRow("ASCII letter case ignored") << rows << "abc" << "ABC贸易";
-        QTest::newRow("mixed case") << rows << "aBc贸" << "ABC贸易";
-        QTest::newRow("full-width letters only match themselves") << rows << "ａｂｃ" << "-";
-        QTest::newRow("tree order, not psid order") << "1:0:甲 2:0:乙店 3:1:甲店" << "店" << "甲店";
-        QTest::newRow("nothing contains it") << rows << "上海" << "-";
-        QTest::newRow("empty text finds nothing") << rows << "" << "-";
-        QTest::newRow("empty tree") << "" << "华" << "-";
+        QTest::newRow("containing node earlier in tree order wins") << rows << "华联"
+                                                                    << "广州华联";
+        QTest::newRow("whole name") << rows << "佛山"
+                                    << "佛山";
+        QTest::newRow("ASCII letter case ignored") << rows << "abc"
+                                                   << "ABC贸易";
+        QTest::newRow("mixed case") << rows << "aBc贸"
+                                    << "ABC贸易";
+        QTest::newRow("full-width letters only match themselves") << rows << "ａｂｃ"
+                                                                  << "-";
+        QTest::newRow("tree order, not psid order") << "1:0:甲 2:0:乙店 3:1:甲店"
+                                                    << "店"
+                                                    << "甲店";
+        QTest::newRow("nothing contains it") << rows << "上海"
+                                             << "-";
+        QTest::newRow("empty text finds nothing") << rows << ""
+                                                  << "-";
+        QTest::newRow("empty tree") << ""
+                                    << "华"
+                                    << "-";
     }
     void findFirstContaining()
     {

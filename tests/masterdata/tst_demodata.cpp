@@ -19,11 +19,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // "?" for no code
-        QTest::newRow("material and noun") << "不锈钢螺丝" << "BXGLS";
-        QTest::newRow("brand, adjective, noun") << "金龙一次性口罩" << "JLYCXKZ";
-        QTest::newRow("ASCII kept, upper-cased") << "A4笔记本b5" << "A4BJBB5";
-        QTest::newRow("punctuation dropped") << "食用油 (5L)" << "SYY5L";
-        QTest::newRow("character outside the table") << "龘" << "?";
+        QTest::newRow("material and noun") << "不锈钢螺丝"
+                                           << "BXGLS";
+        QTest::newRow("brand, adjective, noun") << "金龙一次性口罩"
+                                                << "JLYCXKZ";
+        QTest::newRow("ASCII kept, upper-cased") << "A4笔记本b5"
+                                                 << "A4BJBB5";
+        QTest::newRow("punctuation dropped") << "食用油 (5L)"
+                                             << "SYY5L";
+        QTest::newRow("character outside the table") << "龘"
+                                                     << "?";
     }
     void pinyinInitials()
     {
@@ -85,21 +90,30 @@ private slots:
         QVERIFY(c.customerPrices > 0 && c.orders > 0 && c.orderLines >= c.orders && c.purchases > 0);
 
         // Amounts: every line is quantity times price to the cent, every total the sum of its lines.
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM shdsp WHERE abs(金额 - 数量 * 售价) > 0.0050001 OR 金额 IS NULL")), 0);
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM shdsp WHERE abs(金额 * 100 - round(金额 * 100)) > 1e-6")), 0);
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM shd LEFT JOIN (SELECT 送货单号, SUM(金额) AS s FROM shdsp "
-                                          "GROUP BY 送货单号) l ON l.送货单号 = shd.送货单号 "
-                                          "WHERE l.s IS NULL OR abs(shd.总金额 - l.s) > 0.005")),
+        QCOMPARE(count(db, QStringLiteral(
+                               "SELECT count(*) FROM shdsp WHERE abs(金额 - 数量 * 售价) > 0.0050001 OR 金额 IS NULL")),
                  0);
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM shdsp WHERE 送货单号 NOT IN (SELECT 送货单号 FROM shd)")), 0);
+        QCOMPARE(
+            count(db, QStringLiteral("SELECT count(*) FROM shdsp WHERE abs(金额 * 100 - round(金额 * 100)) > 1e-6")),
+            0);
+        QCOMPARE(
+            count(db, QStringLiteral("SELECT count(*) FROM shd LEFT JOIN (SELECT 送货单号, SUM(金额) AS s FROM shdsp "
+                                     "GROUP BY 送货单号) l ON l.送货单号 = shd.送货单号 "
+                                     "WHERE l.s IS NULL OR abs(shd.总金额 - l.s) > 0.005")),
+            0);
+        QCOMPARE(
+            count(db, QStringLiteral("SELECT count(*) FROM shdsp WHERE 送货单号 NOT IN (SELECT 送货单号 FROM shd)")),
+            0);
         QCOMPARE(count(db, QStringLiteral("SELECT count(DISTINCT 送货单号) FROM shd")), c.notes);
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM shd WHERE 客户名称 NOT IN (SELECT 客户名称 FROM cust)")), 0);
+        QCOMPARE(
+            count(db, QStringLiteral("SELECT count(*) FROM shd WHERE 客户名称 NOT IN (SELECT 客户名称 FROM cust)")), 0);
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM shd WHERE 状态 IN ('已收款', '已过账') "
                                           "AND (已收金额 IS NULL OR abs(已收金额 - 总金额) > 0.005)")),
                  0);
         // A customer's remembered price is the one its notes charge.
-        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM shdsp JOIN khdj ON khdj.客户名称 = shdsp.客户名称 "
-                                          "AND khdj.商品编号 = shdsp.商品编号 WHERE abs(shdsp.售价 - khdj.客户价格) > 1e-9")),
+        QCOMPARE(count(db, QStringLiteral(
+                               "SELECT count(*) FROM shdsp JOIN khdj ON khdj.客户名称 = shdsp.客户名称 "
+                               "AND khdj.商品编号 = shdsp.商品编号 WHERE abs(shdsp.售价 - khdj.客户价格) > 1e-9")),
                  0);
         QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM ddd WHERE abs(剩余数量 - (数量 - 送货数量)) > 1e-9 "
                                           "OR abs(金额 - 数量 * 售价) > 0.0050001")),
@@ -129,14 +143,16 @@ private slots:
             QCOMPARE(n.captured(1), saved.toString(QStringLiteral("yyyyMM")));
         }
         // The counter goes on after this month's last note.
-        const QString lastThisMonth = db.scalar(QStringLiteral("SELECT MAX(送货单号) FROM shd WHERE 送货单号 LIKE '202405%'")).toString();
+        const QString lastThisMonth =
+            db.scalar(QStringLiteral("SELECT MAX(送货单号) FROM shd WHERE 送货单号 LIKE '202405%'")).toString();
         QCOMPARE(db.scalar(QStringLiteral("SELECT 送货单日期 FROM djno")).toString(), QStringLiteral("202405"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT 送货单号 FROM djno")).toInt(), lastThisMonth.mid(6).toInt() + 1);
 
         // Product codes: pinyin of the name, unique codes, barcodes with a valid check digit.
         QSqlQuery p = db.query(QStringLiteral("SELECT 名称, 拼音码 FROM sp"));
         while (p.next())
-            QCOMPARE(p.value(1).toString(), DemoData::pinyinInitials(p.value(0).toString()).value_or(QStringLiteral("?")));
+            QCOMPARE(p.value(1).toString(),
+                     DemoData::pinyinInitials(p.value(0).toString()).value_or(QStringLiteral("?")));
         QCOMPARE(count(db, QStringLiteral("SELECT count(DISTINCT 商品编号) FROM sp")), c.products);
         const QStringList barcodes = db.texts(QStringLiteral("SELECT DISTINCT 条码 FROM shdsp"));
         for (const QString& code : barcodes)

@@ -1,7 +1,7 @@
 #include "data/Database.h"
 #include "masterdata/ProductList.h"
-#include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "masterdata/spreadsheet/BiffFixture.h"
+#include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "masterdata/spreadsheet/XlsxFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
@@ -14,7 +14,10 @@ using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 void addProduct(Database& db, const QString& code, const QString& name, const QString& category = {},
                 const QString& category2 = {}, const QVariantMap& more = {})
@@ -106,7 +109,9 @@ private slots:
         {
             QSqlQuery insert = t->prepare(s("INSERT INTO sp (商品编号, 名称, 备注) VALUES (:c, :n, :m)"));
             for (int i = 0; i < 2 * ProductList::PageSize + 17; ++i)
-                t->exec(insert, {{s("c"), s("C%1").arg(i, 5, 10, QLatin1Char('0'))}, {s("n"), s("品%1").arg(i)}, {s("m"), s("说明%1").arg(i)}});
+                t->exec(insert, {{s("c"), s("C%1").arg(i, 5, 10, QLatin1Char('0'))},
+                                 {s("n"), s("品%1").arg(i)},
+                                 {s("m"), s("说明%1").arg(i)}});
         }
         ProductList list(t.db());
         list.loadAll();
@@ -134,7 +139,8 @@ private slots:
         QVERIFY(list.hasPendingChanges());
         QVERIFY(list.save().productError.isEmpty());
         QCOMPARE(t->scalar(s("SELECT 备注 FROM sp WHERE 商品编号 = 'C00005'")).toString(), s("新说明"));
-        QCOMPARE(t->scalar(s("SELECT 商品图标 FROM sp WHERE 商品编号 = 'C00005'")).toByteArray(), QByteArray("\x89PNG-bytes", 10));
+        QCOMPARE(t->scalar(s("SELECT 商品图标 FROM sp WHERE 商品编号 = 'C00005'")).toByteArray(),
+                 QByteArray("\x89PNG-bytes", 10));
         list.clearPicture(five);
         QVERIFY(list.save().productError.isEmpty());
         QVERIFY(t->scalar(s("SELECT 商品图标 FROM sp WHERE 商品编号 = 'C00005'")).isNull());
@@ -166,7 +172,8 @@ private slots:
         TestDatabase t;
         addProduct(t.db(), s("A"), s("甲"));
         addProduct(t.db(), s("B"), s("乙"));
-        t->execute(s("INSERT INTO khdj (商品编号, 客户编号, 客户名称, 客户价格) VALUES ('A', 'K2', '二', 5), ('A', 'K1', '一', 6), ('B', 'K1', '一', 7)"));
+        t->execute(s("INSERT INTO khdj (商品编号, 客户编号, 客户名称, 客户价格) VALUES ('A', 'K2', '二', 5), ('A', "
+                     "'K1', '一', 6), ('B', 'K1', '一', 7)"));
         ProductList list(t.db());
         list.loadAll();
         list.showPricesOf(0);
@@ -230,8 +237,9 @@ private slots:
                 r << (h == s("商品编号") ? code : h == s("名称") ? name : h == s("售价") ? price : QString());
             return r;
         };
-        const QList<QStringList> rows{headers, rowFor(s("N1"), s("新一"), s("12.5")), rowFor(s("old"), s("重复"), s("1")),
-                                      rowFor(s("N2"), s("O'Hara 新二"), s("")), rowFor(s("N1"), s("再次"), s("3"))};
+        const QList<QStringList> rows{headers, rowFor(s("N1"), s("新一"), s("12.5")),
+                                      rowFor(s("old"), s("重复"), s("1")), rowFor(s("N2"), s("O'Hara 新二"), s("")),
+                                      rowFor(s("N1"), s("再次"), s("3"))};
         const QString file = t.folder() + s("/产品.") + extension;
         if (extension == s("xlsx")) {
             test::XlsxFixture::table(file, s("产品"), rows);
@@ -265,11 +273,11 @@ private slots:
     void importReadsTheColumnsThereAndRefusesRowsWithoutACode_data()
     {
         QTest::addColumn<QByteArray>("csv");
-        QTest::addColumn<QString>("reason"); // empty: the import is done
+        QTest::addColumn<QString>("reason");    // empty: the import is done
         QTest::addColumn<QStringList>("codes"); // in the table afterwards, besides OLD
 
-        QTest::newRow("only some columns") << QByteArray("商品编号,名称,售价\nN1,新一,12.5\nN2,新二,\n") << QString()
-                                           << QStringList{s("N1"), s("N2")};
+        QTest::newRow("only some columns")
+            << QByteArray("商品编号,名称,售价\nN1,新一,12.5\nN2,新二,\n") << QString() << QStringList{s("N1"), s("N2")};
         QTest::newRow("code column missing")
             << QByteArray("名称,售价\n新一,12.5\n") << s("表格中缺少“商品编号”列。") << QStringList{};
         QTest::newRow("a row without a code")

@@ -14,7 +14,10 @@ using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 int count(Database& db, const QString& sql, const QVariantMap& params = {})
 {
     return db.scalar(sql, params).toInt();
@@ -57,10 +60,10 @@ private slots:
         QFETCH(QVariant, price);
         QFETCH(QVariant, pieces);
         QFETCH(QVariant, loosePrice);
-        const QVariantMap product{{s("商品编号"), s("P1")}, {s("名称"), s("螺丝")}, {s("类别"), s("五金")},
-                                  {s("规格型号"), s("M8")}, {s("单位"), s("盒")}, {s("售价"), price},
-                                  {s("产地"), s("宁波")}, {s("单位数量"), pieces}, {s("含税单价"), 11.3},
-                                  {s("进价"), 4.0}, {s("折扣"), 90.0}};
+        const QVariantMap product{{s("商品编号"), s("P1")}, {s("名称"), s("螺丝")},  {s("类别"), s("五金")},
+                                  {s("规格型号"), s("M8")}, {s("单位"), s("盒")},    {s("售价"), price},
+                                  {s("产地"), s("宁波")},   {s("单位数量"), pieces}, {s("含税单价"), 11.3},
+                                  {s("进价"), 4.0},         {s("折扣"), 90.0}};
         const QVariantMap line = ProductPicking::deliveryLine(product, 42);
         QCOMPARE(line.value(s("psid")).toLongLong(), 42);
         for (const char* f : {"商品编号", "名称", "类别", "规格型号", "单位", "售价", "产地", "含税单价"})
@@ -121,8 +124,11 @@ private slots:
         t->execute(s("INSERT INTO sp (商品编号, 名称, 售价) VALUES ('P', '甲', 15), ('Q', '乙', 20), ('R', '丙', 30)"));
         CustomerPrices prices(t.db());
         prices.learn(s("K1"), s("A'1"), {{s("P"), 12.5}});
-        QCOMPARE(count(t.db(), s("SELECT count(*) FROM khdj WHERE 商品编号 = 'P' AND 客户名称 = :n AND 客户价格 = 12.5 AND 客户编号 = 'K1'"),
-                       {{s("n"), s("A'1")}}), 1);
+        QCOMPARE(count(t.db(),
+                       s("SELECT count(*) FROM khdj WHERE 商品编号 = 'P' AND 客户名称 = :n AND 客户价格 = 12.5 AND "
+                         "客户编号 = 'K1'"),
+                       {{s("n"), s("A'1")}}),
+                 1);
 
         fillPickList(t.db());
         prices.applyToPickList(s("A'1"));
@@ -156,7 +162,8 @@ private slots:
     {
         TestDatabase t;
         const qint64 psid = addCustomer(t.db(), s("K1"), s("甲"));
-        t->execute(s("INSERT INTO cust_sp (psid, 客户名称, 商品编号, 售价) VALUES (:p, '甲', 'P', 3), (:p, '甲', 'P', 4), (:p, '甲', 'Q', 5)"),
+        t->execute(s("INSERT INTO cust_sp (psid, 客户名称, 商品编号, 售价) VALUES (:p, '甲', 'P', 3), (:p, '甲', 'P', "
+                     "4), (:p, '甲', 'Q', 5)"),
                    {{s("p"), psid}});
         CustomerPrices(t.db()).learnFromWorkingLines(psid, s("K1"), s("甲"));
         QCOMPARE(count(t.db(), s("SELECT count(*) FROM khdj")), 2);
@@ -207,7 +214,8 @@ private slots:
         t->execute(s("DELETE FROM cust"));
         addCustomer(t.db(), s("K1"), s("O'Brien"));
         addCustomer(t.db(), s("K2"), s("乙"));
-        t->execute(s("INSERT INTO khdj (商品编号, 客户编号, 客户名称, 客户价格) VALUES ('P', 'K1', :n, 8)"), {{s("n"), s("O'Brien")}});
+        t->execute(s("INSERT INTO khdj (商品编号, 客户编号, 客户名称, 客户价格) VALUES ('P', 'K1', :n, 8)"),
+                   {{s("n"), s("O'Brien")}});
         ChooserList list(t.db(), ChooserList::Kind::Customers);
         list.search(s("brien"));
         QCOMPARE(list.rowCount(), 1);
@@ -222,7 +230,9 @@ private slots:
         QCOMPARE(list.tickedCount(), 1);
 
         QCOMPARE(list.insertPrices(s("P")), 1);
-        QCOMPARE(count(t.db(), s("SELECT count(*) FROM khdj WHERE 商品编号 = 'P' AND 客户名称 = :n"), {{s("n"), s("O'Brien")}}), 2);
+        QCOMPARE(count(t.db(), s("SELECT count(*) FROM khdj WHERE 商品编号 = 'P' AND 客户名称 = :n"),
+                       {{s("n"), s("O'Brien")}}),
+                 2);
         QVERIFY(t->scalar(s("SELECT 客户价格 FROM khdj WHERE 商品编号 = 'P' ORDER BY rid DESC")).isNull());
         QCOMPARE(list.tickedCount(), 0);
 
@@ -231,7 +241,8 @@ private slots:
         suppliers.search(QString());
         suppliers.setTicked(0, true);
         QCOMPARE(suppliers.insertPrices(s("P")), 1);
-        QCOMPARE(t->scalar(s("SELECT 供应商编号 || 供应商名称 FROM gysdj WHERE 商品编号 = 'P'")).toString(), s("G1供一"));
+        QCOMPARE(t->scalar(s("SELECT 供应商编号 || 供应商名称 FROM gysdj WHERE 商品编号 = 'P'")).toString(),
+                 s("G1供一"));
     }
 
     void suppliersSearchAndDeleteOnSave()

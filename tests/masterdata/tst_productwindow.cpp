@@ -19,7 +19,10 @@ using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 int count(Database& db, const QString& sql)
 {
     return db.scalar(sql).toInt();
@@ -112,7 +115,7 @@ private slots:
         button(w, "BitBtn4")->click();
         QCOMPARE(prompter.lastText(), s("您是否真的要删除这笔商品记录吗?"));
         QCOMPARE(count(t.db(), s("SELECT count(*) FROM sp WHERE 商品编号 = 'A1'")), 1); // waits for the save
-        w.close(); // closing writes it
+        w.close();                                                                      // closing writes it
         QCOMPARE(count(t.db(), s("SELECT count(*) FROM sp WHERE 商品编号 = 'A1'")), 0);
         QCOMPARE(count(t.db(), s("SELECT count(*) FROM khdj WHERE 商品编号 = 'A1'")), 1);
 
@@ -159,7 +162,7 @@ private slots:
         const QStringList titles = rows[0];
         QCOMPARE(titles.mid(0, 4), (QStringList{s("类别一"), s("类别二"), s("商品编号"), s("名称")}));
         QVERIFY(!titles.contains(s("选择")));
-        QVERIFY(!titles.contains(s("进价"))); // hidden purchase prices are not exported
+        QVERIFY(!titles.contains(s("进价")));                             // hidden purchase prices are not exported
         QCOMPARE(rows[1].value(titles.indexOf(s("名称"))), s("=SUM(1)")); // text, not a formula
         QCOMPARE(rows[1].value(titles.indexOf(s("售价"))), s("10"));
         QCOMPARE(rows[1].value(titles.indexOf(s("单位数量"))), s("3"));
@@ -193,7 +196,9 @@ private slots:
         all->click();
         button(*chooser, "BitBtn2")->click();
         QCOMPARE(prompter.lastText(), s("资料已加入!"));
-        QCOMPARE(count(t.db(), s("SELECT count(*) FROM khdj WHERE 商品编号 = 'A1' AND 客户名称 = '乙' AND 客户价格 IS NULL")), 1);
+        QCOMPARE(count(t.db(),
+                       s("SELECT count(*) FROM khdj WHERE 商品编号 = 'A1' AND 客户名称 = '乙' AND 客户价格 IS NULL")),
+                 1);
         QCOMPARE(w.list().customerPrices()->rowCount(), 1);
     }
 

@@ -71,28 +71,35 @@ struct Fixture {
         LayoutStore(t.db()).setDefaultFormat(QStringLiteral("批量测试格式"));
         product(QStringLiteral("A"), 100.0);
         product(QStringLiteral("B"), QVariant()); // no stock recorded yet: counts as 0
-        note(QStringLiteral("0001"), QStringLiteral("未打印"), {{QStringLiteral("A"), 2.0}, {QStringLiteral("B"), 3.0}});
+        note(QStringLiteral("0001"), QStringLiteral("未打印"),
+             {{QStringLiteral("A"), 2.0}, {QStringLiteral("B"), 3.0}});
         note(QStringLiteral("0002"), QStringLiteral("已打印"), {{QStringLiteral("A"), 5.0}});
         note(QStringLiteral("0003"), QStringLiteral("未打印"),
              {{QStringLiteral("A"), 1.0}, {QStringLiteral("A"), QVariant()}, {QStringLiteral("B"), 1.0}});
     }
     void product(const QString& code, const QVariant& stock)
     {
-        t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), code}, {QStringLiteral("名称"), code}, {QStringLiteral("库存"), stock}},
+        t->insert(QStringLiteral("sp"),
+                  {{QStringLiteral("商品编号"), code}, {QStringLiteral("名称"), code}, {QStringLiteral("库存"), stock}},
                   QStringLiteral("编号"));
     }
     void note(const QString& number, const QString& status, const QList<QPair<QString, QVariant>>& lines)
     {
         keys.insert(number, t->insert(QStringLiteral("shd"),
-                                      {{QStringLiteral("送货单号"), number}, {QStringLiteral("客户名称"), QStringLiteral("客户") + number},
-                                       {QStringLiteral("状态"), status}, {QStringLiteral("日期"), QStringLiteral("2024年05月07日")},
-                                       {QStringLiteral("总金额"), 12.5}, {QStringLiteral("大写金额"), QStringLiteral("人民币壹拾贰圆伍角")}},
+                                      {{QStringLiteral("送货单号"), number},
+                                       {QStringLiteral("客户名称"), QStringLiteral("客户") + number},
+                                       {QStringLiteral("状态"), status},
+                                       {QStringLiteral("日期"), QStringLiteral("2024年05月07日")},
+                                       {QStringLiteral("总金额"), 12.5},
+                                       {QStringLiteral("大写金额"), QStringLiteral("人民币壹拾贰圆伍角")}},
                                       QStringLiteral("rid")));
         int i = 0;
         for (const auto& [code, qty] : lines)
             t->insert(QStringLiteral("shdsp"),
-                      {{QStringLiteral("送货单号"), number}, {QStringLiteral("商品编号"), code},
-                       {QStringLiteral("名称"), QStringLiteral("%1件%2").arg(code).arg(++i)}, {QStringLiteral("数量"), qty}},
+                      {{QStringLiteral("送货单号"), number},
+                       {QStringLiteral("商品编号"), code},
+                       {QStringLiteral("名称"), QStringLiteral("%1件%2").arg(code).arg(++i)},
+                       {QStringLiteral("数量"), qty}},
                       QStringLiteral("spid"));
     }
     BatchPrint::Printer recorder()
@@ -122,7 +129,8 @@ struct Fixture {
     }
     QString status(const QString& number)
     {
-        return t->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toString();
+        return t->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}})
+            .toString();
     }
     QVariant stock(const QString& code)
     {
@@ -162,7 +170,8 @@ private slots:
                                  });
         QVERIFY(r.complete());
         QCOMPARE(seen, (QList<int>{0, 1, 2, 3}));
-        QCOMPARE(f.numbersPrinted(), (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+        QCOMPARE(f.numbersPrinted(),
+                 (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
         QCOMPARE(r.printedNumbers, f.numbersPrinted());
         QCOMPARE(r.counted, 2);
         // Each page is filled from its own note: header, lines in spid order, date parts.
@@ -175,12 +184,13 @@ private slots:
         QCOMPARE(f.status(QStringLiteral("0001")), QStringLiteral("已打印"));
         QCOMPARE(f.status(QStringLiteral("0002")), QStringLiteral("已打印"));
         QCOMPARE(f.status(QStringLiteral("0003")), QStringLiteral("已打印"));
-        QCOMPARE(f.stock(QStringLiteral("A")).toDouble(), 97.0);  // 0002 was out already; an empty 数量 moves nothing
-        QCOMPARE(f.stock(QStringLiteral("B")).toDouble(), -4.0);  // empty stock counted as 0
+        QCOMPARE(f.stock(QStringLiteral("A")).toDouble(), 97.0); // 0002 was out already; an empty 数量 moves nothing
+        QCOMPARE(f.stock(QStringLiteral("B")).toDouble(), -4.0); // empty stock counted as 0
 
         // Printed again: the pages come out again, the stock stays.
         f.printed.clear();
-        const auto again = BatchPrint(f.t.db(), f.session, f.recorder()).run(f.ticked({QStringLiteral("0002"), QStringLiteral("0001")}));
+        const auto again = BatchPrint(f.t.db(), f.session, f.recorder())
+                               .run(f.ticked({QStringLiteral("0002"), QStringLiteral("0001")}));
         QVERIFY(again.complete());
         QCOMPARE(again.counted, 0);
         QCOMPARE(f.numbersPrinted(), (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
@@ -242,10 +252,11 @@ private slots:
         const QString why = batch.check();
         QVERIFY(!why.isEmpty());
         bool asked = false;
-        const auto r = batch.run(f.ticked({QStringLiteral("0001"), QStringLiteral("0003")}), [&](int, int, const QString&) {
-            asked = true;
-            return true;
-        });
+        const auto r =
+            batch.run(f.ticked({QStringLiteral("0001"), QStringLiteral("0003")}), [&](int, int, const QString&) {
+                asked = true;
+                return true;
+            });
         QCOMPARE(r.refusal, why);
         QVERIFY(!asked);
         QVERIFY(f.printed.isEmpty());

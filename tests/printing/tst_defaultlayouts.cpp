@@ -12,8 +12,8 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
-#include <QSet>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -49,16 +49,17 @@ QVariantMap first(Database& db, const QString& sql)
 void addSampleData(Database& db)
 {
     const qint64 psid = db.insert(QStringLiteral("cust"),
-                                  {{QStringLiteral("FatherId"), 0}, {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+                                  {{QStringLiteral("FatherId"), 0},
+                                   {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
                                    {QStringLiteral("送货地址"), QStringLiteral("南京路1号")},
                                    {QStringLiteral("联系电话"), QStringLiteral("021-1234")},
                                    {QStringLiteral("联系人"), QStringLiteral("王经理")},
                                    {QStringLiteral("订单号码"), QStringLiteral("DD-77")},
                                    {QStringLiteral("业务员"), QStringLiteral("小李")}},
                                   QStringLiteral("psid"));
-    const QStringList names = {QStringLiteral("六角螺丝"), QStringLiteral("平垫片"), QStringLiteral("弹簧垫圈"),
+    const QStringList names = {QStringLiteral("六角螺丝"), QStringLiteral("平垫片"),     QStringLiteral("弹簧垫圈"),
                                QStringLiteral("膨胀螺栓"), QStringLiteral("不锈钢螺母"), QStringLiteral("自攻钉"),
-                               QStringLiteral("铆钉"), QStringLiteral("木螺丝")};
+                               QStringLiteral("铆钉"),     QStringLiteral("木螺丝")};
     for (int i = 0; i < names.size(); ++i) {
         const QVariantMap line{{QStringLiteral("客户名称"), QStringLiteral("华东五金")},
                                {QStringLiteral("商品编号"), QStringLiteral("LS-%1").arg(101 + i)},
@@ -78,11 +79,16 @@ void addSampleData(Database& db)
         db.insert(QStringLiteral("shdsp"), saved, QStringLiteral("spid"));
     }
     db.insert(QStringLiteral("shd"),
-              {{QStringLiteral("送货单号"), QStringLiteral("A0008")}, {QStringLiteral("日期"), QStringLiteral("2024年05月07日")},
-               {QStringLiteral("日期2"), QDate(2024, 5, 7)}, {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
-               {QStringLiteral("送货地址"), QStringLiteral("南京路1号")}, {QStringLiteral("联系电话"), QStringLiteral("021-1234")},
-               {QStringLiteral("联系人"), QStringLiteral("王经理")}, {QStringLiteral("状态"), QStringLiteral("已打印")},
-               {QStringLiteral("总金额"), 1234.5}, {QStringLiteral("大写金额"), QStringLiteral("人民币壹仟贰佰叁拾肆圆伍角")}},
+              {{QStringLiteral("送货单号"), QStringLiteral("A0008")},
+               {QStringLiteral("日期"), QStringLiteral("2024年05月07日")},
+               {QStringLiteral("日期2"), QDate(2024, 5, 7)},
+               {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+               {QStringLiteral("送货地址"), QStringLiteral("南京路1号")},
+               {QStringLiteral("联系电话"), QStringLiteral("021-1234")},
+               {QStringLiteral("联系人"), QStringLiteral("王经理")},
+               {QStringLiteral("状态"), QStringLiteral("已打印")},
+               {QStringLiteral("总金额"), 1234.5},
+               {QStringLiteral("大写金额"), QStringLiteral("人民币壹仟贰佰叁拾肆圆伍角")}},
               QStringLiteral("rid"));
 
     const QDate day(2024, 5, 7);
@@ -198,33 +204,36 @@ QStringList familyObjects(FormatFamily family, const QString& format)
     switch (family) {
     case FormatFamily::FormA:
         return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("rem"), QStringLiteral("yy"),
-                           QStringLiteral("mm"), QStringLiteral("dd"), QStringLiteral("mxx"), QStringLiteral("xj"),
-                           QStringLiteral("yj"), QStringLiteral("zp"), QStringLiteral("rmb"), QStringLiteral("gb"),
-                           QStringLiteral("my"), QStringLiteral("bhs"), QStringLiteral("ps"), QStringLiteral("zzs"),
-                           QStringLiteral("ts"), QStringLiteral("sl")}
-            + boxes
-            + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
-                    QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
-                   6);
+                           QStringLiteral("mm"),   QStringLiteral("dd"),   QStringLiteral("mxx"), QStringLiteral("xj"),
+                           QStringLiteral("yj"),   QStringLiteral("zp"),   QStringLiteral("rmb"), QStringLiteral("gb"),
+                           QStringLiteral("my"),   QStringLiteral("bhs"),  QStringLiteral("ps"),  QStringLiteral("zzs"),
+                           QStringLiteral("ts"),   QStringLiteral("sl")}
+               + boxes
+               + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
+                       QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
+                      6);
     case FormatFamily::FormB:
-        return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shdno"), QStringLiteral("shrq"),
-                           QStringLiteral("lxr"), QStringLiteral("lxdh"), QStringLiteral("xslx"), QStringLiteral("dxje"),
-                           QStringLiteral("ywy"), QStringLiteral("kdry"), QStringLiteral("mxx")}
-            + rows({QStringLiteral("js"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
-                    QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
-                   4);
+        return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shdno"),
+                           QStringLiteral("shrq"), QStringLiteral("lxr"),  QStringLiteral("lxdh"),
+                           QStringLiteral("xslx"), QStringLiteral("dxje"), QStringLiteral("ywy"),
+                           QStringLiteral("kdry"), QStringLiteral("mxx")}
+               + rows({QStringLiteral("js"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
+                       QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
+                      4);
     case FormatFamily::FormC:
-        return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shrq"), QStringLiteral("gsmc"),
-                           QStringLiteral("gsdz"), QStringLiteral("dhcz"), QStringLiteral("wz"), QStringLiteral("gsbz"),
-                           QStringLiteral("ddno"), QStringLiteral("mxx")}
-            + boxes
-            + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
-                    QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
-                   6);
+        return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shrq"),
+                           QStringLiteral("gsmc"), QStringLiteral("gsdz"), QStringLiteral("dhcz"),
+                           QStringLiteral("wz"),   QStringLiteral("gsbz"), QStringLiteral("ddno"),
+                           QStringLiteral("mxx")}
+               + boxes
+               + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
+                       QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
+                      6);
     case FormatFamily::General: {
-        QStringList out = {QStringLiteral("kdr"), QStringLiteral("shr"), QStringLiteral("shdbz"), QStringLiteral("gsmc"),
-                           QStringLiteral("gsdz"), QStringLiteral("dhcz"), QStringLiteral("gsbz"), QStringLiteral("shrq"),
-                           QStringLiteral("shdno"), QStringLiteral("dxje")};
+        QStringList out = {QStringLiteral("kdr"),  QStringLiteral("shr"),  QStringLiteral("shdbz"),
+                           QStringLiteral("gsmc"), QStringLiteral("gsdz"), QStringLiteral("dhcz"),
+                           QStringLiteral("gsbz"), QStringLiteral("shrq"), QStringLiteral("shdno"),
+                           QStringLiteral("dxje")};
         if (format.startsWith(QStringLiteral("Quenby")))
             out << QStringLiteral("ywmc");
         if (format == u"Palvick格式")
@@ -280,7 +289,8 @@ private slots:
         TestDatabase t;
         LayoutStore store(t.db());
         store.save(QStringLiteral("入库单"), QByteArray("mine"));
-        t->execute(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 = :n"), {{QStringLiteral("n"), QStringLiteral("退货单")}});
+        t->execute(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 = :n"),
+                   {{QStringLiteral("n"), QStringLiteral("退货单")}});
         // A name differing only in letter case is a different format.
         store.save(QStringLiteral("palvick格式"), QByteArray("other"));
         SchemaSteps::seedFixedLayouts(t.db());
@@ -288,10 +298,11 @@ private slots:
         QVERIFY(store.load(QStringLiteral("退货单")).value_or(QByteArray()).startsWith('{'));
         QCOMPARE(store.load(QStringLiteral("palvick格式")).value_or(QByteArray()), QByteArray("other"));
         for (const QString& n : deliveryForms + documents) {
-            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE ") + LayoutStore::exactNameCondition(t.db()),
-                               {{QStringLiteral("n"), n}})
-                         .toInt(),
-                     1);
+            QCOMPARE(
+                t->scalar(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE ") + LayoutStore::exactNameCondition(t.db()),
+                          {{QStringLiteral("n"), n}})
+                    .toInt(),
+                1);
         }
     }
 
@@ -312,15 +323,17 @@ private slots:
         QFETCH(bool, saved);
         TestDatabase t;
         addSampleData(t.db());
-        t->execute(QStringLiteral("UPDATE 销货单位 SET 中文名称 = '东方贸易有限公司', 英文名称 = 'Orient Trading Co., Ltd.', "
-                                  "公司地址 = '上海市东方路8号', 公司电话 = '021-5555', 公司传真 = '021-6666', "
-                                  "公司网址 = 'www.orient.cn', 开单人 = '张三', 送货人 = '李四', "
-                                  "送货单备注 = '货物当面点清，如有质量问题请于三日内提出。'"));
+        t->execute(
+            QStringLiteral("UPDATE 销货单位 SET 中文名称 = '东方贸易有限公司', 英文名称 = 'Orient Trading Co., Ltd.', "
+                           "公司地址 = '上海市东方路8号', 公司电话 = '021-5555', 公司传真 = '021-6666', "
+                           "公司网址 = 'www.orient.cn', 开单人 = '张三', 送货人 = '李四', "
+                           "送货单备注 = '货物当面点清，如有质量问题请于三日内提出。'"));
         const std::optional<QByteArray> bytes = LayoutStore(t.db()).load(name);
         QVERIFY(bytes);
         Report r;
         QVERIFY2(r.loadFromData(*bytes, name), qPrintable(r.errorString()));
-        r.registerFunction(QStringLiteral("LTU"), [](const QVariantList& a) { return QVariant(a.value(0).toString()); });
+        r.registerFunction(QStringLiteral("LTU"),
+                           [](const QVariantList& a) { return QVariant(a.value(0).toString()); });
 
         const FormatFamily family = formatFamily(name);
         if (deliveryForms.contains(name)) {
@@ -369,7 +382,8 @@ private slots:
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("note.png"));
         QVERIFY(ReportOutput::writeImages(p, png, 300).ok);
-        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(), QStringLiteral("CODE-128:") + number);
+        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(),
+                 QStringLiteral("CODE-128:") + number);
     }
 };
 

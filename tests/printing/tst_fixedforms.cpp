@@ -30,16 +30,17 @@ QStringList rowNames(const QStringList& columns, int rows)
 // any letter case.
 QStringList allNames()
 {
-    QStringList names = {QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("rem"), QStringLiteral("yy"),
-                         QStringLiteral("mm"), QStringLiteral("dd"), QStringLiteral("shdno"), QStringLiteral("shrq"),
-                         QStringLiteral("lxr"), QStringLiteral("lxdh"), QStringLiteral("xslx"), QStringLiteral("dxje"),
-                         QStringLiteral("ywy"), QStringLiteral("kdry"), QStringLiteral("gsmc"), QStringLiteral("ywmc"),
-                         QStringLiteral("gsdz"), QStringLiteral("dhcz"), QStringLiteral("wz"), QStringLiteral("ddno"),
-                         QStringLiteral("mxx"), QStringLiteral("ts"), QStringLiteral("sl"), QStringLiteral("xj"),
-                         QStringLiteral("yj"), QStringLiteral("zp"), QStringLiteral("rmb"), QStringLiteral("gb"),
-                         QStringLiteral("my"), QStringLiteral("bhs"), QStringLiteral("ps"), QStringLiteral("zzs")};
+    QStringList names = {
+        QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("rem"),   QStringLiteral("yy"),
+        QStringLiteral("mm"),   QStringLiteral("dd"),   QStringLiteral("shdno"), QStringLiteral("shrq"),
+        QStringLiteral("lxr"),  QStringLiteral("lxdh"), QStringLiteral("xslx"),  QStringLiteral("dxje"),
+        QStringLiteral("ywy"),  QStringLiteral("kdry"), QStringLiteral("gsmc"),  QStringLiteral("ywmc"),
+        QStringLiteral("gsdz"), QStringLiteral("dhcz"), QStringLiteral("wz"),    QStringLiteral("ddno"),
+        QStringLiteral("mxx"),  QStringLiteral("ts"),   QStringLiteral("sl"),    QStringLiteral("xj"),
+        QStringLiteral("yj"),   QStringLiteral("zp"),   QStringLiteral("rmb"),   QStringLiteral("gb"),
+        QStringLiteral("my"),   QStringLiteral("bhs"),  QStringLiteral("ps"),    QStringLiteral("zzs")};
     for (int i = 1; i <= 8; ++i)
-        names << QStringLiteral("M%1").arg(i);   // upper case on purpose
+        names << QStringLiteral("M%1").arg(i); // upper case on purpose
     names << rowNames({QStringLiteral("d"), QStringLiteral("js"), QStringLiteral("p"), QStringLiteral("g"),
                        QStringLiteral("w"), QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
                       8);
@@ -198,7 +199,8 @@ private slots:
         QTest::newRow("C delivery") << formC << int(FormatFamily::FormC) << 6;
         QTest::newRow("C receipt") << formCReceipt << int(FormatFamily::FormC) << 6;
         QTest::newRow("Quenby is general") << QStringLiteral("Quenby格式") << int(FormatFamily::General) << 0;
-        QTest::newRow("names compare exactly") << QStringLiteral("corvane格式(套打)") << int(FormatFamily::General) << 0;
+        QTest::newRow("names compare exactly")
+            << QStringLiteral("corvane格式(套打)") << int(FormatFamily::General) << 0;
     }
     void familiesByName()
     {
@@ -215,12 +217,18 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("twoDecimals");
-        QTest::newRow("whole") << QVariant(2.0) << "2" << "2.00";
-        QTest::newRow("half") << QVariant(2.5) << "2.5" << "2.50";
-        QTest::newRow("binary noise") << QVariant(0.1 + 0.2) << "0.3" << "0.30";
-        QTest::newRow("rounds as written") << QVariant(2.675) << "2.675" << "2.68";
-        QTest::newRow("numeric text") << QVariant(QStringLiteral("12.5000")) << "12.5" << "12.50";
-        QTest::newRow("null") << QVariant() << "" << "";
+        QTest::newRow("whole") << QVariant(2.0) << "2"
+                               << "2.00";
+        QTest::newRow("half") << QVariant(2.5) << "2.5"
+                              << "2.50";
+        QTest::newRow("binary noise") << QVariant(0.1 + 0.2) << "0.3"
+                                      << "0.30";
+        QTest::newRow("rounds as written") << QVariant(2.675) << "2.675"
+                                           << "2.68";
+        QTest::newRow("numeric text") << QVariant(QStringLiteral("12.5000")) << "12.5"
+                                      << "12.50";
+        QTest::newRow("null") << QVariant() << ""
+                              << "";
     }
     void valueTexts()
     {
@@ -241,9 +249,12 @@ private slots:
         const QString stored = QStringList(8, QStringLiteral("stored")).join(u'|');
         for (const QString& f : {formA, formC}) {
             const QByteArray tag = f.toUtf8();
-            QTest::newRow(tag + " 123456.78") << f << 123456.78 << "壹|貳|叁|肆|伍|陆|柒|捌" << "￥123456.78";
-            QTest::newRow(tag + " 0.05") << f << 0.05 << "零|零|零|零|零|零|零|伍" << "￥0.05";
-            QTest::newRow(tag + " 999999.99") << f << 999999.99 << "玖|玖|玖|玖|玖|玖|玖|玖" << "￥999999.99";
+            QTest::newRow(tag + " 123456.78") << f << 123456.78 << "壹|貳|叁|肆|伍|陆|柒|捌"
+                                              << "￥123456.78";
+            QTest::newRow(tag + " 0.05") << f << 0.05 << "零|零|零|零|零|零|零|伍"
+                                         << "￥0.05";
+            QTest::newRow(tag + " 999999.99") << f << 999999.99 << "玖|玖|玖|玖|玖|玖|玖|玖"
+                                              << "￥999999.99";
             QTest::newRow(tag + " 1000000.00") << f << 1000000.0 << stored << "￥1000000.00";
         }
     }
@@ -253,7 +264,8 @@ private slots:
         QFETCH(double, total);
         QFETCH(QString, boxes);
         QFETCH(QString, mxx);
-        const Filled f = fillForm(format, currentNote({line(QStringLiteral("螺丝"), QStringLiteral("M6"), 1, 1, 1)}, total));
+        const Filled f =
+            fillForm(format, currentNote({line(QStringLiteral("螺丝"), QStringLiteral("M6"), 1, 1, 1)}, total));
         QCOMPARE(f.row(QStringLiteral("m"), 8), boxes);
         QCOMPARE(f.text(QStringLiteral("mxx")), mxx);
     }
@@ -274,21 +286,36 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("expected");
         // Line 1: 螺丝 / M6, 2.5 × 493.8 = 1234.5; line 2: 12345678.9, 3 loose pieces.
-        QTest::newRow("A d: purchase number") << formA << false << "d" << "PO-螺丝|PO-大件";
-        QTest::newRow("A p") << formA << false << "p" << "螺丝|大件";
-        QTest::newRow("A g") << formA << false << "g" << "M6|";
-        QTest::newRow("A s: quantity text") << formA << false << "s" << "2.5|2";
-        QTest::newRow("A j: two decimals") << formA << false << "j" << "493.80|6172839.45";
-        QTest::newRow("A je: digit string") << formA << false << "je" << "123450|123456789";
-        QTest::newRow("B js: loose pieces") << formB << false << "js" << "0|3";
-        QTest::newRow("B je: two decimals") << formB << false << "je" << "1234.50|12345678.90";
-        QTest::newRow("B w") << formB << true << "w" << "个|个";
-        QTest::newRow("C d: product code") << formC << false << "d" << "P-螺丝|P-大件";
-        QTest::newRow("C current p: name / spec") << formC << false << "p" << "螺丝 / M6|大件";
-        QTest::newRow("C current g: remark") << formC << false << "g" << "注-螺丝|注-大件";
-        QTest::newRow("C saved p: name") << formC << true << "p" << "螺丝|大件";
-        QTest::newRow("C saved g: spec") << formC << true << "g" << "M6|";
-        QTest::newRow("C je: digit string") << formCReceipt << true << "je" << "123450|123456789";
+        QTest::newRow("A d: purchase number") << formA << false << "d"
+                                              << "PO-螺丝|PO-大件";
+        QTest::newRow("A p") << formA << false << "p"
+                             << "螺丝|大件";
+        QTest::newRow("A g") << formA << false << "g"
+                             << "M6|";
+        QTest::newRow("A s: quantity text") << formA << false << "s"
+                                            << "2.5|2";
+        QTest::newRow("A j: two decimals") << formA << false << "j"
+                                           << "493.80|6172839.45";
+        QTest::newRow("A je: digit string") << formA << false << "je"
+                                            << "123450|123456789";
+        QTest::newRow("B js: loose pieces") << formB << false << "js"
+                                            << "0|3";
+        QTest::newRow("B je: two decimals") << formB << false << "je"
+                                            << "1234.50|12345678.90";
+        QTest::newRow("B w") << formB << true << "w"
+                             << "个|个";
+        QTest::newRow("C d: product code") << formC << false << "d"
+                                           << "P-螺丝|P-大件";
+        QTest::newRow("C current p: name / spec") << formC << false << "p"
+                                                  << "螺丝 / M6|大件";
+        QTest::newRow("C current g: remark") << formC << false << "g"
+                                             << "注-螺丝|注-大件";
+        QTest::newRow("C saved p: name") << formC << true << "p"
+                                         << "螺丝|大件";
+        QTest::newRow("C saved g: spec") << formC << true << "g"
+                                         << "M6|";
+        QTest::newRow("C je: digit string") << formCReceipt << true << "je"
+                                            << "123450|123456789";
     }
     void rowTexts()
     {
@@ -329,7 +356,7 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("lineCount");
-        QTest::addColumn<QString>("quantities");   // s1…s8
+        QTest::addColumn<QString>("quantities"); // s1…s8
         QTest::newRow("C four lines") << formC << 4 << "1|2|3|4|||stored|stored";
         QTest::newRow("C eight lines") << formC << 8 << "1|2|3|4|5|6|stored|stored";
         QTest::newRow("A four lines") << formA << 4 << "1|2|3|4|stored|stored|stored|stored";
@@ -377,43 +404,78 @@ private slots:
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("expected");
         // Form A
-        QTest::newRow("A kfmc") << formA << false << "kfmc" << "华东五金";
-        QTest::newRow("A shdz") << formA << true << "shdz" << "南京路1号";
-        QTest::newRow("A rem current") << formA << false << "rem" << "下午送";
-        QTest::newRow("A rem saved: kept") << formA << true << "rem" << "stored";
-        QTest::newRow("A yy") << formA << false << "yy" << "24";
-        QTest::newRow("A mm") << formA << true << "mm" << "05";
-        QTest::newRow("A dd") << formA << false << "dd" << "07";
-        QTest::newRow("A xj") << formA << false << "xj" << "√";
-        QTest::newRow("A zzs") << formA << true << "zzs" << "√";
-        QTest::newRow("A ts") << formA << false << "ts" << "30";
-        QTest::newRow("A sl") << formA << false << "sl" << "17%";
-        QTest::newRow("A no number") << formA << false << "shdno" << "stored";
-        QTest::newRow("A no company") << formA << false << "gsmc" << "stored";
+        QTest::newRow("A kfmc") << formA << false << "kfmc"
+                                << "华东五金";
+        QTest::newRow("A shdz") << formA << true << "shdz"
+                                << "南京路1号";
+        QTest::newRow("A rem current") << formA << false << "rem"
+                                       << "下午送";
+        QTest::newRow("A rem saved: kept") << formA << true << "rem"
+                                           << "stored";
+        QTest::newRow("A yy") << formA << false << "yy"
+                              << "24";
+        QTest::newRow("A mm") << formA << true << "mm"
+                              << "05";
+        QTest::newRow("A dd") << formA << false << "dd"
+                              << "07";
+        QTest::newRow("A xj") << formA << false << "xj"
+                              << "√";
+        QTest::newRow("A zzs") << formA << true << "zzs"
+                               << "√";
+        QTest::newRow("A ts") << formA << false << "ts"
+                              << "30";
+        QTest::newRow("A sl") << formA << false << "sl"
+                              << "17%";
+        QTest::newRow("A no number") << formA << false << "shdno"
+                                     << "stored";
+        QTest::newRow("A no company") << formA << false << "gsmc"
+                                      << "stored";
         // Form B
-        QTest::newRow("B shdno current: as typed") << formB << false << "shdno" << "A0007";
-        QTest::newRow("B shdno saved") << formB << true << "shdno" << "A0008";
-        QTest::newRow("B shrq") << formB << false << "shrq" << "2024年05月07日";
-        QTest::newRow("B lxr current") << formB << false << "lxr" << "王经理";
-        QTest::newRow("B lxr saved: 其它1") << formB << true << "lxr" << "批次9";
-        QTest::newRow("B lxdh") << formB << true << "lxdh" << "138000";
-        QTest::newRow("B xslx current: kept") << formB << false << "xslx" << "stored";
-        QTest::newRow("B xslx saved: 其它2") << formB << true << "xslx" << "批发";
-        QTest::newRow("B dxje") << formB << false << "dxje" << "人民币壹拾贰万叁仟肆佰伍拾陆圆柒角捌分";
-        QTest::newRow("B ywy") << formB << true << "ywy" << "小李";
-        QTest::newRow("B kdry") << formB << true << "kdry" << "小王";
-        QTest::newRow("B no marks") << formB << false << "xj" << "stored";
-        QTest::newRow("B no date parts") << formB << false << "yy" << "stored";
+        QTest::newRow("B shdno current: as typed") << formB << false << "shdno"
+                                                   << "A0007";
+        QTest::newRow("B shdno saved") << formB << true << "shdno"
+                                       << "A0008";
+        QTest::newRow("B shrq") << formB << false << "shrq"
+                                << "2024年05月07日";
+        QTest::newRow("B lxr current") << formB << false << "lxr"
+                                       << "王经理";
+        QTest::newRow("B lxr saved: 其它1") << formB << true << "lxr"
+                                            << "批次9";
+        QTest::newRow("B lxdh") << formB << true << "lxdh"
+                                << "138000";
+        QTest::newRow("B xslx current: kept") << formB << false << "xslx"
+                                              << "stored";
+        QTest::newRow("B xslx saved: 其它2") << formB << true << "xslx"
+                                             << "批发";
+        QTest::newRow("B dxje") << formB << false << "dxje"
+                                << "人民币壹拾贰万叁仟肆佰伍拾陆圆柒角捌分";
+        QTest::newRow("B ywy") << formB << true << "ywy"
+                               << "小李";
+        QTest::newRow("B kdry") << formB << true << "kdry"
+                                << "小王";
+        QTest::newRow("B no marks") << formB << false << "xj"
+                                    << "stored";
+        QTest::newRow("B no date parts") << formB << false << "yy"
+                                         << "stored";
         // Form C
-        QTest::newRow("C shrq") << formC << true << "shrq" << "2024年05月07日";
-        QTest::newRow("C gsmc") << formC << false << "gsmc" << "东方贸易有限公司";
-        QTest::newRow("C gsdz") << formC << false << "gsdz" << "东方路8号";
-        QTest::newRow("C dhcz") << formC << false << "dhcz" << "电话: 021-5555 传真: 021-6666";
-        QTest::newRow("C wz") << formC << false << "wz" << "www.orient.cn";
-        QTest::newRow("C ddno current") << formC << false << "ddno" << "DD-77";
-        QTest::newRow("C ddno saved: 其它1") << formC << true << "ddno" << "批次9";
-        QTest::newRow("C no English name") << formC << false << "ywmc" << "stored";
-        QTest::newRow("C no number") << formC << false << "shdno" << "stored";
+        QTest::newRow("C shrq") << formC << true << "shrq"
+                                << "2024年05月07日";
+        QTest::newRow("C gsmc") << formC << false << "gsmc"
+                                << "东方贸易有限公司";
+        QTest::newRow("C gsdz") << formC << false << "gsdz"
+                                << "东方路8号";
+        QTest::newRow("C dhcz") << formC << false << "dhcz"
+                                << "电话: 021-5555 传真: 021-6666";
+        QTest::newRow("C wz") << formC << false << "wz"
+                              << "www.orient.cn";
+        QTest::newRow("C ddno current") << formC << false << "ddno"
+                                        << "DD-77";
+        QTest::newRow("C ddno saved: 其它1") << formC << true << "ddno"
+                                             << "批次9";
+        QTest::newRow("C no English name") << formC << false << "ywmc"
+                                           << "stored";
+        QTest::newRow("C no number") << formC << false << "shdno"
+                                     << "stored";
     }
     void headerObjects()
     {
@@ -452,10 +514,14 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Quenby") << "Quenby格式" << "Orient Trading";
-        QTest::newRow("Quenby without prices") << "Quenby格式(不打单价)" << "Orient Trading";
-        QTest::newRow("Palvick") << "Palvick格式" << "stored";
-        QTest::newRow("other general") << "通用格式" << "stored";
+        QTest::newRow("Quenby") << "Quenby格式"
+                                << "Orient Trading";
+        QTest::newRow("Quenby without prices") << "Quenby格式(不打单价)"
+                                               << "Orient Trading";
+        QTest::newRow("Palvick") << "Palvick格式"
+                                 << "stored";
+        QTest::newRow("other general") << "通用格式"
+                                       << "stored";
         QTest::newRow("form C") << formC.toUtf8().constData() << "stored";
     }
     void englishNameOnlyForQuenby()

@@ -71,8 +71,10 @@ struct Fixture {
         psid = t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("华东五金")}},
                          QStringLiteral("psid"));
         t->insert(QStringLiteral("cust_sp"),
-                  {{QStringLiteral("psid"), psid}, {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
-                   {QStringLiteral("名称"), QStringLiteral("螺丝")}, {QStringLiteral("数量"), 2}},
+                  {{QStringLiteral("psid"), psid},
+                   {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+                   {QStringLiteral("名称"), QStringLiteral("螺丝")},
+                   {QStringLiteral("数量"), 2}},
                   QStringLiteral("id"));
         window = FormatWindow::instance(t.db(), &main);
         window->setSession(session);
@@ -134,8 +136,10 @@ private slots:
         f.clickName(QStringLiteral("abc格式"));
         f.find<QPushButton>("prnbtn")->click();
         QCOMPARE(f.lastMarks(), QStringList{QStringLiteral("small")});
-        QCOMPARE(f.shown.constLast().pages.value(0).textsOf(QStringLiteral("spmc")), QStringList{QStringLiteral("螺丝")});
-        QCOMPARE(f.shown.constLast().pages.value(0).textsOf(QStringLiteral("shdno")), QStringList{QStringLiteral("A0001")});
+        QCOMPARE(f.shown.constLast().pages.value(0).textsOf(QStringLiteral("spmc")),
+                 QStringList{QStringLiteral("螺丝")});
+        QCOMPARE(f.shown.constLast().pages.value(0).textsOf(QStringLiteral("shdno")),
+                 QStringList{QStringLiteral("A0001")});
     }
 
     void noDefaultLeavesTheNameBox()
@@ -169,7 +173,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("customer statement") << "客户对账单" << FormatWindow::customerStatementText();
         QTest::newRow("empty") << "" << FormatWindow::noFormatText();
-        QTest::newRow("no such format") << "不存在的格式" << FormatWindow::missingFormatText(QStringLiteral("不存在的格式"));
+        QTest::newRow("no such format") << "不存在的格式"
+                                        << FormatWindow::missingFormatText(QStringLiteral("不存在的格式"));
         QTest::newRow("other letter case") << "ABC格式" << FormatWindow::missingFormatText(QStringLiteral("ABC格式"));
     }
     void printRefusals()
@@ -305,8 +310,9 @@ private slots:
         QVERIFY(d->selectObject(QStringLiteral("mark")));
         d->removeSelected();
         QVERIFY(d->save());
-        const Layout saved = Layout::fromJson(
-            f.t->scalar(QStringLiteral("SELECT bc FROM bbmc WHERE 报表名称 = '乙格式'")).toByteArray(), QStringLiteral("t"));
+        const Layout saved =
+            Layout::fromJson(f.t->scalar(QStringLiteral("SELECT bc FROM bbmc WHERE 报表名称 = '乙格式'")).toByteArray(),
+                             QStringLiteral("t"));
         int marks = 0;
         for (const Band& b : saved.bands)
             for (const LayoutObject& o : b.objects)
@@ -378,7 +384,8 @@ private slots:
                                        QStringLiteral("rid"));
         for (const char* name : {"第一", "第二"})
             f.t->insert(QStringLiteral("shdsp"),
-                        {{QStringLiteral("送货单号"), QStringLiteral("B0042")}, {QStringLiteral("名称"), QString::fromUtf8(name)}},
+                        {{QStringLiteral("送货单号"), QStringLiteral("B0042")},
+                         {QStringLiteral("名称"), QString::fromUtf8(name)}},
                         QStringLiteral("spid"));
         f.window->setSavedNote(rid);
         f.find<QPushButton>("prnbtn")->click();
@@ -400,11 +407,13 @@ private slots:
                                        QStringLiteral("rid"));
         for (const char* name : {"第一", "第二", "第三"})
             f.t->insert(QStringLiteral("shdsp"),
-                        {{QStringLiteral("送货单号"), QStringLiteral("B0042")}, {QStringLiteral("名称"), QString::fromUtf8(name)}},
+                        {{QStringLiteral("送货单号"), QStringLiteral("B0042")},
+                         {QStringLiteral("名称"), QString::fromUtf8(name)}},
                         QStringLiteral("spid"));
-        f.t->insert(QStringLiteral("shdsp"),
-                    {{QStringLiteral("送货单号"), QStringLiteral("B0043")}, {QStringLiteral("名称"), QStringLiteral("别的单")}},
-                    QStringLiteral("spid"));
+        f.t->insert(
+            QStringLiteral("shdsp"),
+            {{QStringLiteral("送货单号"), QStringLiteral("B0043")}, {QStringLiteral("名称"), QStringLiteral("别的单")}},
+            QStringLiteral("spid"));
         f.window->refresh();
         f.window->setSavedNote(rid);
         QVERIFY(f.window->printsSavedNote());

@@ -137,7 +137,8 @@ private slots:
         const QString png = dir.filePath(QStringLiteral("labels.png"));
         QVERIFY(ReportOutput::writeImages(p, png, 300).ok);
         // One label printed: exactly one symbol on the sheet.
-        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(), QStringLiteral("CODE-128:SP0042"));
+        QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(),
+                 QStringLiteral("CODE-128:SP0042"));
     }
 
     void layoutFileIsWrittenOnceAndKept()
@@ -197,8 +198,12 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("party");
         QTest::addColumn<QString>("title");
-        QTest::newRow("purchase") << ProgramLayouts::purchaseStatement() << "jhbdst" << "供应商" << "进货对账单";
-        QTest::newRow("returns") << ProgramLayouts::returnsStatement() << "thbdst" << "客户名称" << "退货对账单";
+        QTest::newRow("purchase") << ProgramLayouts::purchaseStatement() << "jhbdst"
+                                  << "供应商"
+                                  << "进货对账单";
+        QTest::newRow("returns") << ProgramLayouts::returnsStatement() << "thbdst"
+                                 << "客户名称"
+                                 << "退货对账单";
     }
     void statements()
     {
@@ -213,26 +218,37 @@ private slots:
         const QString price = purchase ? QStringLiteral("进价") : QStringLiteral("售价");
         const int documents = 3, linesEach = 15; // 45 lines: more than one landscape page
         for (int d = 1; d <= documents; ++d) {
-            const QString no = (purchase ? QStringLiteral("JH202405") : QStringLiteral("TH202405")) + QStringLiteral("%1").arg(d, 4, 10, QLatin1Char('0'));
-            t->insert(head, {{QStringLiteral("单据编号"), no}, {QStringLiteral("日期"), QDateTime(QDate(2024, 5, d), QTime(0, 0))},
-                             {party, QStringLiteral("华东五金")}, {QStringLiteral("仓库名称"), QStringLiteral("总仓")},
-                             {QStringLiteral("工号"), QStringLiteral("Admin")}},
+            const QString no = (purchase ? QStringLiteral("JH202405") : QStringLiteral("TH202405"))
+                               + QStringLiteral("%1").arg(d, 4, 10, QLatin1Char('0'));
+            t->insert(head,
+                      {{QStringLiteral("单据编号"), no},
+                       {QStringLiteral("日期"), QDateTime(QDate(2024, 5, d), QTime(0, 0))},
+                       {party, QStringLiteral("华东五金")},
+                       {QStringLiteral("仓库名称"), QStringLiteral("总仓")},
+                       {QStringLiteral("工号"), QStringLiteral("Admin")}},
                       QStringLiteral("rid"));
             for (int i = 1; i <= linesEach; ++i)
-                t->insert(lines, {{QStringLiteral("单据编号"), no}, {QStringLiteral("商品编号"), QStringLiteral("SP%1").arg(i)},
-                                  {QStringLiteral("名称"), QStringLiteral("螺丝%1").arg(i)}, {QStringLiteral("单位"), QStringLiteral("个")},
-                                  {QStringLiteral("数量"), 2.0}, {price, 1.25}, {QStringLiteral("金额"), 2.5}},
+                t->insert(lines,
+                          {{QStringLiteral("单据编号"), no},
+                           {QStringLiteral("商品编号"), QStringLiteral("SP%1").arg(i)},
+                           {QStringLiteral("名称"), QStringLiteral("螺丝%1").arg(i)},
+                           {QStringLiteral("单位"), QStringLiteral("个")},
+                           {QStringLiteral("数量"), 2.0},
+                           {price, 1.25},
+                           {QStringLiteral("金额"), 2.5}},
                           QStringLiteral("ID"));
         }
-        const QString sql = purchase
-            ? QStringLiteral("SELECT purM.日期, purM.单据编号, purM.供应商, purM.仓库名称, purM.工号, purD.商品编号, purD.名称, "
-                             "purD.规格型号, purD.单位, purD.数量, purD.进价, purD.折扣, purD.金额, purD.类别, purD.产地, purD.备注 "
-                             "FROM purM LEFT JOIN purD ON purM.单据编号 = purD.单据编号 WHERE (1=1) "
-                             "ORDER BY purM.日期, purM.供应商, purM.单据编号, purD.ID")
-            : QStringLiteral("SELECT thm.日期, thm.单据编号, thm.客户名称, thm.仓库名称, thm.工号, thd.商品编号, thd.名称, "
-                             "thd.规格型号, thd.单位, thd.数量, thd.售价, thd.折扣, thd.金额, thd.类别, thd.产地, thd.备注 "
-                             "FROM thm INNER JOIN thd ON thm.单据编号 = thd.单据编号 WHERE (1=1) "
-                             "ORDER BY thm.日期, thm.单据编号, thm.客户名称, thd.ID");
+        const QString sql =
+            purchase ? QStringLiteral(
+                "SELECT purM.日期, purM.单据编号, purM.供应商, purM.仓库名称, purM.工号, purD.商品编号, purD.名称, "
+                "purD.规格型号, purD.单位, purD.数量, purD.进价, purD.折扣, purD.金额, purD.类别, purD.产地, purD.备注 "
+                "FROM purM LEFT JOIN purD ON purM.单据编号 = purD.单据编号 WHERE (1=1) "
+                "ORDER BY purM.日期, purM.供应商, purM.单据编号, purD.ID")
+                     : QStringLiteral(
+                         "SELECT thm.日期, thm.单据编号, thm.客户名称, thm.仓库名称, thm.工号, thd.商品编号, thd.名称, "
+                         "thd.规格型号, thd.单位, thd.数量, thd.售价, thd.折扣, thd.金额, thd.类别, thd.产地, thd.备注 "
+                         "FROM thm INNER JOIN thd ON thm.单据编号 = thd.单据编号 WHERE (1=1) "
+                         "ORDER BY thm.日期, thm.单据编号, thm.客户名称, thd.ID");
         QSqlQuery q = t->query(sql);
 
         QTemporaryDir dir;
@@ -249,14 +265,16 @@ private slots:
             codes << page.textsOf(QStringLiteral("d5"));
             dates << page.textsOf(QStringLiteral("d1"));
             parties << page.textsOf(QStringLiteral("d3"));
-            QCOMPARE(page.textsOf(QStringLiteral("h2")), QStringList{QStringLiteral("单据编号")}); // headers on every page
+            QCOMPARE(page.textsOf(QStringLiteral("h2")),
+                     QStringList{QStringLiteral("单据编号")}); // headers on every page
         }
         QCOMPARE(codes.size(), documents * linesEach);
         QCOMPARE(codes.first(), QStringLiteral("SP1"));
         QCOMPARE(dates.first(), QStringLiteral("2024-05-01"));
         QCOMPARE(dates.last(), QStringLiteral("2024-05-03"));
         QCOMPARE(parties.first(), QStringLiteral("华东五金"));
-        QCOMPARE(p.pages.first().textsOf(QStringLiteral("d2")).first(), purchase ? QStringLiteral("JH2024050001") : QStringLiteral("TH2024050001"));
+        QCOMPARE(p.pages.first().textsOf(QStringLiteral("d2")).first(),
+                 purchase ? QStringLiteral("JH2024050001") : QStringLiteral("TH2024050001"));
         QCOMPARE(p.pages.first().textsOf(QStringLiteral("bt")), QStringList{title});
         QCOMPARE(p.pages.first().textsOf(QStringLiteral("d10")).first(), QStringLiteral("1.25"));
         QCOMPARE(p.pages.last().textsOf(QStringLiteral("hjsl")), QStringList{QStringLiteral("90")});

@@ -22,12 +22,18 @@ using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
 namespace {
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 QVariantMap product()
 {
-    return {{s("商品编号"), s("6901234567892")}, {s("名称"), s("胶带")}, {s("规格型号"), s("48mm")},
-            {s("单位"), s("卷")}, {s("售价"), 3.5}};
+    return {{s("商品编号"), s("6901234567892")},
+            {s("名称"), s("胶带")},
+            {s("规格型号"), s("48mm")},
+            {s("单位"), s("卷")},
+            {s("售价"), 3.5}};
 }
 
 int placedBarcodes(const PreparedReport& p)
@@ -69,7 +75,8 @@ private slots:
         QCOMPARE(f.button("BitBtn2")->text(), s("关闭 Esc"));
         auto* hint = f.w.findChild<QLabel*>(s("Label2"));
         hint->ensurePolished();
-        QCOMPARE(hint->text(), s("   先选择要打印的商品，每页最多打印 60 个条码,\n\n 根据需要输入 1~60 数字打印条码。\n\n   "));
+        QCOMPARE(hint->text(),
+                 s("   先选择要打印的商品，每页最多打印 60 个条码,\n\n 根据需要输入 1~60 数字打印条码。\n\n   "));
         QCOMPARE(hint->palette().color(QPalette::WindowText), QColor(0xd4, 0, 0));
         QVERIFY(f.w.findChild<QLabel*>(s("spxx"))->text().contains(s("胶带")));
     }
@@ -145,7 +152,8 @@ private slots:
         file.close();
         f.count()->setText(s("1"));
         QVERIFY(!f.w.printLabels());
-        QVERIFY2(f.prompter.lastText().contains(QDir::toNativeSeparators(file.fileName())), qPrintable(f.prompter.lastText()));
+        QVERIFY2(f.prompter.lastText().contains(QDir::toNativeSeparators(file.fileName())),
+                 qPrintable(f.prompter.lastText()));
         QVERIFY(f.previews.isEmpty());
         QVERIFY(!f.w.editLayout());
         QVERIFY(!f.w.designer());
@@ -172,7 +180,7 @@ private slots:
         QVERIFY(d);
         QVERIFY(d->isVisible());
         QCOMPARE(d->windowModality(), Qt::ApplicationModal);
-        QVERIFY(d->warnings().isEmpty());   // every tmbdst field the labels use is known
+        QVERIFY(d->warnings().isEmpty()); // every tmbdst field the labels use is known
         Layout l = d->layout();
         l.findObject(s("mc1"))->text = s("[tmbdst.\"名称\"]（特价）");
         d->setLayout(l);
@@ -189,7 +197,8 @@ private slots:
     void productsWindowOpensTheLabelsForTheSelectedProduct()
     {
         TestDatabase t;
-        t->execute(s("INSERT INTO sp (商品编号, 名称, 单位, 售价) VALUES ('A1', '甲', '盒', 10), ('B2', '乙', '支', 2.5)"));
+        t->execute(
+            s("INSERT INTO sp (商品编号, 名称, 单位, 售价) VALUES ('A1', '甲', '盒', 10), ('B2', '乙', '支', 2.5)"));
         ScriptedPrompter prompter;
         ProductWindow products(t.db(), t.folder());
         QList<QVariantMap> opened;

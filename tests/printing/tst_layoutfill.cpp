@@ -69,19 +69,24 @@ struct Fixture {
                                   "公司地址 = '东方路8号', 公司电话 = '021-5555', 公司传真 = '021-6666', "
                                   "开单人 = '张三', 送货人 = '李四', 送货单备注 = '货物当面点清'"));
         psid = t->insert(QStringLiteral("cust"),
-                         {{QStringLiteral("FatherId"), 0}, {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+                         {{QStringLiteral("FatherId"), 0},
+                          {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
                           {QStringLiteral("送货地址"), QStringLiteral("南京路1号")}},
                          QStringLiteral("psid"));
         addLine(QStringLiteral("螺丝"), 2, 1.23456, QVariant());
-        addLine(QStringLiteral("垫片"), 0, 3.0, 0);   // nothing to deliver
-        addLine(QStringLiteral("螺母"), 0, 0.5, 4);   // loose pieces only
+        addLine(QStringLiteral("垫片"), 0, 3.0, 0); // nothing to deliver
+        addLine(QStringLiteral("螺母"), 0, 0.5, 4); // loose pieces only
     }
     void addLine(const QString& name, const QVariant& qty, double price, const QVariant& loose)
     {
         t->insert(QStringLiteral("cust_sp"),
-                  {{QStringLiteral("psid"), psid}, {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
-                   {QStringLiteral("名称"), name}, {QStringLiteral("数量"), qty}, {QStringLiteral("售价"), price},
-                   {QStringLiteral("散数"), loose}, {QStringLiteral("金额"), qty.toDouble() * price}},
+                  {{QStringLiteral("psid"), psid},
+                   {QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+                   {QStringLiteral("名称"), name},
+                   {QStringLiteral("数量"), qty},
+                   {QStringLiteral("售价"), price},
+                   {QStringLiteral("散数"), loose},
+                   {QStringLiteral("金额"), qty.toDouble() * price}},
                   QStringLiteral("id"));
     }
     CurrentNote note(double total = 2.47) const
@@ -96,8 +101,8 @@ struct Fixture {
         n.source.barcodeValue = QStringLiteral("A0007");
         return n;
     }
-    PreparedReport print(const QString& format, const QStringList& names, FillPurpose purpose,
-                         const CurrentNote& n, QString* refusal = nullptr)
+    PreparedReport print(const QString& format, const QStringList& names, FillPurpose purpose, const CurrentNote& n,
+                         QString* refusal = nullptr)
     {
         LayoutStore(t.db()).save(format, smallLayout(names));
         Report r;
@@ -165,21 +170,51 @@ private slots:
         QTest::addColumn<QString>("update");
         QTest::addColumn<QString>("object");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("phone and fax") << "" << "dhcz" << "电话: 021-5555 传真: 021-6666";
-        QTest::newRow("fax null") << "UPDATE 销货单位 SET 公司传真 = NULL" << "dhcz" << "";
-        QTest::newRow("phone empty") << "UPDATE 销货单位 SET 公司电话 = ''" << "dhcz" << "";
-        QTest::newRow("issuer fixed") << "" << "kdr" << "张三";
-        QTest::newRow("issuer signed in") << "UPDATE 销货单位 SET 打印用户名 = 1" << "kdr" << "小王";
-        QTest::newRow("deliverer") << "" << "shr" << "李四";
-        QTest::newRow("remark") << "" << "shdbz" << "货物当面点清";
-        QTest::newRow("company") << "" << "GSMC" << "东方贸易有限公司";
-        QTest::newRow("number") << "" << "shdno" << "A0009";
-        QTest::newRow("date") << "" << "shrq" << "2024年05月07日";
-        QTest::newRow("capitals") << "" << "dxje" << "人民币贰圆肆角柒分";
-        QTest::newRow("english name only for Quenby") << "" << "ywmc" << "stored";
-        QTest::newRow("price decimals 3") << "UPDATE 销货单位 SET 小数位数 = 3" << "memo22" << "1.235";
-        QTest::newRow("price decimals 0 keeps") << "UPDATE 销货单位 SET 小数位数 = 0" << "memo22" << "1.23";
-        QTest::newRow("price decimals null keeps") << "UPDATE 销货单位 SET 小数位数 = NULL" << "memo22" << "1.23";
+        QTest::newRow("phone and fax") << ""
+                                       << "dhcz"
+                                       << "电话: 021-5555 传真: 021-6666";
+        QTest::newRow("fax null") << "UPDATE 销货单位 SET 公司传真 = NULL"
+                                  << "dhcz"
+                                  << "";
+        QTest::newRow("phone empty") << "UPDATE 销货单位 SET 公司电话 = ''"
+                                     << "dhcz"
+                                     << "";
+        QTest::newRow("issuer fixed") << ""
+                                      << "kdr"
+                                      << "张三";
+        QTest::newRow("issuer signed in") << "UPDATE 销货单位 SET 打印用户名 = 1"
+                                          << "kdr"
+                                          << "小王";
+        QTest::newRow("deliverer") << ""
+                                   << "shr"
+                                   << "李四";
+        QTest::newRow("remark") << ""
+                                << "shdbz"
+                                << "货物当面点清";
+        QTest::newRow("company") << ""
+                                 << "GSMC"
+                                 << "东方贸易有限公司";
+        QTest::newRow("number") << ""
+                                << "shdno"
+                                << "A0009";
+        QTest::newRow("date") << ""
+                              << "shrq"
+                              << "2024年05月07日";
+        QTest::newRow("capitals") << ""
+                                  << "dxje"
+                                  << "人民币贰圆肆角柒分";
+        QTest::newRow("english name only for Quenby") << ""
+                                                      << "ywmc"
+                                                      << "stored";
+        QTest::newRow("price decimals 3") << "UPDATE 销货单位 SET 小数位数 = 3"
+                                          << "memo22"
+                                          << "1.235";
+        QTest::newRow("price decimals 0 keeps") << "UPDATE 销货单位 SET 小数位数 = 0"
+                                                << "memo22"
+                                                << "1.23";
+        QTest::newRow("price decimals null keeps") << "UPDATE 销货单位 SET 小数位数 = NULL"
+                                                   << "memo22"
+                                                   << "1.23";
     }
     void companyAndNoteObjects()
     {
@@ -201,10 +236,12 @@ private slots:
     {
         Fixture f;
         const QStringList names = {QStringLiteral("ywmc"), QStringLiteral("shdbc")};
-        const PreparedReport quenby = f.print(QStringLiteral("Quenby格式(不打单价)"), names, FillPurpose::DirectPrint, f.note());
+        const PreparedReport quenby =
+            f.print(QStringLiteral("Quenby格式(不打单价)"), names, FillPurpose::DirectPrint, f.note());
         QCOMPARE(texts(quenby, QStringLiteral("ywmc")), QStringList{QStringLiteral("Orient Trading")});
         QCOMPARE(quenby.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, QStringLiteral("0"));
-        const PreparedReport palvick = f.print(QStringLiteral("Palvick格式"), names, FillPurpose::DirectPrint, f.note());
+        const PreparedReport palvick =
+            f.print(QStringLiteral("Palvick格式"), names, FillPurpose::DirectPrint, f.note());
         QCOMPARE(texts(palvick, QStringLiteral("ywmc")), QStringList{QStringLiteral("stored")});
         QCOMPARE(palvick.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, QStringLiteral("A0007"));
     }
@@ -258,7 +295,8 @@ private slots:
         logo.save(&buffer, "PNG");
         f.t->execute(QStringLiteral("UPDATE 销货单位 SET 公司图标 = :p, 是否打印标志 = :v"),
                      {{QStringLiteral("p"), png}, {QStringLiteral("v"), printLogo}});
-        const PreparedReport p = f.print(QStringLiteral("我的格式"), {QStringLiteral("gsbz")}, FillPurpose::DirectPrint, f.note());
+        const PreparedReport p =
+            f.print(QStringLiteral("我的格式"), {QStringLiteral("gsbz")}, FillPurpose::DirectPrint, f.note());
         const QList<const PlacedItem*> items = p.pages[0].itemsNamed(QStringLiteral("gsbz"));
         QCOMPARE(items.size(), printLogo ? 1 : 0);
         if (printLogo) {
@@ -284,7 +322,9 @@ private slots:
         QCOMPARE(texts(p, QStringLiteral("memo29")), QStringList{QStringLiteral("2.47")});
 
         // The plain preview shows every working line.
-        QVERIFY(NotePrinter(f.t.db(), f.session).loadDefault(r, f.note(), FillPurpose::Preview, NotePrinter::Lines::All).isEmpty());
+        QVERIFY(NotePrinter(f.t.db(), f.session)
+                    .loadDefault(r, f.note(), FillPurpose::Preview, NotePrinter::Lines::All)
+                    .isEmpty());
         p = r.prepare();
         QCOMPARE(texts(p, QStringLiteral("spmc")),
                  (QStringList{QStringLiteral("螺丝"), QStringLiteral("垫片"), QStringLiteral("螺母")}));
@@ -298,8 +338,8 @@ private slots:
         QTest::newRow("no default") << "" << false << NotePrinter::noDefaultText();
         QTest::newRow("not stored") << "别的格式" << false << NotePrinter::noLayoutText(QStringLiteral("别的格式"));
         QTest::newRow("row without layout") << "空格式" << true << NotePrinter::noLayoutText(QStringLiteral("空格式"));
-        QTest::newRow("fixed form without layout") << "Tolvane送货格式" << true
-                                                   << NotePrinter::noLayoutText(QStringLiteral("Tolvane送货格式"));
+        QTest::newRow("fixed form without layout")
+            << "Tolvane送货格式" << true << NotePrinter::noLayoutText(QStringLiteral("Tolvane送货格式"));
     }
     void refusals()
     {
@@ -312,7 +352,8 @@ private slots:
             store.save(format, {});
         store.setDefaultFormat(format);
         Report r;
-        QCOMPARE(NotePrinter(f.t.db(), f.session).loadDefault(r, f.note(), FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity),
+        QCOMPARE(NotePrinter(f.t.db(), f.session)
+                     .loadDefault(r, f.note(), FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity),
                  refusal);
         QVERIFY(!r.isLoaded());
     }

@@ -36,25 +36,31 @@ private slots:
         QVERIFY(r.loadFromData(*LayoutStore(t.db()).load(LayoutStore::generalFormatName()), QStringLiteral("test")));
         r.registerFunction(QStringLiteral("LTU"), layoutCapitals);
         // Fields left null print empty; the layout refers to no field these sources lack.
-        r.bindSource(DataSource::fromRows(QStringLiteral("xhbdbst"),
-                                          {{{QStringLiteral("客户名称"), QStringLiteral("华东五金")},
-                                            {QStringLiteral("送货地址"), QStringLiteral("南京路1号")}}},
-                                          {QStringLiteral("联系电话"), QStringLiteral("联系人"), QStringLiteral("订单号码")}));
+        r.bindSource(
+            DataSource::fromRows(QStringLiteral("xhbdbst"),
+                                 {{{QStringLiteral("客户名称"), QStringLiteral("华东五金")},
+                                   {QStringLiteral("送货地址"), QStringLiteral("南京路1号")}}},
+                                 {QStringLiteral("联系电话"), QStringLiteral("联系人"), QStringLiteral("订单号码")}));
         QList<QVariantMap> lines;
-        lines << QVariantMap{{QStringLiteral("名称"), QStringLiteral("螺丝")}, {QStringLiteral("数量"), 2.5},
-                             {QStringLiteral("售价"), 1234.5}, {QStringLiteral("金额"), 3086.25}}
-              << QVariantMap{{QStringLiteral("名称"), QStringLiteral("螺母")}, {QStringLiteral("数量"), 10},
-                             {QStringLiteral("售价"), 0.5}, {QStringLiteral("金额"), 5.0}};
-        r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), lines,
-                                          {QStringLiteral("商品编号"), QStringLiteral("规格型号"), QStringLiteral("单位"),
-                                           QStringLiteral("备注")}));
+        lines << QVariantMap{{QStringLiteral("名称"), QStringLiteral("螺丝")},
+                             {QStringLiteral("数量"), 2.5},
+                             {QStringLiteral("售价"), 1234.5},
+                             {QStringLiteral("金额"), 3086.25}}
+              << QVariantMap{{QStringLiteral("名称"), QStringLiteral("螺母")},
+                             {QStringLiteral("数量"), 10},
+                             {QStringLiteral("售价"), 0.5},
+                             {QStringLiteral("金额"), 5.0}};
+        r.bindSource(DataSource::fromRows(
+            QStringLiteral("sdbst"), lines,
+            {QStringLiteral("商品编号"), QStringLiteral("规格型号"), QStringLiteral("单位"), QStringLiteral("备注")}));
         const PreparedReport p = r.prepare();
         QCOMPARE(p.pages.size(), 1);
         QCOMPARE(p.pages[0].widthMm, 241.0);
         const PreparedPage& page = p.pages[0];
         QCOMPARE(page.textsOf(QStringLiteral("khmc")), QStringList{QStringLiteral("华东五金")});
         QCOMPARE(page.textsOf(QStringLiteral("spmc")), (QStringList{QStringLiteral("螺丝"), QStringLiteral("螺母")}));
-        QCOMPARE(page.textsOf(QStringLiteral("memo22")), (QStringList{QStringLiteral("1,234.50"), QStringLiteral("0.50")}));
+        QCOMPARE(page.textsOf(QStringLiteral("memo22")),
+                 (QStringList{QStringLiteral("1,234.50"), QStringLiteral("0.50")}));
         QCOMPARE(page.textsOf(QStringLiteral("sl")), (QStringList{QStringLiteral("2.5"), QStringLiteral("10")}));
         QCOMPARE(page.textsOf(QStringLiteral("memo29")), QStringList{QStringLiteral("3,091.25")});
         QCOMPARE(page.textsOf(QStringLiteral("dxje")), QStringList{chineseCapitals(3091.25)});

@@ -97,7 +97,7 @@ private slots:
         QTemporaryDir dir;
         PrinterSettings s;
         s.target = PrinterSettings::Target::PdfFolder;
-        s.pdfFolder = dir.filePath(QStringLiteral("新建/送货单"));   // made when missing
+        s.pdfFolder = dir.filePath(QStringLiteral("新建/送货单")); // made when missing
         const WorkstationPrinter printer(s);
         const auto first = printer.print(onePage(QStringLiteral("送货单号0001")), QStringLiteral("送货单A/0001"));
         QVERIFY2(first.ok, qPrintable(first.error));
@@ -110,7 +110,8 @@ private slots:
         QVERIFY(QFileInfo(first.files.first()).fileName().startsWith(QStringLiteral("送货单A_0001_")));
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed");
-        QVERIFY2(pdfText(first.files.first()).contains(QStringLiteral("送货单号0001")), qPrintable(pdfText(first.files.first())));
+        QVERIFY2(pdfText(first.files.first()).contains(QStringLiteral("送货单号0001")),
+                 qPrintable(pdfText(first.files.first())));
         QVERIFY(pdfText(second.files.first()).contains(QStringLiteral("送货单号0002")));
     }
 
@@ -134,9 +135,15 @@ private slots:
         QTest::addColumn<QString>("layoutPrinter");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QPointF>("offset");
-        QTest::newRow("chosen printer wins") << "Epson" << "Layout" << "Epson" << QPointF(1.5, -2);
-        QTest::newRow("else the layout's") << "" << "HP" << "HP" << QPointF(0, 0.5);
-        QTest::newRow("no offset kept") << "Other" << "" << "Other" << QPointF();
+        QTest::newRow("chosen printer wins") << "Epson"
+                                             << "Layout"
+                                             << "Epson" << QPointF(1.5, -2);
+        QTest::newRow("else the layout's") << ""
+                                           << "HP"
+                                           << "HP" << QPointF(0, 0.5);
+        QTest::newRow("no offset kept") << "Other"
+                                        << ""
+                                        << "Other" << QPointF();
     }
     void printerAndOffsetChosenPerJob()
     {
@@ -161,7 +168,8 @@ private slots:
         QVERIFY(!r.ok);
         QCOMPARE(r.error, WorkstationPrinter::missingPrinterText(QStringLiteral("Gone Printer 2")));
         // A layout naming a printer this desk lacks says so too.
-        const auto l = WorkstationPrinter(PrinterSettings{}).print(onePage(QStringLiteral("x"), QStringLiteral("Far Away")));
+        const auto l =
+            WorkstationPrinter(PrinterSettings{}).print(onePage(QStringLiteral("x"), QStringLiteral("Far Away")));
         QVERIFY(!l.ok);
         QVERIFY2(l.error.contains(QStringLiteral("Far Away")), qPrintable(l.error));
     }

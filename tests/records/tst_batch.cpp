@@ -19,7 +19,8 @@ struct Notes {
     TestDatabase t;
     Notes()
     {
-        t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 100.0}},
+        t->insert(QStringLiteral("sp"),
+                  {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 100.0}},
                   QStringLiteral("编号"));
         add(QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral("已打印"), 10);
         add(QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral("未打印"), 20);
@@ -28,17 +29,21 @@ struct Notes {
     void add(const QString& number, const QString& customer, const QString& status, double total)
     {
         t->insert(QStringLiteral("shd"),
-                  {{QStringLiteral("送货单号"), number}, {QStringLiteral("客户名称"), customer},
-                   {QStringLiteral("状态"), status}, {QStringLiteral("总金额"), total}},
+                  {{QStringLiteral("送货单号"), number},
+                   {QStringLiteral("客户名称"), customer},
+                   {QStringLiteral("状态"), status},
+                   {QStringLiteral("总金额"), total}},
                   QStringLiteral("rid"));
         t->insert(QStringLiteral("shdsp"),
-                  {{QStringLiteral("送货单号"), number}, {QStringLiteral("商品编号"), QStringLiteral("A")},
+                  {{QStringLiteral("送货单号"), number},
+                   {QStringLiteral("商品编号"), QStringLiteral("A")},
                    {QStringLiteral("数量"), 1.0}},
                   QStringLiteral("spid"));
     }
     QString status(const QString& number)
     {
-        return t->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toString();
+        return t->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}})
+            .toString();
     }
     double stock() { return t->scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(); }
     int row(BatchList& list, const QString& number)

@@ -24,7 +24,8 @@ struct Notes {
     QString failOn;
     Notes()
     {
-        t->insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 100.0}},
+        t->insert(QStringLiteral("sp"),
+                  {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 100.0}},
                   QStringLiteral("编号"));
         add(QStringLiteral("0001"), QStringLiteral("未打印"));
         add(QStringLiteral("0002"), QStringLiteral("已打印"));
@@ -33,12 +34,16 @@ struct Notes {
     void add(const QString& number, const QString& status)
     {
         t->insert(QStringLiteral("shd"),
-                  {{QStringLiteral("送货单号"), number}, {QStringLiteral("客户名称"), QStringLiteral("甲")},
-                   {QStringLiteral("状态"), status}, {QStringLiteral("日期"), QStringLiteral("2024年05月07日")}},
+                  {{QStringLiteral("送货单号"), number},
+                   {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                   {QStringLiteral("状态"), status},
+                   {QStringLiteral("日期"), QStringLiteral("2024年05月07日")}},
                   QStringLiteral("rid"));
         t->insert(QStringLiteral("shdsp"),
-                  {{QStringLiteral("送货单号"), number}, {QStringLiteral("商品编号"), QStringLiteral("A")},
-                   {QStringLiteral("名称"), QStringLiteral("螺丝")}, {QStringLiteral("数量"), 2.0}},
+                  {{QStringLiteral("送货单号"), number},
+                   {QStringLiteral("商品编号"), QStringLiteral("A")},
+                   {QStringLiteral("名称"), QStringLiteral("螺丝")},
+                   {QStringLiteral("数量"), 2.0}},
                   QStringLiteral("spid"));
     }
     BatchPrint::Printer printer()
@@ -57,7 +62,8 @@ struct Notes {
     }
     QString status(const QString& number)
     {
-        return t->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toString();
+        return t->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}})
+            .toString();
     }
     double stock() { return t->scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(); }
 };
@@ -106,7 +112,8 @@ private slots:
             if (auto* progress = win.w.findChild<QProgressDialog*>(QStringLiteral("printProgress"))) {
                 progressTexts << progress->findChild<QLabel*>()->text();
                 if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR") && progressTexts.size() == 2)
-                    progress->grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/batchprint-progress.png"));
+                    progress->grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR")
+                                          + QStringLiteral("/batchprint-progress.png"));
             }
             return inner(r, job);
         });

@@ -12,23 +12,36 @@ using namespace ostrel;
 using ostrel::test::TestDatabase;
 
 namespace {
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 qint64 addNote(Database& db, const QString& number, const QString& status = u("未打印"), double total = 0)
 {
     return db.insert(u("shd"),
-                     {{u("送货单号"), number}, {u("状态"), status}, {u("客户名称"), u("甲公司")}, {u("总金额"), total},
+                     {{u("送货单号"), number},
+                      {u("状态"), status},
+                      {u("客户名称"), u("甲公司")},
+                      {u("总金额"), total},
                       {u("日期"), u("2024年05月01日")}},
                      u("rid"));
 }
 
-qint64 addLine(Database& db, const QString& number, const QString& code, const QVariant& quantity, const QVariant& price,
-               const QVariant& discount = {}, int id = 1)
+qint64 addLine(Database& db, const QString& number, const QString& code, const QVariant& quantity,
+               const QVariant& price, const QVariant& discount = {}, int id = 1)
 {
-    const double amount = quantity.toDouble() * price.toDouble() * (discount.isNull() ? 100 : discount.toDouble()) / 100;
+    const double amount =
+        quantity.toDouble() * price.toDouble() * (discount.isNull() ? 100 : discount.toDouble()) / 100;
     return db.insert(u("shdsp"),
-                     {{u("送货单号"), number}, {u("客户名称"), u("甲公司")}, {u("商品编号"), code}, {u("数量"), quantity},
-                      {u("售价"), price}, {u("折扣"), discount}, {u("金额"), amount}, {u("id"), id}},
+                     {{u("送货单号"), number},
+                      {u("客户名称"), u("甲公司")},
+                      {u("商品编号"), code},
+                      {u("数量"), quantity},
+                      {u("售价"), price},
+                      {u("折扣"), discount},
+                      {u("金额"), amount},
+                      {u("id"), id}},
                      u("spid"));
 }
 
@@ -70,11 +83,15 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<double>("amount");
         const QVariant none;
-        QTest::newRow("数量 without 折扣") << QVariant(2.0) << QVariant(5.0) << none << u("数量") << QVariant(3.0) << 15.0;
-        QTest::newRow("售价 with 折扣") << QVariant(3.0) << QVariant(10.0) << QVariant(90.0) << u("售价") << QVariant(12.0) << 32.4;
+        QTest::newRow("数量 without 折扣")
+            << QVariant(2.0) << QVariant(5.0) << none << u("数量") << QVariant(3.0) << 15.0;
+        QTest::newRow("售价 with 折扣") << QVariant(3.0) << QVariant(10.0) << QVariant(90.0) << u("售价")
+                                        << QVariant(12.0) << 32.4;
         QTest::newRow("折扣 set") << QVariant(4.0) << QVariant(2.5) << none << u("折扣") << QVariant(80.0) << 8.0;
-        QTest::newRow("折扣 cleared: full price") << QVariant(4.0) << QVariant(2.5) << QVariant(50.0) << u("折扣") << none << 10.0;
-        QTest::newRow("折扣 0 charges nothing") << QVariant(4.0) << QVariant(2.5) << none << u("折扣") << QVariant(0.0) << 0.0;
+        QTest::newRow("折扣 cleared: full price")
+            << QVariant(4.0) << QVariant(2.5) << QVariant(50.0) << u("折扣") << none << 10.0;
+        QTest::newRow("折扣 0 charges nothing")
+            << QVariant(4.0) << QVariant(2.5) << none << u("折扣") << QVariant(0.0) << 0.0;
         QTest::newRow("数量 emptied counts 0") << QVariant(4.0) << QVariant(2.5) << none << u("数量") << none << 0.0;
         QTest::newRow("typed text") << QVariant(1.0) << QVariant(2.0) << none << u("数量") << QVariant(u("7")) << 14.0;
         QTest::newRow("no rounding") << QVariant(1.0) << QVariant(0.333) << none << u("数量") << QVariant(3.0) << 0.999;
@@ -116,7 +133,10 @@ private slots:
         QVERIFY(editor.load(key));
         editor.removeLine(rowOfCode(editor, u("C")));
         editor.lines()->setValue(rowOfCode(editor, u("A")), u("数量"), 3.0); // 15
-        QCOMPARE(editor.addProducts({{{u("商品编号"), u("N")}, {u("名称"), u("新品")}, {u("售价"), 12.0}, {u("单位数量"), 8.0},
+        QCOMPARE(editor.addProducts({{{u("商品编号"), u("N")},
+                                      {u("名称"), u("新品")},
+                                      {u("售价"), 12.0},
+                                      {u("单位数量"), 8.0},
                                       {u("类别"), u("饮料")}}}),
                  1);
         editor.setHeader(u("备注"), u("改过"));
@@ -131,14 +151,15 @@ private slots:
         QCOMPARE(note.value(u("总金额")).toDouble(), 115.12); // 15 + 100.125, halves to even
         QCOMPARE(note.value(u("大写金额")).toString(), amountInWords(115.125));
         QCOMPARE(note.value(u("大写金额")).toString().left(3), u("人民币"));
-        const auto lines = tdb->rows(u("SELECT 商品编号, 客户名称, 数量, 散数单价, id FROM shdsp WHERE 送货单号 = '0001' ORDER BY id"));
+        const auto lines = tdb->rows(
+            u("SELECT 商品编号, 客户名称, 数量, 散数单价, id FROM shdsp WHERE 送货单号 = '0001' ORDER BY id"));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[2].value(u("商品编号")).toString(), u("N"));
         QCOMPARE(lines[2].value(u("客户名称")).toString(), u("甲公司"));
         QVERIFY(lines[2].value(u("数量")).isNull()); // a picked product comes without a quantity
         QCOMPARE(lines[2].value(u("散数单价")).toDouble(), 1.5);
         QCOMPARE(lines[2].value(u("id")).toInt(), 3); // after the lines that stay
-        QCOMPARE(editor.lines()->rowCount(), 3); // read again as stored
+        QCOMPARE(editor.lines()->rowCount(), 3);      // read again as stored
         QVERIFY(!editor.lines()->key(2).isNull());
     }
 
@@ -223,8 +244,12 @@ private slots:
     {
         TestDatabase tdb;
         tdb->insert(u("cust"),
-                    {{u("客户名称"), u("乙公司")}, {u("客户编号"), u("K02")}, {u("送货地址"), u("北京路1号")},
-                     {u("联系电话"), u("020-1234")}, {u("手机"), u("13800000000")}, {u("联系人"), u("李四")},
+                    {{u("客户名称"), u("乙公司")},
+                     {u("客户编号"), u("K02")},
+                     {u("送货地址"), u("北京路1号")},
+                     {u("联系电话"), u("020-1234")},
+                     {u("手机"), u("13800000000")},
+                     {u("联系人"), u("李四")},
                      {u("备注"), u("不复制")}},
                     u("psid"));
         const qint64 key = addNote(tdb.db(), u("0001"));
@@ -268,9 +293,10 @@ private slots:
         QFETCH(QVariant, received);
         QFETCH(QVariant, owed);
         TestDatabase tdb;
-        const qint64 key = tdb->insert(u("shd"),
-                                       {{u("送货单号"), u("0001")}, {u("状态"), u("未打印")}, {u("已收金额"), 5.0}, {u("欠款金额"), 95.0}},
-                                       u("rid"));
+        const qint64 key = tdb->insert(
+            u("shd"),
+            {{u("送货单号"), u("0001")}, {u("状态"), u("未打印")}, {u("已收金额"), 5.0}, {u("欠款金额"), 95.0}},
+            u("rid"));
         addLine(tdb.db(), u("0001"), u("A"), 4.0, 20.0);
         addLine(tdb.db(), u("0001"), u("B"), 1.0, 20.0, {}, 2);
         NoteEditor editor(tdb.db(), NoteEditor::allLineFields());

@@ -23,17 +23,30 @@ using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
 namespace {
-QString u(const char* text) { return QString::fromUtf8(text); }
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 qint64 addNote(Database& db, const QString& number, const QString& status)
 {
     const qint64 key = db.insert(u("shd"),
-                                 {{u("送货单号"), number}, {u("状态"), status}, {u("客户名称"), u("甲公司")}, {u("总金额"), 10.0},
-                                  {u("日期"), u("2024年05月01日")}, {u("送货车牌"), u("粤A12345")}, {u("已收金额"), 4.0}},
+                                 {{u("送货单号"), number},
+                                  {u("状态"), status},
+                                  {u("客户名称"), u("甲公司")},
+                                  {u("总金额"), 10.0},
+                                  {u("日期"), u("2024年05月01日")},
+                                  {u("送货车牌"), u("粤A12345")},
+                                  {u("已收金额"), 4.0}},
                                  u("rid"));
     db.insert(u("shdsp"),
-              {{u("送货单号"), number}, {u("商品编号"), u("A")}, {u("名称"), u("矿泉水")}, {u("数量"), 2.0},
-               {u("售价"), 5.0}, {u("金额"), 10.0}, {u("id"), 1}},
+              {{u("送货单号"), number},
+               {u("商品编号"), u("A")},
+               {u("名称"), u("矿泉水")},
+               {u("数量"), 2.0},
+               {u("售价"), 5.0},
+               {u("金额"), 10.0},
+               {u("id"), 1}},
               u("spid"));
     return key;
 }
@@ -56,7 +69,8 @@ private slots:
         QCOMPARE(w.objectName(), u("TShdxgForm"));
         QCOMPARE(w.windowTitle(), u("送货单记录修改"));
         QVERIFY(w.isModal());
-        for (const char* name : {"shdno", "kpdate", "shrq", "shdz", "lxdh", "khno", "ddno", "lxr", "sjedit", "wlph", "bz", "ysje", "qkje"})
+        for (const char* name :
+             {"shdno", "kpdate", "shrq", "shdz", "lxdh", "khno", "ddno", "lxr", "sjedit", "wlph", "bz", "ysje", "qkje"})
             QVERIFY2(w.findChild<QLineEdit*>(u(name)), name);
         for (const char* name : {"custname", "shcp", "kpfs", "ywy", "fhedit", "skfs"})
             QVERIFY2(w.findChild<QComboBox*>(u(name)), name);
@@ -65,7 +79,8 @@ private slots:
         QCOMPARE(button(w, "sbtn")->text(), u("保存 &S"));
         QCOMPARE(button(w, "BitBtn3")->text(), u("关闭 &X"));
         QCOMPARE(w.findChild<QLineEdit*>(u("shdno"))->text(), u("0001"));
-        QCOMPARE(w.findChild<QLineEdit*>(u("kpdate"))->text(), u("2024年05月01日")); // the picker's today is not written
+        QCOMPARE(w.findChild<QLineEdit*>(u("kpdate"))->text(),
+                 u("2024年05月01日")); // the picker's today is not written
         QCOMPARE(w.findChild<QComboBox*>(u("shcp"))->currentText(), u("粤A12345"));
         QCOMPARE(w.findChild<QLineEdit*>(u("ysje"))->text(), u("4"));
         QVERIFY(!w.findChild<QWidget*>(u("titlepan"))->isEnabled());

@@ -1,5 +1,5 @@
-#include "data/Database.h"
 #include "core/NoteStatus.h"
+#include "data/Database.h"
 #include "records/NoteStatusChange.h"
 #include "support/TestDatabase.h"
 
@@ -20,7 +20,9 @@ Session userWith(const QString& right)
 qint64 addNote(Database& db, const QString& number, const QString& status, double total = 100)
 {
     return db.insert(QStringLiteral("shd"),
-                     {{QStringLiteral("送货单号"), number}, {QStringLiteral("状态"), status}, {QStringLiteral("总金额"), total},
+                     {{QStringLiteral("送货单号"), number},
+                      {QStringLiteral("状态"), status},
+                      {QStringLiteral("总金额"), total},
                       {QStringLiteral("欠款金额"), total}},
                      QStringLiteral("rid"));
 }
@@ -29,19 +31,25 @@ void addLine(Database& db, const QString& number, const QString& code, const QVa
              const QVariant& loose = {}, const QVariant& perUnit = {})
 {
     db.insert(QStringLiteral("shdsp"),
-              {{QStringLiteral("送货单号"), number}, {QStringLiteral("商品编号"), code}, {QStringLiteral("数量"), quantity},
-               {QStringLiteral("散数"), loose}, {QStringLiteral("单位数量"), perUnit}, {QStringLiteral("金额"), 10.0}},
+              {{QStringLiteral("送货单号"), number},
+               {QStringLiteral("商品编号"), code},
+               {QStringLiteral("数量"), quantity},
+               {QStringLiteral("散数"), loose},
+               {QStringLiteral("单位数量"), perUnit},
+               {QStringLiteral("金额"), 10.0}},
               QStringLiteral("spid"));
 }
 
 void addProduct(Database& db, const QString& code, const QVariant& stock)
 {
-    db.insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), code}, {QStringLiteral("库存"), stock}}, QStringLiteral("编号"));
+    db.insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), code}, {QStringLiteral("库存"), stock}},
+              QStringLiteral("编号"));
 }
 
 double stockOf(Database& db, const QString& code)
 {
-    return db.scalar(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), code}}).toDouble();
+    return db.scalar(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), code}})
+        .toDouble();
 }
 
 QVariantMap note(Database& db, qint64 key)
@@ -131,7 +139,7 @@ private slots:
         addLine(db, QStringLiteral("0001"), QStringLiteral("A"), 4.0, 3.0, 12.0);
         addLine(db, QStringLiteral("0001"), QStringLiteral("B"), 1.0);
         addLine(db, QStringLiteral("0001"), QStringLiteral("C"), QVariant(), QVariant()); // moves nothing
-        addLine(db, QStringLiteral("0001"), QStringLiteral("nowhere"), 5.0);               // no such product
+        addLine(db, QStringLiteral("0001"), QStringLiteral("nowhere"), 5.0);              // no such product
         addNote(db, QStringLiteral("0002"), from); // another note's lines stay out of it
         addLine(db, QStringLiteral("0002"), QStringLiteral("A"), 50.0);
 
@@ -172,7 +180,8 @@ private slots:
                        ? QStringLiteral("CREATE TRIGGER no_void BEFORE UPDATE OF 状态 ON shd WHEN new.状态 = '已作废' "
                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                        : QStringLiteral("ALTER TABLE shd ADD CONSTRAINT no_void CHECK (状态 <> '已作废')"));
-        QVERIFY_THROWS_EXCEPTION(DbError, NoteStatusChange(db, userWith(QStringLiteral("管理"))).mark(k, NoteStatus::Void));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 NoteStatusChange(db, userWith(QStringLiteral("管理"))).mark(k, NoteStatus::Void));
         QCOMPARE(stockOf(db, QStringLiteral("A")), 100.0);
         QCOMPARE(note(db, k).value(QStringLiteral("状态")).toString(), NoteStatus::Printed);
     }

@@ -11,8 +11,8 @@ using ostrel::test::TestDatabase;
 namespace {
 struct Note {
     const char* number;
-    const char* date;   // 日期 text
-    QDate saved;        // 日期2
+    const char* date; // 日期 text
+    QDate saved;      // 日期2
     const char* customer;
     const char* status;
     const char* plate;
@@ -33,9 +33,12 @@ void addNotes(Database& db)
 {
     for (const Note& n : Notes) {
         db.insert(QStringLiteral("shd"),
-                  {{QStringLiteral("送货单号"), QString::fromUtf8(n.number)}, {QStringLiteral("日期"), QString::fromUtf8(n.date)},
-                   {QStringLiteral("日期2"), n.saved}, {QStringLiteral("客户名称"), QString::fromUtf8(n.customer)},
-                   {QStringLiteral("状态"), QString::fromUtf8(n.status)}, {QStringLiteral("送货车牌"), QString::fromUtf8(n.plate)},
+                  {{QStringLiteral("送货单号"), QString::fromUtf8(n.number)},
+                   {QStringLiteral("日期"), QString::fromUtf8(n.date)},
+                   {QStringLiteral("日期2"), n.saved},
+                   {QStringLiteral("客户名称"), QString::fromUtf8(n.customer)},
+                   {QStringLiteral("状态"), QString::fromUtf8(n.status)},
+                   {QStringLiteral("送货车牌"), QString::fromUtf8(n.plate)},
                    {QStringLiteral("总金额"), n.total}},
                   QStringLiteral("rid"));
     }
@@ -44,7 +47,9 @@ void addNotes(Database& db)
 void addLine(Database& db, const QString& note, const QString& code, const QString& name, const QString& spec = {})
 {
     db.insert(QStringLiteral("shdsp"),
-              {{QStringLiteral("送货单号"), note}, {QStringLiteral("商品编号"), code}, {QStringLiteral("名称"), name},
+              {{QStringLiteral("送货单号"), note},
+               {QStringLiteral("商品编号"), code},
+               {QStringLiteral("名称"), name},
                {QStringLiteral("规格型号"), spec}},
               QStringLiteral("spid"));
 }
@@ -94,13 +99,16 @@ QStringList plainSearch(Database& db, const QStringList& fields, const QString& 
 QStringList smartFields()
 {
     QStringList r;
-    for (const char* f : {"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话", "开单人员",
-                          "业务员", "录入人员", "备注"})
+    for (const char* f : {"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话",
+                          "开单人员", "业务员", "录入人员", "备注"})
         r << QString::fromUtf8(f);
     return r;
 }
 
-bool usesIndex(const RecordStatement& s) { return s.from.contains(QStringLiteral("_search")); }
+bool usesIndex(const RecordStatement& s)
+{
+    return s.from.contains(QStringLiteral("_search"));
+}
 
 QStringList numbers(RecordList& list)
 {
@@ -126,28 +134,90 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         const QStringList all{"0006", "0005", "0004", "0003", "0002", "0001"};
-        QTest::newRow("empty boxes: every note by number") << "" << "" << "" << "" << "" << "" << all;
-        QTest::newRow("only 日期从: no date condition") << "" << "" << "2024-06-01" << "" << "" << "" << all;
-        QTest::newRow("only 日期到: no date condition") << "" << "" << "" << "2024-05-01" << "" << "" << all;
-        QTest::newRow("both dates include both end days")
-            << "" << "" << "2024-05-01" << "2024-05-31" << "" << "" << QStringList{"0005", "0002", "0001"};
-        QTest::newRow("dates typed the Chinese way")
-            << "" << "" << "2024年6月1日" << "2024年6月2日" << "" << "" << QStringList{"0006", "0003"};
-        QTest::newRow("已 matches five statuses")
-            << "" << "" << "" << "" << "已" << "" << QStringList{"0006", "0005", "0004", "0003", "0001"};
-        QTest::newRow("smart query by year and month") << "2024年05" << "" << "" << "" << "" << ""
-                                                       << QStringList{"0005", "0002", "0001"};
-        QTest::newRow("smart query over status and customer") << "签回" << "" << "" << "" << "" << ""
-                                                              << QStringList{"0003"};
-        QTest::newRow("customer contains, ASCII case ignored")
-            << "" << "abc" << "" << "" << "" << "" << QStringList{"0004"};
-        QTest::newRow("boxes combine with and") << "" << "甲" << "" << "" << "签回" << "" << QStringList{"0003"};
-        QTest::newRow("a typed underscore is a wildcard")
-            << "" << "丙_" << "" << "" << "" << "" << QStringList{"0005"};
-        QTest::newRow("a typed percent is a wildcard")
-            << "" << "甲%司" << "" << "" << "" << "" << QStringList{"0003", "0001"};
-        QTest::newRow("plate") << "" << "" << "" << "" << "" << "A1" << QStringList{"0003", "0001"};
-        QTest::newRow("nothing matches") << "没有这个" << "" << "" << "" << "" << "" << QStringList{};
+        QTest::newRow("empty boxes: every note by number") << ""
+                                                           << ""
+                                                           << ""
+                                                           << ""
+                                                           << ""
+                                                           << "" << all;
+        QTest::newRow("only 日期从: no date condition") << ""
+                                                        << ""
+                                                        << "2024-06-01"
+                                                        << ""
+                                                        << ""
+                                                        << "" << all;
+        QTest::newRow("only 日期到: no date condition") << ""
+                                                        << ""
+                                                        << ""
+                                                        << "2024-05-01"
+                                                        << ""
+                                                        << "" << all;
+        QTest::newRow("both dates include both end days") << ""
+                                                          << ""
+                                                          << "2024-05-01"
+                                                          << "2024-05-31"
+                                                          << ""
+                                                          << "" << QStringList{"0005", "0002", "0001"};
+        QTest::newRow("dates typed the Chinese way") << ""
+                                                     << ""
+                                                     << "2024年6月1日"
+                                                     << "2024年6月2日"
+                                                     << ""
+                                                     << "" << QStringList{"0006", "0003"};
+        QTest::newRow("已 matches five statuses") << ""
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "已"
+                                                  << "" << QStringList{"0006", "0005", "0004", "0003", "0001"};
+        QTest::newRow("smart query by year and month") << "2024年05"
+                                                       << ""
+                                                       << ""
+                                                       << ""
+                                                       << ""
+                                                       << "" << QStringList{"0005", "0002", "0001"};
+        QTest::newRow("smart query over status and customer") << "签回"
+                                                              << ""
+                                                              << ""
+                                                              << ""
+                                                              << ""
+                                                              << "" << QStringList{"0003"};
+        QTest::newRow("customer contains, ASCII case ignored") << ""
+                                                               << "abc"
+                                                               << ""
+                                                               << ""
+                                                               << ""
+                                                               << "" << QStringList{"0004"};
+        QTest::newRow("boxes combine with and") << ""
+                                                << "甲"
+                                                << ""
+                                                << ""
+                                                << "签回"
+                                                << "" << QStringList{"0003"};
+        QTest::newRow("a typed underscore is a wildcard") << ""
+                                                          << "丙_"
+                                                          << ""
+                                                          << ""
+                                                          << ""
+                                                          << "" << QStringList{"0005"};
+        QTest::newRow("a typed percent is a wildcard") << ""
+                                                       << "甲%司"
+                                                       << ""
+                                                       << ""
+                                                       << ""
+                                                       << "" << QStringList{"0003", "0001"};
+        QTest::newRow("plate") << ""
+                               << ""
+                               << ""
+                               << ""
+                               << ""
+                               << "A1" << QStringList{"0003", "0001"};
+        QTest::newRow("nothing matches") << "没有这个"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "" << QStringList{};
     }
     void build()
     {
@@ -342,7 +412,8 @@ private slots:
         Database& db = tdb.db();
         addSearchNotes(db);
         addLine(db, QStringLiteral("S01"), QStringLiteral("LUO-001"), QStringLiteral("不锈钢螺丝"));
-        addLine(db, QStringLiteral("S02"), QStringLiteral("LUO-002"), QStringLiteral("铜螺母"), QStringLiteral("M8规格"));
+        addLine(db, QStringLiteral("S02"), QStringLiteral("LUO-002"), QStringLiteral("铜螺母"),
+                QStringLiteral("M8规格"));
         RecordList list(db);
         auto smart = [&](const char* text) {
             RecordFilters f;
@@ -357,7 +428,8 @@ private slots:
         QCOMPARE(smart("百货商行"), QStringList{"S05"});
 
         db.insert(QStringLiteral("shd"),
-                  {{QStringLiteral("送货单号"), QStringLiteral("S08")}, {QStringLiteral("客户名称"), QStringLiteral("新百货商行")}},
+                  {{QStringLiteral("送货单号"), QStringLiteral("S08")},
+                   {QStringLiteral("客户名称"), QStringLiteral("新百货商行")}},
                   QStringLiteral("rid"));
         QCOMPARE(smart("百货商行"), (QStringList{"S08", "S05"}));
 
@@ -390,14 +462,15 @@ private slots:
         TestDatabase tdb;
         Database& db = tdb.db();
         {
-            QSqlQuery insert =
-                db.prepare(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 备注, 总金额) VALUES (:n, :c, :b, :t)"));
+            QSqlQuery insert = db.prepare(
+                QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 备注, 总金额) VALUES (:n, :c, :b, :t)"));
             db.beginTransaction();
             for (int i = 0; i < 3600; ++i) {
-                db.exec(insert, {{QStringLiteral("n"), QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))},
-                                 {QStringLiteral("c"), i % 500 == 7 ? QStringLiteral("稀有客户") : QStringLiteral("常见客户")},
-                                 {QStringLiteral("b"), i % 3 == 0 ? QStringLiteral("不常用") : QStringLiteral("常用备注")},
-                                 {QStringLiteral("t"), i % 7 + 0.5}});
+                db.exec(insert,
+                        {{QStringLiteral("n"), QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'))},
+                         {QStringLiteral("c"), i % 500 == 7 ? QStringLiteral("稀有客户") : QStringLiteral("常见客户")},
+                         {QStringLiteral("b"), i % 3 == 0 ? QStringLiteral("不常用") : QStringLiteral("常用备注")},
+                         {QStringLiteral("t"), i % 7 + 0.5}});
             }
             db.commitTransaction();
         }

@@ -24,12 +24,17 @@ namespace {
 void addNote(Database& db, const QString& number, const QString& status, const QString& customer, double total)
 {
     db.insert(QStringLiteral("shd"),
-              {{QStringLiteral("送货单号"), number}, {QStringLiteral("状态"), status}, {QStringLiteral("客户名称"), customer},
-               {QStringLiteral("日期"), QStringLiteral("2024年05月01日")}, {QStringLiteral("总金额"), total}},
+              {{QStringLiteral("送货单号"), number},
+               {QStringLiteral("状态"), status},
+               {QStringLiteral("客户名称"), customer},
+               {QStringLiteral("日期"), QStringLiteral("2024年05月01日")},
+               {QStringLiteral("总金额"), total}},
               QStringLiteral("rid"));
     db.insert(QStringLiteral("shdsp"),
-              {{QStringLiteral("送货单号"), number}, {QStringLiteral("商品编号"), QStringLiteral("A")},
-               {QStringLiteral("数量"), 2.0}, {QStringLiteral("金额"), total}},
+              {{QStringLiteral("送货单号"), number},
+               {QStringLiteral("商品编号"), QStringLiteral("A")},
+               {QStringLiteral("数量"), 2.0},
+               {QStringLiteral("金额"), total}},
               QStringLiteral("spid"));
 }
 
@@ -97,7 +102,8 @@ private slots:
     {
         // A note saved to print later is counted out by its first record print only.
         TestDatabase tdb;
-        tdb.db().insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 10.0}},
+        tdb.db().insert(QStringLiteral("sp"),
+                        {{QStringLiteral("商品编号"), QStringLiteral("A")}, {QStringLiteral("库存"), 10.0}},
                         QStringLiteral("编号"));
         addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
         ScriptedPrompter prompter;
@@ -177,8 +183,11 @@ private slots:
         addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
         tdb->execute(QStringLiteral("UPDATE shdsp SET 售价 = 5, 折扣 = 90"));
         tdb->insert(QStringLiteral("shdsp"),
-                    {{QStringLiteral("送货单号"), QStringLiteral("0001")}, {QStringLiteral("商品编号"), QStringLiteral("B")},
-                     {QStringLiteral("数量"), 1.0}, {QStringLiteral("售价"), 3.0}, {QStringLiteral("金额"), 3.0}},
+                    {{QStringLiteral("送货单号"), QStringLiteral("0001")},
+                     {QStringLiteral("商品编号"), QStringLiteral("B")},
+                     {QStringLiteral("数量"), 1.0},
+                     {QStringLiteral("售价"), 3.0},
+                     {QStringLiteral("金额"), 3.0}},
                     QStringLiteral("spid"));
         ScriptedPrompter prompter;
         RecordsPage page(tdb.db());
@@ -194,12 +203,14 @@ private slots:
         QVERIFY(lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("数量"))), 4.0));
         QCOMPARE(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("金额"))).data().toDouble(), 18.0);
         QTRY_COMPARE(tdb->scalar(QStringLiteral("SELECT 总金额 FROM shd")).toDouble(), 21.0);
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 大写金额 FROM shd")).toString(), QStringLiteral("人民币贰拾壹圆整"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 大写金额 FROM shd")).toString(),
+                 QStringLiteral("人民币贰拾壹圆整"));
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT 数量 FROM shdsp WHERE 商品编号 = 'A'")).toDouble(), 4.0);
         QCOMPARE(page.records()->value(0, QStringLiteral("总金额")).toDouble(), 21.0);
 
         // A remark is left pending until the question on leaving the grid.
-        QVERIFY(lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("加急")));
+        QVERIFY(
+            lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("加急")));
         QCoreApplication::processEvents();
         prompter.answerQuestion(false);
         page.lineGridLeft();
@@ -207,7 +218,8 @@ private slots:
         QVERIFY(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp WHERE 商品编号 = 'A'")).isNull());
         prompter.answerQuestion(true);
         page.lineGridLeft();
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp WHERE 商品编号 = 'A'")).toString(), QStringLiteral("加急"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp WHERE 商品编号 = 'A'")).toString(),
+                 QStringLiteral("加急"));
 
         // Deleting a line leaves the note's total as it is.
         page.lineGrid()->setCurrentCell(1, 1);
@@ -273,7 +285,8 @@ private slots:
         page.lineMenu()->findChild<QAction*>(QStringLiteral("N25"))->trigger();
         QVERIFY(page.lineGrid()->view()->hasFocus());
         QAbstractItemModel* lines = page.lineGrid()->model();
-        QVERIFY(lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("x")));
+        QVERIFY(
+            lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("x")));
         prompter.answerQuestion(true);
         page.recordGrid()->view()->setFocus();
         QTRY_COMPARE(prompter.lastText(), QStringLiteral("您修改了这笔记录,要保存吗?"));
@@ -285,12 +298,14 @@ private slots:
         page.reload();
         page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("0001")), 1);
         page.lineMenu()->findChild<QAction*>(QStringLiteral("N25"))->trigger();
-        QVERIFY(lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("y")));
+        QVERIFY(
+            lines->setData(lines->index(0, page.lineGrid()->columnOf(QStringLiteral("备注"))), QStringLiteral("y")));
         prompter.clear();
         prompter.answerQuestion(true);
         page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("0002")), 1);
         QCOMPARE(prompter.texts(), QStringList{QStringLiteral("您修改了这笔记录,要保存吗?")});
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp WHERE 送货单号 = '0001'")).toString(), QStringLiteral("y"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 备注 FROM shdsp WHERE 送货单号 = '0001'")).toString(),
+                 QStringLiteral("y"));
         QCoreApplication::processEvents();
         QCOMPARE(prompter.shown().size(), 1);
     }
@@ -309,8 +324,10 @@ private slots:
         QCOMPARE(copied.count(), 1);
         QCOMPARE(prompter.lastText(), QStringLiteral("送货单记录已复制"));
         const QString number = copied.first().first().toString();
-        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}}).toString(),
-                 QStringLiteral("未打印"));
+        QCOMPARE(
+            tdb->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}})
+                .toString(),
+            QStringLiteral("未打印"));
     }
 
     // The note was deleted (on another workstation) after the list showed it.

@@ -9,7 +9,6 @@
 #include "entry/WorkingLines.h"
 #include "records/NoteStatusChange.h"
 
-
 namespace ostrel::reliability {
 
 QString NoteActions::showNextNumber(const QDate& today)
@@ -48,8 +47,9 @@ NoteActions::Saved NoteActions::printDirect(const QString& customerName, const Q
     draft.dateText = deliveryDateText(today);
     draft.amountInWords = amountInWords(grid.total());
     CurrentNote note;
-    note.psid = m_db.scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = :k"), {{QStringLiteral("k"), customerName}})
-                    .toLongLong();
+    note.psid =
+        m_db.scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = :k"), {{QStringLiteral("k"), customerName}})
+            .toLongLong();
     note.customerName = customerName;
     note.source.dateText = draft.dateText;
     note.source.amountInWords = draft.amountInWords;

@@ -82,20 +82,31 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
-    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite data file"), QStringLiteral("file"));
-    const QCommandLineOption pgDatabase(QStringLiteral("pg-database"), QStringLiteral("PostgreSQL database"), QStringLiteral("name"));
+    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite data file"),
+                                    QStringLiteral("file"));
+    const QCommandLineOption pgDatabase(QStringLiteral("pg-database"), QStringLiteral("PostgreSQL database"),
+                                        QStringLiteral("name"));
     const QCommandLineOption job(QStringLiteral("job"), QStringLiteral("save | mark"), QStringLiteral("job"));
-    const QCommandLineOption customer(QStringLiteral("customer"), QStringLiteral("customer name"), QStringLiteral("name"));
-    const QCommandLineOption customerKey(QStringLiteral("customer-key"), QStringLiteral("cust.psid"), QStringLiteral("key"));
-    const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("CODE:数量[:散数],..."), QStringLiteral("lines"));
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("notes to save / status changes"), QStringLiteral("n"));
-    const QCommandLineOption numbers(QStringLiteral("numbers"), QStringLiteral("typed numbers, one note each"), QStringLiteral("list"));
-    const QCommandLineOption today(QStringLiteral("today"), QStringLiteral("the computer's date, yyyy-MM-dd"), QStringLiteral("date"));
-    const QCommandLineOption noteKey(QStringLiteral("note-key"), QStringLiteral("shd.rid to mark"), QStringLiteral("key"));
-    const QCommandLineOption statuses(QStringLiteral("statuses"), QStringLiteral("statuses set in turn"), QStringLiteral("list"));
+    const QCommandLineOption customer(QStringLiteral("customer"), QStringLiteral("customer name"),
+                                      QStringLiteral("name"));
+    const QCommandLineOption customerKey(QStringLiteral("customer-key"), QStringLiteral("cust.psid"),
+                                         QStringLiteral("key"));
+    const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("CODE:数量[:散数],..."),
+                                   QStringLiteral("lines"));
+    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("notes to save / status changes"),
+                                   QStringLiteral("n"));
+    const QCommandLineOption numbers(QStringLiteral("numbers"), QStringLiteral("typed numbers, one note each"),
+                                     QStringLiteral("list"));
+    const QCommandLineOption today(QStringLiteral("today"), QStringLiteral("the computer's date, yyyy-MM-dd"),
+                                   QStringLiteral("date"));
+    const QCommandLineOption noteKey(QStringLiteral("note-key"), QStringLiteral("shd.rid to mark"),
+                                     QStringLiteral("key"));
+    const QCommandLineOption statuses(QStringLiteral("statuses"), QStringLiteral("statuses set in turn"),
+                                      QStringLiteral("list"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("signed-in user"), QStringLiteral("name"));
     const QCommandLineOption gate(QStringLiteral("gate"), QStringLiteral("wait for a line on stdin before each step"));
-    p.addOptions({sqlite, pgDatabase, job, customer, customerKey, lines, count, numbers, today, noteKey, statuses, user, gate});
+    p.addOptions(
+        {sqlite, pgDatabase, job, customer, customerKey, lines, count, numbers, today, noteKey, statuses, user, gate});
     p.process(app);
 
     ConnectionSettings settings;

@@ -43,8 +43,11 @@ void addProducts(Database& db)
     } products[] = {{"K1001", "螺丝", 12.0}, {"K1002", "垫片", 8.0}, {"K1003", "胶带", QVariant()}};
     for (const auto& p : products)
         db.insert(QStringLiteral("sp"),
-                  {{QStringLiteral("商品编号"), QString::fromUtf8(p.code)}, {QStringLiteral("名称"), QString::fromUtf8(p.name)},
-                   {QStringLiteral("售价"), 6.0}, {QStringLiteral("单位数量"), p.perUnit}, {QStringLiteral("库存"), StartStock}},
+                  {{QStringLiteral("商品编号"), QString::fromUtf8(p.code)},
+                   {QStringLiteral("名称"), QString::fromUtf8(p.name)},
+                   {QStringLiteral("售价"), 6.0},
+                   {QStringLiteral("单位数量"), p.perUnit},
+                   {QStringLiteral("库存"), StartStock}},
                   QStringLiteral("编号"));
 }
 
@@ -113,7 +116,7 @@ public:
     bool finishedCleanly()
     {
         return exited() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0
-            && lines().contains(QStringLiteral("finished"));
+               && lines().contains(QStringLiteral("finished"));
     }
     void go() { m_process.write("go\n"); }
     void endInput() { m_process.closeWriteChannel(); }
@@ -137,8 +140,7 @@ private:
 
 using Workstations = std::vector<std::unique_ptr<Workstation>>;
 
-template<typename Pred>
-bool waitAll(Workstations& ws, Pred pred, int timeoutMs = StepTimeoutMs)
+template <typename Pred> bool waitAll(Workstations& ws, Pred pred, int timeoutMs = StepTimeoutMs)
 {
     return QTest::qWaitFor(
         [&] {
@@ -190,8 +192,8 @@ QString broken(Database& db, int linesPerNote)
         "SELECT 送货单号 FROM shd WHERE NOT EXISTS (SELECT 1 FROM shdsp WHERE shdsp.送货单号 = shd.送货单号)"));
     if (!bare.isEmpty())
         problems << QStringLiteral("notes without lines: ") + bare.join(QLatin1Char(','));
-    const QStringList orphans = db.texts(QStringLiteral(
-        "SELECT DISTINCT 送货单号 FROM shdsp WHERE NOT EXISTS (SELECT 1 FROM shd WHERE shd.送货单号 = shdsp.送货单号)"));
+    const QStringList orphans = db.texts(QStringLiteral("SELECT DISTINCT 送货单号 FROM shdsp WHERE NOT EXISTS (SELECT "
+                                                        "1 FROM shd WHERE shd.送货单号 = shdsp.送货单号)"));
     if (!orphans.isEmpty())
         problems << QStringLiteral("lines without a note: ") + orphans.join(QLatin1Char(','));
     const QStringList partial = db.texts(
@@ -238,7 +240,10 @@ QString stockOutOfStep(Database& db)
         const QString code = p.value(QStringLiteral("商品编号")).toString();
         const qint64 have = cents(p.value(QStringLiteral("库存")).toDouble());
         if (have != expected.value(code))
-            problems << QStringLiteral("%1 库存 %2, expected %3").arg(code).arg(have / 100.0, 0, 'f', 2).arg(expected.value(code) / 100.0, 0, 'f', 2);
+            problems << QStringLiteral("%1 库存 %2, expected %3")
+                            .arg(code)
+                            .arg(have / 100.0, 0, 'f', 2)
+                            .arg(expected.value(code) / 100.0, 0, 'f', 2);
     }
     return problems.join(QStringLiteral("; "));
 }
@@ -274,7 +279,7 @@ void settle(Database& db)
             return db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
                                             "AND pid <> pg_backend_pid()"))
                        .toInt()
-                == 0;
+                   == 0;
         },
         5000);
     if (!alone)
@@ -283,25 +288,28 @@ void settle(Database& db)
 
 QStringList saveJob(int worker, qint64 customerKey, const QString& lines, const QDate& today)
 {
-    return {QStringLiteral("--job"), QStringLiteral("save"), QStringLiteral("--customer"), customerName(worker),
-            QStringLiteral("--customer-key"), QString::number(customerKey), QStringLiteral("--lines"), lines,
-            QStringLiteral("--today"), today.toString(Qt::ISODate), QStringLiteral("--user"),
-            QStringLiteral("ws%1").arg(worker)};
+    return {QStringLiteral("--job"),          QStringLiteral("save"),
+            QStringLiteral("--customer"),     customerName(worker),
+            QStringLiteral("--customer-key"), QString::number(customerKey),
+            QStringLiteral("--lines"),        lines,
+            QStringLiteral("--today"),        today.toString(Qt::ISODate),
+            QStringLiteral("--user"),         QStringLiteral("ws%1").arg(worker)};
 }
 
 // Saves one 已打印 note through a worker and returns its key in shd.
 qint64 printOneNote(TestDatabase& t, qint64 customerKey)
 {
     Workstations ws;
-    ws.push_back(std::make_unique<Workstation>(t, saveJob(0, customerKey, WholeUnits, May1) << QStringLiteral("--count")
-                                                                                              << QStringLiteral("1")));
+    ws.push_back(std::make_unique<Workstation>(t, saveJob(0, customerKey, WholeUnits, May1)
+                                                      << QStringLiteral("--count") << QStringLiteral("1")));
     if (!waitAll(ws, [](Workstation& w) { return w.exited(); }) || !ws.front()->finishedCleanly()
         || !ws.front()->steps().value(0).startsWith(QStringLiteral("saved "))) {
         qWarning("%s", qPrintable(describeAll(ws)));
         return 0;
     }
-    return t->scalar(QStringLiteral("SELECT rid FROM shd WHERE 送货单号 = :n"),
-                     {{QStringLiteral("n"), ws.front()->steps().value(0).mid(6)}})
+    return t
+        ->scalar(QStringLiteral("SELECT rid FROM shd WHERE 送货单号 = :n"),
+                 {{QStringLiteral("n"), ws.front()->steps().value(0).mid(6)}})
         .toLongLong();
 }
 
@@ -310,10 +318,7 @@ qint64 printOneNote(TestDatabase& t, qint64 customerKey)
 class TestReliability : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(QFileInfo::exists(QStringLiteral(RELIABILITY_WORKER)), RELIABILITY_WORKER);
-    }
+    void initTestCase() { QVERIFY2(QFileInfo::exists(QStringLiteral(RELIABILITY_WORKER)), RELIABILITY_WORKER); }
 
     // Workstations print notes for their own customers at the same moments: every note gets
     // a number of its own, in one unbroken run, whole, and its goods leave the stock once.
@@ -337,9 +342,9 @@ private slots:
         setNumbering(db, NumberingRule::Monthly, false, 1, QStringLiteral("202405"));
         Workstations ws;
         for (int i = 0; i < workers; ++i)
-            ws.push_back(std::make_unique<Workstation>(
-                t, saveJob(i, addCustomer(db, customerName(i)), lines, May1)
-                       << QStringLiteral("--count") << QString::number(notes) << QStringLiteral("--gate")));
+            ws.push_back(std::make_unique<Workstation>(t, saveJob(i, addCustomer(db, customerName(i)), lines, May1)
+                                                              << QStringLiteral("--count") << QString::number(notes)
+                                                              << QStringLiteral("--gate")));
         QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
         for (int round = 0; round < notes; ++round)
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
@@ -401,8 +406,8 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
         QCOMPARE(numbersSavedTwice(db), QStringList());
-        QCOMPARE(allNumbers(db),
-                 expectedNumbers(QStringLiteral("202404"), 57, 2 * notes) + expectedNumbers(QStringLiteral("202405"), 1, 3 * notes));
+        QCOMPARE(allNumbers(db), expectedNumbers(QStringLiteral("202404"), 57, 2 * notes)
+                                     + expectedNumbers(QStringLiteral("202405"), 1, 3 * notes));
         const auto counter = db.rows(QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno")).value(0);
         QCOMPARE(counter.value(QStringLiteral("送货单日期")).toString().trimmed(), QStringLiteral("202405"));
         QCOMPARE(counter.value(QStringLiteral("送货单号")).toInt(), 3 * notes + 1);
@@ -448,15 +453,20 @@ private slots:
                 const QString step = w.steps().at(s);
                 const QString number = typed.at(s);
                 const QVariantMap mine{{QStringLiteral("n"), number}, {QStringLiteral("c"), customerName(i)}};
-                const int stored = db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n AND 客户名称 = :c"), mine).toInt();
+                const int stored =
+                    db.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n AND 客户名称 = :c"), mine)
+                        .toInt();
                 if (step == QStringLiteral("saved ") + number) {
                     savedBy[number] << customerName(i);
                     if (stored != 1)
-                        problems << QStringLiteral("%1 was told %2 was saved; it is stored %3 times").arg(customerName(i), number).arg(stored);
+                        problems << QStringLiteral("%1 was told %2 was saved; it is stored %3 times")
+                                        .arg(customerName(i), number)
+                                        .arg(stored);
                 } else if (step != QStringLiteral("refused %1 %2").arg(number, NoteSaver::takenNumberText(number))) {
                     problems << QStringLiteral("%1 was told neither saved nor refused: %2").arg(customerName(i), step);
                 } else if (stored != 0) {
-                    problems << QStringLiteral("%1 was told %2 was refused, but it is stored").arg(customerName(i), number);
+                    problems
+                        << QStringLiteral("%1 was told %2 was refused, but it is stored").arg(customerName(i), number);
                 }
             }
         }
@@ -510,7 +520,8 @@ private slots:
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
             for (auto& w : ws)
                 QVERIFY2(w->steps().value(round) == QStringLiteral("marked ") + status, qPrintable(w->describe()));
-            QCOMPARE(db.scalar(QStringLiteral("SELECT 状态 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), note}}).toString(),
+            QCOMPARE(db.scalar(QStringLiteral("SELECT 状态 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), note}})
+                         .toString(),
                      status);
             stock = stockOutOfStep(db);
             QVERIFY2(stock.isEmpty(), qPrintable(QStringLiteral("round %1, %2 workstations marked %3 at once: ")
@@ -550,12 +561,12 @@ private slots:
         }
         // Whole units only: the loose-piece difference between printing and voiding is
         // simultaneousSaves' to show, and must not hide what a kill leaves behind.
-        const QStringList work = job == QLatin1String("save")
-                                     ? saveJob(0, customer, WholeUnits, May1) << QStringLiteral("--count") << QStringLiteral("100000")
-                                     : QStringList{QStringLiteral("--job"), QStringLiteral("mark"), QStringLiteral("--note-key"),
-                                                   QString::number(note), QStringLiteral("--statuses"),
-                                                   QStringLiteral("已作废,已打印"), QStringLiteral("--count"),
-                                                   QStringLiteral("100000")};
+        const QStringList work =
+            job == QLatin1String("save")
+                ? saveJob(0, customer, WholeUnits, May1) << QStringLiteral("--count") << QStringLiteral("100000")
+                : QStringList{QStringLiteral("--job"),   QStringLiteral("mark"),       QStringLiteral("--note-key"),
+                              QString::number(note),     QStringLiteral("--statuses"), QStringLiteral("已作废,已打印"),
+                              QStringLiteral("--count"), QStringLiteral("100000")};
 
         QRandomGenerator random(seed);
         int stepsDone = 0;
@@ -569,7 +580,8 @@ private slots:
             w.kill();
             const QStringList steps = w.steps();
             stepsDone += int(steps.size());
-            QVERIFY2(steps.filter(QRegularExpression(QStringLiteral("^(error|refused) "))).isEmpty(), qPrintable(w.describe()));
+            QVERIFY2(steps.filter(QRegularExpression(QStringLiteral("^(error|refused) "))).isEmpty(),
+                     qPrintable(w.describe()));
             settle(db);
 
             const QString context = QStringLiteral("after kill %1 (%2 steps done in all): ").arg(kill).arg(stepsDone);
@@ -598,7 +610,8 @@ private slots:
                  qPrintable(describeAll(ws)));
         const QString step = ws.front()->steps().value(0);
         if (job == QLatin1String("save"))
-            QVERIFY2(step.startsWith(QStringLiteral("saved 202405")) && step.mid(6) > highest, qPrintable(step + u' ' + highest));
+            QVERIFY2(step.startsWith(QStringLiteral("saved 202405")) && step.mid(6) > highest,
+                     qPrintable(step + u' ' + highest));
         else
             QVERIFY2(step.startsWith(QStringLiteral("marked ")), qPrintable(step));
         const QString stock = stockOutOfStep(db);

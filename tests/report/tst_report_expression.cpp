@@ -8,8 +8,7 @@ using namespace ostrel::report;
 
 // Expressions and display formats are checked through a real report: one text object whose
 // content is the expression, one header source and one line source.
-class TestReportExpression : public QObject
-{
+class TestReportExpression : public QObject {
     Q_OBJECT
 
 private slots:
@@ -70,37 +69,67 @@ void TestReportExpression::evaluates_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("literal only") << "合计:" << "合计:";
-    QTest::newRow("chinese field") << "客户: [xhbdbst.\"客户名称\"]" << "客户: 华丰五金";
-    QTest::newRow("field case") << "[XHBDBST.\"客户名称\"]" << "华丰五金";
-    QTest::newRow("null is empty") << "<[xhbdbst.\"备注\"]>" << "<>";
-    QTest::newRow("precedence") << "[1 + 2 * 3 - 4 / 2]" << "5";
-    QTest::newRow("parentheses") << "[(1 + 2) * 3]" << "9";
-    QTest::newRow("times and divide signs") << "[6 × 2 ÷ 4 − 1]" << "2";
-    QTest::newRow("unary minus") << "[-2 * -3]" << "6";
-    QTest::newRow("decimal sum") << "[0.1 + 0.2]" << "0.3";
-    QTest::newRow("division by zero empty") << "[1 / 0]" << "";
-    QTest::newRow("number field times") << "[xhbdbst.\"欠款金额\" * 2]" << "2469";
-    QTest::newRow("numeric text in arithmetic") << "[xhbdbst.\"编号\" * 2]" << "25";
-    QTest::newRow("string join") << "['电话: ' + xhbdbst.\"客户名称\"]" << "电话: 华丰五金";
-    QTest::newRow("join with null") << "['a' + xhbdbst.\"备注\" + 'b']" << "ab";
-    QTest::newRow("quote doubled") << "['it''s']" << "it's";
-    QTest::newRow("comparison true") << "[IIF(xhbdbst.\"欠款金额\" > 1000, '多', '少')]" << "多";
-    QTest::newRow("comparison text") << "[IIF(xhbdbst.\"客户名称\" = '华丰五金', 'y', 'n')]" << "y";
-    QTest::newRow("not equal and or") << "[IIF((1 <> 2) and not (2 < 1) or false, 'y', 'n')]" << "y";
-    QTest::newRow("iif does not evaluate other branch") << "[IIF(0 = 0, 'ok', 1 / 0)]" << "ok";
-    QTest::newRow("nested brackets") << "[IIF([xhbdbst.\"备注\"] = '', '无', [xhbdbst.\"备注\"])]" << "无";
-    QTest::newRow("sum over band") << "[SUM(sdbst.\"金额\")]" << "33.75";
-    QTest::newRow("sum named band") << "[SUM([sdbst.\"金额\"], Lines)]" << "33.75";
-    QTest::newRow("sum of product") << "[SUM(sdbst.\"金额\" * sdbst.\"数量\")]" << "67.5";
-    QTest::newRow("count rows") << "[COUNT(Lines)]" << "4";
-    QTest::newRow("count values") << "[COUNT(sdbst.\"金额\")]" << "3";
-    QTest::newRow("avg skips null") << "[AVG(sdbst.\"金额\")]" << "11.25";
-    QTest::newRow("max") << "[MAX(sdbst.\"金额\")]" << "20.25";
-    QTest::newRow("page of pages") << "第[Page#]页 共[TotalPages#]页" << "第1页 共1页";
-    QTest::newRow("registered function") << "[twice(21)]" << "42";
+    QTest::newRow("literal only") << "合计:"
+                                  << "合计:";
+    QTest::newRow("chinese field") << "客户: [xhbdbst.\"客户名称\"]"
+                                   << "客户: 华丰五金";
+    QTest::newRow("field case") << "[XHBDBST.\"客户名称\"]"
+                                << "华丰五金";
+    QTest::newRow("null is empty") << "<[xhbdbst.\"备注\"]>"
+                                   << "<>";
+    QTest::newRow("precedence") << "[1 + 2 * 3 - 4 / 2]"
+                                << "5";
+    QTest::newRow("parentheses") << "[(1 + 2) * 3]"
+                                 << "9";
+    QTest::newRow("times and divide signs") << "[6 × 2 ÷ 4 − 1]"
+                                            << "2";
+    QTest::newRow("unary minus") << "[-2 * -3]"
+                                 << "6";
+    QTest::newRow("decimal sum") << "[0.1 + 0.2]"
+                                 << "0.3";
+    QTest::newRow("division by zero empty") << "[1 / 0]"
+                                            << "";
+    QTest::newRow("number field times") << "[xhbdbst.\"欠款金额\" * 2]"
+                                        << "2469";
+    QTest::newRow("numeric text in arithmetic") << "[xhbdbst.\"编号\" * 2]"
+                                                << "25";
+    QTest::newRow("string join") << "['电话: ' + xhbdbst.\"客户名称\"]"
+                                 << "电话: 华丰五金";
+    QTest::newRow("join with null") << "['a' + xhbdbst.\"备注\" + 'b']"
+                                    << "ab";
+    QTest::newRow("quote doubled") << "['it''s']"
+                                   << "it's";
+    QTest::newRow("comparison true") << "[IIF(xhbdbst.\"欠款金额\" > 1000, '多', '少')]"
+                                     << "多";
+    QTest::newRow("comparison text") << "[IIF(xhbdbst.\"客户名称\" = '华丰五金', 'y', 'n')]"
+                                     << "y";
+    QTest::newRow("not equal and or") << "[IIF((1 <> 2) and not (2 < 1) or false, 'y', 'n')]"
+                                      << "y";
+    QTest::newRow("iif does not evaluate other branch") << "[IIF(0 = 0, 'ok', 1 / 0)]"
+                                                        << "ok";
+    QTest::newRow("nested brackets") << "[IIF([xhbdbst.\"备注\"] = '', '无', [xhbdbst.\"备注\"])]"
+                                     << "无";
+    QTest::newRow("sum over band") << "[SUM(sdbst.\"金额\")]"
+                                   << "33.75";
+    QTest::newRow("sum named band") << "[SUM([sdbst.\"金额\"], Lines)]"
+                                    << "33.75";
+    QTest::newRow("sum of product") << "[SUM(sdbst.\"金额\" * sdbst.\"数量\")]"
+                                    << "67.5";
+    QTest::newRow("count rows") << "[COUNT(Lines)]"
+                                << "4";
+    QTest::newRow("count values") << "[COUNT(sdbst.\"金额\")]"
+                                  << "3";
+    QTest::newRow("avg skips null") << "[AVG(sdbst.\"金额\")]"
+                                    << "11.25";
+    QTest::newRow("max") << "[MAX(sdbst.\"金额\")]"
+                         << "20.25";
+    QTest::newRow("page of pages") << "第[Page#]页 共[TotalPages#]页"
+                                   << "第1页 共1页";
+    QTest::newRow("registered function") << "[twice(21)]"
+                                         << "42";
     QTest::newRow("date variable") << "[Date]" << QDate::currentDate().toString(Qt::ISODate);
-    QTest::newRow("unclosed bracket stays") << "a [b" << "a [b";
+    QTest::newRow("unclosed bracket stays") << "a [b"
+                                            << "a [b";
 }
 
 void TestReportExpression::evaluates()
@@ -118,22 +147,54 @@ void TestReportExpression::displayFormats_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("%2.2n thousands") << "[1234567.891]" << "%2.2n" << "1,234,567.89";
-    QTest::newRow("%2.0n") << "[1234.5]" << "%2.0n" << "1,235";
-    QTest::newRow("%2.8n") << "[0.5]" << "%2.8n" << "0.50000000";
-    QTest::newRow("%2.3n small") << "[12.3456]" << "%2.3n" << "12.346";
-    QTest::newRow("product rounds as written on paper") << "[3 * 2.675]" << "%2.2n" << "8.03";
-    QTest::newRow("sum rounds as written on paper") << "[SUM(sdbst.\"金额\") + 0.005]" << "%2.2f" << "33.76";
-    QTest::newRow("%2.2n negative") << "[-1234.5]" << "%2.2n" << "-1,234.50";
-    QTest::newRow("%2.2f no separator") << "[1234.5]" << "%2.2f" << "1234.50";
-    QTest::newRow("%g shortest") << "[2.50]" << "%g" << "2.5";
-    QTest::newRow("format on field") << "[xhbdbst.\"欠款金额\"]" << "%2.2n" << "1,234.50";
-    QTest::newRow("format each expression") << "[1] / [2]" << "%2.1f" << "1.0 / 2.0";
-    QTest::newRow("numeric text formatted") << "[xhbdbst.\"编号\"]" << "%2.2f" << "12.50";
-    QTest::newRow("text left alone") << "[xhbdbst.\"客户名称\"]" << "%2.2n" << "华丰五金";
-    QTest::newRow("null stays empty") << "[xhbdbst.\"备注\"]" << "%2.2n" << "";
-    QTest::newRow("date chinese") << "[xhbdbst.\"日期\"]" << "yyyy年mm月dd日" << "2013年07月25日";
-    QTest::newRow("date qt pattern") << "[xhbdbst.\"日期\"]" << "dd.MM.yyyy" << "25.07.2013";
+    QTest::newRow("%2.2n thousands") << "[1234567.891]"
+                                     << "%2.2n"
+                                     << "1,234,567.89";
+    QTest::newRow("%2.0n") << "[1234.5]"
+                           << "%2.0n"
+                           << "1,235";
+    QTest::newRow("%2.8n") << "[0.5]"
+                           << "%2.8n"
+                           << "0.50000000";
+    QTest::newRow("%2.3n small") << "[12.3456]"
+                                 << "%2.3n"
+                                 << "12.346";
+    QTest::newRow("product rounds as written on paper") << "[3 * 2.675]"
+                                                        << "%2.2n"
+                                                        << "8.03";
+    QTest::newRow("sum rounds as written on paper") << "[SUM(sdbst.\"金额\") + 0.005]"
+                                                    << "%2.2f"
+                                                    << "33.76";
+    QTest::newRow("%2.2n negative") << "[-1234.5]"
+                                    << "%2.2n"
+                                    << "-1,234.50";
+    QTest::newRow("%2.2f no separator") << "[1234.5]"
+                                        << "%2.2f"
+                                        << "1234.50";
+    QTest::newRow("%g shortest") << "[2.50]"
+                                 << "%g"
+                                 << "2.5";
+    QTest::newRow("format on field") << "[xhbdbst.\"欠款金额\"]"
+                                     << "%2.2n"
+                                     << "1,234.50";
+    QTest::newRow("format each expression") << "[1] / [2]"
+                                            << "%2.1f"
+                                            << "1.0 / 2.0";
+    QTest::newRow("numeric text formatted") << "[xhbdbst.\"编号\"]"
+                                            << "%2.2f"
+                                            << "12.50";
+    QTest::newRow("text left alone") << "[xhbdbst.\"客户名称\"]"
+                                     << "%2.2n"
+                                     << "华丰五金";
+    QTest::newRow("null stays empty") << "[xhbdbst.\"备注\"]"
+                                      << "%2.2n"
+                                      << "";
+    QTest::newRow("date chinese") << "[xhbdbst.\"日期\"]"
+                                  << "yyyy年mm月dd日"
+                                  << "2013年07月25日";
+    QTest::newRow("date qt pattern") << "[xhbdbst.\"日期\"]"
+                                     << "dd.MM.yyyy"
+                                     << "25.07.2013";
 }
 
 void TestReportExpression::displayFormats()

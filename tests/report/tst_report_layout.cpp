@@ -5,8 +5,7 @@
 
 using namespace ostrel::report;
 
-class TestReportLayout : public QObject
-{
+class TestReportLayout : public QObject {
     Q_OBJECT
 
 private slots:
@@ -143,18 +142,19 @@ void TestReportLayout::badInputNamesTheSource_data()
     QTest::newRow("array") << QByteArray("[1,2]") << "not a report layout";
     QTest::newRow("foreign format") << QByteArray(R"({"format":"other","version":1})") << "not a report layout";
     QTest::newRow("newer version") << QByteArray(R"({"format":"ostrel-report","version":99})") << "version 99";
-    QTest::newRow("unknown band")
-        << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"sideways"}]})") << "sideways";
-    QTest::newRow("bad number")
-        << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"summary","height":"x"}]})")
-        << "\"height\" must be a number";
+    QTest::newRow("unknown band") << QByteArray(
+        R"({"format":"ostrel-report","version":1,"bands":[{"type":"sideways"}]})")
+                                  << "sideways";
+    QTest::newRow("bad number") << QByteArray(
+        R"({"format":"ostrel-report","version":1,"bands":[{"type":"summary","height":"x"}]})")
+                                << "\"height\" must be a number";
     QTest::newRow("duplicate name ignoring case")
         << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"summary","objects":[
                {"name":"M1"},{"name":"m1"}]}]})")
         << "used twice";
-    QTest::newRow("absurd fixed rows")
-        << QByteArray(R"({"format":"ostrel-report","version":1,"bands":[{"type":"masterData","fixedRows":100000000}]})")
-        << "fixedRows";
+    QTest::newRow("absurd fixed rows") << QByteArray(
+        R"({"format":"ostrel-report","version":1,"bands":[{"type":"masterData","fixedRows":100000000}]})")
+                                       << "fixedRows";
     QTest::newRow("margins eat the page")
         << QByteArray(R"({"format":"ostrel-report","version":1,"page":{"width":20,"margins":{"left":10,"right":10}}})")
         << "margins";

@@ -31,9 +31,9 @@ Report noteReport(int lines)
     Band header;
     header.kind = BandKind::PageHeader;
     header.heightMm = 20;
-    header.objects = {textObject(QStringLiteral("title"), QRectF(0, 0, 190, 10), QStringLiteral("送货单")),
-                      textObject(QStringLiteral("kfmc"), QRectF(0, 10, 120, 8),
-                                 QStringLiteral("客户名称: [xhbdbst.\"客户名称\"]"))};
+    header.objects = {
+        textObject(QStringLiteral("title"), QRectF(0, 0, 190, 10), QStringLiteral("送货单")),
+        textObject(QStringLiteral("kfmc"), QRectF(0, 10, 120, 8), QStringLiteral("客户名称: [xhbdbst.\"客户名称\"]"))};
     Band data;
     data.kind = BandKind::MasterData;
     data.name = QStringLiteral("Lines");
@@ -51,10 +51,12 @@ Report noteReport(int lines)
 
     Report r;
     r.setLayout(l);
-    r.bindSource(DataSource::fromRow(QStringLiteral("xhbdbst"), {{QStringLiteral("客户名称"), QStringLiteral("华丰五金")}}));
+    r.bindSource(
+        DataSource::fromRow(QStringLiteral("xhbdbst"), {{QStringLiteral("客户名称"), QStringLiteral("华丰五金")}}));
     QList<QVariantMap> rows;
     for (int i = 0; i < lines; ++i)
-        rows.append({{QStringLiteral("名称"), QStringLiteral("螺丝刀%1号").arg(i + 1)}, {QStringLiteral("金额"), 1000.5 + i}});
+        rows.append(
+            {{QStringLiteral("名称"), QStringLiteral("螺丝刀%1号").arg(i + 1)}, {QStringLiteral("金额"), 1000.5 + i}});
     r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), rows));
     return r;
 }
@@ -80,8 +82,7 @@ QRect inkBox(const QImage& img)
 
 } // namespace
 
-class TestReportOutput : public QObject
-{
+class TestReportOutput : public QObject {
     Q_OBJECT
 
 private slots:
@@ -130,14 +131,15 @@ void TestReportOutput::pdfHoldsChineseTextWithEmbeddedFonts()
     if (!info.isEmpty()) {
         QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(p.pages.size()))));
         // 210 x 140 mm is 595.3 x 396.9 pt
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 39[67]"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 39[67]"))),
+                 qPrintable(info));
     }
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
     if (!fonts.isEmpty()) {
         const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY(!rows.isEmpty());
         for (const QString& row : rows)
-            QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts));   // embedded
+            QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts)); // embedded
     }
 }
 
@@ -153,10 +155,11 @@ void TestReportOutput::imagesOnePerPageAtDpi()
     for (int i = 1; i <= pages; ++i) {
         QImage img(dir.filePath(QStringLiteral("note_%1.png").arg(i)));
         QVERIFY(!img.isNull());
-        QCOMPARE(img.width(), 827);    // 210 mm at 100 dpi
-        QCOMPARE(img.height(), 552);   // 140 mm
+        QCOMPARE(img.width(), 827);  // 210 mm at 100 dpi
+        QCOMPARE(img.height(), 552); // 140 mm
     }
-    const OutputResult jpg = ReportOutput::writeImages(noteReport(1).prepare(), dir.filePath(QStringLiteral("one.jpg")), 72);
+    const OutputResult jpg =
+        ReportOutput::writeImages(noteReport(1).prepare(), dir.filePath(QStringLiteral("one.jpg")), 72);
     QVERIFY(jpg.ok);
     QCOMPARE(jpg.files, QStringList{dir.filePath(QStringLiteral("one.jpg"))});
     QVERIFY(!QImage(dir.filePath(QStringLiteral("one.jpg"))).isNull());
@@ -178,7 +181,7 @@ void TestReportOutput::offsetShiftsOnlyWhenAsked()
     page.items = {box};
     r.pages = {page};
 
-    const int dpi = 254;   // 10 px per mm
+    const int dpi = 254; // 10 px per mm
     const QRect plain = inkBox(ReportOutput::renderPage(r, 0, dpi));
     QVERIFY(std::abs(plain.left() - 200) <= 2 && std::abs(plain.top() - 100) <= 2);
     QVERIFY(std::abs(plain.width() - 300) <= 3);
@@ -210,11 +213,16 @@ void TestReportOutput::barcodesReadBack_data()
     QTest::addColumn<QString>("decoded");
     QTest::addColumn<bool>("showText");
 
-    QTest::newRow("code128") << int(BarcodeType::Code128) << "A0009-123" << "CODE-128:A0009-123" << true;
-    QTest::newRow("ean13 adds check digit") << int(BarcodeType::Ean13) << "690123456789" << "EAN-13:6901234567892" << true;
-    QTest::newRow("ean13 no text") << int(BarcodeType::Ean13) << "6901234567892" << "EAN-13:6901234567892" << false;
-    QTest::newRow("code39") << int(BarcodeType::Code39) << "SHD-0042" << "CODE-39:SHD-0042" << true;
-    QTest::newRow("qr chinese") << int(BarcodeType::QrCode) << "送货单 A0009" << "QR-Code:送货单 A0009" << false;
+    QTest::newRow("code128") << int(BarcodeType::Code128) << "A0009-123"
+                             << "CODE-128:A0009-123" << true;
+    QTest::newRow("ean13 adds check digit") << int(BarcodeType::Ean13) << "690123456789"
+                                            << "EAN-13:6901234567892" << true;
+    QTest::newRow("ean13 no text") << int(BarcodeType::Ean13) << "6901234567892"
+                                   << "EAN-13:6901234567892" << false;
+    QTest::newRow("code39") << int(BarcodeType::Code39) << "SHD-0042"
+                            << "CODE-39:SHD-0042" << true;
+    QTest::newRow("qr chinese") << int(BarcodeType::QrCode) << "送货单 A0009"
+                                << "QR-Code:送货单 A0009" << false;
 }
 
 void TestReportOutput::barcodesReadBack()
@@ -251,12 +259,12 @@ void TestReportOutput::barcodesReadBack()
     QVERIFY(item && !item->barcode.isEmpty());
     QCOMPARE(item->barcode.texts.isEmpty(), !showText);
     const QRectF box = QRectF(QPointF(0, 0), item->rect.size()).adjusted(-0.01, -0.01, 0.01, 0.01);
-    for (const QRectF& bar : item->barcode.bars)   // vectors stay inside the object
+    for (const QRectF& bar : item->barcode.bars) // vectors stay inside the object
         QVERIFY(box.contains(bar));
     for (const BarcodeShapes::Text& t : item->barcode.texts) {
-        QVERIFY2(t.sizeMm >= 2.0, qPrintable(QString::number(t.sizeMm)));   // readable under the bars
+        QVERIFY2(t.sizeMm >= 2.0, qPrintable(QString::number(t.sizeMm))); // readable under the bars
         QVERIFY(box.contains(t.base));
-        if (type != int(BarcodeType::Ean13)) {   // EAN guard bars reach down between the digits
+        if (type != int(BarcodeType::Ean13)) { // EAN guard bars reach down between the digits
             for (const QRectF& bar : item->barcode.bars)
                 QVERIFY(bar.bottom() <= t.base.y() - t.sizeMm * 0.8);
         }
@@ -301,11 +309,14 @@ void TestReportOutput::xlsxPlacesTextsInGrid()
     const QString path = dir.filePath(QStringLiteral("note.xlsx"));
     const OutputResult res = ReportOutput::writeXlsx(r.prepare(), path);
     QVERIFY2(res.ok, qPrintable(res.error));
-    const QString sheet = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
-    const QString strings = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/sharedStrings.xml")});
+    const QString sheet =
+        run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    const QString strings =
+        run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/sharedStrings.xml")});
     QVERIFY(!sheet.isEmpty());
-    QVERIFY(!sheet.contains(QStringLiteral("<f>")));                    // no formula anywhere
-    QVERIFY(strings.contains(QStringLiteral("=HYPERLINK(&quot;http://x&quot;)")) || strings.contains(QStringLiteral("=HYPERLINK(\"http://x\")")));
+    QVERIFY(!sheet.contains(QStringLiteral("<f>"))); // no formula anywhere
+    QVERIFY(strings.contains(QStringLiteral("=HYPERLINK(&quot;http://x&quot;)"))
+            || strings.contains(QStringLiteral("=HYPERLINK(\"http://x\")")));
     QVERIFY(strings.contains(QStringLiteral("客户名称: 华丰五金")));
     QVERIFY(strings.contains(QStringLiteral("螺丝刀2号")));
     // Title, customer, two lines: rows 1..4; names in column A, amounts in column B.
@@ -314,12 +325,13 @@ void TestReportOutput::xlsxPlacesTextsInGrid()
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"A3\"")));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"B4\"")));
     // Amounts are numbers that keep their printed look; a phone number stays text.
-    QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B3\" s=\"\\d+\"><v>1000.5</v>"))), qPrintable(sheet));
+    QVERIFY2(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B3\" s=\"\\d+\"><v>1000.5</v>"))),
+             qPrintable(sheet));
     QVERIFY(run(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/styles.xml")})
                 .contains(QStringLiteral("formatCode=\"#,##0.00\"")));
     QVERIFY(strings.contains(QStringLiteral("13800138000")));
     QVERIFY(!sheet.contains(QStringLiteral("<c r=\"C")));
-    QVERIFY(!QDir(dir.path()).entryList(QDir::Files).join(u' ').contains(QStringLiteral("note.xlsx.")));   // no temp left
+    QVERIFY(!QDir(dir.path()).entryList(QDir::Files).join(u' ').contains(QStringLiteral("note.xlsx."))); // no temp left
 }
 
 void TestReportOutput::missingPrinterIsRefused()
@@ -365,7 +377,7 @@ void TestReportOutput::paperForThePrinter_data()
     QTest::addColumn<double>("height");
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<int>("pageId");
-    QTest::addColumn<QSizeF>("sheet");   // mm as printed, width x height
+    QTest::addColumn<QSizeF>("sheet"); // mm as printed, width x height
 
     QTest::newRow("A4") << 210.0 << 297.0 << false << int(QPageSize::A4) << QSizeF(210, 297);
     QTest::newRow("A4 landscape") << 210.0 << 297.0 << true << int(QPageSize::A4) << QSizeF(297, 210);

@@ -42,9 +42,11 @@ Layout listLayout()
         band(BandKind::ReportTitle, 0, {}),
         band(BandKind::PageHeader, 10, {text(QStringLiteral("hdr"), QRectF(0, 0, 80, 10), QStringLiteral("送货单"))}),
         band(BandKind::ColumnHeader, 5, {text(QStringLiteral("colhdr"), QRectF(0, 0, 80, 5), QStringLiteral("名称"))}),
-        band(BandKind::MasterData, 10, {text(QStringLiteral("cell"), QRectF(0, 0, 40, 10), QStringLiteral("[sdbst.\"n\"]"))},
+        band(BandKind::MasterData, 10,
+             {text(QStringLiteral("cell"), QRectF(0, 0, 40, 10), QStringLiteral("[sdbst.\"n\"]"))},
              QStringLiteral("Lines")),
-        band(BandKind::Summary, 5, {text(QStringLiteral("total"), QRectF(0, 0, 40, 5), QStringLiteral("[SUM(sdbst.\"n\")]"))}),
+        band(BandKind::Summary, 5,
+             {text(QStringLiteral("total"), QRectF(0, 0, 40, 5), QStringLiteral("[SUM(sdbst.\"n\")]"))}),
         band(BandKind::PageFooter, 10,
              {text(QStringLiteral("pf"), QRectF(0, 0, 40, 5), QStringLiteral("第[Page#]页 共[TotalPages#]页")),
               text(QStringLiteral("pagesum"), QRectF(40, 0, 40, 5), QStringLiteral("[SUM(sdbst.\"n\")]"))}),
@@ -69,12 +71,14 @@ PreparedReport prepareList(int rows, Layout l = listLayout())
     return r.prepare();
 }
 
-bool near(double a, double b) { return std::fabs(a - b) <= 0.1; }
+bool near(double a, double b)
+{
+    return std::fabs(a - b) <= 0.1;
+}
 
 } // namespace
 
-class TestReportPrepare : public QObject
-{
+class TestReportPrepare : public QObject {
     Q_OBJECT
 
 private slots:
@@ -127,15 +131,14 @@ void TestReportPrepare::paginates()
         QCOMPARE(cells.size(), rowsPerPage.at(i));
         int pageSum = 0;
         for (const QString& c : cells) {
-            QCOMPARE(c.toInt(), ++n);   // every row once, in order
+            QCOMPARE(c.toInt(), ++n); // every row once, in order
             pageSum += c.toInt();
         }
         sumAll += pageSum;
         // Headers on every page; column header only on pages that carry rows or start them.
         QCOMPARE(pg.textsOf(QStringLiteral("hdr")).size(), 1);
         QCOMPARE(pg.textsOf(QStringLiteral("colhdr")).size(), rowsPerPage.at(i) > 0 || i == 0 ? 1 : 0);
-        QCOMPARE(pg.textsOf(QStringLiteral("pf")),
-                 QStringList{QStringLiteral("第%1页 共%2页").arg(i + 1).arg(total)});
+        QCOMPARE(pg.textsOf(QStringLiteral("pf")), QStringList{QStringLiteral("第%1页 共%2页").arg(i + 1).arg(total)});
         // The page footer sums the rows of its own page.
         QCOMPARE(pg.textsOf(QStringLiteral("pagesum")), QStringList{QString::number(pageSum)});
         // Nothing reaches into the page footer, which sits at the bottom of the body.
@@ -191,10 +194,9 @@ void TestReportPrepare::rowsGrowWithWrappedText()
     Report r;
     r.setLayout(l);
     const QString longName = QStringLiteral("不锈钢内六角圆柱头螺钉 M6x20 全螺纹 镀锌 高强度 十二点九级 五百只装");
-    r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"),
-                                      {{{QStringLiteral("name"), QStringLiteral("短")}},
-                                       {{QStringLiteral("name"), longName}},
-                                       {{QStringLiteral("name"), QStringLiteral("短")}}}));
+    r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), {{{QStringLiteral("name"), QStringLiteral("短")}},
+                                                                {{QStringLiteral("name"), longName}},
+                                                                {{QStringLiteral("name"), QStringLiteral("短")}}}));
     const PreparedReport p = r.prepare();
     const auto cells = p.pages.at(0).itemsNamed(QStringLiteral("cell"));
     const auto prices = p.pages.at(0).itemsNamed(QStringLiteral("price"));
@@ -214,10 +216,9 @@ void TestReportPrepare::veryTallTextNeverOverlapsFooter()
     l.bands[3].objects[0].wordWrap = true;
     Report r;
     r.setLayout(l);
-    r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"),
-                                      {{{QStringLiteral("n"), 1}},
-                                       {{QStringLiteral("n"), QString(3000, QChar(u'长'))}},
-                                       {{QStringLiteral("n"), 3}}}));
+    r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), {{{QStringLiteral("n"), 1}},
+                                                                {{QStringLiteral("n"), QString(3000, QChar(u'长'))}},
+                                                                {{QStringLiteral("n"), 3}}}));
     const PreparedReport p = r.prepare();
     QVERIFY(p.pages.size() >= 2);
     QVERIFY(p.pages.size() <= 4);
@@ -257,7 +258,7 @@ void TestReportPrepare::fixedRowsPadWithBlankRows()
     QCOMPARE(p.pages.size(), pages);
     for (int i = 0; i < pages; ++i) {
         const auto cells = p.pages.at(i).itemsNamed(QStringLiteral("cell"));
-        QCOMPARE(cells.size(), 4);   // always four ruled rows on the form
+        QCOMPARE(cells.size(), 4); // always four ruled rows on the form
         for (int k = 0; k < 4; ++k) {
             const int row = i * 4 + k + 1;
             QCOMPARE(cells[k]->text, row <= rows ? QString::number(row) : QString());
@@ -372,9 +373,9 @@ void TestReportPrepare::hiddenCellsOfFixedSheet()
     l.bands = {sheet};
     Report r;
     r.setLayout(l);
-    DataSource products = DataSource::fromRows(QStringLiteral("tmbdst"),
-                                               {{{QStringLiteral("名称"), QStringLiteral("螺丝")}},
-                                                {{QStringLiteral("名称"), QStringLiteral("螺母")}}});
+    DataSource products =
+        DataSource::fromRows(QStringLiteral("tmbdst"), {{{QStringLiteral("名称"), QStringLiteral("螺丝")}},
+                                                        {{QStringLiteral("名称"), QStringLiteral("螺母")}}});
     products.setCurrentRow(1);
     r.bindSource(products);
     for (int k = 8; k <= 60; ++k)
@@ -404,7 +405,7 @@ void TestReportPrepare::missingSourceIsWarnedNotFatal()
     l.bands[4].objects.append(text(QStringLiteral("broken"), QRectF(40, 0, 20, 5), QStringLiteral("[1 + ]")));
     r.setLayout(l);
     r.bindSource(numbers(0));
-    QVERIFY(!r.prepare().warnings.join(u' ').contains(QStringLiteral("规格")));   // no row printed it
+    QVERIFY(!r.prepare().warnings.join(u' ').contains(QStringLiteral("规格"))); // no row printed it
     const QStringList problems = r.checkReferences();
     QCOMPARE(problems.size(), 2);
     QVERIFY(problems.at(0).startsWith(QStringLiteral("spec: unknown field \"规格\"")));

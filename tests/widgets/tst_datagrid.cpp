@@ -39,7 +39,7 @@ struct LinesFixture {
         grid->setObjectName(QStringLiteral("hgrid"));
         grid->setModel(&model);
         grid->setTickColumn(QStringLiteral("选择"));
-        grid->setPickList(QStringLiteral("单位"), { QStringLiteral("个"), QStringLiteral("箱"), QStringLiteral("件") });
+        grid->setPickList(QStringLiteral("单位"), {QStringLiteral("个"), QStringLiteral("箱"), QStringLiteral("件")});
         grid->setColumnReadOnly(QStringLiteral("金额"), true);
         grid->setColumnVisible(QStringLiteral("备注"), false);
         grid->setFooterText(QStringLiteral("单位"), QStringLiteral("合计："));
@@ -57,7 +57,7 @@ struct LinesFixture {
         auto* tick = new QStandardItem;
         tick->setData(false, Qt::EditRole);
         items << tick << new QStandardItem(name) << new QStandardItem(QStringLiteral("个"));
-        for (double v : { qty, price, qty * price }) {
+        for (double v : {qty, price, qty * price}) {
             auto* item = new QStandardItem;
             item->setData(v, Qt::EditRole);
             items << item;
@@ -86,7 +86,10 @@ struct LinesFixture {
             QTest::keyClick(target, c.toLatin1());
         }
     }
-    QPoint cellCenter(int row, int column) const { return view()->visualRect(view()->model()->index(row, column)).center(); }
+    QPoint cellCenter(int row, int column) const
+    {
+        return view()->visualRect(view()->model()->index(row, column)).center();
+    }
     QPoint titleCenter(int column) const
     {
         QHeaderView* h = view()->horizontalHeader();
@@ -124,16 +127,16 @@ private slots:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<bool>("group");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << QVariantList { 1.5, 2.25, 3 } << 2 << false << QStringLiteral("6.75");
-        QTest::newRow("four decimals") << QVariantList { 0.1, 0.2 } << 4 << false << QStringLiteral("0.3000");
+        QTest::newRow("plain") << QVariantList{1.5, 2.25, 3} << 2 << false << QStringLiteral("6.75");
+        QTest::newRow("four decimals") << QVariantList{0.1, 0.2} << 4 << false << QStringLiteral("0.3000");
         QTest::newRow("nulls and text skipped")
-            << QVariantList { QVariant(), 2, QStringLiteral("abc"), QStringLiteral("1.5") } << 2 << false
+            << QVariantList{QVariant(), 2, QStringLiteral("abc"), QStringLiteral("1.5")} << 2 << false
             << QStringLiteral("3.50");
-        QTest::newRow("no rows") << QVariantList {} << 2 << false << QStringLiteral("0.00");
-        QTest::newRow("rounds to zero, no minus") << QVariantList { 0.001, -0.003 } << 2 << false
-                                                  << QStringLiteral("0.00");
-        QTest::newRow("grouped") << QVariantList { 1234567.5, -0.25 } << 2 << true << QStringLiteral("1,234,567.25");
-        QTest::newRow("grouped negative") << QVariantList { -1234.5 } << 1 << true << QStringLiteral("-1,234.5");
+        QTest::newRow("no rows") << QVariantList{} << 2 << false << QStringLiteral("0.00");
+        QTest::newRow("rounds to zero, no minus")
+            << QVariantList{0.001, -0.003} << 2 << false << QStringLiteral("0.00");
+        QTest::newRow("grouped") << QVariantList{1234567.5, -0.25} << 2 << true << QStringLiteral("1,234,567.25");
+        QTest::newRow("grouped negative") << QVariantList{-1234.5} << 1 << true << QStringLiteral("-1,234.5");
     }
 
     void footerSums()
@@ -143,11 +146,11 @@ private slots:
         QFETCH(bool, group);
         QFETCH(QString, expected);
         QStandardItemModel model(0, 2);
-        model.setHorizontalHeaderLabels({ QStringLiteral("名称"), QStringLiteral("金额") });
+        model.setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("金额")});
         for (const QVariant& v : values) {
             auto* item = new QStandardItem;
             item->setData(v, Qt::EditRole);
-            model.appendRow({ new QStandardItem(QStringLiteral("x")), item });
+            model.appendRow({new QStandardItem(QStringLiteral("x")), item});
         }
         DataGrid grid;
         grid.setModel(&model);
@@ -194,7 +197,8 @@ private slots:
 
         f.grid->setFooterValue(QStringLiteral("售价"), 1234.5, 3);
         QCOMPARE(f.grid->footerText(QStringLiteral("售价")), QStringLiteral("1234.500"));
-        f.grid->setFooterFormatter(QStringLiteral("售价"), [](double v) { return QStringLiteral("¥%1").arg(v, 0, 'f', 1); });
+        f.grid->setFooterFormatter(QStringLiteral("售价"),
+                                   [](double v) { return QStringLiteral("¥%1").arg(v, 0, 'f', 1); });
         QCOMPARE(f.grid->footerText(QStringLiteral("售价")), QStringLiteral("¥1234.5"));
         f.grid->setFooterValue(QStringLiteral("名称"), QStringLiteral("共 3 行"));
         QCOMPARE(f.grid->footerText(QStringLiteral("名称")), QStringLiteral("共 3 行"));
@@ -229,7 +233,8 @@ private slots:
         bar->setValue(bar->maximum());
         QCOMPARE(f.view()->horizontalScrollBar()->value(), bar->maximum());
         const int price = f.col(QStringLiteral("售价"));
-        QCOMPARE(f.grid->footerCellRect(price).left(), qMax(titleLeft(price), f.view()->viewport()->mapTo(f.grid, QPoint()).x()));
+        QCOMPARE(f.grid->footerCellRect(price).left(),
+                 qMax(titleLeft(price), f.view()->viewport()->mapTo(f.grid, QPoint()).x()));
         QCOMPARE(f.grid->footerCellRect(price).right(), titleLeft(price) + header->sectionSize(price) - 1);
     }
 
@@ -264,7 +269,7 @@ private slots:
 
         // A new query with other columns: settings follow the field names.
         model.setQuery(QStringLiteral("select 送货单号, 客户名称, 总金额 from shd where 总金额 <= 2"),
-            QSqlDatabase::database(QStringLiteral("grid")));
+                       QSqlDatabase::database(QStringLiteral("grid")));
         QCOMPARE(grid.columnOf(QStringLiteral("总金额")), 2);
         QCOMPARE(grid.columnTitle(QStringLiteral("总金额")), QStringLiteral("金额合计"));
         QVERIFY(grid.view()->isColumnHidden(1));
@@ -282,14 +287,18 @@ private slots:
         using Kind = DataGrid::ColumnKind;
         using Footer = DataGrid::FooterKind;
         grid.setColumns({
-            {.field = QStringLiteral("送货单号"), .title = QStringLiteral("单号"), .width = 123, .kind = Kind::Ellipsis,
-             .footer = Footer::Text, .footerText = QStringLiteral("合计：")},
+            {.field = QStringLiteral("送货单号"),
+             .title = QStringLiteral("单号"),
+             .width = 123,
+             .kind = Kind::Ellipsis,
+             .footer = Footer::Text,
+             .footerText = QStringLiteral("合计：")},
             {.field = QStringLiteral("客户名称"), .visible = false},
             {.field = QStringLiteral("总金额"), .readOnly = true, .footer = Footer::Sum, .footerDecimals = 1},
         });
         const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("grid"));
-        for (const char* sql : { "select 总金额, 送货单号, 客户名称 from shd where 总金额 <= 2",
-                 "select 客户名称, 送货单号, 总金额 from shd where 总金额 <= 2" }) {
+        for (const char* sql : {"select 总金额, 送货单号, 客户名称 from shd where 总金额 <= 2",
+                                "select 客户名称, 送货单号, 总金额 from shd where 总金额 <= 2"}) {
             model.setQuery(QString::fromUtf8(sql), db);
             const int number = grid.columnOf(QStringLiteral("送货单号"));
             QCOMPARE(grid.view()->model()->headerData(number, Qt::Horizontal).toString(), QStringLiteral("单号"));
@@ -303,12 +312,12 @@ private slots:
         }
 
         // A new list replaces the old one: what it does not say is plain again.
-        grid.setColumns({ { .field = QStringLiteral("总金额"), .title = QStringLiteral("金额") } });
+        grid.setColumns({{.field = QStringLiteral("总金额"), .title = QStringLiteral("金额")}});
         QCOMPARE(grid.columnTitle(QStringLiteral("送货单号")), QStringLiteral("送货单号"));
         QCOMPARE(grid.columnTitle(QStringLiteral("总金额")), QStringLiteral("金额"));
         QVERIFY(grid.isColumnVisible(QStringLiteral("客户名称")));
         QCOMPARE(grid.view()->columnWidth(grid.columnOf(QStringLiteral("送货单号"))),
-            grid.view()->horizontalHeader()->defaultSectionSize());
+                 grid.view()->horizontalHeader()->defaultSectionSize());
         QCOMPARE(grid.columnKind(QStringLiteral("送货单号")), Kind::Plain);
         QCOMPARE(grid.footerText(QStringLiteral("送货单号")), QString());
         QCOMPARE(grid.footerText(QStringLiteral("总金额")), QString());
@@ -317,11 +326,13 @@ private slots:
     void onlyListedColumnsShown()
     {
         LinesFixture f;
-        f.grid->setColumns({
-            { .field = QStringLiteral("名称") },
-            { .field = QStringLiteral("数量"), .title = QStringLiteral("送货数量") },
-            { .field = QStringLiteral("金额"), .visible = false },
-        }, DataGrid::UnlistedColumns::Hidden);
+        f.grid->setColumns(
+            {
+                {.field = QStringLiteral("名称")},
+                {.field = QStringLiteral("数量"), .title = QStringLiteral("送货数量")},
+                {.field = QStringLiteral("金额"), .visible = false},
+            },
+            DataGrid::UnlistedColumns::Hidden);
         auto shown = [&] {
             QStringList fields;
             for (const QString& field : Fields) {
@@ -330,7 +341,7 @@ private slots:
             }
             return fields;
         };
-        QCOMPARE(shown(), (QStringList { "名称", "数量" }));
+        QCOMPARE(shown(), (QStringList{"名称", "数量"}));
         QVERIFY(!f.grid->isColumnVisible(QStringLiteral("不存在的栏")));
         // Enter walks the shown columns only.
         f.grid->setCurrentCell(0, f.col(QStringLiteral("名称")));
@@ -344,7 +355,7 @@ private slots:
         f.grid->setColumnVisible(QStringLiteral("售价"), true);
         f.model.clear();
         f.model.setHorizontalHeaderLabels(Fields);
-        QCOMPARE(shown(), (QStringList { "名称", "数量", "售价" }));
+        QCOMPARE(shown(), (QStringList{"名称", "数量", "售价"}));
     }
 
     void enterAndTabWalkEditableColumns_data()
@@ -355,16 +366,16 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const int none = Qt::NoModifier;
         // 选择 tick, 名称, 单位 pick list, 数量, 售价 editable; 金额 read-only; 备注 hidden.
-        const QStringList forward = { "0:单位", "0:数量", "0:售价", "1:选择", "1:名称", "1:单位" };
+        const QStringList forward = {"0:单位", "0:数量", "0:售价", "1:选择", "1:名称", "1:单位"};
         QTest::newRow("enter") << int(Qt::Key_Return) << none << "0:名称" << forward;
         QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "0:名称" << forward;
         QTest::newRow("tab") << int(Qt::Key_Tab) << none << "0:名称" << forward;
-        QTest::newRow("from a read-only column") << int(Qt::Key_Return) << none << "1:金额"
-                                                 << QStringList { "2:选择", "2:名称" };
-        QTest::newRow("shift+tab goes back") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "1:名称"
-                                             << QStringList { "1:选择", "0:售价", "0:数量" };
-        QTest::newRow("stops at the first cell") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "0:选择"
-                                                 << QStringList { "0:选择" };
+        QTest::newRow("from a read-only column")
+            << int(Qt::Key_Return) << none << "1:金额" << QStringList{"2:选择", "2:名称"};
+        QTest::newRow("shift+tab goes back")
+            << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "1:名称" << QStringList{"1:选择", "0:售价", "0:数量"};
+        QTest::newRow("stops at the first cell")
+            << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "0:选择" << QStringList{"0:选择"};
     }
 
     void enterAndTabWalkEditableColumns()
@@ -397,7 +408,7 @@ private slots:
             f.press(Qt::Key_Return);
             visited << f.cell();
         }
-        QCOMPARE(visited, (QStringList { "2:金额", "2:金额", "2:金额" }));
+        QCOMPARE(visited, (QStringList{"2:金额", "2:金额", "2:金额"}));
         QCOMPARE(f.model.rowCount(), 3); // no append in a read-only grid
 
         // Typing does not open an editor.
@@ -412,10 +423,14 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("text") << "名称" << "M8 bolt" << QVariant(QStringLiteral("M8 bolt"));
-        QTest::newRow("number stays a number") << "数量" << "12.5" << QVariant(12.5);
-        QTest::newRow("unreadable number keeps the value") << "数量" << "abc" << QVariant(1.0);
-        QTest::newRow("read-only column") << "金额" << "99" << QVariant(2.5);
+        QTest::newRow("text") << "名称"
+                              << "M8 bolt" << QVariant(QStringLiteral("M8 bolt"));
+        QTest::newRow("number stays a number") << "数量"
+                                               << "12.5" << QVariant(12.5);
+        QTest::newRow("unreadable number keeps the value") << "数量"
+                                                           << "abc" << QVariant(1.0);
+        QTest::newRow("read-only column") << "金额"
+                                          << "99" << QVariant(2.5);
     }
 
     void typedValuesAndReadOnlyColumn()
@@ -492,7 +507,7 @@ private slots:
     {
         QSqlQueryModel model;
         model.setQuery(QStringLiteral("select 送货单号, 总金额 from shd order by 送货单号"),
-            QSqlDatabase::database(QStringLiteral("grid")));
+                       QSqlDatabase::database(QStringLiteral("grid")));
         DataGrid grid;
         grid.setModel(&model);
         grid.setAppendMode(DataGrid::AppendMode::Signal);
@@ -563,16 +578,15 @@ private slots:
         const int qty = f.col(QStringLiteral("数量"));
         using Step = std::tuple<QString, int, Qt::SortOrder>;
         const QList<Step> steps = {
-            { QStringLiteral("名称"), name, Qt::DescendingOrder }, // first click: descending
-            { QStringLiteral("名称"), name, Qt::AscendingOrder },
-            { QStringLiteral("名称"), name, Qt::DescendingOrder },
-            { QStringLiteral("数量"), qty, Qt::DescendingOrder }, // another column starts over
-            { QStringLiteral("数量"), qty, Qt::AscendingOrder },
+            {QStringLiteral("名称"), name, Qt::DescendingOrder}, // first click: descending
+            {QStringLiteral("名称"), name, Qt::AscendingOrder},  {QStringLiteral("名称"), name, Qt::DescendingOrder},
+            {QStringLiteral("数量"), qty, Qt::DescendingOrder}, // another column starts over
+            {QStringLiteral("数量"), qty, Qt::AscendingOrder},
         };
         for (const auto& [field, column, order] : steps) {
             click(field);
             QCOMPARE(sorted.size(), 1);
-            QCOMPARE(sorted.takeFirst(), (QVariantList { column, QVariant::fromValue(order) }));
+            QCOMPARE(sorted.takeFirst(), (QVariantList{column, QVariant::fromValue(order)}));
             QCOMPARE(header->sortIndicatorSection(), column);
             QCOMPARE(header->sortIndicatorOrder(), order);
             QCOMPARE(f.grid->sortMarkerColumn(), column);
@@ -695,9 +709,8 @@ private slots:
         QVERIFY(colourAt(0) != QColor(192, 220, 192).rgb());
 
         // A cell colour wins over the row colour, for its cell only.
-        f.grid->setCellColorFunction([name](int row, int column) {
-            return row == 2 && column == name ? QColor(166, 202, 240) : QColor();
-        });
+        f.grid->setCellColorFunction(
+            [name](int row, int column) { return row == 2 && column == name ? QColor(166, 202, 240) : QColor(); });
         const QImage again = f.view()->viewport()->grab().toImage();
         const QRect cell = f.view()->visualRect(f.view()->model()->index(2, name));
         QCOMPARE(again.pixelColor(cell.right() - 3, cell.center().y()).rgb(), QColor(166, 202, 240).rgb());
@@ -715,7 +728,7 @@ private slots:
         QCOMPARE(f.view()->statusTip(), QStringLiteral("按 每栏标题 可以排序"));
         f.grid->setColumnTitle(QStringLiteral("数量"), QStringLiteral("送货数量"));
         QCOMPARE(f.view()->model()->headerData(f.col(QStringLiteral("数量")), Qt::Horizontal).toString(),
-            QStringLiteral("送货数量"));
+                 QStringLiteral("送货数量"));
         QCOMPARE(f.model.horizontalHeaderItem(f.col(QStringLiteral("数量")))->text(), QStringLiteral("数量"));
         QCOMPARE(f.grid->columnTitle(QStringLiteral("名称")), QStringLiteral("名称")); // untitled shows the field
     }

@@ -18,7 +18,7 @@ struct BoxFixture {
         box = new FilterBox(&window);
         box->setObjectName(QStringLiteral("khmc"));
         box->setGeometry(10, 10, 200, 24);
-        box->setChoices({ QStringLiteral("东方贸易"), QStringLiteral("南方五金"), QStringLiteral("北方建材") });
+        box->setChoices({QStringLiteral("东方贸易"), QStringLiteral("南方五金"), QStringLiteral("北方建材")});
         window.resize(300, 200);
         window.show();
         box->setFocus();

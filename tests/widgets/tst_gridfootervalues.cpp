@@ -37,7 +37,9 @@ struct Fixture {
         model.appendRow(line(QStringLiteral("b"), 2.0, 5.0));
         model.appendRow(line(QStringLiteral("c"), 3.0, 7.5));
         columns.declare({
-            {.field = QStringLiteral("名称"), .footer = GridColumn::FooterKind::Text, .footerText = QStringLiteral("合计：")},
+            {.field = QStringLiteral("名称"),
+             .footer = GridColumn::FooterKind::Text,
+             .footerText = QStringLiteral("合计：")},
             {.field = QStringLiteral("数量"), .footer = GridColumn::FooterKind::Sum},
             {.field = QStringLiteral("金额"), .footer = GridColumn::FooterKind::Sum},
         });
@@ -81,7 +83,8 @@ private slots:
             << Change([](QStandardItemModel& m) { m.insertRow(1, line("d", 10.0, 1.0)); });
         QTest::newRow("row removed") << Change([](QStandardItemModel& m) { m.removeRow(1); });
         QTest::newRow("summed cell edited") << Change([](QStandardItemModel& m) { m.setData(m.index(2, 1), 30.0); });
-        QTest::newRow("summed cell emptied") << Change([](QStandardItemModel& m) { m.setData(m.index(0, 1), QVariant()); });
+        QTest::newRow("summed cell emptied")
+            << Change([](QStandardItemModel& m) { m.setData(m.index(0, 1), QVariant()); });
         QTest::newRow("cell edited, then a row appended") << Change([](QStandardItemModel& m) {
             m.setData(m.index(0, 1), 100.0);
             m.appendRow(line("d", 10.0, 1.0));
@@ -139,21 +142,24 @@ private slots:
         QTest::newRow("text, left") << GridColumn{.field = f, .footer = K::Text, .footerText = QStringLiteral("合计：")}
                                     << QStringLiteral("合计：") << left;
         QTest::newRow("sum, right") << GridColumn{.field = f, .footer = K::Sum} << QStringLiteral("15.00") << right;
-        QTest::newRow("sum, own decimals") << GridColumn{.field = f, .footer = K::Sum, .footerDecimals = 0}
-                                           << QStringLiteral("15") << right;
-        QTest::newRow("sum through a formatter")
-            << GridColumn{.field = f, .footer = K::Sum, .footerFormatter = [](double v) { return QStringLiteral("¥%1").arg(v); }}
-            << QStringLiteral("¥15") << right;
+        QTest::newRow("sum, own decimals")
+            << GridColumn{.field = f, .footer = K::Sum, .footerDecimals = 0} << QStringLiteral("15") << right;
+        QTest::newRow("sum through a formatter") << GridColumn{
+            .field = f, .footer = K::Sum, .footerFormatter = [](double v) {
+                return QStringLiteral("¥%1").arg(v);
+            }} << QStringLiteral("¥15") << right;
         QTest::newRow("number value, grouped")
             << GridColumn{.field = f, .footer = K::Value, .footerValue = 12345.678, .footerGroupDigits = true}
             << QStringLiteral("12,345.68") << right;
         QTest::newRow("text value as it is")
-            << GridColumn{.field = f, .footer = K::Value, .footerValue = QStringLiteral("3 张")} << QStringLiteral("3 张")
-            << right;
+            << GridColumn{.field = f, .footer = K::Value, .footerValue = QStringLiteral("3 张")}
+            << QStringLiteral("3 张") << right;
         QTest::newRow("no value yet") << GridColumn{.field = f, .footer = K::Value} << QString() << right;
-        QTest::newRow("own alignment")
-            << GridColumn{.field = f, .footer = K::Text, .footerText = QStringLiteral("合计"), .footerAlignment = Qt::AlignCenter}
-            << QStringLiteral("合计") << int(Qt::AlignCenter);
+        QTest::newRow("own alignment") << GridColumn{.field = f,
+                                                     .footer = K::Text,
+                                                     .footerText = QStringLiteral("合计"),
+                                                     .footerAlignment = Qt::AlignCenter}
+                                       << QStringLiteral("合计") << int(Qt::AlignCenter);
     }
 
     void textsAndAlignment()

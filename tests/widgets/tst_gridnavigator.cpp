@@ -26,7 +26,8 @@ struct Fixture {
         navigator.setEditableFunction([this](int row, int column) {
             const QString field = fieldOf(column);
             return !readOnly.contains(QStringLiteral("%1:%2").arg(row).arg(field))
-                && !readOnly.contains(QStringLiteral("%1:*").arg(row)) && !readOnly.contains(QStringLiteral("*:") + field);
+                   && !readOnly.contains(QStringLiteral("%1:*").arg(row))
+                   && !readOnly.contains(QStringLiteral("*:") + field);
         });
     }
     QString fieldOf(int column) const { return model.headerData(column, Qt::Horizontal).toString(); }
@@ -64,25 +65,31 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<bool>("backward");
         QTest::addColumn<QStringList>("visited");
-        QTest::newRow("plain") << "" << "0:C" << false << QStringList{"0:D", "0:E", "1:A", "1:B"};
-        QTest::newRow("no current cell starts at the first") << "" << "none" << false << QStringList{"0:A", "0:B"};
+        QTest::newRow("plain") << ""
+                               << "0:C" << false << QStringList{"0:D", "0:E", "1:A", "1:B"};
+        QTest::newRow("no current cell starts at the first") << ""
+                                                             << "none" << false << QStringList{"0:A", "0:B"};
         // A column the user dragged to the front is walked where it is shown.
-        QTest::newRow("moved column, forward")
-            << "move E 0" << "0:C" << false << QStringList{"0:D", "1:E", "1:A", "1:B"};
-        QTest::newRow("moved column, backward")
-            << "move E 0" << "1:A" << true << QStringList{"1:E", "0:D", "0:C"};
+        QTest::newRow("moved column, forward") << "move E 0"
+                                               << "0:C" << false << QStringList{"0:D", "1:E", "1:A", "1:B"};
+        QTest::newRow("moved column, backward") << "move E 0"
+                                                << "1:A" << true << QStringList{"1:E", "0:D", "0:C"};
         QTest::newRow("hidden and read-only columns skipped")
-            << "hide B;ro *:D" << "0:A" << false << QStringList{"0:C", "0:E", "1:A", "1:C"};
+            << "hide B;ro *:D"
+            << "0:A" << false << QStringList{"0:C", "0:E", "1:A", "1:C"};
         // A row where nothing may be edited (a printed note's line) is still walked.
         QTest::newRow("read-only row walks its shown columns")
-            << "hide B;ro 1:*" << "0:E" << false << QStringList{"1:A", "1:C", "1:D", "1:E", "2:A"};
+            << "hide B;ro 1:*"
+            << "0:E" << false << QStringList{"1:A", "1:C", "1:D", "1:E", "2:A"};
         QTest::newRow("back into a read-only row lands on its last shown cell")
-            << "hide E;ro 0:*" << "1:A" << true << QStringList{"0:D", "0:C"};
-        QTest::newRow("a cell read-only in one row only")
-            << "ro 1:B" << "0:E" << false << QStringList{"1:A", "1:C"};
-        QTest::newRow("stops at the last cell without appending")
-            << "" << "2:D" << false << QStringList{"2:E", "2:E"};
-        QTest::newRow("stops at the first cell") << "" << "0:B" << true << QStringList{"0:A", "0:A"};
+            << "hide E;ro 0:*"
+            << "1:A" << true << QStringList{"0:D", "0:C"};
+        QTest::newRow("a cell read-only in one row only") << "ro 1:B"
+                                                          << "0:E" << false << QStringList{"1:A", "1:C"};
+        QTest::newRow("stops at the last cell without appending") << ""
+                                                                  << "2:D" << false << QStringList{"2:E", "2:E"};
+        QTest::newRow("stops at the first cell") << ""
+                                                 << "0:B" << true << QStringList{"0:A", "0:A"};
     }
 
     void walks()
@@ -95,7 +102,8 @@ private slots:
         for (const QString& step : arrange.split(u';', Qt::SkipEmptyParts)) {
             const QStringList w = step.split(u' ');
             if (w[0] == u"move")
-                f.view.horizontalHeader()->moveSection(f.view.horizontalHeader()->visualIndex(f.columnOf(w[1])), w[2].toInt());
+                f.view.horizontalHeader()->moveSection(f.view.horizontalHeader()->visualIndex(f.columnOf(w[1])),
+                                                       w[2].toInt());
             else if (w[0] == u"hide")
                 f.view.setColumnHidden(f.columnOf(w[1]), true);
             else

@@ -130,8 +130,8 @@ public:
     void close()
     {
         for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
-            worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()),
-                                 qBound(8, it.value() + 2, 60), nullptr);
+            worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()), qBound(8, it.value() + 2, 60),
+                                 nullptr);
         lxw_workbook* book = m_book;
         m_book = nullptr;
         const lxw_error rc = workbook_close(book);
@@ -202,7 +202,9 @@ ExportGrid ExportGrid::fromView(const QTableView& view)
     return fromModel(view.model(), columns);
 }
 
-GridExport::GridExport(const QString& exportsFolder) : m_folder(exportsFolder), m_opener(desktopOpener()) {}
+GridExport::GridExport(const QString& exportsFolder) : m_folder(exportsFolder), m_opener(desktopOpener())
+{
+}
 
 GridExport::Result GridExport::toExcel(const ExportGrid& grid, const QString& name)
 {

@@ -75,11 +75,11 @@ public:
             return v;
         }
         case FieldType::YesNo: {
-            static const QStringList yes{QStringLiteral("1"), QStringLiteral("-1"), QStringLiteral("true"),
-                                         QStringLiteral("yes"), QStringLiteral("y"), QStringLiteral("是"),
-                                         QStringLiteral("√"), QStringLiteral("✓")};
+            static const QStringList yes{QStringLiteral("1"),   QStringLiteral("-1"), QStringLiteral("true"),
+                                         QStringLiteral("yes"), QStringLiteral("y"),  QStringLiteral("是"),
+                                         QStringLiteral("√"),   QStringLiteral("✓")};
             static const QStringList no{QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no"),
-                                        QStringLiteral("n"), QStringLiteral("否"), QStringLiteral("×")};
+                                        QStringLiteral("n"), QStringLiteral("否"),    QStringLiteral("×")};
             if (yes.contains(t, Qt::CaseInsensitive))
                 return true;
             if (no.contains(t, Qt::CaseInsensitive))
@@ -87,7 +87,8 @@ public:
             throw CellError{QStringLiteral("不是“是”或“否”")};
         }
         case FieldType::DateTime: {
-            for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm"}) {
+            for (const char* format :
+                 {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm"}) {
                 const QDateTime when = QDateTime::fromString(t, QString::fromLatin1(format));
                 if (when.isValid())
                     return when;
@@ -116,7 +117,9 @@ QString ImportRequest::defaultFilter()
     return QStringLiteral("表格文件 (*.xls *.xlsx *.csv);;Excel 97-2003 (*.xls);;Excel (*.xlsx);;CSV (*.csv)");
 }
 
-SpreadsheetImport::SpreadsheetImport(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
+SpreadsheetImport::SpreadsheetImport(Database& db, QObject* parent) : QObject(parent), m_db(db)
+{
+}
 
 QString SpreadsheetImport::failureText()
 {
@@ -236,8 +239,8 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
         // One read of the keys already there instead of one query per row.
         QSet<QString> seen;
         if (!request.keyField.isEmpty()) {
-            QSqlQuery q = m_db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
-                                         .arg(request.keyField, request.table));
+            QSqlQuery q = m_db.query(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(request.keyField, request.table));
             while (q.next())
                 seen.insert(keyOf(q.value(0).toString()));
         }
@@ -252,9 +255,9 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
                 QStringList params;
                 for (int i = 0; i < fields.size(); ++i)
                     params << QStringLiteral(":v%1").arg(i);
-                it = statements.insert(signature, m_db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                                   .arg(request.table, signature,
-                                                                        params.join(QStringLiteral(", ")))));
+                it = statements.insert(
+                    signature, m_db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(request.table, signature, params.join(QStringLiteral(", ")))));
             }
             return *it;
         };
@@ -267,8 +270,8 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
                     throw RowRefused{sheetRow, QStringLiteral("第%1行：%2").arg(sheetRow).arg(s.emptyRefusal)};
             }
             if (!request.keyField.isEmpty()) {
-                const QString key = keyOf(keyColumn >= 0 ? cells.value(keyColumn)
-                                                         : fixed.value(request.keyField).toString());
+                const QString key =
+                    keyOf(keyColumn >= 0 ? cells.value(keyColumn) : fixed.value(request.keyField).toString());
                 if (seen.contains(key)) {
                     ++outcome.skipped;
                     emit progressed(r + 1);
@@ -345,11 +348,10 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
         }
     }
     if (!refusal.isEmpty()) {
-        const QString before = outcome.skipped > 0
-                                   ? QStringLiteral("此行之前已导入 %1 行（跳过已有的 %2 行）")
-                                         .arg(outcome.added)
-                                         .arg(outcome.skipped)
-                                   : QStringLiteral("此行之前已导入 %1 行").arg(outcome.added);
+        const QString before =
+            outcome.skipped > 0
+                ? QStringLiteral("此行之前已导入 %1 行（跳过已有的 %2 行）").arg(outcome.added).arg(outcome.skipped)
+                : QStringLiteral("此行之前已导入 %1 行").arg(outcome.added);
         outcome.reason = refusal + QLatin1Char('\n') + before + QStringLiteral("；此行和后面的行没有导入。");
     }
     return outcome;

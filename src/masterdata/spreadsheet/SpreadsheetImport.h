@@ -35,7 +35,7 @@ struct ImportRequest {
     // rows added and %2 the number skipped. Empty: no message.
     QString successMessage;
     QString fileFilter = defaultFilter();
-    QString folder;              // where the open-file dialog starts
+    QString folder; // where the open-file dialog starts
 
     static QString defaultFilter();
 };
@@ -77,7 +77,7 @@ public:
 signals:
     void progressStarted(int rowCount); // show the bar with this maximum
     void progressed(int rowsDone);
-    void progressFinished();            // hide and reset the bar
+    void progressFinished(); // hide and reset the bar
 
 private:
     ImportOutcome append(const Sheet& sheet, const ImportRequest& request);

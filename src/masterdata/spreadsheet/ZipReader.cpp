@@ -15,12 +15,20 @@ constexpr int endOfDirectorySize = 22;
 // A workbook part larger than this is not a sheet we could sensibly import.
 constexpr quint32 largestMember = 512u * 1024u * 1024u;
 
-quint16 u16(const char* p) { return qFromLittleEndian<quint16>(p); }
-quint32 u32(const char* p) { return qFromLittleEndian<quint32>(p); }
+quint16 u16(const char* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 u32(const char* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
 
 } // namespace
 
-ZipReader::ZipReader(const QString& path) : m_file(path) {}
+ZipReader::ZipReader(const QString& path) : m_file(path)
+{
+}
 
 bool ZipReader::fail(const QString& why)
 {

@@ -23,14 +23,22 @@ const double MinSizeMm = 1.0;
 QColor bandColour(BandKind k)
 {
     switch (k) {
-    case BandKind::ReportTitle: return QColor(0xd1, 0xc4, 0xe9);
-    case BandKind::PageHeader: return QColor(0xbb, 0xde, 0xfb);
-    case BandKind::ColumnHeader: return QColor(0xb2, 0xeb, 0xf2);
-    case BandKind::MasterData: return QColor(0xc8, 0xe6, 0xc9);
-    case BandKind::MasterFooter: return QColor(0xf0, 0xf4, 0xc3);
-    case BandKind::Summary: return QColor(0xff, 0xe0, 0xb2);
-    case BandKind::PageFooter: return QColor(0xbb, 0xde, 0xfb);
-    case BandKind::Overlay: return QColor(0xf8, 0xbb, 0xd0);
+    case BandKind::ReportTitle:
+        return QColor(0xd1, 0xc4, 0xe9);
+    case BandKind::PageHeader:
+        return QColor(0xbb, 0xde, 0xfb);
+    case BandKind::ColumnHeader:
+        return QColor(0xb2, 0xeb, 0xf2);
+    case BandKind::MasterData:
+        return QColor(0xc8, 0xe6, 0xc9);
+    case BandKind::MasterFooter:
+        return QColor(0xf0, 0xf4, 0xc3);
+    case BandKind::Summary:
+        return QColor(0xff, 0xe0, 0xb2);
+    case BandKind::PageFooter:
+        return QColor(0xbb, 0xde, 0xfb);
+    case BandKind::Overlay:
+        return QColor(0xf8, 0xbb, 0xd0);
     }
     return Qt::lightGray;
 }
@@ -38,10 +46,14 @@ QColor bandColour(BandKind k)
 QString sampleBarcodeValue(BarcodeType t)
 {
     switch (t) {
-    case BarcodeType::Ean13: return QStringLiteral("690123456789");
-    case BarcodeType::Code39: return QStringLiteral("ABC123");
-    case BarcodeType::QrCode: return QStringLiteral("https://example.com/1234");
-    case BarcodeType::Code128: break;
+    case BarcodeType::Ean13:
+        return QStringLiteral("690123456789");
+    case BarcodeType::Code39:
+        return QStringLiteral("ABC123");
+    case BarcodeType::QrCode:
+        return QStringLiteral("https://example.com/1234");
+    case BarcodeType::Code128:
+        break;
     }
     return QStringLiteral("12345678");
 }
@@ -51,14 +63,22 @@ QString sampleBarcodeValue(BarcodeType t)
 QString bandKindCaption(BandKind kind)
 {
     switch (kind) {
-    case BandKind::ReportTitle: return QStringLiteral("报表标题");
-    case BandKind::PageHeader: return QStringLiteral("页眉");
-    case BandKind::ColumnHeader: return QStringLiteral("列标题");
-    case BandKind::MasterData: return QStringLiteral("明细数据");
-    case BandKind::MasterFooter: return QStringLiteral("明细合计");
-    case BandKind::Summary: return QStringLiteral("报表汇总");
-    case BandKind::PageFooter: return QStringLiteral("页脚");
-    case BandKind::Overlay: return QStringLiteral("覆盖层");
+    case BandKind::ReportTitle:
+        return QStringLiteral("报表标题");
+    case BandKind::PageHeader:
+        return QStringLiteral("页眉");
+    case BandKind::ColumnHeader:
+        return QStringLiteral("列标题");
+    case BandKind::MasterData:
+        return QStringLiteral("明细数据");
+    case BandKind::MasterFooter:
+        return QStringLiteral("明细合计");
+    case BandKind::Summary:
+        return QStringLiteral("报表汇总");
+    case BandKind::PageFooter:
+        return QStringLiteral("页脚");
+    case BandKind::Overlay:
+        return QStringLiteral("覆盖层");
     }
     return {};
 }
@@ -66,11 +86,16 @@ QString bandKindCaption(BandKind kind)
 QString objectKindCaption(ObjectKind kind)
 {
     switch (kind) {
-    case ObjectKind::Text: return QStringLiteral("文本");
-    case ObjectKind::Picture: return QStringLiteral("图片");
-    case ObjectKind::Barcode: return QStringLiteral("条码");
-    case ObjectKind::Line: return QStringLiteral("直线");
-    case ObjectKind::Rectangle: return QStringLiteral("矩形");
+    case ObjectKind::Text:
+        return QStringLiteral("文本");
+    case ObjectKind::Picture:
+        return QStringLiteral("图片");
+    case ObjectKind::Barcode:
+        return QStringLiteral("条码");
+    case ObjectKind::Line:
+        return QStringLiteral("直线");
+    case ObjectKind::Rectangle:
+        return QStringLiteral("矩形");
     }
     return {};
 }
@@ -250,7 +275,8 @@ void DesignCanvas::paintEvent(QPaintEvent*)
     p.setPen(QPen(QColor(0x90, 0xa4, 0xae), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(toPixels(QPointF(l.page.marginLeftMm, l.page.marginTopMm)),
-                      toPixels(QPointF(l.page.pageWidthMm() - l.page.marginRightMm, m_doc->sheetHeightMm() - l.page.marginBottomMm))));
+                      toPixels(QPointF(l.page.pageWidthMm() - l.page.marginRightMm,
+                                       m_doc->sheetHeightMm() - l.page.marginBottomMm))));
     p.setPen(QColor(0x78, 0x90, 0x9c));
     p.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));
 
@@ -262,7 +288,7 @@ void DesignCanvas::paintEvent(QPaintEvent*)
 void DesignCanvas::paintGrid(QPainter& p, const QRectF& paper)
 {
     const double s = scale();
-    double step = 5.0;                 // drawn every 5 mm (or 10 when zoomed far out); snapping uses the grid step
+    double step = 5.0; // drawn every 5 mm (or 10 when zoomed far out); snapping uses the grid step
     if (step * s < 8)
         step = 10.0;
     const QColor minor(0xec, 0xef, 0xf1);
@@ -270,13 +296,15 @@ void DesignCanvas::paintGrid(QPainter& p, const QRectF& paper)
     const QRectF visible = paper.intersected(QRectF(viewport()->rect()));
     for (double x = 0; x <= paper.width() / s + 1e-6; x += step) {
         const double px = paper.left() + x * s;
-        if (px < visible.left() || px > visible.right()) continue;
+        if (px < visible.left() || px > visible.right())
+            continue;
         p.setPen(std::fmod(x + 1e-6, 10.0) < 1e-3 ? major : minor);
         p.drawLine(QPointF(px, visible.top()), QPointF(px, visible.bottom()));
     }
     for (double y = 0; y <= paper.height() / s + 1e-6; y += step) {
         const double py = paper.top() + y * s;
-        if (py < visible.top() || py > visible.bottom()) continue;
+        if (py < visible.top() || py > visible.bottom())
+            continue;
         p.setPen(std::fmod(y + 1e-6, 10.0) < 1e-3 ? major : minor);
         p.drawLine(QPointF(visible.left(), py), QPointF(visible.right(), py));
     }
@@ -310,7 +338,9 @@ void DesignCanvas::paintObjects(QPainter& p)
             it.wordWrap = o.wordWrap;
             it.lineWidthMm = o.lineWidthMm;
             switch (o.kind) {
-            case ObjectKind::Text: it.kind = PlacedItem::Kind::Text; break;
+            case ObjectKind::Text:
+                it.kind = PlacedItem::Kind::Text;
+                break;
             case ObjectKind::Picture:
                 it.kind = PlacedItem::Kind::Picture;
                 it.image = QImage::fromData(o.picture);
@@ -328,7 +358,9 @@ void DesignCanvas::paintObjects(QPainter& p)
                 it.kind = PlacedItem::Kind::Line;
                 it.line = QLineF(r.topLeft(), r.bottomRight());
                 break;
-            case ObjectKind::Rectangle: it.kind = PlacedItem::Kind::Rectangle; break;
+            case ObjectKind::Rectangle:
+                it.kind = PlacedItem::Kind::Rectangle;
+                break;
             }
             if (!o.visible)
                 hidden << r;
@@ -366,10 +398,9 @@ void DesignCanvas::paintObjects(QPainter& p)
 QList<QRectF> DesignCanvas::handleRects(const QRectF& r) const
 {
     const double h = 6;
-    const QList<QPointF> points = {r.topLeft(), QPointF(r.center().x(), r.top()), r.topRight(),
-                                   QPointF(r.right(), r.center().y()), r.bottomRight(),
-                                   QPointF(r.center().x(), r.bottom()), r.bottomLeft(),
-                                   QPointF(r.left(), r.center().y())};
+    const QList<QPointF> points = {
+        r.topLeft(),     QPointF(r.center().x(), r.top()),    r.topRight(),   QPointF(r.right(), r.center().y()),
+        r.bottomRight(), QPointF(r.center().x(), r.bottom()), r.bottomLeft(), QPointF(r.left(), r.center().y())};
     QList<QRectF> out;
     for (const QPointF& pt : points)
         out << QRectF(pt.x() - h / 2, pt.y() - h / 2, h, h);
@@ -453,7 +484,8 @@ DesignCanvas::Hit DesignCanvas::hitTest(const QPointF& px) const
             && px.x() <= origin().x() + l.page.pageWidthMm() * scale()) {
             const bool onObject = [&] {
                 for (int oi = 0; oi < l.bands[i].objects.size(); ++oi)
-                    if (objectPixelRect(i, oi).normalized().adjusted(-1, -1, 1, 1).contains(px)) return true;
+                    if (objectPixelRect(i, oi).normalized().adjusted(-1, -1, 1, 1).contains(px))
+                        return true;
                 return false;
             }();
             if (!onObject || px.x() < origin().x()) {
@@ -490,8 +522,8 @@ void DesignCanvas::updateCursor(const QPointF& px)
         return;
     }
     const Hit hit = hitTest(px);
-    static const Qt::CursorShape handleCursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
-                                                    Qt::SizeHorCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+    static const Qt::CursorShape handleCursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
+                                                    Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
                                                     Qt::SizeBDiagCursor, Qt::SizeHorCursor};
     if (hit.handle >= 0)
         viewport()->setCursor(handleCursors[hit.handle]);
@@ -550,7 +582,8 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e)
     m_cursorMm = mm;
     const int band = bandAt(mm.y());
     emit cursorMoved(mm, band,
-                     band >= 0 ? QPointF(mm.x() - m_doc->layout().page.marginLeftMm, mm.y() - m_doc->bandTopMm(band)) : QPointF());
+                     band >= 0 ? QPointF(mm.x() - m_doc->layout().page.marginLeftMm, mm.y() - m_doc->bandTopMm(band))
+                               : QPointF());
     m_top->update();
     m_left->update();
 
@@ -574,10 +607,14 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e)
         const double minSize = isLine ? 0.0 : MinSizeMm;
         double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
         const int h = m_handle;
-        if (h == 0 || h == 6 || h == 7) left = std::min(snap(r.left() + d.x()), right - minSize);
-        if (h == 2 || h == 3 || h == 4) right = std::max(snap(r.right() + d.x()), left + minSize);
-        if (h == 0 || h == 1 || h == 2) top = std::min(snap(r.top() + d.y()), bottom - minSize);
-        if (h == 4 || h == 5 || h == 6) bottom = std::max(snap(r.bottom() + d.y()), top + minSize);
+        if (h == 0 || h == 6 || h == 7)
+            left = std::min(snap(r.left() + d.x()), right - minSize);
+        if (h == 2 || h == 3 || h == 4)
+            right = std::max(snap(r.right() + d.x()), left + minSize);
+        if (h == 0 || h == 1 || h == 2)
+            top = std::min(snap(r.top() + d.y()), bottom - minSize);
+        if (h == 4 || h == 5 || h == 6)
+            bottom = std::max(snap(r.bottom() + d.y()), top + minSize);
         r = QRectF(QPointF(left, top), QPointF(right, bottom));
     }
     o.rect = r;
@@ -590,8 +627,9 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* e)
         return;
     const Drag drag = m_drag;
     m_drag = Drag::None;
-    m_doc->endLive(drag == Drag::Move ? QStringLiteral("移动") : drag == Drag::Resize ? QStringLiteral("改变大小")
-                                                                                     : QStringLiteral("改变区域高度"));
+    m_doc->endLive(drag == Drag::Move     ? QStringLiteral("移动")
+                   : drag == Drag::Resize ? QStringLiteral("改变大小")
+                                          : QStringLiteral("改变区域高度"));
     updateCursor(e->position());
 }
 
@@ -621,11 +659,20 @@ void DesignCanvas::nudge(int key, Qt::KeyboardModifiers mods)
     auto round1 = [](double v) { return std::round(v * 10.0) / 10.0; };
     double dx = 0, dy = 0;
     switch (key) {
-    case Qt::Key_Left: dx = -step; break;
-    case Qt::Key_Right: dx = step; break;
-    case Qt::Key_Up: dy = -step; break;
-    case Qt::Key_Down: dy = step; break;
-    default: return;
+    case Qt::Key_Left:
+        dx = -step;
+        break;
+    case Qt::Key_Right:
+        dx = step;
+        break;
+    case Qt::Key_Up:
+        dy = -step;
+        break;
+    case Qt::Key_Down:
+        dy = step;
+        break;
+    default:
+        return;
     }
     if (mods & Qt::ShiftModifier) {
         const double min = isLine ? 0.0 : MinSizeMm;
@@ -679,7 +726,7 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e)
 bool DesignCanvas::focusNextPrevChild(bool next)
 {
     Q_UNUSED(next);
-    return false;   // Tab walks through objects instead of leaving the canvas
+    return false; // Tab walks through objects instead of leaving the canvas
 }
 
 void DesignCanvas::wheelEvent(QWheelEvent* e)
@@ -758,10 +805,13 @@ void Ruler::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(QColor(0x54, 0x6e, 0x7a));
     int minorEvery = 1;
-    if (s < 2.5) minorEvery = 5;
+    if (s < 2.5)
+        minorEvery = 5;
     int labelEvery = 10;
-    if (s < 1.6) labelEvery = 50;
-    else if (s < 3.2) labelEvery = 20;
+    if (s < 1.6)
+        labelEvery = 50;
+    else if (s < 3.2)
+        labelEvery = 20;
     for (int mm = 0; mm <= int(lengthMm); mm += minorEvery) {
         const double at = zero + mm * s;
         if (at < -20 || at > (horizontal ? width() : height()) + 20)

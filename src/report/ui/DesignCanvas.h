@@ -14,8 +14,7 @@ namespace ostrel::report::ui {
 
 class Ruler;
 
-class DesignCanvas : public QAbstractScrollArea
-{
+class DesignCanvas : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -23,10 +22,10 @@ public:
 
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
-    double scale() const;                   // pixels per mm
+    double scale() const; // pixels per mm
 
     bool gridShown() const { return m_grid; }
-    void setGridShown(bool on);             // the grid also snaps while shown
+    void setGridShown(bool on); // the grid also snaps while shown
     double gridStepMm() const { return m_gridStep; }
     void setGridStepMm(double step);
 
@@ -50,7 +49,7 @@ public:
 signals:
     void insertRequested(ObjectKind kind, int band, QPointF posMm);
     void fieldDropped(const QString& expression, int band, int object, QPointF posMm);
-    void cursorMoved(QPointF sheetMm, int band, QPointF bandMm);   // band -1 when outside
+    void cursorMoved(QPointF sheetMm, int band, QPointF bandMm); // band -1 when outside
     void zoomed();
 
 protected:
@@ -71,7 +70,12 @@ protected:
 private:
     friend class Ruler;
     enum class Drag { None, Move, Resize, BandHeight };
-    struct Hit { int band = -1; int object = -1; int handle = -1; bool bandEdge = false; };
+    struct Hit {
+        int band = -1;
+        int object = -1;
+        int handle = -1;
+        bool bandEdge = false;
+    };
 
     Hit hitTest(const QPointF& px) const;
     QList<QRectF> handleRects(const QRectF& pixelRect) const;
@@ -82,7 +86,7 @@ private:
     void paintGrid(QPainter& p, const QRectF& paper);
     void paintObjects(QPainter& p);
     void paintSelection(QPainter& p);
-    QPointF origin() const;                 // paper's top-left in viewport pixels
+    QPointF origin() const; // paper's top-left in viewport pixels
     void nudge(int key, Qt::KeyboardModifiers mods);
 
     DesignDocument* m_doc;
@@ -95,19 +99,20 @@ private:
 
     Drag m_drag = Drag::None;
     QPointF m_pressMm;
-    QRectF m_startRect;                     // object rect (band-relative) or band height in width
+    QRectF m_startRect; // object rect (band-relative) or band height in width
     int m_handle = -1;
     DesignSelection m_dragTarget;
     QPointF m_cursorMm{-1, -1};
 };
 
 // A millimetre ruler along the top or left of the canvas, zero at the paper's edge.
-class Ruler : public QWidget
-{
+class Ruler : public QWidget {
 public:
     Ruler(DesignCanvas* canvas, Qt::Orientation orientation);
+
 protected:
     void paintEvent(QPaintEvent*) override;
+
 private:
     DesignCanvas* m_canvas;
     Qt::Orientation m_orientation;

@@ -4,13 +4,16 @@
 
 namespace ostrel::report::ui {
 
-class LayoutEditCommand : public QUndoCommand
-{
+class LayoutEditCommand : public QUndoCommand {
 public:
     LayoutEditCommand(DesignDocument* doc, Layout before, DesignSelection selBefore, Layout after,
                       DesignSelection selAfter, const QString& text)
-        : QUndoCommand(text), m_doc(doc), m_before(std::move(before)), m_after(std::move(after)),
-          m_selBefore(selBefore), m_selAfter(selAfter)
+        : QUndoCommand(text),
+          m_doc(doc),
+          m_before(std::move(before)),
+          m_after(std::move(after)),
+          m_selBefore(selBefore),
+          m_selAfter(selAfter)
     {
     }
     void undo() override { m_doc->apply(m_before, m_selBefore); }

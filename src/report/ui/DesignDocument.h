@@ -12,8 +12,7 @@ class QUndoStack;
 namespace ostrel::report::ui {
 
 // band -1: the page itself; object -1: the band.
-struct DesignSelection
-{
+struct DesignSelection {
     int band = -1;
     int object = -1;
     bool isObject() const { return band >= 0 && object >= 0; }
@@ -21,8 +20,7 @@ struct DesignSelection
     bool operator==(const DesignSelection&) const = default;
 };
 
-class DesignDocument : public QObject
-{
+class DesignDocument : public QObject {
     Q_OBJECT
 
 public:

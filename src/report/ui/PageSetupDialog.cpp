@@ -38,18 +38,14 @@ QDoubleSpinBox* mmBox(QWidget* parent, double max, const char* name)
 QList<PageSetupDialog::Paper> PageSetupDialog::papers()
 {
     return {
-        {QStringLiteral("A4 (210 × 297)"), 210, 297},
-        {QStringLiteral("A5 (148 × 210)"), 148, 210},
-        {QStringLiteral("B5 (176 × 250)"), 176, 250},
-        {QStringLiteral("A3 (297 × 420)"), 297, 420},
-        {QStringLiteral("二等分 (241 × 140)"), 241, 140},
-        {QStringLiteral("三等分 (241 × 93)"), 241, 93},
+        {QStringLiteral("A4 (210 × 297)"), 210, 297},     {QStringLiteral("A5 (148 × 210)"), 148, 210},
+        {QStringLiteral("B5 (176 × 250)"), 176, 250},     {QStringLiteral("A3 (297 × 420)"), 297, 420},
+        {QStringLiteral("二等分 (241 × 140)"), 241, 140}, {QStringLiteral("三等分 (241 × 93)"), 241, 93},
         {QStringLiteral("全张 (241 × 280)"), 241, 280},
     };
 }
 
-PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent)
-    : QDialog(parent), m_setup(setup)
+PageSetupDialog::PageSetupDialog(const PageSetup& setup, QWidget* parent) : QDialog(parent), m_setup(setup)
 {
     setObjectName(QStringLiteral("PageSetupDialog"));
     setWindowTitle(QStringLiteral("页面设置"));
@@ -157,7 +153,7 @@ void PageSetupDialog::paperChosen(int index)
         return;
     const QList<Paper> list = papers();
     if (index < 0 || index >= list.size())
-        return;   // custom: keep what is typed
+        return; // custom: keep what is typed
     m_updating = true;
     m_width->setValue(list[index].widthMm);
     m_height->setValue(list[index].heightMm);
@@ -169,9 +165,10 @@ void PageSetupDialog::sizeEdited()
     if (m_updating)
         return;
     const QList<Paper> list = papers();
-    int match = int(list.size());   // custom
+    int match = int(list.size()); // custom
     for (int i = 0; i < list.size(); ++i) {
-        if (std::abs(list[i].widthMm - m_width->value()) < 0.05 && std::abs(list[i].heightMm - m_height->value()) < 0.05)
+        if (std::abs(list[i].widthMm - m_width->value()) < 0.05
+            && std::abs(list[i].heightMm - m_height->value()) < 0.05)
             match = i;
     }
     m_updating = true;

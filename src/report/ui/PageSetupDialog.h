@@ -15,8 +15,7 @@ class QSpinBox;
 
 namespace ostrel::report::ui {
 
-class PageSetupDialog : public QDialog
-{
+class PageSetupDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -26,7 +25,11 @@ public:
     PageSetup setup() const;
 
     // Named paper sizes offered in the list (portrait width x height, mm).
-    struct Paper { QString name; double widthMm; double heightMm; };
+    struct Paper {
+        QString name;
+        double widthMm;
+        double heightMm;
+    };
     static QList<Paper> papers();
 
 private:

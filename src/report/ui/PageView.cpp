@@ -2,10 +2,10 @@
 
 #include "report/ReportOutput.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -73,7 +73,8 @@ double PageView::fitPageScale() const
 {
     const QSize area = maximumViewportSize();
     const QSizeF mm = pageSizeMm();
-    return std::max(0.2, std::min((area.width() - 2.0 * Desk) / mm.width(), (area.height() - 2.0 * Desk) / mm.height()));
+    return std::max(0.2,
+                    std::min((area.width() - 2.0 * Desk) / mm.width(), (area.height() - 2.0 * Desk) / mm.height()));
 }
 
 QRectF PageView::pageRect() const

@@ -9,8 +9,7 @@
 
 namespace ostrel::report::ui {
 
-class PageView : public QAbstractScrollArea
-{
+class PageView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -30,10 +29,10 @@ public:
     // The page's rectangle in viewport coordinates.
     QRectF pageRect() const;
 
-    static constexpr int Desk = 18;   // grey border around the page, pixels
+    static constexpr int Desk = 18; // grey border around the page, pixels
 
 signals:
-    void zoomStep(int steps);         // Ctrl + wheel
+    void zoomStep(int steps); // Ctrl + wheel
     void resized();
     void scrolledPast(int direction); // wheel past the top (-1) or bottom (+1) of the page
 

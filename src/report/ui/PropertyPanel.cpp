@@ -151,12 +151,10 @@ QWidget* PropertyPanel::buildObjectPage()
     m_y = mmBox(page, "propY", -500);
     m_w = mmBox(page, "propW");
     m_h = mmBox(page, "propH");
-    connect(m_x, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        changeObject([&](LayoutObject& o) { o.rect.moveLeft(v); }, QStringLiteral("移动"));
-    });
-    connect(m_y, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        changeObject([&](LayoutObject& o) { o.rect.moveTop(v); }, QStringLiteral("移动"));
-    });
+    connect(m_x, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { changeObject([&](LayoutObject& o) { o.rect.moveLeft(v); }, QStringLiteral("移动")); });
+    connect(m_y, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { changeObject([&](LayoutObject& o) { o.rect.moveTop(v); }, QStringLiteral("移动")); });
     connect(m_w, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         changeObject([&](LayoutObject& o) { o.rect.setWidth(v); }, QStringLiteral("改变大小"));
     });
@@ -191,9 +189,13 @@ QWidget* PropertyPanel::buildObjectPage()
     m_bold = check(page, "propBold", QStringLiteral("粗体"));
     m_italic = check(page, "propItalic", QStringLiteral("斜体"));
     m_underline = check(page, "propUnderline", QStringLiteral("下划线"));
-    connect(m_bold, &QCheckBox::toggled, this, [this](bool on) { changeObject([&](LayoutObject& o) { o.font.bold = on; }, QStringLiteral("粗体")); });
-    connect(m_italic, &QCheckBox::toggled, this, [this](bool on) { changeObject([&](LayoutObject& o) { o.font.italic = on; }, QStringLiteral("斜体")); });
-    connect(m_underline, &QCheckBox::toggled, this, [this](bool on) { changeObject([&](LayoutObject& o) { o.font.underline = on; }, QStringLiteral("下划线")); });
+    connect(m_bold, &QCheckBox::toggled, this,
+            [this](bool on) { changeObject([&](LayoutObject& o) { o.font.bold = on; }, QStringLiteral("粗体")); });
+    connect(m_italic, &QCheckBox::toggled, this,
+            [this](bool on) { changeObject([&](LayoutObject& o) { o.font.italic = on; }, QStringLiteral("斜体")); });
+    connect(m_underline, &QCheckBox::toggled, this, [this](bool on) {
+        changeObject([&](LayoutObject& o) { o.font.underline = on; }, QStringLiteral("下划线"));
+    });
     form->addRow(QStringLiteral("字号"), m_fontSize);
     m_styleRow = row(page, {m_bold, m_italic, m_underline});
     form->addRow(QStringLiteral("字形"), m_styleRow);
@@ -207,9 +209,8 @@ QWidget* PropertyPanel::buildObjectPage()
     m_background->setToolTip(QStringLiteral("填充颜色；在颜色框中按“取消”保留原色，右键清除"));
     m_background->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_background, &QPushButton::clicked, this, [this] { pickColour(true); });
-    connect(m_background, &QPushButton::customContextMenuRequested, this, [this] {
-        changeObject([](LayoutObject& o) { o.background = QColor(); }, QStringLiteral("清除底色"));
-    });
+    connect(m_background, &QPushButton::customContextMenuRequested, this,
+            [this] { changeObject([](LayoutObject& o) { o.background = QColor(); }, QStringLiteral("清除底色")); });
     m_colourRow = row(page, {m_colour, m_background});
     form->addRow(QStringLiteral("颜色"), m_colourRow);
 
@@ -221,8 +222,14 @@ QWidget* PropertyPanel::buildObjectPage()
         connect(c, &QCheckBox::toggled, this, [this] {
             const bool l = m_frameLeft->isChecked(), t = m_frameTop->isChecked(), r = m_frameRight->isChecked(),
                        b = m_frameBottom->isChecked();
-            changeObject([&](LayoutObject& o) { o.frame.left = l; o.frame.top = t; o.frame.right = r; o.frame.bottom = b; },
-                         QStringLiteral("修改边框"));
+            changeObject(
+                [&](LayoutObject& o) {
+                    o.frame.left = l;
+                    o.frame.top = t;
+                    o.frame.right = r;
+                    o.frame.bottom = b;
+                },
+                QStringLiteral("修改边框"));
         });
     }
     m_frameWidth = mmBox(page, "propFrameWidth", 0.05, 5);
@@ -238,7 +245,8 @@ QWidget* PropertyPanel::buildObjectPage()
 
     m_hAlign = new QComboBox(page);
     m_hAlign->setObjectName(QStringLiteral("propHAlign"));
-    m_hAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐"), QStringLiteral("两端对齐")});
+    m_hAlign->addItems(
+        {QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐"), QStringLiteral("两端对齐")});
     connect(m_hAlign, &QComboBox::currentIndexChanged, this, [this](int i) {
         changeObject([&](LayoutObject& o) { o.hAlign = HAlign(i); }, QStringLiteral("修改对齐"));
     });
@@ -252,9 +260,8 @@ QWidget* PropertyPanel::buildObjectPage()
     form->addRow(QStringLiteral("垂直对齐"), m_vAlign);
 
     m_wordWrap = check(page, "propWordWrap", QStringLiteral("自动换行"));
-    connect(m_wordWrap, &QCheckBox::toggled, this, [this](bool on) {
-        changeObject([&](LayoutObject& o) { o.wordWrap = on; }, QStringLiteral("自动换行"));
-    });
+    connect(m_wordWrap, &QCheckBox::toggled, this,
+            [this](bool on) { changeObject([&](LayoutObject& o) { o.wordWrap = on; }, QStringLiteral("自动换行")); });
     form->addRow(QString(), m_wordWrap);
 
     m_format = new QComboBox(page);
@@ -273,12 +280,10 @@ QWidget* PropertyPanel::buildObjectPage()
     m_visible->setToolTip(QStringLiteral("不可见的对象不打印也不预览"));
     m_printable = check(page, "propPrintable", QStringLiteral("打印"));
     m_printable->setToolTip(QStringLiteral("不打印的对象只在预览中显示"));
-    connect(m_visible, &QCheckBox::toggled, this, [this](bool on) {
-        changeObject([&](LayoutObject& o) { o.visible = on; }, QStringLiteral("可见"));
-    });
-    connect(m_printable, &QCheckBox::toggled, this, [this](bool on) {
-        changeObject([&](LayoutObject& o) { o.printable = on; }, QStringLiteral("打印"));
-    });
+    connect(m_visible, &QCheckBox::toggled, this,
+            [this](bool on) { changeObject([&](LayoutObject& o) { o.visible = on; }, QStringLiteral("可见")); });
+    connect(m_printable, &QCheckBox::toggled, this,
+            [this](bool on) { changeObject([&](LayoutObject& o) { o.printable = on; }, QStringLiteral("打印")); });
     form->addRow(QString(), row(page, {m_visible, m_printable}));
 
     m_lineWidth = mmBox(page, "propLineWidth", 0.05, 10);
@@ -291,7 +296,8 @@ QWidget* PropertyPanel::buildObjectPage()
 
     m_barcodeType = new QComboBox(page);
     m_barcodeType->setObjectName(QStringLiteral("propBarcodeType"));
-    m_barcodeType->addItems({QStringLiteral("Code 128"), QStringLiteral("EAN-13"), QStringLiteral("Code 39"), QStringLiteral("二维码 (QR)")});
+    m_barcodeType->addItems({QStringLiteral("Code 128"), QStringLiteral("EAN-13"), QStringLiteral("Code 39"),
+                             QStringLiteral("二维码 (QR)")});
     connect(m_barcodeType, &QComboBox::currentIndexChanged, this, [this](int i) {
         changeObject([&](LayoutObject& o) { o.barcodeType = BarcodeType(i); }, QStringLiteral("条码类型"));
     });
@@ -307,9 +313,8 @@ QWidget* PropertyPanel::buildObjectPage()
     connect(m_picture, &QPushButton::clicked, this, &PropertyPanel::choosePicture);
     form->addRow(QStringLiteral("图片"), m_picture);
     m_keepAspect = check(page, "propKeepAspect", QStringLiteral("保持比例"));
-    connect(m_keepAspect, &QCheckBox::toggled, this, [this](bool on) {
-        changeObject([&](LayoutObject& o) { o.keepAspect = on; }, QStringLiteral("保持比例"));
-    });
+    connect(m_keepAspect, &QCheckBox::toggled, this,
+            [this](bool on) { changeObject([&](LayoutObject& o) { o.keepAspect = on; }, QStringLiteral("保持比例")); });
     form->addRow(QString(), m_keepAspect);
     return page;
 }
@@ -337,9 +342,8 @@ QWidget* PropertyPanel::buildBandPage()
     });
     form->addRow(QStringLiteral("类型"), m_bandKind);
     m_bandHeight = mmBox(page, "bandHeight", 1, 1000);
-    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        changeBand([&](Band& b) { b.heightMm = v; }, QStringLiteral("改变区域高度"));
-    });
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { changeBand([&](Band& b) { b.heightMm = v; }, QStringLiteral("改变区域高度")); });
     form->addRow(QStringLiteral("高度"), m_bandHeight);
     m_bandSource = new QComboBox(page);
     m_bandSource->setObjectName(QStringLiteral("bandSource"));
@@ -354,9 +358,8 @@ QWidget* PropertyPanel::buildBandPage()
     connect(m_bandSource->lineEdit(), &QLineEdit::editingFinished, this, commitSource);
     form->addRow(QStringLiteral("数据源"), m_bandSource);
     m_canGrow = check(page, "bandCanGrow", QStringLiteral("随内容增高"));
-    connect(m_canGrow, &QCheckBox::toggled, this, [this](bool on) {
-        changeBand([&](Band& b) { b.canGrow = on; }, QStringLiteral("随内容增高"));
-    });
+    connect(m_canGrow, &QCheckBox::toggled, this,
+            [this](bool on) { changeBand([&](Band& b) { b.canGrow = on; }, QStringLiteral("随内容增高")); });
     form->addRow(QString(), m_canGrow);
     m_fixedRows = new QSpinBox(page);
     m_fixedRows->setObjectName(QStringLiteral("bandFixedRows"));
@@ -364,29 +367,25 @@ QWidget* PropertyPanel::buildBandPage()
     m_fixedRows->setSpecialValueText(QStringLiteral("不固定"));
     m_fixedRows->setKeyboardTracking(false);
     m_fixedRows->setToolTip(QStringLiteral("套打单据：每页固定行数，不足的以空行补齐"));
-    connect(m_fixedRows, &QSpinBox::valueChanged, this, [this](int v) {
-        changeBand([&](Band& b) { b.fixedRows = v; }, QStringLiteral("每页行数"));
-    });
+    connect(m_fixedRows, &QSpinBox::valueChanged, this,
+            [this](int v) { changeBand([&](Band& b) { b.fixedRows = v; }, QStringLiteral("每页行数")); });
     form->addRow(QStringLiteral("每页行数"), m_fixedRows);
     m_columns = new QSpinBox(page);
     m_columns->setObjectName(QStringLiteral("bandColumns"));
     m_columns->setRange(1, 50);
     m_columns->setKeyboardTracking(false);
     m_columns->setToolTip(QStringLiteral("标签纸：一行排几个"));
-    connect(m_columns, &QSpinBox::valueChanged, this, [this](int v) {
-        changeBand([&](Band& b) { b.columns = v; }, QStringLiteral("列数"));
-    });
+    connect(m_columns, &QSpinBox::valueChanged, this,
+            [this](int v) { changeBand([&](Band& b) { b.columns = v; }, QStringLiteral("列数")); });
     form->addRow(QStringLiteral("列数"), m_columns);
     m_columnWidth = mmBox(page, "bandColumnWidth", 0, 1000);
     m_columnWidth->setSpecialValueText(QStringLiteral("自动"));
-    connect(m_columnWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        changeBand([&](Band& b) { b.columnWidthMm = v; }, QStringLiteral("列宽"));
-    });
+    connect(m_columnWidth, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { changeBand([&](Band& b) { b.columnWidthMm = v; }, QStringLiteral("列宽")); });
     form->addRow(QStringLiteral("列宽"), m_columnWidth);
     m_columnGap = mmBox(page, "bandColumnGap", 0, 200);
-    connect(m_columnGap, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        changeBand([&](Band& b) { b.columnGapMm = v; }, QStringLiteral("列间距"));
-    });
+    connect(m_columnGap, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { changeBand([&](Band& b) { b.columnGapMm = v; }, QStringLiteral("列间距")); });
     form->addRow(QStringLiteral("列间距"), m_columnGap);
     return page;
 }
@@ -405,26 +404,25 @@ QWidget* PropertyPanel::buildPagePage()
     form->addRow(QStringLiteral("报表名称"), m_layoutName);
     m_pageWidth = mmBox(page, "pageWidth", 10, 2000);
     m_pageHeight = mmBox(page, "pageHeight", 10, 5000);
-    connect(m_pageWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        changePage([&](Layout& l) { l.page.widthMm = v; }, QStringLiteral("纸张宽度"));
-    });
-    connect(m_pageHeight, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        changePage([&](Layout& l) { l.page.heightMm = v; }, QStringLiteral("纸张高度"));
-    });
+    connect(m_pageWidth, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { changePage([&](Layout& l) { l.page.widthMm = v; }, QStringLiteral("纸张宽度")); });
+    connect(m_pageHeight, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { changePage([&](Layout& l) { l.page.heightMm = v; }, QStringLiteral("纸张高度")); });
     form->addRow(QStringLiteral("纸张宽度"), m_pageWidth);
     form->addRow(QStringLiteral("纸张高度"), m_pageHeight);
     m_landscape = check(page, "pageLandscape", QStringLiteral("横向"));
-    connect(m_landscape, &QCheckBox::toggled, this, [this](bool on) {
-        changePage([&](Layout& l) { l.page.landscape = on; }, QStringLiteral("纸张方向"));
-    });
+    connect(m_landscape, &QCheckBox::toggled, this,
+            [this](bool on) { changePage([&](Layout& l) { l.page.landscape = on; }, QStringLiteral("纸张方向")); });
     form->addRow(QStringLiteral("方向"), m_landscape);
     m_marginLeft = mmBox(page, "marginLeft", 0, 200);
     m_marginTop = mmBox(page, "marginTop", 0, 200);
     m_marginRight = mmBox(page, "marginRight", 0, 200);
     m_marginBottom = mmBox(page, "marginBottom", 0, 200);
     const QList<std::pair<QDoubleSpinBox*, double PageSetup::*>> margins = {
-        {m_marginLeft, &PageSetup::marginLeftMm}, {m_marginTop, &PageSetup::marginTopMm},
-        {m_marginRight, &PageSetup::marginRightMm}, {m_marginBottom, &PageSetup::marginBottomMm}};
+        {m_marginLeft, &PageSetup::marginLeftMm},
+        {m_marginTop, &PageSetup::marginTopMm},
+        {m_marginRight, &PageSetup::marginRightMm},
+        {m_marginBottom, &PageSetup::marginBottomMm}};
     for (const auto& [box, member] : margins) {
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, member](double v) {
             changePage([&](Layout& l) { l.page.*member = v; }, QStringLiteral("页边距"));
@@ -439,9 +437,8 @@ QWidget* PropertyPanel::buildPagePage()
     m_copies->setRange(1, 99);
     m_copies->setSuffix(QStringLiteral(" 份"));
     m_copies->setKeyboardTracking(false);
-    connect(m_copies, &QSpinBox::valueChanged, this, [this](int v) {
-        changePage([&](Layout& l) { l.page.copies = v; }, QStringLiteral("份数"));
-    });
+    connect(m_copies, &QSpinBox::valueChanged, this,
+            [this](int v) { changePage([&](Layout& l) { l.page.copies = v; }, QStringLiteral("份数")); });
     form->addRow(QStringLiteral("份数"), m_copies);
     m_backgroundPicture = new QPushButton(QStringLiteral("选择底图…"), page);
     m_backgroundPicture->setObjectName(QStringLiteral("pageBackground"));
@@ -449,9 +446,8 @@ QWidget* PropertyPanel::buildPagePage()
     connect(m_backgroundPicture, &QPushButton::clicked, this, &PropertyPanel::chooseBackground);
     m_clearBackground = new QPushButton(QStringLiteral("清除"), page);
     m_clearBackground->setObjectName(QStringLiteral("pageClearBackground"));
-    connect(m_clearBackground, &QPushButton::clicked, this, [this] {
-        changePage([](Layout& l) { l.page.background.clear(); }, QStringLiteral("清除底图"));
-    });
+    connect(m_clearBackground, &QPushButton::clicked, this,
+            [this] { changePage([](Layout& l) { l.page.background.clear(); }, QStringLiteral("清除底图")); });
     form->addRow(QStringLiteral("套打底图"), row(page, {m_backgroundPicture, m_clearBackground}));
     auto* hint = new QLabel(QStringLiteral("单击区域或对象查看它的属性。"), page);
     hint->setWordWrap(true);
@@ -564,9 +560,9 @@ void PropertyPanel::loadBand(const Band& b)
     m_columnWidth->setValue(b.columnWidthMm);
     m_columnGap->setValue(b.columnGapMm);
     const bool data = b.kind == BandKind::MasterData;
-    for (QWidget* w : {static_cast<QWidget*>(m_bandSource), static_cast<QWidget*>(m_fixedRows),
-                       static_cast<QWidget*>(m_columns), static_cast<QWidget*>(m_columnWidth),
-                       static_cast<QWidget*>(m_columnGap)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_bandSource), static_cast<QWidget*>(m_fixedRows), static_cast<QWidget*>(m_columns),
+          static_cast<QWidget*>(m_columnWidth), static_cast<QWidget*>(m_columnGap)})
         m_bandForm->setRowVisible(w, data);
 }
 
@@ -582,7 +578,8 @@ void PropertyPanel::loadPage(const Layout& l)
     m_marginBottom->setValue(l.page.marginBottomMm);
     m_copies->setValue(std::max(1, l.page.copies));
     m_clearBackground->setEnabled(!l.page.background.isEmpty());
-    m_backgroundPicture->setText(l.page.background.isEmpty() ? QStringLiteral("选择底图…") : QStringLiteral("更换底图…"));
+    m_backgroundPicture->setText(l.page.background.isEmpty() ? QStringLiteral("选择底图…")
+                                                             : QStringLiteral("更换底图…"));
 }
 
 void PropertyPanel::changeObject(const std::function<void(LayoutObject&)>& change, const QString& what)
@@ -643,7 +640,8 @@ void PropertyPanel::commitFormat()
         return;
     if (!format.isEmpty() && !isValidDisplayFormat(format)) {
         const QString old = current->displayFormat;
-        Prompter::current().refuse(QStringLiteral("显示格式“%1”无法识别。数字可用 %2.2n、%2.0f、%g，日期可用 yyyy-mm-dd。").arg(format));
+        Prompter::current().refuse(
+            QStringLiteral("显示格式“%1”无法识别。数字可用 %2.2n、%2.0f、%g，日期可用 yyyy-mm-dd。").arg(format));
         m_updating = true;
         m_format->setCurrentText(old);
         m_updating = false;

@@ -20,8 +20,7 @@ class QStackedWidget;
 
 namespace ostrel::report::ui {
 
-class PropertyPanel : public QWidget
-{
+class PropertyPanel : public QWidget {
     Q_OBJECT
 
 public:

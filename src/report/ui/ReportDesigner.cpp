@@ -35,8 +35,7 @@ constexpr int SourceRole = Qt::UserRole + 1;
 constexpr int FieldRole = Qt::UserRole + 2;
 
 // The field list: dragging a field carries its [source."field"] expression as text.
-class FieldTree : public QTreeWidget
-{
+class FieldTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
 
@@ -46,8 +45,9 @@ protected:
         if (items.isEmpty() || items.first()->data(0, FieldRole).toString().isEmpty())
             return nullptr;
         auto* mime = new QMimeData;
-        mime->setText(QStringLiteral("[%1.\"%2\"]").arg(items.first()->data(0, SourceRole).toString(),
-                                                       items.first()->data(0, FieldRole).toString()));
+        mime->setText(
+            QStringLiteral("[%1.\"%2\"]")
+                .arg(items.first()->data(0, SourceRole).toString(), items.first()->data(0, FieldRole).toString()));
         return mime;
     }
 };
@@ -55,11 +55,16 @@ protected:
 QSizeF defaultSize(ObjectKind kind)
 {
     switch (kind) {
-    case ObjectKind::Text: return {40, 6};
-    case ObjectKind::Picture: return {30, 20};
-    case ObjectKind::Barcode: return {50, 15};
-    case ObjectKind::Line: return {50, 0};
-    case ObjectKind::Rectangle: return {40, 20};
+    case ObjectKind::Text:
+        return {40, 6};
+    case ObjectKind::Picture:
+        return {30, 20};
+    case ObjectKind::Barcode:
+        return {50, 15};
+    case ObjectKind::Line:
+        return {50, 0};
+    case ObjectKind::Rectangle:
+        return {40, 20};
     }
     return {20, 10};
 }
@@ -67,11 +72,16 @@ QSizeF defaultSize(ObjectKind kind)
 QString nameBase(ObjectKind kind)
 {
     switch (kind) {
-    case ObjectKind::Text: return QStringLiteral("Text");
-    case ObjectKind::Picture: return QStringLiteral("Picture");
-    case ObjectKind::Barcode: return QStringLiteral("Barcode");
-    case ObjectKind::Line: return QStringLiteral("Line");
-    case ObjectKind::Rectangle: return QStringLiteral("Rect");
+    case ObjectKind::Text:
+        return QStringLiteral("Text");
+    case ObjectKind::Picture:
+        return QStringLiteral("Picture");
+    case ObjectKind::Barcode:
+        return QStringLiteral("Barcode");
+    case ObjectKind::Line:
+        return QStringLiteral("Line");
+    case ObjectKind::Rectangle:
+        return QStringLiteral("Rect");
     }
     return QStringLiteral("Object");
 }
@@ -80,11 +90,15 @@ double defaultBandHeight(BandKind k)
 {
     switch (k) {
     case BandKind::ColumnHeader:
-    case BandKind::MasterData: return 8;
+    case BandKind::MasterData:
+        return 8;
     case BandKind::MasterFooter:
-    case BandKind::PageFooter: return 10;
-    case BandKind::Overlay: return 30;
-    default: return 15;
+    case BandKind::PageFooter:
+        return 10;
+    case BandKind::Overlay:
+        return 30;
+    default:
+        return 15;
     }
 }
 
@@ -125,7 +139,8 @@ ReportDesigner::ReportDesigner(const Report& report, SaveFunction save, QWidget*
     auto* warnDock = new QDockWidget(QStringLiteral("提示"), this);
     warnDock->setObjectName(QStringLiteral("warningsDock"));
     warnDock->setWidget(m_warningList);
-    warnDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetClosable);
+    warnDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable
+                          | QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::BottomDockWidgetArea, warnDock);
     resizeDocks({fieldDock, propDock}, {170, 310}, Qt::Horizontal);
     resizeDocks({warnDock}, {90}, Qt::Vertical);
@@ -158,7 +173,8 @@ ReportDesigner::ReportDesigner(const Report& report, SaveFunction save, QWidget*
     connect(m_canvas, &ui::DesignCanvas::cursorMoved, this, [this](QPointF sheet, int band, QPointF rel) {
         QString t = QStringLiteral("X %1  Y %2 毫米").arg(mm(sheet.x()), mm(sheet.y()));
         if (band >= 0)
-            t += QStringLiteral("（%1内 %2, %3）").arg(ui::bandKindCaption(layout().bands[band].kind), mm(rel.x()), mm(rel.y()));
+            t += QStringLiteral("（%1内 %2, %3）")
+                     .arg(ui::bandKindCaption(layout().bands[band].kind), mm(rel.x()), mm(rel.y()));
         m_position->setText(t);
     });
     connect(m_canvas, &ui::DesignCanvas::insertRequested, this, [this](ObjectKind kind, int band, QPointF pos) {
@@ -167,22 +183,24 @@ ReportDesigner::ReportDesigner(const Report& report, SaveFunction save, QWidget*
                 a->setChecked(false);
         addObject(kind, band, pos);
     });
-    connect(m_canvas, &ui::DesignCanvas::fieldDropped, this, [this](const QString& expr, int band, int object, QPointF pos) {
-        Layout l = layout();
-        if (object >= 0 && (l.bands[band].objects[object].kind == ObjectKind::Text
-                            || l.bands[band].objects[object].kind == ObjectKind::Barcode)) {
-            l.bands[band].objects[object].text += expr;
-            m_doc->edit(l, QStringLiteral("插入字段"), {band, object});
-            return;
-        }
-        LayoutObject o;
-        o.kind = ObjectKind::Text;
-        o.name = m_doc->uniqueName(nameBase(ObjectKind::Text));
-        o.rect = QRectF(pos, defaultSize(ObjectKind::Text));
-        o.text = expr;
-        l.bands[band].objects.append(o);
-        m_doc->edit(l, QStringLiteral("插入字段"), {band, int(l.bands[band].objects.size()) - 1});
-    });
+    connect(m_canvas, &ui::DesignCanvas::fieldDropped, this,
+            [this](const QString& expr, int band, int object, QPointF pos) {
+                Layout l = layout();
+                if (object >= 0
+                    && (l.bands[band].objects[object].kind == ObjectKind::Text
+                        || l.bands[band].objects[object].kind == ObjectKind::Barcode)) {
+                    l.bands[band].objects[object].text += expr;
+                    m_doc->edit(l, QStringLiteral("插入字段"), {band, object});
+                    return;
+                }
+                LayoutObject o;
+                o.kind = ObjectKind::Text;
+                o.name = m_doc->uniqueName(nameBase(ObjectKind::Text));
+                o.rect = QRectF(pos, defaultSize(ObjectKind::Text));
+                o.text = expr;
+                l.bands[band].objects.append(o);
+                m_doc->edit(l, QStringLiteral("插入字段"), {band, int(l.bands[band].objects.size()) - 1});
+            });
 
     m_doc->reset(m_report.layout());
     refreshWarnings();
@@ -209,7 +227,8 @@ void ReportDesigner::buildActions()
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setMovable(false);
 
-    auto make = [this](const char* name, Glyph g, const QString& text, const QString& tip, const QKeySequence& key = {}) {
+    auto make = [this](const char* name, Glyph g, const QString& text, const QString& tip,
+                       const QKeySequence& key = {}) {
         auto* a = new QAction(glyphIcon(g), text, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(key.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText)));
@@ -219,11 +238,14 @@ void ReportDesigner::buildActions()
         return a;
     };
 
-    QAction* saveAction = make("save", Glyph::Save, QStringLiteral("保存"), QStringLiteral("保存报表格式"), QKeySequence::Save);
+    QAction* saveAction =
+        make("save", Glyph::Save, QStringLiteral("保存"), QStringLiteral("保存报表格式"), QKeySequence::Save);
     connect(saveAction, &QAction::triggered, this, [this] { save(); });
     auto* fileMenu = new QMenu(this);
-    fileMenu->addAction(QStringLiteral("从文件打开…"), this, &ReportDesigner::openFile)->setObjectName(QStringLiteral("openFile"));
-    fileMenu->addAction(QStringLiteral("另存为文件…"), this, &ReportDesigner::saveAsFile)->setObjectName(QStringLiteral("saveAsFile"));
+    fileMenu->addAction(QStringLiteral("从文件打开…"), this, &ReportDesigner::openFile)
+        ->setObjectName(QStringLiteral("openFile"));
+    fileMenu->addAction(QStringLiteral("另存为文件…"), this, &ReportDesigner::saveAsFile)
+        ->setObjectName(QStringLiteral("saveAsFile"));
     saveAction->setMenu(fileMenu);
     bar->addAction(saveAction);
     if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(saveAction)))
@@ -235,7 +257,8 @@ void ReportDesigner::buildActions()
     undo->setShortcut(QKeySequence::Undo);
     undo->setToolTip(QStringLiteral("撤销上一步修改 (Ctrl+Z)"));
     connect(undo, &QAction::changed, undo, [undo] {
-        if (undo->iconText() != QStringLiteral("撤销")) undo->setIconText(QStringLiteral("撤销"));
+        if (undo->iconText() != QStringLiteral("撤销"))
+            undo->setIconText(QStringLiteral("撤销"));
     });
     QAction* redo = m_doc->undoStack()->createRedoAction(this, QStringLiteral("重做"));
     redo->setObjectName(QStringLiteral("redo"));
@@ -243,7 +266,8 @@ void ReportDesigner::buildActions()
     redo->setShortcut(QKeySequence::Redo);
     redo->setToolTip(QStringLiteral("重做撤销的修改 (Ctrl+Y)"));
     connect(redo, &QAction::changed, redo, [redo] {
-        if (redo->iconText() != QStringLiteral("重做")) redo->setIconText(QStringLiteral("重做"));
+        if (redo->iconText() != QStringLiteral("重做"))
+            redo->setIconText(QStringLiteral("重做"));
     });
     undo->setIconText(QStringLiteral("撤销"));
     redo->setIconText(QStringLiteral("重做"));
@@ -251,7 +275,12 @@ void ReportDesigner::buildActions()
     bar->addAction(redo);
     bar->addSeparator();
 
-    struct Tool { const char* name; Glyph glyph; ObjectKind kind; const char* tip; };
+    struct Tool {
+        const char* name;
+        Glyph glyph;
+        ObjectKind kind;
+        const char* tip;
+    };
     const Tool tools[] = {
         {"addText", Glyph::Text, ObjectKind::Text, "添加文本：单击后在区域中点一下放置"},
         {"addPicture", Glyph::Picture, ObjectKind::Picture, "添加图片（如公司标志）"},
@@ -270,7 +299,8 @@ void ReportDesigner::buildActions()
         connect(a, &QAction::toggled, this, [this, kind](bool on) {
             if (on) {
                 m_canvas->armInsert(kind);
-                statusBar()->showMessage(QStringLiteral("在区域中单击放置%1，按 Esc 取消").arg(ui::objectKindCaption(kind)), 5000);
+                statusBar()->showMessage(
+                    QStringLiteral("在区域中单击放置%1，按 Esc 取消").arg(ui::objectKindCaption(kind)), 5000);
                 m_canvas->setFocus();
             } else if (m_canvas->armedKind() == kind) {
                 m_canvas->armInsert(std::nullopt);
@@ -279,7 +309,8 @@ void ReportDesigner::buildActions()
         bar->addAction(a);
     }
 
-    QAction* bandAction = make("addBand", Glyph::AddBand, QStringLiteral("添加区域"), QStringLiteral("添加页眉、明细、页脚等区域"));
+    QAction* bandAction =
+        make("addBand", Glyph::AddBand, QStringLiteral("添加区域"), QStringLiteral("添加页眉、明细、页脚等区域"));
     auto* bandMenu = new QMenu(this);
     bandMenu->setObjectName(QStringLiteral("bandMenu"));
     for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::MasterData,
@@ -293,7 +324,8 @@ void ReportDesigner::buildActions()
     if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(bandAction)))
         b->setPopupMode(QToolButton::InstantPopup);
 
-    QAction* remove = make("delete", Glyph::Delete, QStringLiteral("删除"), QStringLiteral("删除选中的对象或区域"), QKeySequence::Delete);
+    QAction* remove = make("delete", Glyph::Delete, QStringLiteral("删除"), QStringLiteral("删除选中的对象或区域"),
+                           QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_canvas->addAction(remove);
     connect(remove, &QAction::triggered, this, &ReportDesigner::removeSelected);
@@ -305,15 +337,18 @@ void ReportDesigner::buildActions()
     grid->setChecked(m_canvas->gridShown());
     connect(grid, &QAction::toggled, m_canvas, &ui::DesignCanvas::setGridShown);
     bar->addAction(grid);
-    QAction* zoomIn = make("zoomIn", Glyph::ZoomIn, QStringLiteral("放大"), QStringLiteral("放大"), QKeySequence::ZoomIn);
+    QAction* zoomIn =
+        make("zoomIn", Glyph::ZoomIn, QStringLiteral("放大"), QStringLiteral("放大"), QKeySequence::ZoomIn);
     connect(zoomIn, &QAction::triggered, this, [this] { m_canvas->setZoom(m_canvas->zoom() * 1.25); });
-    QAction* zoomOut = make("zoomOut", Glyph::ZoomOut, QStringLiteral("缩小"), QStringLiteral("缩小"), QKeySequence::ZoomOut);
+    QAction* zoomOut =
+        make("zoomOut", Glyph::ZoomOut, QStringLiteral("缩小"), QStringLiteral("缩小"), QKeySequence::ZoomOut);
     connect(zoomOut, &QAction::triggered, this, [this] { m_canvas->setZoom(m_canvas->zoom() / 1.25); });
     bar->addAction(zoomIn);
     bar->addAction(zoomOut);
     bar->addSeparator();
 
-    QAction* previewAction = make("preview", Glyph::Preview, QStringLiteral("预览"), QStringLiteral("用当前数据预览报表"), QKeySequence(Qt::Key_F5));
+    QAction* previewAction = make("preview", Glyph::Preview, QStringLiteral("预览"),
+                                  QStringLiteral("用当前数据预览报表"), QKeySequence(Qt::Key_F5));
     connect(previewAction, &QAction::triggered, this, [this] { preview(); });
     bar->addAction(previewAction);
 
@@ -337,7 +372,8 @@ void ReportDesigner::buildFieldList()
     m_fields->setMinimumWidth(170);
     for (const QString& name : m_report.sourceNames()) {
         const DataSource* src = m_report.source(name);
-        auto* top = new QTreeWidgetItem(m_fields, {src->rowCount() == 1 ? name : QStringLiteral("%1（%2 行）").arg(name).arg(src->rowCount())});
+        auto* top = new QTreeWidgetItem(
+            m_fields, {src->rowCount() == 1 ? name : QStringLiteral("%1（%2 行）").arg(name).arg(src->rowCount())});
         top->setIcon(0, glyphIcon(Glyph::Fields));
         top->setData(0, SourceRole, name);
         top->setFlags(Qt::ItemIsEnabled);
@@ -423,7 +459,8 @@ QString ReportDesigner::addObject(ObjectKind kind, int band, const QPointF& posM
         }
     }
     l.bands[band].objects.append(o);
-    m_doc->edit(l, QStringLiteral("添加%1").arg(ui::objectKindCaption(kind)), {band, int(l.bands[band].objects.size()) - 1});
+    m_doc->edit(l, QStringLiteral("添加%1").arg(ui::objectKindCaption(kind)),
+                {band, int(l.bands[band].objects.size()) - 1});
     m_canvas->setFocus();
     return o.name;
 }
@@ -441,7 +478,10 @@ void ReportDesigner::addBand(BandKind kind)
     }
     if (kind == BandKind::MasterData) {
         for (const QString& s : m_report.sourceNames())
-            if (m_report.source(s)->rowCount() != 1) { b.source = s; break; }
+            if (m_report.source(s)->rowCount() != 1) {
+                b.source = s;
+                break;
+            }
     }
     // Bands go in printing order: after the last band of the same or an earlier kind.
     int at = 0;
@@ -594,7 +634,8 @@ void ReportDesigner::updateSelectionInfo()
                                      .arg(ui::objectKindCaption(o->kind), o->name, mm(o->rect.x()), mm(o->rect.y()),
                                           mm(o->rect.width()), mm(o->rect.height())));
     } else if (const Band* b = m_doc->selectedBand()) {
-        m_selectionInfo->setText(QStringLiteral("%1 %2：高 %3 毫米").arg(ui::bandKindCaption(b->kind), b->name, mm(b->heightMm)));
+        m_selectionInfo->setText(
+            QStringLiteral("%1 %2：高 %3 毫米").arg(ui::bandKindCaption(b->kind), b->name, mm(b->heightMm)));
     } else {
         const PageSetup& p = layout().page;
         m_selectionInfo->setText(QStringLiteral("纸张 %1 × %2 毫米").arg(mm(p.pageWidthMm()), mm(p.pageHeightMm())));

@@ -25,10 +25,12 @@ class QUndoStack;
 namespace ostrel::report {
 
 class ReportPreview;
-namespace ui { class DesignCanvas; class PropertyPanel; }
+namespace ui {
+class DesignCanvas;
+class PropertyPanel;
+} // namespace ui
 
-class ReportDesigner : public QMainWindow
-{
+class ReportDesigner : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -58,7 +60,7 @@ public:
     void selectBand(int band);
 
     // Editing as the toolbar does it; each is one undo step.
-    QString addObject(ObjectKind kind, int band, const QPointF& posMm);   // name of the new object
+    QString addObject(ObjectKind kind, int band, const QPointF& posMm); // name of the new object
     void addBand(BandKind kind);
     void removeSelected();
     // Puts [source."field"] into the selected text or barcode object; with a band selected,

@@ -80,8 +80,12 @@ void curvedArrow(QPainter& p, bool back)
 void draw(QPainter& p, Glyph g)
 {
     switch (g) {
-    case Glyph::ZoomIn: magnifier(p, QStringLiteral("+")); break;
-    case Glyph::ZoomOut: magnifier(p, QStringLiteral("-")); break;
+    case Glyph::ZoomIn:
+        magnifier(p, QStringLiteral("+"));
+        break;
+    case Glyph::ZoomOut:
+        magnifier(p, QStringLiteral("-"));
+        break;
     case Glyph::FitWidth:
         sheet(p, QRectF(4, 3, 16, 18));
         p.setPen(QPen(Blue, 1.8));
@@ -115,8 +119,12 @@ void draw(QPainter& p, Glyph g)
         arrowHead(p, 9, true);
         arrowHead(p, 14, true);
         break;
-    case Glyph::Previous: arrowHead(p, 8, true); break;
-    case Glyph::Next: arrowHead(p, 10, false); break;
+    case Glyph::Previous:
+        arrowHead(p, 8, true);
+        break;
+    case Glyph::Next:
+        arrowHead(p, 10, false);
+        break;
     case Glyph::Last:
         arrowHead(p, 5, false);
         arrowHead(p, 10, false);
@@ -169,8 +177,12 @@ void draw(QPainter& p, Glyph g)
         p.setBrush(QColor(0xe3, 0xf2, 0xfd));
         p.drawRect(QRectF(6, 13, 12, 7.5));
         break;
-    case Glyph::Undo: curvedArrow(p, true); break;
-    case Glyph::Redo: curvedArrow(p, false); break;
+    case Glyph::Undo:
+        curvedArrow(p, true);
+        break;
+    case Glyph::Redo:
+        curvedArrow(p, false);
+        break;
     case Glyph::Delete:
         p.setPen(QPen(Ink, 1.4));
         p.setBrush(QColor(0xef, 0xeb, 0xe9));

@@ -89,8 +89,8 @@ void ReportPreview::build()
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
-    auto add = [this](const char* name, Glyph glyph, const QString& text, const QString& tip,
-                      const QKeySequence& key, auto slot) {
+    auto add = [this](const char* name, Glyph glyph, const QString& text, const QString& tip, const QKeySequence& key,
+                      auto slot) {
         auto* a = new QAction(glyphIcon(glyph), text, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(key.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText)));
@@ -101,11 +101,11 @@ void ReportPreview::build()
         return a;
     };
 
-    add("print", Glyph::Print, QStringLiteral("打印"), QStringLiteral("选择打印机并打印"),
-        QKeySequence::Print, [this] { print(); });
+    add("print", Glyph::Print, QStringLiteral("打印"), QStringLiteral("选择打印机并打印"), QKeySequence::Print,
+        [this] { print(); });
     QAction* setupAction = add("pageSetup", Glyph::PageSetup, QStringLiteral("页面设置"),
                                QStringLiteral("纸张、方向、页边距和份数"), QKeySequence(), [this] { editPageSetup(); });
-    setupAction->setEnabled(false);   // enabled once we know there is a report to prepare again
+    setupAction->setEnabled(false); // enabled once we know there is a report to prepare again
 
     auto* exportMenu = new QMenu(this);
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
@@ -127,8 +127,10 @@ void ReportPreview::build()
         b->setPopupMode(QToolButton::MenuButtonPopup);
 
     m_toolBar->addSeparator();
-    add("zoomIn", Glyph::ZoomIn, QStringLiteral("放大"), QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { zoomIn(); });
-    add("zoomOut", Glyph::ZoomOut, QStringLiteral("缩小"), QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] { zoomOut(); });
+    add("zoomIn", Glyph::ZoomIn, QStringLiteral("放大"), QStringLiteral("放大"), QKeySequence::ZoomIn,
+        [this] { zoomIn(); });
+    add("zoomOut", Glyph::ZoomOut, QStringLiteral("缩小"), QStringLiteral("缩小"), QKeySequence::ZoomOut,
+        [this] { zoomOut(); });
     add("fitWidth", Glyph::FitWidth, QStringLiteral("页宽"), QStringLiteral("按页宽显示"), QKeySequence(),
         [this] { setZoomMode(ZoomMode::FitWidth); });
     add("fitPage", Glyph::FitPage, QStringLiteral("整页"), QStringLiteral("显示整页"), QKeySequence(),
@@ -147,9 +149,12 @@ void ReportPreview::build()
     for (double z : ZoomSteps)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(qRound(z * 100)), z);
     connect(m_zoomBox, &QComboBox::activated, this, [this](int i) {
-        if (i == 0) setZoomMode(ZoomMode::FitWidth);
-        else if (i == 1) setZoomMode(ZoomMode::FitPage);
-        else setZoom(m_zoomBox->itemData(i).toDouble());
+        if (i == 0)
+            setZoomMode(ZoomMode::FitWidth);
+        else if (i == 1)
+            setZoomMode(ZoomMode::FitPage);
+        else
+            setZoom(m_zoomBox->itemData(i).toDouble());
     });
     connect(m_zoomBox->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         QString t = m_zoomBox->currentText();
@@ -164,8 +169,8 @@ void ReportPreview::build()
     m_toolBar->addWidget(m_zoomBox);
 
     m_toolBar->addSeparator();
-    add("firstPage", Glyph::First, QStringLiteral("首页"), QStringLiteral("第一页"), QKeySequence(Qt::CTRL | Qt::Key_Home),
-        [this] { firstPage(); });
+    add("firstPage", Glyph::First, QStringLiteral("首页"), QStringLiteral("第一页"),
+        QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { firstPage(); });
     add("previousPage", Glyph::Previous, QStringLiteral("上一页"), QStringLiteral("上一页"), QKeySequence(),
         [this] { previousPage(); });
 
@@ -192,13 +197,14 @@ void ReportPreview::build()
 
     add("nextPage", Glyph::Next, QStringLiteral("下一页"), QStringLiteral("下一页"), QKeySequence(),
         [this] { nextPage(); });
-    add("lastPage", Glyph::Last, QStringLiteral("末页"), QStringLiteral("最后一页"), QKeySequence(Qt::CTRL | Qt::Key_End),
-        [this] { lastPage(); });
+    add("lastPage", Glyph::Last, QStringLiteral("末页"), QStringLiteral("最后一页"),
+        QKeySequence(Qt::CTRL | Qt::Key_End), [this] { lastPage(); });
 
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolBar->addWidget(spacer);
-    add("close", Glyph::Close, QStringLiteral("关闭"), QStringLiteral("关闭预览"), QKeySequence(), [this] { reject(); });
+    add("close", Glyph::Close, QStringLiteral("关闭"), QStringLiteral("关闭预览"), QKeySequence(),
+        [this] { reject(); });
 
     m_view = new ui::PageView(this);
     connect(m_view, &ui::PageView::resized, this, [this] {
@@ -272,15 +278,27 @@ void ReportPreview::setCurrentPage(int index)
     m_page = index;
     m_view->setPage(&m_prepared.pages[m_page], &m_prepared.page);
     if (m_zoomMode != ZoomMode::Fixed)
-        setZoomMode(m_zoomMode);   // pages of one report can differ in size
+        setZoomMode(m_zoomMode); // pages of one report can differ in size
     refreshState();
     emit currentPageChanged(m_page);
 }
 
-void ReportPreview::firstPage() { setCurrentPage(0); }
-void ReportPreview::previousPage() { setCurrentPage(m_page - 1); }
-void ReportPreview::nextPage() { setCurrentPage(m_page + 1); }
-void ReportPreview::lastPage() { setCurrentPage(pageCount() - 1); }
+void ReportPreview::firstPage()
+{
+    setCurrentPage(0);
+}
+void ReportPreview::previousPage()
+{
+    setCurrentPage(m_page - 1);
+}
+void ReportPreview::nextPage()
+{
+    setCurrentPage(m_page + 1);
+}
+void ReportPreview::lastPage()
+{
+    setCurrentPage(pageCount() - 1);
+}
 
 double ReportPreview::zoom() const
 {
@@ -300,9 +318,15 @@ void ReportPreview::setZoomMode(ZoomMode mode)
 {
     m_zoomMode = mode;
     switch (mode) {
-    case ZoomMode::Fixed: m_view->setScale(m_zoom * m_view->actualSizeScale()); break;
-    case ZoomMode::FitWidth: m_view->setScale(m_view->fitWidthScale()); break;
-    case ZoomMode::FitPage: m_view->setScale(m_view->fitPageScale()); break;
+    case ZoomMode::Fixed:
+        m_view->setScale(m_zoom * m_view->actualSizeScale());
+        break;
+    case ZoomMode::FitWidth:
+        m_view->setScale(m_view->fitWidthScale());
+        break;
+    case ZoomMode::FitPage:
+        m_view->setScale(m_view->fitPageScale());
+        break;
     }
     refreshState();
     emit zoomChanged();
@@ -312,7 +336,10 @@ void ReportPreview::zoomIn()
 {
     const double now = zoom();
     for (double z : ZoomSteps)
-        if (z > now + 0.01) { setZoom(z); return; }
+        if (z > now + 0.01) {
+            setZoom(z);
+            return;
+        }
     setZoom(now * 1.25);
 }
 
@@ -320,7 +347,10 @@ void ReportPreview::zoomOut()
 {
     const double now = zoom();
     for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it)
-        if (*it < now - 0.01) { setZoom(*it); return; }
+        if (*it < now - 0.01) {
+            setZoom(*it);
+            return;
+        }
     setZoom(now / 1.25);
 }
 
@@ -337,15 +367,16 @@ void ReportPreview::refreshState()
     action(QStringLiteral("print"))->setEnabled(n > 0);
     action(QStringLiteral("export"))->setEnabled(n > 0);
 
-    const QString zoomText = m_zoomMode == ZoomMode::FitWidth ? QStringLiteral("页宽")
-                           : m_zoomMode == ZoomMode::FitPage ? QStringLiteral("整页")
-                           : QStringLiteral("%1%").arg(qRound(zoom() * 100));
+    const QString zoomText = m_zoomMode == ZoomMode::FitWidth  ? QStringLiteral("页宽")
+                             : m_zoomMode == ZoomMode::FitPage ? QStringLiteral("整页")
+                                                               : QStringLiteral("%1%").arg(qRound(zoom() * 100));
     m_zoomBox->setCurrentText(zoomText);
 
     const PageSetup& s = m_prepared.page;
     m_status->setText(n == 0 ? QStringLiteral("报表没有内容")
                              : QStringLiteral("纸张 %1 × %2 毫米%3    显示比例 %4%")
-                                   .arg(QString::number(s.pageWidthMm(), 'g', 6), QString::number(s.pageHeightMm(), 'g', 6),
+                                   .arg(QString::number(s.pageWidthMm(), 'g', 6),
+                                        QString::number(s.pageHeightMm(), 'g', 6),
                                         s.landscape ? QStringLiteral("（横向）") : QString())
                                    .arg(qRound(zoom() * 100)));
 }
@@ -357,11 +388,20 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
         return;
     }
     switch (event->key()) {
-    case Qt::Key_PageDown: nextPage(); return;
-    case Qt::Key_PageUp: previousPage(); return;
-    case Qt::Key_Home: firstPage(); return;
-    case Qt::Key_End: lastPage(); return;
-    default: break;
+    case Qt::Key_PageDown:
+        nextPage();
+        return;
+    case Qt::Key_PageUp:
+        previousPage();
+        return;
+    case Qt::Key_Home:
+        firstPage();
+        return;
+    case Qt::Key_End:
+        lastPage();
+        return;
+    default:
+        break;
     }
     QDialog::keyPressEvent(event);
 }
@@ -453,8 +493,8 @@ bool ReportPreview::exportPdf()
 {
     if (m_prepared.isEmpty())
         return false;
-    QString path = Prompter::current().saveFile(QStringLiteral("导出 PDF 文件"), suggestedFileName(QStringLiteral("pdf")),
-                                                QStringLiteral("PDF 文件 (*.pdf)"));
+    QString path = Prompter::current().saveFile(
+        QStringLiteral("导出 PDF 文件"), suggestedFileName(QStringLiteral("pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
@@ -469,8 +509,8 @@ bool ReportPreview::exportImages(const QByteArray& format)
     const bool jpeg = format.toLower() == "jpg" || format.toLower() == "jpeg";
     const QString suffix = jpeg ? QStringLiteral("jpg") : QStringLiteral("png");
     const QString filter = jpeg ? QStringLiteral("JPEG 图片 (*.jpg *.jpeg)") : QStringLiteral("PNG 图片 (*.png)");
-    QString path = Prompter::current().saveFile(jpeg ? QStringLiteral("导出 JPEG 图片") : QStringLiteral("导出 PNG 图片"),
-                                                suggestedFileName(suffix), filter);
+    QString path = Prompter::current().saveFile(
+        jpeg ? QStringLiteral("导出 JPEG 图片") : QStringLiteral("导出 PNG 图片"), suggestedFileName(suffix), filter);
     if (path.isEmpty())
         return false;
     const QString given = QFileInfo(path).suffix().toLower();
@@ -483,8 +523,9 @@ bool ReportPreview::exportXlsx()
 {
     if (m_prepared.isEmpty())
         return false;
-    QString path = Prompter::current().saveFile(QStringLiteral("导出 Excel 表格"), suggestedFileName(QStringLiteral("xlsx")),
-                                                QStringLiteral("Excel 表格 (*.xlsx)"));
+    QString path =
+        Prompter::current().saveFile(QStringLiteral("导出 Excel 表格"), suggestedFileName(QStringLiteral("xlsx")),
+                                     QStringLiteral("Excel 表格 (*.xlsx)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().toLower() != QLatin1String("xlsx"))

@@ -23,10 +23,11 @@ class QToolBar;
 
 namespace ostrel::report {
 
-namespace ui { class PageView; }
+namespace ui {
+class PageView;
+}
 
-class ReportPreview : public QDialog
-{
+class ReportPreview : public QDialog {
     Q_OBJECT
 
 public:
@@ -45,11 +46,11 @@ public:
 
     const PreparedReport& prepared() const { return m_prepared; }
     int pageCount() const { return int(m_prepared.pages.size()); }
-    int currentPage() const { return m_page; }          // 0-based
+    int currentPage() const { return m_page; } // 0-based
 
     ZoomMode zoomMode() const { return m_zoomMode; }
-    double zoom() const;                                // 1.0 = actual size on screen
-    void setZoom(double factor);                        // switches to ZoomMode::Fixed
+    double zoom() const;         // 1.0 = actual size on screen
+    void setZoom(double factor); // switches to ZoomMode::Fixed
     void setZoomMode(ZoomMode mode);
 
     // The workstation's printer and alignment, used when printing from the preview.
@@ -69,7 +70,7 @@ public:
     // Prints onto a printer that is already set up (the print dialog's, or a PDF printer).
     OutputResult printTo(QPrinter& printer);
 
-    QAction* action(const QString& objectName) const;   // toolbar actions by object name
+    QAction* action(const QString& objectName) const; // toolbar actions by object name
 
 public slots:
     void setCurrentPage(int index);
@@ -79,9 +80,9 @@ public slots:
     void lastPage();
     void zoomIn();
     void zoomOut();
-    void print();                   // with the print dialog
-    void editPageSetup();           // with the page setup dialog
-    bool exportPdf();               // file name through the prompter
+    void print();         // with the print dialog
+    void editPageSetup(); // with the page setup dialog
+    bool exportPdf();     // file name through the prompter
     bool exportImages(const QByteArray& format = "png");
     bool exportXlsx();
 

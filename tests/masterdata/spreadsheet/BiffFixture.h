@@ -239,8 +239,8 @@ private:
             return e;
         };
         QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, endOfChain, 0)
-            + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()))
-            + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
+                               + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()))
+                               + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
 
         QByteArray body = stream;
         body.append(streamSectors * 512 - stream.size(), '\0');

@@ -35,7 +35,7 @@ public:
     }
     void dateTime(int row, int column, const QDateTime& when, const char* numFormat)
     {
-        lxw_datetime dt{when.date().year(), when.date().month(), when.date().day(),
+        lxw_datetime dt{when.date().year(), when.date().month(),  when.date().day(),
                         when.time().hour(), when.time().minute(), double(when.time().second())};
         worksheet_write_datetime(m_sheet, row, column, &dt, format(numFormat));
     }

@@ -16,7 +16,10 @@ using ostrel::test::ScriptedPrompter;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // A grid with titles holding blanks and cells of every kind, including texts
 // a spreadsheet would take for formulas if they were typed in.
@@ -273,7 +276,7 @@ void TestGridExport::gridOfAViewIsItsVisibleColumnsInScreenOrder()
     auto model = goodsModel();
     QTableView view;
     view.setModel(model.get());
-    view.setColumnHidden(1, true);             // 名称 hidden
+    view.setColumnHidden(1, true);              // 名称 hidden
     view.horizontalHeader()->moveSection(2, 0); // 售价 dragged to the front
     const ExportGrid grid = ExportGrid::fromView(view);
     QStringList titles;

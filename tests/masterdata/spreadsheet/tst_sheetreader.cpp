@@ -67,11 +67,20 @@ void TestSheetReader::initTestCase()
             {"binaryNoise", [](XlsxFixture& b, int c) { b.number(1, c, 0.1 + 0.2); }},
             {"phone", [](XlsxFixture& b, int c) { b.number(1, c, 13812345678.0); }},
             {"twoPlaces", [](XlsxFixture& b, int c) { b.number(1, c, 12.5, "0.00"); }},
-            {"date", [](XlsxFixture& b, int c) { b.dateTime(1, c, QDateTime(QDate(2024, 3, 5), QTime()), "yyyy-mm-dd"); }},
-            {"chineseDate", [](XlsxFixture& b, int c) { b.dateTime(1, c, QDateTime(QDate(2023, 12, 31), QTime()), "yyyy\"年\"m\"月\"d\"日\""); }},
-            {"builtinDate", [](XlsxFixture& b, int c) { b.dateTime(1, c, QDateTime(QDate(2020, 2, 29), QTime()), "m/d/yy"); }},
-            {"dateTime", [](XlsxFixture& b, int c) { b.dateTime(1, c, QDateTime(QDate(2024, 1, 2), QTime(8, 30, 15)), "yyyy-mm-dd hh:mm:ss"); }},
-            {"time", [](XlsxFixture& b, int c) { b.dateTime(1, c, QDateTime(QDate(1899, 12, 31), QTime(17, 45)), "hh:mm"); }},
+            {"date",
+             [](XlsxFixture& b, int c) { b.dateTime(1, c, QDateTime(QDate(2024, 3, 5), QTime()), "yyyy-mm-dd"); }},
+            {"chineseDate",
+             [](XlsxFixture& b, int c) {
+                 b.dateTime(1, c, QDateTime(QDate(2023, 12, 31), QTime()), "yyyy\"年\"m\"月\"d\"日\"");
+             }},
+            {"builtinDate",
+             [](XlsxFixture& b, int c) { b.dateTime(1, c, QDateTime(QDate(2020, 2, 29), QTime()), "m/d/yy"); }},
+            {"dateTime",
+             [](XlsxFixture& b, int c) {
+                 b.dateTime(1, c, QDateTime(QDate(2024, 1, 2), QTime(8, 30, 15)), "yyyy-mm-dd hh:mm:ss");
+             }},
+            {"time",
+             [](XlsxFixture& b, int c) { b.dateTime(1, c, QDateTime(QDate(1899, 12, 31), QTime(17, 45)), "hh:mm"); }},
             {"minutesNotMonth", [](XlsxFixture& b, int c) { b.number(1, c, 0.5, "[h]:mm"); }},
             {"quotedLetters", [](XlsxFixture& b, int c) { b.number(1, c, 42, "0\" days\""); }},
             {"boolean", [](XlsxFixture& b, int c) { b.boolean(1, c, true); }},
@@ -195,8 +204,9 @@ void TestSheetReader::xlsSheetNamedLikeTheFile()
 
     const Sheet sheet = SheetReader::read(file);
     QCOMPARE(sheet.headers, headers);
-    QCOMPARE(sheet.rows, (QList<QStringList>{{QStringLiteral("O'Brien 商行"), QStringLiteral("3"), QStringLiteral("2024-03-05")},
-                                             {QStringLiteral("甲"), QStringLiteral("0.3"), QString()}}));
+    QCOMPARE(sheet.rows,
+             (QList<QStringList>{{QStringLiteral("O'Brien 商行"), QStringLiteral("3"), QStringLiteral("2024-03-05")},
+                                 {QStringLiteral("甲"), QStringLiteral("0.3"), QString()}}));
 
     // The same workbook under another name has no sheet of that name.
     const QString renamed = path(QStringLiteral("产品.xls"));
@@ -216,12 +226,13 @@ void TestSheetReader::csvEncodingsAndQuoting_data()
     QTest::newRow("utf8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << plain;
     QStringEncoder gb("GB18030");
     QTest::newRow("gb18030") << QByteArray(gb(text)) << plain;
-    QTest::newRow("crlf, no final newline") << QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n")).chopped(2).toUtf8()
-                                            << plain;
+    QTest::newRow("crlf, no final newline")
+        << QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n")).chopped(2).toUtf8() << plain;
     QTest::newRow("quoted")
         << QStringLiteral("客户名称,联系电话\n\"O'Brien, \"\"老王\"\"\",\"第一行\n第二行\"\n").toUtf8()
         << QList<QStringList>{{QStringLiteral("O'Brien, \"老王\""), QStringLiteral("第一行\n第二行")}};
-    QTest::newRow("tab separated") << QStringLiteral("客户名称\t联系电话\n甲公司\t010-1234\n乙商行\t\n").toUtf8() << plain;
+    QTest::newRow("tab separated") << QStringLiteral("客户名称\t联系电话\n甲公司\t010-1234\n乙商行\t\n").toUtf8()
+                                   << plain;
 }
 
 void TestSheetReader::csvEncodingsAndQuoting()

@@ -17,14 +17,18 @@ using ostrel::test::XlsxFixture;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // The customer import of the customer windows.
 ImportRequest customerImport()
 {
     ImportRequest r;
     r.table = s("cust");
-    for (const char* f : {"客户编号", "客户名称", "送货地址", "联系人", "联系电话", "手机", "传真", "QQ", "EMAIL", "备注"})
+    for (const char* f :
+         {"客户编号", "客户名称", "送货地址", "联系人", "联系电话", "手机", "传真", "QQ", "EMAIL", "备注"})
         r.columns.append({s(f)});
     r.keyField = s("客户名称");
     r.successMessage = s("导入客户操作成功！");
@@ -45,7 +49,7 @@ ImportRequest productImport()
 
 QStringList customerHeaders()
 {
-    return {s("客户编号"), s("客户名称"), s("送货地址"), s("联系人"), s("联系电话"), s("手机"),
+    return {s("客户编号"), s("客户名称"), s("送货地址"), s("联系人"), s("联系电话"),  s("手机"),
             s("传真"),     s("QQ"),       s("EMAIL"),    s("备注"),   s("不导入的列")};
 }
 
@@ -110,8 +114,8 @@ void TestSpreadsheetImport::customersAddedOnceEach()
         book.row(3, {s("K03"), s("甲公司"), s("第二次出现")});
         book.row(4, {s("K04"), s("abc商贸")});     // already there, other letter case
         book.row(5, {s("K05"), s("李记's 五金")}); // already there, with an apostrophe
-        book.row(6, {s("K06"), s("乙公司"), QString(), QString(), QString(), QString(), QString(), QString(),
-                     QString(), QString(), s("忽略")});
+        book.row(6, {s("K06"), s("乙公司"), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                     QString(), s("忽略")});
     }
     ScriptedPrompter prompter;
     prompter.answerFile(file);
@@ -128,7 +132,8 @@ void TestSpreadsheetImport::customersAddedOnceEach()
     // The new file's own customer, the two already there, and the three added.
     QCOMPARE(names(t.db(), s("cust"), s("客户编号")),
              (QStringList{QString(), QString(), QString(), s("K01"), s("K02"), s("K06")}));
-    const QVariantMap obrien = t->rows(s("SELECT * FROM cust WHERE 客户名称 = :n"), {{s("n"), s("O'Brien 商行")}}).value(0);
+    const QVariantMap obrien =
+        t->rows(s("SELECT * FROM cust WHERE 客户名称 = :n"), {{s("n"), s("O'Brien 商行")}}).value(0);
     QCOMPARE(obrien.value(s("送货地址")).toString(), s("北京路'1'号"));
     QCOMPARE(obrien.value(s("联系电话")).toString(), s("010-1234"));
     QCOMPARE(obrien.value(s("FatherId")).toInt(), 0);
@@ -173,7 +178,8 @@ void TestSpreadsheetImport::customersFromAnXlsWorkbook()
     QCOMPARE(outcome.status, ImportOutcome::Status::Done);
     QCOMPARE(outcome.added, 2);
     QCOMPARE(outcome.skipped, 2);
-    QCOMPARE(t->scalar(s("SELECT QQ FROM cust WHERE 客户名称 = :n"), {{s("n"), s("O'Brien 商行")}}).toString(), s("10001"));
+    QCOMPARE(t->scalar(s("SELECT QQ FROM cust WHERE 客户名称 = :n"), {{s("n"), s("O'Brien 商行")}}).toString(),
+             s("10001"));
     QCOMPARE(prompter.lastText(), s("导入客户操作成功！"));
 }
 
@@ -204,8 +210,8 @@ void TestSpreadsheetImport::failureShowsTheThreeLineMessage_data()
     lacksOne.removeAll(s("联系电话"));
     QTest::newRow("header missing") << s("客户.xlsx") << s("客户") << lacksOne << s("表格中缺少“联系电话”列。");
     QTest::newRow("headers missing") << s("客户.xls") << s("客户")
-                                     << QStringList{s("客户编号"), s("名称"), s("送货地址"), s("联系人"), s("联系电话"),
-                                                    s("手机"), s("传真"), s("EMAIL")}
+                                     << QStringList{s("客户编号"), s("名称"), s("送货地址"), s("联系人"),
+                                                    s("联系电话"), s("手机"), s("传真"),     s("EMAIL")}
                                      << s("表格中缺少“客户名称”、“QQ”、“备注”列。");
     QTest::newRow("not a workbook") << s("客户.xls") << QString() << QStringList() << QString();
     QTest::newRow("damaged xlsx") << s("客户.xlsx") << QString() << QStringList() << QString();
@@ -279,13 +285,17 @@ void TestSpreadsheetImport::refusedRowKeepsTheRowsBefore()
     QCOMPARE(outcome.added, badRow - 1);
     QCOMPARE(t->scalar(s("SELECT count(*) FROM sp")).toInt(), badRow - 1);
     QCOMPARE(t->scalar(s("SELECT max(编号) FROM sp")).toInt(), badRow - 1);
-    QCOMPARE(t->scalar(s("SELECT count(*) FROM sp WHERE 商品编号 = :c"), {{s("c"), QStringLiteral("P%1").arg(badRow)}}).toInt(), 0);
+    QCOMPARE(t->scalar(s("SELECT count(*) FROM sp WHERE 商品编号 = :c"), {{s("c"), QStringLiteral("P%1").arg(badRow)}})
+                 .toInt(),
+             0);
     QCOMPARE(t.db().transactionDepth(), 0);
     QCOMPARE(outcome.row, badRow + 1); // under the header row
-    QCOMPARE(prompter.lastText(), SpreadsheetImport::failureText()
-                                      + QStringLiteral("\n\n第%1行“售价”列的“十元”不是数字。\n此行之前已导入 %2 行；此行和后面的行没有导入。")
-                                            .arg(badRow + 1)
-                                            .arg(badRow - 1));
+    QCOMPARE(
+        prompter.lastText(),
+        SpreadsheetImport::failureText()
+            + QStringLiteral("\n\n第%1行“售价”列的“十元”不是数字。\n此行之前已导入 %2 行；此行和后面的行没有导入。")
+                  .arg(badRow + 1)
+                  .arg(badRow - 1));
     QCOMPARE(finished.size(), 1);
 }
 
@@ -307,8 +317,9 @@ void TestSpreadsheetImport::refusedRowIsNamedInTheMessage_data()
         << s("第5行“售价”列的“x”不是数字。\n此行之前已导入 2 行（跳过已有的 1 行）；此行和后面的行没有导入。")
         << QStringList{s("P1"), s("P2")};
     QTest::newRow("the sheet's header, not the field")
-        << QByteArray("订单日期,商品编号,名称,订单数量,单价,备注\n2024-05-06,A1,甲,4,2,\n2024-05-06,A2,乙,四,2,\n") << true
-        << s("第3行“订单数量”列的“四”不是数字。\n此行之前已导入 1 行；此行和后面的行没有导入。") << QStringList{s("A1")};
+        << QByteArray("订单日期,商品编号,名称,订单数量,单价,备注\n2024-05-06,A1,甲,4,2,\n2024-05-06,A2,乙,四,2,\n")
+        << true << s("第3行“订单数量”列的“四”不是数字。\n此行之前已导入 1 行；此行和后面的行没有导入。")
+        << QStringList{s("A1")};
     QTest::newRow("text in a date column")
         << QByteArray("订单日期,商品编号,名称,订单数量,单价,备注\n下周一,A1,甲,4,2,\n") << true
         << s("第2行“订单日期”列的“下周一”不是日期。\n此行之前已导入 0 行；此行和后面的行没有导入。") << QStringList{};
@@ -327,7 +338,7 @@ void TestSpreadsheetImport::refusedRowIsNamedInTheMessage()
     if (orderLines) {
         request = ImportRequest{};
         request.table = s("ddd");
-        request.columns = {{s("订单日期"), {}, true}, {s("商品编号"), {}, true}, {s("名称"), {}, true},
+        request.columns = {{s("订单日期"), {}, true},        {s("商品编号"), {}, true},    {s("名称"), {}, true},
                            {s("数量"), s("订单数量"), true}, {s("售价"), s("单价"), true}, {s("备注"), {}, true}};
         request.fixedValues = {{s("单据编号"), s("DD0001")}};
     }
@@ -390,7 +401,7 @@ void TestSpreadsheetImport::orderLinesWithRenamedHeadersAndFixedValues()
     }
     ImportRequest r;
     r.table = s("ddd");
-    r.columns = {{s("订单日期"), {}, true}, {s("商品编号"), {}, true}, {s("名称"), {}, true},
+    r.columns = {{s("订单日期"), {}, true},        {s("商品编号"), {}, true},    {s("名称"), {}, true},
                  {s("数量"), s("订单数量"), true}, {s("售价"), s("单价"), true}, {s("备注"), {}, true}};
     r.fixedValues = {{s("单据编号"), s("DD0001")}};
     r.successMessage = s("客户订单产品已导入！");

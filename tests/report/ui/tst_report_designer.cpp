@@ -70,7 +70,7 @@ QRectF rectOf(const ReportDesigner& d, const QString& name)
 bool near(const QRectF& a, const QRectF& b)
 {
     return qAbs(a.x() - b.x()) < 1e-6 && qAbs(a.y() - b.y()) < 1e-6 && qAbs(a.width() - b.width()) < 1e-6
-        && qAbs(a.height() - b.height()) < 1e-6;
+           && qAbs(a.height() - b.height()) < 1e-6;
 }
 
 // Mouse drag in the canvas viewport between two sheet positions (mm).
@@ -83,13 +83,13 @@ void drag(DesignCanvas* c, const QPointF& fromMm, const QPointF& toMm)
     QMouseEvent move(QEvent::MouseMove, QPointF((a + b) / 2), vp->mapToGlobal(QPointF((a + b) / 2)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &move);
-    QMouseEvent move2(QEvent::MouseMove, QPointF(b), vp->mapToGlobal(QPointF(b)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move2(QEvent::MouseMove, QPointF(b), vp->mapToGlobal(QPointF(b)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(vp, &move2);
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, b);
 }
 
-struct Shown
-{
+struct Shown {
     explicit Shown(QWidget* w) : widget(w)
     {
         w->show();
@@ -101,8 +101,7 @@ struct Shown
 
 } // namespace
 
-class TestReportDesigner : public QObject
-{
+class TestReportDesigner : public QObject {
     Q_OBJECT
 
 private slots:
@@ -130,7 +129,7 @@ private slots:
 void TestReportDesigner::showsTheLayoutAsLoaded()
 {
     Report r = sampleReport();
-    r.setText(QStringLiteral("title"), QStringLiteral("运行时填写"));   // overrides stay out of the designer
+    r.setText(QStringLiteral("title"), QStringLiteral("运行时填写")); // overrides stay out of the designer
     ReportDesigner d(r, [](const QByteArray&) { return QString(); });
     QCOMPARE(d.layout(), r.layout());
     QVERIFY(!d.isModified());
@@ -176,8 +175,8 @@ void TestReportDesigner::dragMovesBySnappedMillimetres()
     // "title" at (10,5) in the header; grab it in its middle and move 20.3 mm right and 3 mm down.
     const QPointF grab(l.page.marginLeftMm + 40, l.page.marginTopMm + 9);
     drag(c, grab, grab + QPointF(20.3, 3));
-    QVERIFY(near(rectOf(d, QStringLiteral("title")), QRectF(30, 8, 60, 8)));   // snapped to the 1 mm grid
-    QCOMPARE(d.undoStack()->count(), 1);                                        // one step for the whole drag
+    QVERIFY(near(rectOf(d, QStringLiteral("title")), QRectF(30, 8, 60, 8))); // snapped to the 1 mm grid
+    QCOMPARE(d.undoStack()->count(), 1);                                     // one step for the whole drag
 
     // Without the grid the position follows the mouse to 0.1 mm.
     d.action(QStringLiteral("grid"))->setChecked(false);
@@ -221,7 +220,8 @@ void TestReportDesigner::arrowKeys_data()
     QTest::newRow("down 0.1 mm") << int(Qt::Key_Down) << int(Qt::ControlModifier) << QRectF(10, 5.1, 60, 8);
     QTest::newRow("wider 1 mm") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << QRectF(10, 5, 61, 8);
     QTest::newRow("lower 1 mm") << int(Qt::Key_Up) << int(Qt::ShiftModifier) << QRectF(10, 5, 60, 7);
-    QTest::newRow("taller 0.1 mm") << int(Qt::Key_Down) << int(Qt::ShiftModifier | Qt::ControlModifier) << QRectF(10, 5, 60, 8.1);
+    QTest::newRow("taller 0.1 mm") << int(Qt::Key_Down) << int(Qt::ShiftModifier | Qt::ControlModifier)
+                                   << QRectF(10, 5, 60, 8.1);
 }
 
 void TestReportDesigner::arrowKeys()
@@ -232,12 +232,14 @@ void TestReportDesigner::arrowKeys()
     ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     Shown s(&d);
     QVERIFY(s.ok);
-    QVERIFY(d.selectObject(QStringLiteral("TITLE")));   // names ignore ASCII case
+    QVERIFY(d.selectObject(QStringLiteral("TITLE"))); // names ignore ASCII case
     d.canvas()->setFocus();
     QTest::keyClick(d.canvas(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QVERIFY2(near(rectOf(d, QStringLiteral("title")), expected),
-             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(rectOf(d, "title").x()).arg(rectOf(d, "title").y())
-                            .arg(rectOf(d, "title").width()).arg(rectOf(d, "title").height())));
+    QVERIFY2(near(rectOf(d, QStringLiteral("title")), expected), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                                                .arg(rectOf(d, "title").x())
+                                                                                .arg(rectOf(d, "title").y())
+                                                                                .arg(rectOf(d, "title").width())
+                                                                                .arg(rectOf(d, "title").height())));
     d.undoStack()->undo();
     QVERIFY(near(rectOf(d, QStringLiteral("title")), QRectF(10, 5, 60, 8)));
 }
@@ -283,7 +285,11 @@ void TestReportDesigner::saveHandsBackJsonTheEngineLoads()
 {
     QByteArray stored;
     int calls = 0;
-    ReportDesigner d(sampleReport(), [&](const QByteArray& json) { stored = json; ++calls; return QString(); });
+    ReportDesigner d(sampleReport(), [&](const QByteArray& json) {
+        stored = json;
+        ++calls;
+        return QString();
+    });
     Shown s(&d);
     QVERIFY(s.ok);
     QVERIFY(d.selectObject(QStringLiteral("mc")));
@@ -379,7 +385,7 @@ void TestReportDesigner::duplicateNameIsRefused()
     ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     QVERIFY(d.selectObject(QStringLiteral("title")));
     auto* name = d.findChild<QLineEdit*>(QStringLiteral("propName"));
-    name->setText(QStringLiteral("MC"));   // "mc" exists, ignoring ASCII case
+    name->setText(QStringLiteral("MC")); // "mc" exists, ignoring ASCII case
     emit name->editingFinished();
     QVERIFY(d.layout().findObject(QStringLiteral("title")));
     QCOMPARE(name->text(), QStringLiteral("title"));
@@ -406,7 +412,7 @@ void TestReportDesigner::bandProperties()
     ReportDesigner d(sampleReport(), [](const QByteArray&) { return QString(); });
     d.selectBand(1);
     auto* source = d.findChild<QComboBox*>(QStringLiteral("bandSource"));
-    QVERIFY(source->findText(QStringLiteral("lines")) >= 0);   // offered from the bound sources
+    QVERIFY(source->findText(QStringLiteral("lines")) >= 0); // offered from the bound sources
     source->setCurrentText(QStringLiteral("head"));
     emit source->lineEdit()->editingFinished();
     d.findChild<QSpinBox*>(QStringLiteral("bandFixedRows"))->setValue(10);
@@ -501,10 +507,10 @@ void TestReportDesigner::addAndRemoveBands()
         kinds << b.kind;
     QCOMPARE(kinds, (QList<BandKind>{BandKind::ReportTitle, BandKind::PageHeader, BandKind::MasterData,
                                      BandKind::MasterData, BandKind::PageFooter}));
-    QCOMPARE(d.layout().bands[3].source, QStringLiteral("lines"));   // the list source, not the header
+    QCOMPARE(d.layout().bands[3].source, QStringLiteral("lines")); // the list source, not the header
     QVERIFY(d.layout().bands[3].name != d.layout().bands[2].name);
 
-    d.selectBand(1);   // the page header with its title
+    d.selectBand(1); // the page header with its title
     d.action(QStringLiteral("delete"))->trigger();
     QCOMPARE(d.layout().bands.size(), 4);
     QVERIFY(!d.layout().findObject(QStringLiteral("title")));
@@ -545,14 +551,15 @@ void TestReportDesigner::previewShowsEditedLayout()
     text->setText(QStringLiteral("改过的标题"));
     emit text->editingFinished();
     d.selectBand(1);
-    d.findChild<QDoubleSpinBox*>(QStringLiteral("bandHeight"))->setValue(16);   // twice the rows' height
+    d.findChild<QDoubleSpinBox*>(QStringLiteral("bandHeight"))->setValue(16); // twice the rows' height
 
     d.action(QStringLiteral("preview"))->trigger();
     auto* preview = d.findChild<ReportPreview*>();
     QVERIFY(preview);
     QVERIFY(preview->isVisible());
     QVERIFY(preview->pageCount() > before);
-    QCOMPARE(preview->prepared().pages.first().textsOf(QStringLiteral("title")), QStringList{QStringLiteral("改过的标题")});
+    QCOMPARE(preview->prepared().pages.first().textsOf(QStringLiteral("title")),
+             QStringList{QStringLiteral("改过的标题")});
     preview->nextPage();
     QCOMPARE(preview->currentPage(), 1);
     preview->close();
@@ -564,13 +571,19 @@ void TestReportDesigner::closeWithChangesAsks()
     int saved = 0;
     {
         // No changes: closes without a question.
-        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return QString(); });
+        ReportDesigner d(sampleReport(), [&](const QByteArray&) {
+            ++saved;
+            return QString();
+        });
         QVERIFY(d.close());
         QCOMPARE(prompter.shown().size(), 0);
     }
     {
         // "No": closes without saving.
-        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return QString(); });
+        ReportDesigner d(sampleReport(), [&](const QByteArray&) {
+            ++saved;
+            return QString();
+        });
         d.addObject(ObjectKind::Rectangle, 0, QPointF(1, 1));
         prompter.answerQuestion(false);
         QVERIFY(d.close());
@@ -580,7 +593,10 @@ void TestReportDesigner::closeWithChangesAsks()
     }
     {
         // "Yes": saves, then closes.
-        ReportDesigner d(sampleReport(), [&](const QByteArray&) { ++saved; return QString(); });
+        ReportDesigner d(sampleReport(), [&](const QByteArray&) {
+            ++saved;
+            return QString();
+        });
         d.addObject(ObjectKind::Rectangle, 0, QPointF(1, 1));
         prompter.answerQuestion(true);
         QVERIFY(d.close());

@@ -1,5 +1,5 @@
-#include "report/ui/ReportPreview.h"
 #include "report/ui/PageView.h"
+#include "report/ui/ReportPreview.h"
 
 #include "support/ScriptedPrompter.h"
 
@@ -68,8 +68,7 @@ int countColour(const QImage& img, const QColor& c)
 
 } // namespace
 
-class TestReportPreview : public QObject
-{
+class TestReportPreview : public QObject {
     Q_OBJECT
 
 private slots:
@@ -107,7 +106,7 @@ void TestReportPreview::pageCountAndNavigation()
     preview.action(QStringLiteral("lastPage"))->trigger();
     QCOMPARE(preview.currentPage(), n - 1);
     QVERIFY(!preview.action(QStringLiteral("nextPage"))->isEnabled());
-    preview.action(QStringLiteral("nextPage"))->trigger();   // stays on the last page
+    preview.action(QStringLiteral("nextPage"))->trigger(); // stays on the last page
     QCOMPARE(preview.currentPage(), n - 1);
     preview.action(QStringLiteral("previousPage"))->trigger();
     QCOMPARE(preview.currentPage(), n - 2);
@@ -120,7 +119,7 @@ void TestReportPreview::keyboardNavigation_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("expected");   // -1: last page
+    QTest::addColumn<int>("expected"); // -1: last page
     QTest::newRow("PageDown") << 0 << int(Qt::Key_PageDown) << 1;
     QTest::newRow("PageUp") << 2 << int(Qt::Key_PageUp) << 1;
     QTest::newRow("PageUp on first") << 0 << int(Qt::Key_PageUp) << 0;
@@ -141,7 +140,8 @@ void TestReportPreview::keyboardNavigation()
     view->setFocus();
     QTest::keyClick(view, Qt::Key(key));
     QCOMPARE(preview.currentPage(), expected < 0 ? preview.pageCount() - 1 : expected);
-    QCOMPARE(preview.findChild<QLineEdit*>(QStringLiteral("pageBox"))->text(), QString::number(preview.currentPage() + 1));
+    QCOMPARE(preview.findChild<QLineEdit*>(QStringLiteral("pageBox"))->text(),
+             QString::number(preview.currentPage() + 1));
 }
 
 void TestReportPreview::pageBoxJumps()
@@ -184,7 +184,8 @@ void TestReportPreview::zoomModes()
             || page.width() > view->viewport()->width() - 2 * ostrel::report::ui::PageView::Desk - 2);
 
     preview.setZoomMode(ReportPreview::ZoomMode::FitWidth);
-    QVERIFY(qAbs(view->pageRect().width() - (view->viewport()->width() - 2 * ostrel::report::ui::PageView::Desk)) < 2.0);
+    QVERIFY(qAbs(view->pageRect().width() - (view->viewport()->width() - 2 * ostrel::report::ui::PageView::Desk))
+            < 2.0);
 
     preview.setZoom(1.0);
     preview.action(QStringLiteral("zoomIn"))->trigger();
@@ -202,8 +203,8 @@ void TestReportPreview::ctrlWheelZooms()
     preview.setZoom(1.0);
     auto* view = preview.findChild<ostrel::report::ui::PageView*>();
     const QPoint at = view->viewport()->rect().center();
-    QWheelEvent up(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &up);
     QCOMPARE(preview.zoom(), 1.25);
     QWheelEvent down(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton,
@@ -245,13 +246,18 @@ void TestReportPreview::exportThroughPrompter_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("expectedFiles");
     QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("pdf") << "exportPdf" << "out.pdf" << QStringList{"out.pdf"} << QByteArray("%PDF");
-    QTest::newRow("pdf without suffix") << "exportPdf" << "note" << QStringList{"note.pdf"} << QByteArray("%PDF");
-    QTest::newRow("png pages") << "exportPng" << "page.png" << QStringList{"page_1.png", "page_2.png", "page_3.png", "page_4.png"}
+    QTest::newRow("pdf") << "exportPdf"
+                         << "out.pdf" << QStringList{"out.pdf"} << QByteArray("%PDF");
+    QTest::newRow("pdf without suffix") << "exportPdf"
+                                        << "note" << QStringList{"note.pdf"} << QByteArray("%PDF");
+    QTest::newRow("png pages") << "exportPng"
+                               << "page.png" << QStringList{"page_1.png", "page_2.png", "page_3.png", "page_4.png"}
                                << QByteArray("\x89PNG");
-    QTest::newRow("jpeg pages") << "exportJpeg" << "page.jpg" << QStringList{"page_1.jpg", "page_2.jpg", "page_3.jpg", "page_4.jpg"}
+    QTest::newRow("jpeg pages") << "exportJpeg"
+                                << "page.jpg" << QStringList{"page_1.jpg", "page_2.jpg", "page_3.jpg", "page_4.jpg"}
                                 << QByteArray("\xff\xd8\xff");
-    QTest::newRow("xlsx") << "exportXlsx" << "lines.xlsx" << QStringList{"lines.xlsx"} << QByteArray("PK");
+    QTest::newRow("xlsx") << "exportXlsx"
+                          << "lines.xlsx" << QStringList{"lines.xlsx"} << QByteArray("PK");
 }
 
 void TestReportPreview::exportThroughPrompter()
@@ -287,7 +293,7 @@ void TestReportPreview::cancelledExportWritesNothing()
     ReportPreview preview(rowsReport(2));
     QVERIFY(!preview.exportPdf());
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    QCOMPARE(prompter.shown().size(), 1);   // the file dialog, no message after it
+    QCOMPARE(prompter.shown().size(), 1); // the file dialog, no message after it
 }
 
 void TestReportPreview::failedExportIsReported()
@@ -304,7 +310,7 @@ void TestReportPreview::failedExportIsReported()
 void TestReportPreview::pageSetupPreparesAgain()
 {
     Report r = rowsReport(20);
-    r.setText(QStringLiteral("mc"), QStringLiteral("已填写"));   // the program's fill-in survives
+    r.setText(QStringLiteral("mc"), QStringLiteral("已填写")); // the program's fill-in survives
     ReportPreview preview(r);
     const int before = preview.pageCount();
     preview.lastPage();
