@@ -5,18 +5,28 @@
 namespace ostrel {
 
 namespace {
-const QString RowInForce = QStringLiteral("SELECT * FROM 销货单位 ORDER BY 中文简称, rid LIMIT 1");
+// The row in force, once: every reader and the writer pick it the same way.
+const QString InForce = QStringLiteral(" FROM 销货单位 ORDER BY 中文简称, rid LIMIT 1");
+// The options only: the row also carries the company logo, which the numbering
+// and saving paths must not read on every note.
+const QString Options =
+    QStringLiteral("SELECT rid, 中文名称, 月天格式, 自定格式, 默认格式, 是否生成单号, 是否追加, 是否删除, "
+                   "不显示单价, 标准主题, 是否显示客户");
+} // namespace
+
+QVariantMap CompanySettings::record(const Database& db)
+{
+    return db.rows(QStringLiteral("SELECT *") + InForce).value(0);
 }
 
 CompanySettings CompanySettings::load(const Database& db)
 {
     CompanySettings s;
-    const auto rows = db.rows(RowInForce);
+    const auto rows = db.rows(Options + InForce);
     if (rows.isEmpty())
         return s;
     const QVariantMap& r = rows.first();
     s.key = r.value(QStringLiteral("rid")).toLongLong();
-    s.row = r;
     s.companyName = r.value(QStringLiteral("中文名称")).toString();
     s.numberingRule = r.value(QStringLiteral("月天格式")).toString();
     s.customPrefix = r.value(QStringLiteral("自定格式")).toString();
@@ -37,9 +47,7 @@ void CompanySettings::write(Database& db, const QString& field, const QVariant& 
     // Field names reach the statement text, so only known ones are taken.
     if (!writable.contains(field))
         throw DbError(QStringLiteral("公司资料没有可写的字段“%1”。").arg(field));
-    db.execute(QStringLiteral(
-                   "UPDATE 销货单位 SET %1 = :v WHERE rid = (SELECT rid FROM 销货单位 ORDER BY 中文简称, rid LIMIT 1)")
-                   .arg(field),
+    db.execute(QStringLiteral("UPDATE 销货单位 SET %1 = :v WHERE rid = (SELECT rid%2)").arg(field, InForce),
                {{QStringLiteral("v"), value}});
 }
 

@@ -11,7 +11,6 @@ class Database;
 // take it from here, read afresh for every operation.
 struct CompanySettings {
     qint64 key = 0;                  // rid of the row in force; 0 when there is none
-    QVariantMap row;                 // every field, for the layouts' company objects
     QString companyName;             // 中文名称
     QString numberingRule;           // 月天格式
     QString customPrefix;            // 自定格式
@@ -24,6 +23,8 @@ struct CompanySettings {
     bool showCustomerDetails = true; // 是否显示客户
 
     static CompanySettings load(const Database& db);
+    // Every field of the row in force (logo included), for the layouts' company objects.
+    static QVariantMap record(const Database& db);
     // Writes one field of the row in force.
     static void write(Database& db, const QString& field, const QVariant& value);
 };

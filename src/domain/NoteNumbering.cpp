@@ -91,12 +91,18 @@ void NoteNumbering::setHighestUsed(qint64 highest)
 
 std::optional<NoteNumbering::Parts> NoteNumbering::split(const QString& shown, const QString& shownPrefix) const
 {
+    return splitBy(shown, shownPrefix, CompanySettings::load(m_db),
+                   m_db.scalar(QStringLiteral("SELECT 送货单日期 FROM djno")).toString());
+}
+
+std::optional<NoteNumbering::Parts> NoteNumbering::splitBy(const QString& shown, const QString& shownPrefix,
+                                                           const CompanySettings& settings, const QString& storedPrefix)
+{
     QStringList prefixes;
     if (!shownPrefix.isEmpty())
         prefixes << shownPrefix;
-    const CompanySettings settings = CompanySettings::load(m_db);
     prefixes << numberPrefix(settings.numberingRule, QDate::currentDate(), settings.customPrefix)
-             << m_db.scalar(QStringLiteral("SELECT 送货单日期 FROM djno")).toString().trimmed();
+             << storedPrefix.trimmed();
     // The longest matching prefix first, so "2024051" never wins over "202405".
     std::sort(prefixes.begin(), prefixes.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& prefix : prefixes) {
@@ -119,7 +125,8 @@ NoteNumbering::Claim NoteNumbering::claim(const QString& shown, const QString& s
     }
     Transaction tx(m_db);
     const QVariantMap row = counterRow(m_db);
-    if (CompanySettings::load(m_db).typedNumbers) {
+    const CompanySettings settings = CompanySettings::load(m_db);
+    if (settings.typedNumbers) {
         // Typed numbers are kept as typed; two notes never share one.
         if (numberTaken(shown)) {
             c.refusal = takenNumberText(shown);
@@ -129,7 +136,8 @@ NoteNumbering::Claim NoteNumbering::claim(const QString& shown, const QString& s
         tx.commit();
         return c;
     }
-    const std::optional<Parts> parts = split(text, shownPrefix);
+    const std::optional<Parts> parts =
+        splitBy(text, shownPrefix, settings, row.value(QStringLiteral("送货单日期")).toString());
     if (!parts) {
         c.refusal = QStringLiteral("送货单号“%1”不是自动生成的单号，请重新生成单号。").arg(shown);
         return c;

@@ -6,6 +6,7 @@
 namespace ostrel {
 
 class Database;
+struct CompanySettings;
 
 // Delivery-note numbers: a prefix by rule and a counter of at least four digits
 // kept in djno. The shown number is provisional; a note's number is claimed from
@@ -68,6 +69,8 @@ public:
     }
 
 private:
+    static std::optional<Parts> splitBy(const QString& shown, const QString& shownPrefix,
+                                        const CompanySettings& settings, const QString& storedPrefix);
     // Inside a transaction: the first free number from this one on, the counter advanced past it.
     Claim takeFrom(Parts number);
     void moveCounterPastTodaysNotes(const QDate& today, const QString& prefix);

@@ -19,6 +19,15 @@
 namespace ostrel {
 
 namespace {
+// A header box: the field it shows, its object name, its label's object name and caption, its grid cell.
+struct BoxSpec {
+    const char* field;
+    const char* name;
+    const char* labelName;
+    QString caption;
+    int row, column;
+};
+
 QLabel* label(const QString& text, const char* name, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -92,14 +101,7 @@ QWidget* NoteHeaderPanel::buildCustomerPanel()
     nameRow->addWidget(m_name, 1);
     nameRow->addWidget(finder);
 
-    struct Box {
-        const char* field;
-        const char* name;
-        const char* labelName;
-        QString caption;
-        int row, column;
-    };
-    const QList<Box> boxes = {
+    const QList<BoxSpec> boxes = {
         {"客户编号", "khno", "kfbh", QStringLiteral("客户编号"), 0, 2},
         {"送货地址", "shdz", "lshdz", QStringLiteral("送货地址"), 1, 0},
         {"联系电话", "lxdh", "llxdh", QStringLiteral("电话"), 2, 0},
@@ -110,7 +112,7 @@ QWidget* NoteHeaderPanel::buildCustomerPanel()
     };
     grid->addWidget(label(QStringLiteral("客户名称"), nullptr, box), 0, 0);
     grid->addLayout(nameRow, 0, 1);
-    for (const Box& b : boxes) {
+    for (const BoxSpec& b : boxes) {
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QString::fromLatin1(b.name));
         const QString field = QString::fromUtf8(b.field);
@@ -163,21 +165,14 @@ QWidget* NoteHeaderPanel::buildHeaderPanel()
     connect(m_orderNumber, &QLineEdit::editingFinished, this,
             [this] { write(QStringLiteral("订单号码"), m_orderNumber->text()); });
 
-    struct Combo {
-        const char* field;
-        const char* name;
-        const char* labelName;
-        QString caption;
-        int row, column;
-    };
-    const QList<Combo> combos = {
+    const QList<BoxSpec> combos = {
         {"送货车牌", "shcp", "lshcp", QStringLiteral("送货车牌"), 2, 0},
         {"开票方式", "kpfs", "lkdr", QStringLiteral("开票方式"), 2, 2},
         {"发货方式", "fhedit", "fhfs", QStringLiteral("发货方式"), 3, 0},
         {"收款方式", "skfs", "lskfs", QStringLiteral("付款方式"), 3, 2},
         {"业务员", "ywy", "lywy", QStringLiteral("业务员"), 4, 0},
     };
-    for (const Combo& c : combos) {
+    for (const BoxSpec& c : combos) {
         auto* combo = new QComboBox(box);
         combo->setObjectName(QString::fromLatin1(c.name));
         combo->setEditable(true);

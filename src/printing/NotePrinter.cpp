@@ -15,7 +15,7 @@ const QString WithQuantity = QStringLiteral(" AND ") + LineHasQuantitySql;
 
 QVariantMap NotePrinter::company() const
 {
-    return CompanySettings::load(m_db).row;
+    return CompanySettings::record(m_db);
 }
 
 bool NotePrinter::customerHidesPrices(qint64 psid) const

@@ -145,7 +145,7 @@ private slots:
                   QStringLiteral("rid"));
         const CompanySettings s = CompanySettings::load(t.db());
         QCOMPARE(s.defaultFormat, QStringLiteral("A格式"));
-        QCOMPARE(s.row.value(QStringLiteral("中文简称")).toString(), QStringLiteral("A"));
+        QCOMPARE(CompanySettings::record(t.db()).value(QStringLiteral("中文简称")).toString(), QStringLiteral("A"));
         setCounter(t.db(), 3, {});
         QCOMPARE(NoteNumbering(t.db()).showNext(QDate::currentDate()), QStringLiteral("XY0003"));
         CompanySettings::write(t.db(), QStringLiteral("默认格式"), QStringLiteral("新格式"));
