@@ -463,9 +463,10 @@ void MainWindow::buildEntryPage()
     connect(this, &MainWindow::customerSelected, m_entry, &EntryPage::setCustomer);
     connect(this, &MainWindow::activated, m_entry, &EntryPage::resetDatePicker);
     connect(m_entry, &EntryPage::noteSaved, this, [this] { m_pages->setCurrentIndex(NotePage); });
-    m_entry->setProductPicker([this] {
-        m_navigator.open(WindowId::Products, Navigator::Mode::Modal, [this](QWidget* w) {
+    m_entry->setProductPicker([this](const QString& typed) {
+        m_navigator.open(WindowId::Products, Navigator::Mode::Modal, [this, typed](QWidget* w) {
             auto* products = static_cast<ProductWindow*>(w);
+            products->setStartSearch(typed);
             products->setPickMode(ProductPickMode::Delivery);
             products->setDeliveryCustomer(m_entry->customerPsid(), m_entry->customerName());
             products->setUnitColumnVisible(false);

@@ -41,8 +41,12 @@ QString groupText(int g, bool& startsWithZero)
 
 QString chineseCapitals(double amount)
 {
-    if (!(amount >= 0) || !std::isfinite(amount))
+    if (!std::isfinite(amount))
         return {};
+    if (amount < 0) {
+        const QString size = chineseCapitals(-amount);
+        return size == QStringLiteral("零圆整") ? size : QStringLiteral("负") + size;
+    }
     const double whole = std::trunc(amount);
     long long integer = static_cast<long long>(whole);
     int cents = static_cast<int>(std::trunc((amount - whole) * 100 + 0.5));

@@ -21,6 +21,9 @@ struct CompanySettings {
     bool hidePurchasePrices = false; // 不显示单价
     bool standardLook = false;       // 标准主题
     bool showCustomerDetails = true; // 是否显示客户
+    // 小数位数: decimals of unit prices, on the printed note and on screen alike;
+    // a value outside 1…8 leaves the usual two.
+    int priceDecimals = 2;
 
     static CompanySettings load(const Database& db);
     // Every field of the row in force (logo included), for the layouts' company objects.

@@ -51,13 +51,18 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     auto* saveLater = new QPushButton(QStringLiteral("以后打印&K"), this);
     saveLater->setObjectName(QStringLiteral("BitBtn19"));
     saveLater->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("金额(大写)："), this));
-    bottom->addWidget(m_capitals, 1);
+    // The capitals have a row of their own: a total in the millions reads
+    // "人民币玖佰玖拾玖万…圆玖角玖分", which the buttons beside it would cut.
+    m_capitals->setMinimumWidth(
+        QFontMetrics(big).horizontalAdvance(QStringLiteral("人民币负玖仟玖佰玖拾玖万玖仟玖佰玖拾玖圆玖角玖分")) + 16);
+    auto* capitalsRow = new QHBoxLayout;
+    capitalsRow->addWidget(new QLabel(QStringLiteral("金额(大写)："), this));
+    capitalsRow->addWidget(m_capitals, 1);
     auto* clearNote = new QLabel(QStringLiteral("(送货产品清单可设置自动清除)"), this);
     clearNote->setStyleSheet(QStringLiteral("color: #6b7f99;"));
-    bottom->addWidget(clearNote);
-    bottom->addSpacing(16);
+    capitalsRow->addWidget(clearNote);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
     bottom->addWidget(saveLater);
     auto* print = new QPushButton(QStringLiteral("送货单直接打印&Y"), this);
     print->setObjectName(QStringLiteral("BitBtn10"));
@@ -82,6 +87,7 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     layout->addWidget(m_header);
     layout->addWidget(buildQuickStrip());
     layout->addWidget(m_grid, 1);
+    layout->addLayout(capitalsRow);
     layout->addLayout(bottom);
 
     connect(saveLater, &QPushButton::clicked, this, &EntryPage::saveForLater);
@@ -165,15 +171,19 @@ void EntryPage::buildGrid()
     m_grid->setModel(m_lines);
     m_grid->setHint(QStringLiteral("可保留送货清单，下次输入数量即可，有数量才会打印送货单。"));
     using Footer = GridColumn::FooterKind;
+    using Number = GridColumn::Number;
     m_grid->setColumns({
         {.field = QStringLiteral("商品编号"), .title = QStringLiteral("产品编号/条码"), .width = 120},
         {.field = QStringLiteral("名称"), .title = QStringLiteral("品 名"), .width = 180},
         {.field = QStringLiteral("规格型号"), .footer = Footer::Text, .footerText = QStringLiteral("合计：")},
-        {.field = QStringLiteral("数量"), .title = QStringLiteral("送货数量"), .footer = Footer::Sum},
-        {.field = QStringLiteral("售价"), .title = QStringLiteral("单价")},
-        {.field = QStringLiteral("折扣"), .title = QStringLiteral("折扣(%)")},
-        {.field = QStringLiteral("税率"), .title = QStringLiteral("税率(%)")},
-        {.field = QStringLiteral("金额"), .footer = Footer::Sum, .footerGroupDigits = true},
+        {.field = QStringLiteral("数量"),
+         .title = QStringLiteral("送货数量"),
+         .number = Number::AsTyped,
+         .footer = Footer::Sum},
+        {.field = QStringLiteral("售价"), .title = QStringLiteral("单价"), .number = Number::Price},
+        {.field = QStringLiteral("折扣"), .title = QStringLiteral("折扣(%)"), .number = Number::AsTyped},
+        {.field = QStringLiteral("税率"), .title = QStringLiteral("税率(%)"), .number = Number::AsTyped},
+        {.field = QStringLiteral("金额"), .number = Number::Amount, .footer = Footer::Sum, .footerGroupDigits = true},
         {.field = QStringLiteral("备注"), .width = 140},
         {.field = QStringLiteral("条码"), .visible = false},
         {.field = QStringLiteral("单位数量"), .visible = false},
@@ -224,6 +234,8 @@ QString EntryPage::customerName() const
 void EntryPage::setCustomer(qint64 psid, const QString& name)
 {
     m_psid = psid;
+    // Unit prices show with the decimals the printed note uses; read afresh, as settings may change.
+    m_grid->setPriceDecimals(CompanySettings::load(m_db).priceDecimals);
     showCustomer();
     m_lines->load(psid ? customerName() : QString(), psid);
     // A pick list left open beside the page adds to the customer shown here.
@@ -307,7 +319,7 @@ void EntryPage::quickEnter()
     const QuickEntry::Result r = QuickEntry(m_db).enter(text, m_psid, customerName());
     if (r.outcome == QuickEntry::Outcome::SeveralMatch) {
         if (m_productPicker)
-            m_productPicker();
+            m_productPicker(text);
         return;
     }
     m_quick->clear();

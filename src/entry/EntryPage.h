@@ -56,7 +56,8 @@ public:
 
     // The product window in "xz" mode; the caller opens it and hands a picked
     // product's values to receivePickedLine().
-    void setProductPicker(std::function<void()> picker) { m_productPicker = std::move(picker); }
+    // Opens the product window for a typed text that several products match, filtered by it.
+    void setProductPicker(std::function<void(const QString& typed)> picker) { m_productPicker = std::move(picker); }
     void receivePickedLine(const QVariantMap& values);
 
     // "&M商品": the product window for browsing and editing (mode "xg"); the
@@ -126,7 +127,7 @@ private:
     QPushButton* m_pickOrdersButton = nullptr;
     QPushButton* m_productsButton = nullptr;
     ProductPickWindow* m_productPick = nullptr;
-    std::function<void()> m_productPicker;
+    std::function<void(const QString&)> m_productPicker;
     std::function<void()> m_productBrowser;
     std::function<void(const QPoint&)> m_finder;
     std::function<void(const report::Report&)> m_previewer;

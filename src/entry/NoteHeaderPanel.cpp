@@ -1,5 +1,7 @@
 #include "entry/NoteHeaderPanel.h"
 
+#include "core/NumberText.h"
+
 #include "core/NoteNumber.h"
 #include "domain/NoteNumbering.h"
 #include "masterdata/BasicLists.h"
@@ -39,7 +41,7 @@ QLabel* label(const QString& text, const char* name, QWidget* parent)
 
 QString numberText(double v)
 {
-    return QString::number(v, 'g', 15);
+    return plainNumber(v, 15);
 }
 } // namespace
 

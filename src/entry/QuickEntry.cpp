@@ -65,8 +65,10 @@ void QuickEntry::addOne(const QString& code, const QString& customerName)
                      "UPDATE cust_sp SET 数量 = COALESCE(数量, 0) + 1, "
                      "金额 = ((COALESCE(数量, 0) + 1) * COALESCE(售价, 0) + COALESCE(散数, 0) * COALESCE(散数单价, 0)) "
                      "* COALESCE(折扣, 100) / 100 * (1 + COALESCE(税率, 0) / 100), "
-                     "税额 = ((COALESCE(数量, 0) + 1) * COALESCE(售价, 0) + COALESCE(散数, 0) * COALESCE(散数单价, 0)) "
-                     "* COALESCE(折扣, 100) / 100 * COALESCE(税率, 0) / 100 "
+                     // Without a tax rate the tax stays as it was (empty stays empty), as typed lines do.
+                     "税额 = CASE WHEN 税率 IS NULL THEN 税额 ELSE "
+                     "((COALESCE(数量, 0) + 1) * COALESCE(售价, 0) + COALESCE(散数, 0) * COALESCE(散数单价, 0)) "
+                     "* COALESCE(折扣, 100) / 100 * 税率 / 100 END "
                      "WHERE trim(商品编号) = :c AND trim(客户名称) = :k"),
                  {{QStringLiteral("c"), code}, {QStringLiteral("k"), customerName}});
 }

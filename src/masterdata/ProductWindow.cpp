@@ -315,15 +315,20 @@ void ProductWindow::setPurchasePricesHidden(bool hidden)
 
 void ProductWindow::showEvent(QShowEvent* event)
 {
-    // Every showing starts from the whole list by code, as a fresh window would.
+    // Every showing starts from the whole list by code, as a fresh window would,
+    // or from what the caller asked to find.
     if (writePendingBeforeReload()) {
         m_grid->setReadOnly(true);
         m_filling = true;
-        m_search->clear();
+        m_search->setText(m_startSearch.trimmed());
         m_filling = false;
         refillCategories();
-        m_list.loadAll();
+        if (m_search->text().isEmpty())
+            m_list.loadAll();
+        else
+            m_list.search(m_search->text());
     }
+    m_startSearch.clear();
     QWidget::showEvent(event);
 }
 

@@ -44,6 +44,9 @@ public:
 
     // Opener settings: the plain list shows 单位 and hides the tick column and "选择客户产品&P".
     void setUnitColumnVisible(bool visible);
+    // The next showing lists the products this text finds, with the text in the
+    // search box, instead of the whole list (the quick entry's several matches).
+    void setStartSearch(const QString& text) { m_startSearch = text; }
     void setTickColumnVisible(bool visible);
     void setChooseProductsButtonVisible(bool visible);
     // Columns a user may not see.
@@ -120,6 +123,7 @@ private:
 
     QLabel* m_modeLabel;
     QLineEdit* m_search;
+    QString m_startSearch;
     QComboBox* m_category;
     QComboBox* m_subcategory;
     QComboBox* m_name;

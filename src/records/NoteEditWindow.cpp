@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
+#include "domain/CompanySettings.h"
 #include "entry/ProductPickWindow.h"
 #include "masterdata/BasicLists.h"
 #include "records/NoteEditor.h"
@@ -250,6 +251,7 @@ void NoteEditWindow::configureGrid()
 {
     // Only the listed columns are shown; the note's other line fields stay hidden.
     using Footer = GridColumn::FooterKind;
+    using Number = GridColumn::Number;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     m_grid->setColumns(
         {
@@ -262,15 +264,26 @@ void NoteEditWindow::configureGrid()
              .footerText = u("合计：")},
             {.field = u("产地"), .title = u("产地"), .width = 70},
             {.field = u("单位"), .title = u("单位"), .width = 50},
-            {.field = u("数量"), .title = u("数量"), .width = 70, .alignment = right, .footer = Footer::Sum},
-            {.field = u("售价"), .title = u("售价"), .width = 80, .alignment = right},
-            {.field = u("折扣"), .title = u("折扣"), .width = 60, .alignment = right},
-            {.field = u("金额"), .title = u("金额"), .width = 90, .alignment = right, .footer = Footer::Sum},
+            {.field = u("数量"),
+             .title = u("数量"),
+             .width = 70,
+             .alignment = right,
+             .number = Number::AsTyped,
+             .footer = Footer::Sum},
+            {.field = u("售价"), .title = u("售价"), .width = 80, .alignment = right, .number = Number::Price},
+            {.field = u("折扣"), .title = u("折扣"), .width = 60, .alignment = right, .number = Number::AsTyped},
+            {.field = u("金额"),
+             .title = u("金额"),
+             .width = 90,
+             .alignment = right,
+             .number = Number::Amount,
+             .footer = Footer::Sum},
             {.field = u("类别"), .title = u("类别"), .visible = false},
             {.field = u("备注"), .title = u("备注"), .width = 150},
         },
         DataGrid::UnlistedColumns::Hidden);
     m_grid->setHint(u("双击打开商品资料，可以选择输入送货商品。"));
+    m_grid->setPriceDecimals(CompanySettings::load(m_db).priceDecimals);
     m_grid->setAlternateRowColor(QColor(192, 220, 192));
     m_grid->setSortMode(DataGrid::SortMode::None);
     m_grid->setReadOnly(true);

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
+#include "domain/CompanySettings.h"
 #include "masterdata/BasicLists.h"
 #include "records/NoteCopier.h"
 #include "records/NoteEditWindow.h"
@@ -276,6 +277,7 @@ void RecordsPage::configureRecordGrid()
 void RecordsPage::configureLineGrid()
 {
     using Footer = GridColumn::FooterKind;
+    using Number = GridColumn::Number;
     m_lineGrid->setColumns({
         {.field = u("采购单号"), .title = u("采购单号")},
         {.field = u("商品编号"), .title = u("产品编号/条码"), .width = 120},
@@ -284,20 +286,21 @@ void RecordsPage::configureLineGrid()
         {.field = u("类别"), .title = u("类别")},
         {.field = u("规格型号"), .title = u("规格型号")},
         {.field = u("单位"), .title = u("单位"), .footer = Footer::Text, .footerText = u("合计：")},
-        {.field = u("数量"), .title = u("数量"), .footer = Footer::Sum},
-        {.field = u("售价"), .title = u("单价")},
-        {.field = u("散数"), .title = u("散数")},
-        {.field = u("散数单价"), .title = u("散数单价")},
-        {.field = u("折扣"), .title = u("折扣")},
-        {.field = u("税率"), .title = u("税率")},
-        {.field = u("含税单价"), .title = u("含税单价")},
-        {.field = u("税额"), .title = u("税额")},
-        {.field = u("金额"), .title = u("金额"), .footer = Footer::Sum},
+        {.field = u("数量"), .title = u("数量"), .number = Number::AsTyped, .footer = Footer::Sum},
+        {.field = u("售价"), .title = u("单价"), .number = Number::Price},
+        {.field = u("散数"), .title = u("散数"), .number = Number::AsTyped},
+        {.field = u("散数单价"), .title = u("散数单价"), .number = Number::Price},
+        {.field = u("折扣"), .title = u("折扣"), .number = Number::AsTyped},
+        {.field = u("税率"), .title = u("税率"), .number = Number::AsTyped},
+        {.field = u("含税单价"), .title = u("含税单价"), .number = Number::Price},
+        {.field = u("税额"), .title = u("税额"), .number = Number::Amount},
+        {.field = u("金额"), .title = u("金额"), .number = Number::Amount, .footer = Footer::Sum},
         {.field = u("备注"), .title = u("备注")},
         {.field = u("单位数量"), .visible = false},
         {.field = u("散数单位"), .visible = false},
     });
     m_lineGrid->setReadOnly(true);
+    m_lineGrid->setPriceDecimals(CompanySettings::load(m_db).priceDecimals);
     m_lineGrid->setSortMode(DataGrid::SortMode::None);
     m_lineGrid->setAlternateRowColor(QColor(192, 220, 192));
     m_lineGrid->setFooterVisible(true);

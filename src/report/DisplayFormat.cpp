@@ -1,12 +1,12 @@
 #include "report/DisplayFormat.h"
 
+#include "core/NumberText.h"
 #include "report/Expression.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <charconv>
 #include <cmath>
 
 namespace ostrel::report {
@@ -32,19 +32,6 @@ std::optional<NumberFormat> parseNumberFormat(const QString& format)
     return nf;
 }
 
-QString groupThousands(const QString& digits)
-{
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
-}
-
 // Delphi-style patterns write the month as "mm"; with no hours in the pattern "m" can only
 // mean month, so map it to Qt's "M".
 QString qtDatePattern(const QString& pattern)
@@ -62,56 +49,7 @@ QString qtDatePattern(const QString& pattern)
 
 QString formatDecimal(double v, int decimals, bool thousandsSeparators)
 {
-    if (!std::isfinite(v))
-        return QString();
-    decimals = std::clamp(decimals, 0, 8);
-    // Calculated values carry binary noise: 3 * 2.675 is 8.024999999999999. Fifteen
-    // significant digits is all a double holds reliably, so cut there first (as spreadsheets
-    // do); 8.025 is what the user wrote on paper.
-    v = QByteArray::number(v, 'g', 15).toDouble();
-    // Shortest fixed text that reads back as the same double: 2.675 stays "2.675", so the
-    // rounding below works on the decimal value the user sees, not on 2.67499999...
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    std::string s(buf, res.ptr);
-    bool negative = false;
-    if (!s.empty() && s.front() == '-') {
-        negative = true;
-        s.erase(0, 1);
-    }
-    std::string intPart = s, frac;
-    if (const auto dot = s.find('.'); dot != std::string::npos) {
-        intPart = s.substr(0, dot);
-        frac = s.substr(dot + 1);
-    }
-    bool roundUp = int(frac.size()) > decimals && frac[decimals] >= '5';
-    frac.resize(decimals, '0');
-    if (roundUp) {
-        std::string all = intPart + frac;
-        int i = int(all.size()) - 1;
-        for (; i >= 0; --i) {
-            if (all[i] == '9') {
-                all[i] = '0';
-            } else {
-                ++all[i];
-                break;
-            }
-        }
-        if (i < 0)
-            all.insert(all.begin(), '1');
-        intPart = all.substr(0, all.size() - decimals);
-        frac = all.substr(all.size() - decimals);
-    }
-    const bool isZero =
-        intPart.find_first_not_of('0') == std::string::npos && frac.find_first_not_of('0') == std::string::npos;
-    QString out = QString::fromLatin1(intPart.c_str());
-    if (thousandsSeparators)
-        out = groupThousands(out);
-    if (decimals > 0)
-        out += QLatin1Char('.') + QString::fromLatin1(frac.c_str());
-    if (negative && !isZero)
-        out.prepend(QLatin1Char('-'));
-    return out;
+    return fixedDecimal(v, decimals, thousandsSeparators);
 }
 
 bool isValidDisplayFormat(const QString& format)

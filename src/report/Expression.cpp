@@ -1,5 +1,6 @@
 #include "report/Expression.h"
 
+#include "core/NumberText.h"
 #include "report/DisplayFormat.h"
 #include "report/Layout.h"
 
@@ -717,20 +718,8 @@ QString valueToText(const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return QString();
-        if (d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        QString s = QString::number(d, 'g', 15);
-        if (s.contains(u'e') && std::fabs(d) >= 1e-6 && std::fabs(d) < 1e15) {
-            s = QString::number(d, 'f', 15);
-            while (s.endsWith(u'0'))
-                s.chop(1);
-            if (s.endsWith(u'.'))
-                s.chop(1);
-        }
-        return s;
+        // Plain decimals, never "1e-07": printed figures are read by people.
+        return plainNumber(v.toDouble(), 15);
     }
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");

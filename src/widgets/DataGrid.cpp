@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -43,7 +44,29 @@ struct DataGrid::Private {
     void updateAppending();
     void step(bool backward);
     void syncScrollBar();
+    void fitFooters();
 };
+
+// A footer's sum is never cut: a column too narrow for it grows to fit.
+void DataGrid::Private::fitFooters()
+{
+    if (footer->isHidden() || !model)
+        return;
+    QHeaderView* header = view->horizontalHeader();
+    const QFontMetrics fm = footer->fontMetrics();
+    const bool wasApplying = applying;
+    applying = true; // not a width the user chose
+    for (int c = 0; c < columns.fields().size() && c < header->count(); ++c) {
+        const GridColumn* s = columns.at(c);
+        if (!s || s->footer == GridColumn::FooterKind::None || s->footer == GridColumn::FooterKind::Text
+            || header->isSectionHidden(c))
+            continue;
+        const int needed = fm.horizontalAdvance(footerValues->text(c)) + 12;
+        if (header->sectionSize(c) < needed)
+            header->resizeSection(c, needed);
+    }
+    applying = wasApplying;
+}
 
 void DataGrid::Private::applySetups()
 {
@@ -157,6 +180,7 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent), d(std::make_unique<Private
     d->footerValues = new GridFooterValues(d->columns, this);
     d->footer = new GridFooterBar(d->view, *d->footerValues, this);
     connect(d->footerValues, &GridFooterValues::changed, d->footer, qOverload<>(&QWidget::update));
+    connect(d->footerValues, &GridFooterValues::changed, this, [this] { d->fitFooters(); });
     d->hbar = new QScrollBar(Qt::Horizontal, this);
     d->hbar->setObjectName(QStringLiteral("horizontalScrollBar"));
     d->hbar->hide();
@@ -169,6 +193,14 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent), d(std::make_unique<Private
 
     connect(d->view, &GridTableView::stepRequested, this, [this](bool backward) { d->step(backward); });
     connect(d->delegate, &GridCellDelegate::stepRequested, this, [this](bool backward) { d->step(backward); });
+    connect(d->delegate, &GridCellDelegate::editRefused, this, [this](const QModelIndex& index, const QString& reason) {
+        // Said at the cell, in red, so the user sees why the old value came back.
+        const QRect cell = d->view->visualRect(index);
+        const QPoint at = d->view->viewport()->mapToGlobal(cell.bottomLeft());
+        QToolTip::showText(at, QStringLiteral("<span style='color:#b3261e'>%1</span>").arg(reason.toHtmlEscaped()),
+                           d->view->viewport(), cell, 4000);
+        emit cellEditRefused(d->proxy->mapToSource(index), reason);
+    });
     connect(d->view, &GridTableView::ellipsisRequested, this,
             [this](const QModelIndex& index) { emit ellipsisClicked(d->proxy->mapToSource(index)); });
     connect(d->delegate, &GridCellDelegate::ellipsisClicked, this,
@@ -390,6 +422,21 @@ void DataGrid::setFooterText(const QString& field, const QString& text)
     s.footer = FooterKind::Text;
     s.footerText = text;
     d->footer->update();
+}
+
+void DataGrid::setPriceDecimals(int decimals)
+{
+    d->columns.setPriceDecimals(decimals);
+    d->view->viewport()->update();
+    d->footerValues->invalidate();
+}
+
+QString DataGrid::cellText(int row, const QString& field) const
+{
+    const int column = d->columns.columnOf(field);
+    if (!d->model || column < 0)
+        return {};
+    return d->delegate->cellText(d->model->index(row, column));
 }
 
 void DataGrid::setFooterSum(const QString& field, int decimals, bool groupDigits)

@@ -102,6 +102,10 @@ public:
     void setFooterText(const QString& field, const QString& text);
     // Sum of the column over the rows the model has loaded so far.
     void setFooterSum(const QString& field, int decimals = 2, bool groupDigits = false);
+    // Decimals of the Price columns (the company's unit-price decimals).
+    void setPriceDecimals(int decimals);
+    // The text the cell of `field` in model row `row` shows.
+    QString cellText(int row, const QString& field) const;
     // A value the caller keeps up to date, e.g. from one aggregate query over the whole list.
     // Numbers are shown with the column's footer decimals / formatter, anything else as text.
     void setFooterValue(const QString& field, const QVariant& value, int decimals = 2);
@@ -169,6 +173,9 @@ signals:
     void tickToggled(const QModelIndex& index, bool ticked);
     void cellDoubleClicked(const QModelIndex& index);
     void currentCellChanged(int row, int column);
+    // Text typed into a cell was not stored (letters in a number cell); the cell
+    // keeps its value and a red tip at the cell says why.
+    void cellEditRefused(const QModelIndex& index, const QString& reason);
 
 public:
     struct Private;

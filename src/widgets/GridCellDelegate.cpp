@@ -1,5 +1,7 @@
 #include "widgets/GridCellDelegate.h"
 
+#include "core/NumberText.h"
+
 #include "widgets/GridColumnSet.h"
 #include "widgets/GridEllipsisEditor.h"
 #include "widgets/GridNavigator.h"
@@ -13,6 +15,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace ostrel {
 
@@ -56,7 +60,8 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         break;
     }
     const QVariant value = index.data(Qt::EditRole);
-    if (value.isNull() || value.typeId() == QMetaType::QString || GridValue::isNumeric(value)) {
+    if (value.isNull() || value.typeId() == QMetaType::QString || GridValue::isNumeric(value)
+        || m_columns.declaresNumbers(index.column())) {
         // A plain line edit for text and numbers alike: spin boxes would clip
         // decimals and ranges, and an empty box must be able to mean "no value".
         auto* edit = new QLineEdit(parent);
@@ -77,8 +82,8 @@ void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     if (auto* ellipsis = qobject_cast<GridEllipsisEditor*>(editor))
         edit = ellipsis->edit();
     if (edit) {
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-            edit->setText(QString::number(value.toDouble(), 'g', 15));
+        if (!value.isNull() && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float))
+            edit->setText(plainNumber(value.toDouble(), 15));
         else
             edit->setText(value.toString());
         edit->selectAll();
@@ -89,30 +94,29 @@ void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 
 void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        writeText(combo->currentText(), model, index);
-        return;
-    }
-    if (auto* ellipsis = qobject_cast<GridEllipsisEditor*>(editor)) {
-        writeText(ellipsis->edit()->text(), model, index);
-        return;
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        writeText(edit->text(), model, index);
-        return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        text = combo->currentText();
+    else if (auto* ellipsis = qobject_cast<GridEllipsisEditor*>(editor))
+        text = ellipsis->edit()->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        text = edit->text();
+    else
+        return QStyledItemDelegate::setModelData(editor, model, index);
+    const QString reason = writeText(text, model, index);
+    if (!reason.isEmpty())
+        emit const_cast<GridCellDelegate*>(this)->editRefused(index, reason);
 }
 
-void GridCellDelegate::writeText(const QString& text, QAbstractItemModel* model, const QModelIndex& index)
+QString GridCellDelegate::writeText(const QString& text, QAbstractItemModel* model, const QModelIndex& index) const
 {
     const QVariant old = index.data(Qt::EditRole);
     const QString trimmed = text.trimmed();
-    if (GridValue::isNumeric(old)) {
+    if (GridValue::isNumeric(old) || m_columns.declaresNumbers(index.column())) {
         if (trimmed.isEmpty()) {
             if (!old.isNull())
-                model->setData(index, QVariant(old.metaType()), Qt::EditRole);
-            return;
+                model->setData(index, GridValue::isNumeric(old) ? QVariant(old.metaType()) : QVariant(), Qt::EditRole);
+            return {};
         }
         bool ok = false;
         if (GridValue::isInteger(old)) {
@@ -120,26 +124,43 @@ void GridCellDelegate::writeText(const QString& text, QAbstractItemModel* model,
             if (ok) {
                 if (old.isNull() || old.toLongLong() != n)
                     model->setData(index, n, Qt::EditRole);
-                return;
+                return {};
             }
         }
         const double x = QLocale::c().toDouble(trimmed, &ok);
-        if (ok) {
-            if (old.isNull() || old.toDouble() != x)
-                model->setData(index, x, Qt::EditRole);
-        }
-        // Unreadable numbers are not written; the cell keeps its value.
-        return;
+        if (!ok || !std::isfinite(x))
+            return QStringLiteral("“%1”不是数字，已保留原来的值。").arg(trimmed);
+        if (old.isNull() || old.toDouble() != x)
+            model->setData(index, x, Qt::EditRole);
+        return {};
     }
     if (text.isEmpty() && old.isNull())
-        return;
+        return {};
     if (old.toString() != text)
         model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+    return {};
+}
+
+QString GridCellDelegate::cellText(const QModelIndex& index) const
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (value.isNull() || !value.isValid())
+        return {};
+    const bool fractional = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+    if (fractional || (GridValue::isNumeric(value) && m_columns.declaresNumbers(index.column())))
+        return m_columns.numberText(index.column(), value.toDouble());
+    return displayText(value, QLocale());
 }
 
 void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (option->features & QStyleOptionViewItem::HasDisplay) {
+        const QVariant value = index.data(Qt::DisplayRole);
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float
+            || (GridValue::isNumeric(value) && m_columns.declaresNumbers(index.column())))
+            option->text = m_columns.numberText(index.column(), value.toDouble());
+    }
     QColor c = m_cellColor ? m_cellColor(index.row(), index.column()) : QColor();
     if (!c.isValid() && m_rowColor)
         c = m_rowColor(index.row());

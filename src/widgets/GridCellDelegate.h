@@ -25,8 +25,12 @@ public:
     void setCellColorFunction(CellColorFunction function) { m_cellColor = std::move(function); }
 
     // Text typed into a cell: numbers stay numbers, an emptied cell becomes null,
-    // an unreadable number is not written, an unchanged value is not written again.
-    static void writeText(const QString& text, QAbstractItemModel* model, const QModelIndex& index);
+    // an unchanged value is not written again. Text that is no number, typed into
+    // a number cell, is not written: the answer says why (empty when written).
+    QString writeText(const QString& text, QAbstractItemModel* model, const QModelIndex& index) const;
+
+    // What a cell shows: numbers by their column's rule, never in exponent form.
+    QString cellText(const QModelIndex& index) const;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -39,6 +43,8 @@ signals:
     void ellipsisClicked(const QModelIndex& index);
     // Enter, Tab or Shift+Tab ended an edit: the editor is closed and its text stored.
     void stepRequested(bool backward);
+    // What was typed into the cell at `index` was not stored, for `reason`; the cell keeps its value.
+    void editRefused(const QModelIndex& index, const QString& reason);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -24,6 +24,11 @@ struct GridColumn {
     // Text: a fixed text. Sum: the sum of the rows the model has loaded.
     // Value: a value the window keeps up to date (e.g. one aggregate over the whole list).
     enum class FooterKind { None, Text, Sum, Value };
+    // How the column's numbers are written, in its cells and its footer alike:
+    // as typed (quantities, rates: the shortest plain decimal), prices with the
+    // grid's price decimals, amounts with two. Never in exponent form. Auto: not
+    // declared a number column; numbers that turn up are shown as typed.
+    enum class Number { Auto, AsTyped, Price, Amount };
     using NumberFormatter = std::function<QString(double)>;
 
     QString field = {};
@@ -34,12 +39,13 @@ struct GridColumn {
     bool readOnly = false;
     bool sortable = true;
     Kind kind = Kind::Plain;
+    Number number = Number::Auto;
     QStringList pickList = {}; // the choices of a PickList column
 
     FooterKind footer = FooterKind::None;
     QString footerText = {};
     QVariant footerValue = {};
-    int footerDecimals = 2;
+    int footerDecimals = -1; // fixed decimals for the footer; -1: as the column's cells
     bool footerGroupDigits = false;
     NumberFormatter footerFormatter = {}; // wins over decimals and grouping
     std::optional<Qt::Alignment> footerAlignment = std::nullopt;

@@ -1,8 +1,12 @@
 #include "widgets/GridColumnSet.h"
 
+#include "core/NumberText.h"
+
 #include <QAbstractItemModel>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace ostrel {
 
@@ -82,6 +86,32 @@ GridColumn::Kind GridColumnSet::kindAt(int column) const
 {
     const GridColumn* c = at(column);
     return c ? c->kind : GridColumn::Kind::Plain;
+}
+
+void GridColumnSet::setPriceDecimals(int decimals)
+{
+    m_priceDecimals = std::clamp(decimals, 0, 8);
+}
+
+QString GridColumnSet::numberText(int column, double value) const
+{
+    const GridColumn* c = at(column);
+    switch (c ? c->number : GridColumn::Number::Auto) {
+    case GridColumn::Number::Price:
+        return fixedDecimal(value, m_priceDecimals);
+    case GridColumn::Number::Amount:
+        return fixedDecimal(value, 2);
+    case GridColumn::Number::Auto:
+    case GridColumn::Number::AsTyped:
+        break;
+    }
+    return plainNumber(value);
+}
+
+bool GridColumnSet::declaresNumbers(int column) const
+{
+    const GridColumn* c = at(column);
+    return c && c->number != GridColumn::Number::Auto;
 }
 
 } // namespace ostrel

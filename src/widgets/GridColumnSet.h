@@ -37,10 +37,20 @@ public:
     const GridColumn* at(int column) const; // null: nothing declared for that column
     GridColumn::Kind kindAt(int column) const;
 
+    // ---- numbers
+    // Decimals of Price columns (the company's unit-price decimals); 2 until set.
+    void setPriceDecimals(int decimals);
+    int priceDecimals() const { return m_priceDecimals; }
+    // A number of this column as its cells show it.
+    QString numberText(int column, double value) const;
+    // True when the column holds numbers by declaration (its cells may still be empty).
+    bool declaresNumbers(int column) const;
+
 private:
     QHash<QString, GridColumn> m_declared;
     QStringList m_fields;
     bool m_unlistedVisible = true;
+    int m_priceDecimals = 2;
 };
 
 } // namespace ostrel

@@ -72,16 +72,20 @@ void GridFooterValues::addSums(int first, int last) const
     for (auto it = m_sums.begin(); it != m_sums.end(); ++it) {
         const int column = it.key();
         long double total = it.value();
+        int filled = 0;
         for (int row = first; row <= last; ++row) {
             const QVariant v = m_model->data(m_model->index(row, column), Qt::EditRole);
             if (v.isNull())
                 continue;
             bool ok = false;
             const double x = v.toDouble(&ok);
-            if (ok)
+            if (ok) {
                 total += x;
+                ++filled;
+            }
         }
         it.value() = total;
+        m_filled[column] += filled;
     }
 }
 
@@ -90,6 +94,7 @@ void GridFooterValues::ensureSums() const
     if (!m_dirty)
         return;
     m_sums.clear();
+    m_filled.clear();
     for (int c = 0; c < m_columns.fields().size(); ++c) {
         const GridColumn* s = m_columns.at(c);
         if (s && s->footer == GridColumn::FooterKind::Sum)
@@ -115,6 +120,8 @@ QVariant GridFooterValues::value(int column) const
         return s->footerValue;
     case GridColumn::FooterKind::Sum:
         ensureSums();
+        if (m_summedRows > 0 && m_filled.value(column) == 0)
+            return {};
         return double(m_sums.value(column, 0.0L));
     }
     return {};
@@ -134,7 +141,13 @@ QString GridFooterValues::text(int column) const
         return v.toString();
     if (s->footerFormatter)
         return s->footerFormatter(v.toDouble());
-    return GridValue::formatNumber(v.toDouble(), s->footerDecimals, s->footerGroupDigits);
+    if (s->footerDecimals >= 0)
+        return GridValue::formatNumber(v.toDouble(), s->footerDecimals, s->footerGroupDigits);
+    // The same rule as the column's cells, so a footer never reads differently from its lines.
+    QString text = m_columns.numberText(column, v.toDouble());
+    if (s->footerGroupDigits)
+        text = GridValue::groupDigits(text);
+    return text;
 }
 
 Qt::Alignment GridFooterValues::alignment(int column) const

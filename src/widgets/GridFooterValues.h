@@ -28,7 +28,9 @@ public:
     // The declarations or the column map changed: sum again when next read.
     void invalidate();
 
-    // Sum: the sum as a double (0 with no rows); Value: as set; Text: the text; else null.
+    // Sum: the sum as a double (0 with no rows; null when rows are loaded but every
+    // one is empty there, so an empty column keeps an empty footer); Value: as set;
+    // Text: the text; else null.
     QVariant value(int column) const;
     QString text(int column) const; // as displayed
     Qt::Alignment alignment(int column) const;
@@ -46,6 +48,7 @@ private:
     QPointer<QAbstractItemModel> m_model;
     QList<QMetaObject::Connection> m_connections;
     mutable QHash<int, long double> m_sums; // by column
+    mutable QHash<int, int> m_filled;       // by column: how many summed values were not empty
     mutable int m_summedRows = 0;
     mutable bool m_dirty = true;
 };

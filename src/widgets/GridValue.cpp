@@ -1,5 +1,7 @@
 #include "widgets/GridValue.h"
 
+#include "core/NumberText.h"
+
 namespace ostrel::GridValue {
 
 bool isNumeric(const QVariant& value)
@@ -28,20 +30,12 @@ bool isInteger(const QVariant& value)
 
 QString formatNumber(double value, int decimals, bool groupDigits)
 {
-    QString text = QString::number(value, 'f', decimals);
-    // A sum that rounds to zero is zero, not "-0.00".
-    if (text.startsWith(u'-') && text.mid(1).count(u'0') + text.count(u'.') == text.size() - 1)
-        text.remove(0, 1);
-    if (groupDigits) {
-        const bool negative = text.startsWith(u'-');
-        const qsizetype start = negative ? 1 : 0;
-        qsizetype end = text.indexOf(u'.');
-        if (end < 0)
-            end = text.size();
-        for (qsizetype i = end - 3; i > start; i -= 3)
-            text.insert(i, u',');
-    }
-    return text;
+    return fixedDecimal(value, decimals, groupDigits);
+}
+
+QString groupDigits(const QString& number)
+{
+    return withThousands(number);
 }
 
 bool isTicked(const QVariant& value)

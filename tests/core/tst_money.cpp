@@ -2,8 +2,11 @@
 #include "core/LineMath.h"
 #include "core/Money.h"
 #include "core/NoteNumber.h"
+#include "core/NumberText.h"
 
 #include <QtTest>
+
+#include <cmath>
 
 using namespace ostrel;
 
@@ -51,7 +54,11 @@ private slots:
         QTest::newRow("100000000") << 100000000.0 << "壹亿圆整";
         QTest::newRow("zeros inside a group") << 1001.0 << "壹仟零壹圆整";
         QTest::newRow("cents round half up") << 2.995 << "叁圆整";
-        QTest::newRow("negative") << -1.0 << "";
+        QTest::newRow("-50") << -50.0 << "负伍拾圆整";
+        QTest::newRow("-0.05") << -0.05 << "负伍分";
+        QTest::newRow("-12345.67") << -12345.67 << "负壹万贰仟叁佰肆拾伍圆陆角柒分";
+        QTest::newRow("negative rounding to nothing") << -0.004 << "零圆整";
+        QTest::newRow("not a number") << std::nan("") << "";
     }
     void capitals()
     {
@@ -60,9 +67,33 @@ private slots:
         QCOMPARE(chineseCapitals(amount), text);
     }
 
+    void plainNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("large") << 12345678.9 << "12345678.9";
+        QTest::newRow("tiny") << 0.000001 << "0.000001";
+        QTest::newRow("whole") << 5.0 << "5";
+        QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
+        QTest::newRow("past fifteen digits") << 1e17 << "100000000000000000";
+        QTest::newRow("negative") << -2.5 << "-2.5";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("below the decimals shown") << 1e-12 << "0";
+    }
+    void plainNumbers()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(plainNumber(value), text);
+        QVERIFY(!plainNumber(value, 15).contains(u'e'));
+    }
+
     void layoutFunction()
     {
         QCOMPARE(layoutCapitals({1005.0}).toString(), QStringLiteral("壹仟零伍圆整"));
+        QCOMPARE(layoutCapitals({-50.0}).toString(), QStringLiteral("负伍拾圆整"));
+        QCOMPARE(amountInWords(-50), QStringLiteral("人民币负伍拾圆整"));
         QVERIFY(layoutCapitals({QVariant()}).isNull());
         QVERIFY(layoutCapitals({}).isNull());
     }

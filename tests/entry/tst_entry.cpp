@@ -297,6 +297,15 @@ private slots:
         l = line(db, r.lineId);
         QCOMPARE(l.value(QStringLiteral("数量")).toDouble(), 20.0);
         QCOMPARE(l.value(QStringLiteral("金额")).toDouble(), 160.0);
+        QVERIFY(l.value(QStringLiteral("税额")).isNull()); // no tax rate: no tax, not 0
+        db.execute(QStringLiteral("UPDATE cust_sp SET 税率 = 10 WHERE id = :id"), {{QStringLiteral("id"), r.lineId}});
+        quick.enter(QStringLiteral("6901234567908"), c.psid, c.name);
+        l = line(db, r.lineId);
+        QCOMPARE(l.value(QStringLiteral("税额")).toDouble(), 16.8);
+        QCOMPARE(l.value(QStringLiteral("金额")).toDouble(), 184.8);
+        db.execute(QStringLiteral("UPDATE cust_sp SET 税率 = NULL, 税额 = NULL, 数量 = 19 WHERE id = :id"),
+                   {{QStringLiteral("id"), r.lineId}});
+        quick.enter(QStringLiteral("6901234567908"), c.psid, c.name);
 
         // By name and by a two-character text (no index for those: the plain search).
         QCOMPARE(quick.matches(QStringLiteral("螺母"), c.name).size(), 1);

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 using namespace ostrel;
@@ -68,6 +70,61 @@ private slots:
         QVERIFY(quick->text().isEmpty());
         QCOMPARE(p.find<QLineEdit>("jedx")->text(), QStringLiteral("人民币壹佰圆整"));
         QCOMPARE(p.page.grid()->footerValue(QStringLiteral("数量")).toDouble(), 20.0);
+    }
+
+    void aNegativeTotalReadsInCapitals()
+    {
+        // Goods taken back: the total is negative and still reads in words, on
+        // screen and on the saved note.
+        Page p;
+        auto* quick = p.find<QLineEdit>("sp");
+        quick->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        // One screw delivered (5.00), eleven taken back (-55.00).
+        const int back = p.page.lines()->addLine();
+        QVERIFY(p.page.lines()->edit(back, QStringLiteral("数量"), QStringLiteral("-11")).isEmpty());
+        QVERIFY(p.page.lines()->edit(back, QStringLiteral("售价"), QStringLiteral("5")).isEmpty());
+        QCOMPARE(p.find<QLineEdit>("jedx")->text(), QStringLiteral("人民币负伍拾圆整"));
+        p.find<QPushButton>("BitBtn19")->click();
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 大写金额 FROM shd")).toString(),
+                 QStringLiteral("人民币负伍拾圆整"));
+    }
+
+    void severalMatchesOpenTheProductWindowWithTheText()
+    {
+        Page p;
+        p.t->insert(
+            QStringLiteral("sp"),
+            {{QStringLiteral("商品编号"), QStringLiteral("LS-2")}, {QStringLiteral("名称"), QStringLiteral("螺丝帽")}},
+            QStringLiteral("编号"));
+        QStringList asked;
+        p.page.setProductPicker([&](const QString& typed) { asked << typed; });
+        auto* quick = p.find<QLineEdit>("sp");
+        quick->setText(QStringLiteral("螺丝"));
+        p.page.quickEnter();
+        QCOMPARE(asked, QStringList{QStringLiteral("螺丝")});
+        QCOMPARE(quick->text(), QStringLiteral("螺丝")); // the text stays for another try
+        QCOMPARE(p.page.lines()->rowCount(), 0);
+    }
+
+    void lettersInANumberCellKeepTheValueAndSayWhy()
+    {
+        Page p;
+        QVERIFY(QTest::qWaitForWindowActive(&p.page));
+        auto* quick = p.find<QLineEdit>("sp");
+        quick->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        DataGrid* grid = p.page.grid();
+        QSignalSpy refusals(grid, &DataGrid::cellEditRefused);
+        grid->setCurrentCell(0, grid->columnOf(QStringLiteral("数量")));
+        auto* view = grid->findChild<QTableView*>(QStringLiteral("gridView"));
+        view->setFocus();
+        for (const QChar c : QStringLiteral("abc")) // the first key opens the editor, the rest land in it
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(p.page.lines()->value(0, QStringLiteral("数量")).toDouble(), 1.0);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY(refusals.first().at(1).toString().contains(QStringLiteral("abc")));
     }
 
     void leavingABoxWritesTheCustomerRow()

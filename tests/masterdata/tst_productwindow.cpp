@@ -85,6 +85,26 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    void opensFilteredByWhatTheQuickEntryFound()
+    {
+        TestDatabase t;
+        addProducts(t.db());
+        ScriptedPrompter prompter;
+        ProductWindow w(t.db(), t.folder());
+        auto* search = w.findChild<QLineEdit*>(s("locedit"));
+        w.setStartSearch(s("b2"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(search->text(), s("b2"));
+        QCOMPARE(w.list().model()->rowCount(), 1);
+        QCOMPARE(w.list().model()->value(0, s("商品编号")).toString(), s("B2"));
+        // Asked once: the next showing starts from the whole list again.
+        w.hide();
+        w.show();
+        QVERIFY(search->text().isEmpty());
+        QCOMPARE(w.list().model()->rowCount(), 2);
+    }
+
     void buttonsAskSaveAndKeepThePrices()
     {
         TestDatabase t;

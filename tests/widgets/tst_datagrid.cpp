@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 using ostrel::DataGrid;
+using ostrel::GridColumn;
 
 namespace {
 
@@ -423,14 +424,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<bool>("refused");
         QTest::newRow("text") << "名称"
-                              << "M8 bolt" << QVariant(QStringLiteral("M8 bolt"));
+                              << "M8 bolt" << QVariant(QStringLiteral("M8 bolt")) << false;
         QTest::newRow("number stays a number") << "数量"
-                                               << "12.5" << QVariant(12.5);
-        QTest::newRow("unreadable number keeps the value") << "数量"
-                                                           << "abc" << QVariant(1.0);
+                                               << "12.5" << QVariant(12.5) << false;
+        QTest::newRow("unreadable number keeps the value, saying why") << "数量"
+                                                                       << "abc" << QVariant(1.0) << true;
         QTest::newRow("read-only column") << "金额"
-                                          << "99" << QVariant(2.5);
+                                          << "99" << QVariant(2.5) << false;
     }
 
     void typedValuesAndReadOnlyColumn()
@@ -438,7 +440,9 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QVariant, expected);
+        QFETCH(bool, refused);
         LinesFixture f;
+        QSignalSpy refusals(f.grid, &DataGrid::cellEditRefused);
         const int column = f.col(field);
         f.grid->setCurrentCell(0, column);
         f.view()->setFocus();
@@ -447,6 +451,73 @@ private slots:
         const QVariant stored = f.model.index(0, column).data(Qt::EditRole);
         QCOMPARE(stored, expected);
         QCOMPARE(stored.typeId(), expected.typeId());
+        QCOMPARE(refusals.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY(refusals.first().at(1).toString().contains(typed));
+    }
+
+    void lettersInAnEmptyNumberCell()
+    {
+        // An empty cell has no number to tell its kind; the column's declaration does.
+        LinesFixture f;
+        const int qty = f.col(QStringLiteral("数量"));
+        f.model.setData(f.model.index(0, qty), QVariant(), Qt::EditRole);
+        GridColumn declared{.field = QStringLiteral("数量"), .number = GridColumn::Number::AsTyped};
+        f.grid->setColumns({declared});
+        QSignalSpy refusals(f.grid, &DataGrid::cellEditRefused);
+        f.grid->setCurrentCell(0, qty);
+        f.view()->setFocus();
+        f.type(QStringLiteral("x2"));
+        f.press(Qt::Key_Return);
+        QVERIFY(f.model.index(0, qty).data(Qt::EditRole).isNull());
+        QCOMPARE(refusals.size(), 1);
+        f.grid->setCurrentCell(0, qty);
+        f.type(QStringLiteral("7"));
+        f.press(Qt::Key_Return);
+        QCOMPARE(f.model.index(0, qty).data(Qt::EditRole), QVariant(7.0));
+    }
+
+    void numbersShownByColumnKind_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("footer");
+        // 数量 as typed, 售价 with the price decimals (3 here), 金额 with two; the footer
+        // sums the one line and reads like it.
+        QTest::newRow("large quantity") << "数量" << 12345678.9 << "12345678.9"
+                                        << "12345678.9";
+        QTest::newRow("tiny quantity") << "数量" << 0.000001 << "0.000001"
+                                       << "0.000001";
+        QTest::newRow("price") << "售价" << 2.5 << "2.500"
+                               << "2.500";
+        QTest::newRow("large amount") << "金额" << 12345678.9 << "12345678.90"
+                                      << "12345678.90";
+        QTest::newRow("amount rounds as written") << "金额" << 2.675 << "2.68"
+                                                  << "2.68";
+    }
+
+    void numbersShownByColumnKind()
+    {
+        QFETCH(QString, field);
+        QFETCH(double, value);
+        QFETCH(QString, cell);
+        QFETCH(QString, footer);
+        LinesFixture f(1);
+        using N = GridColumn::Number;
+        using K = GridColumn::FooterKind;
+        f.grid->setColumns({
+            {.field = QStringLiteral("数量"), .number = N::AsTyped, .footer = K::Sum},
+            {.field = QStringLiteral("售价"), .number = N::Price, .footer = K::Sum},
+            {.field = QStringLiteral("金额"), .number = N::Amount, .footer = K::Sum},
+        });
+        f.grid->setPriceDecimals(3);
+        f.model.setData(f.model.index(0, f.col(field)), value, Qt::EditRole);
+        QCOMPARE(f.grid->cellText(0, field), cell);
+        QCOMPARE(f.grid->footerText(field), footer);
+        // The footer is never cut: its column is at least as wide as the sum.
+        const int needed = f.grid->fontMetrics().horizontalAdvance(footer);
+        QVERIFY2(f.grid->columnWidth(field) >= needed, qPrintable(QString::number(f.grid->columnWidth(field))));
     }
 
     void emptiedNumberBecomesNull()

@@ -129,6 +129,25 @@ private slots:
         QCOMPARE(f.values.value(0).toDouble(), 9.0);
     }
 
+    void anEmptyColumnKeepsAnEmptyFooter()
+    {
+        // Lines without tax have an empty 税额; its footer is empty too, not "0.00".
+        Fixture f;
+        f.model.setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("税额")});
+        for (int r = 0; r < f.model.rowCount(); ++r)
+            f.model.setData(f.model.index(r, 2), QVariant(QMetaType::fromType<double>()), Qt::EditRole);
+        f.columns.declare({{.field = QStringLiteral("税额"),
+                            .number = GridColumn::Number::Amount,
+                            .footer = GridColumn::FooterKind::Sum}});
+        f.columns.resolve(&f.model);
+        f.values.invalidate();
+        QCOMPARE(f.values.text(2), QString());
+        f.model.setData(f.model.index(1, 2), 0.5, Qt::EditRole);
+        QCOMPARE(f.values.text(2), QStringLiteral("0.50"));
+        f.model.removeRows(0, f.model.rowCount());
+        QCOMPARE(f.values.text(2), QStringLiteral("0.00")); // no lines: nothing owed
+    }
+
     void textsAndAlignment_data()
     {
         QTest::addColumn<GridColumn>("column");
@@ -137,11 +156,17 @@ private slots:
         const int left = Qt::AlignLeft | Qt::AlignVCenter;
         const int right = Qt::AlignRight | Qt::AlignVCenter;
         using K = GridColumn::FooterKind;
+        using N = GridColumn::Number;
         const QString f = QStringLiteral("金额");
         QTest::newRow("nothing declared") << GridColumn{.field = QStringLiteral("其他")} << QString() << right;
         QTest::newRow("text, left") << GridColumn{.field = f, .footer = K::Text, .footerText = QStringLiteral("合计：")}
                                     << QStringLiteral("合计：") << left;
-        QTest::newRow("sum, right") << GridColumn{.field = f, .footer = K::Sum} << QStringLiteral("15.00") << right;
+        // A footer follows its column's rule for numbers, unless it names its own decimals.
+        QTest::newRow("sum, as typed") << GridColumn{.field = f, .footer = K::Sum} << QStringLiteral("15") << right;
+        QTest::newRow("sum of amounts") << GridColumn{.field = f, .number = N::Amount, .footer = K::Sum}
+                                        << QStringLiteral("15.00") << right;
+        QTest::newRow("sum of prices, the grid's price decimals")
+            << GridColumn{.field = f, .number = N::Price, .footer = K::Sum} << QStringLiteral("15.000") << right;
         QTest::newRow("sum, own decimals")
             << GridColumn{.field = f, .footer = K::Sum, .footerDecimals = 0} << QStringLiteral("15") << right;
         QTest::newRow("sum through a formatter") << GridColumn{
@@ -150,7 +175,13 @@ private slots:
             }} << QStringLiteral("¥15") << right;
         QTest::newRow("number value, grouped")
             << GridColumn{.field = f, .footer = K::Value, .footerValue = 12345.678, .footerGroupDigits = true}
-            << QStringLiteral("12,345.68") << right;
+            << QStringLiteral("12,345.678") << right;
+        QTest::newRow("amount value, grouped") << GridColumn{.field = f,
+                                                             .number = N::Amount,
+                                                             .footer = K::Value,
+                                                             .footerValue = 12345678.9,
+                                                             .footerGroupDigits = true}
+                                               << QStringLiteral("12,345,678.90") << right;
         QTest::newRow("text value as it is")
             << GridColumn{.field = f, .footer = K::Value, .footerValue = QStringLiteral("3 张")}
             << QStringLiteral("3 张") << right;
@@ -169,6 +200,7 @@ private slots:
         QFETCH(int, alignment);
         Fixture f;
         f.columns.declare({column});
+        f.columns.setPriceDecimals(3);
         f.values.invalidate();
         QCOMPARE(f.values.text(2), text);
         QCOMPARE(int(f.values.alignment(2)), alignment);
