@@ -1,5 +1,6 @@
 #include "entry/OrderPickWindow.h"
 
+#include "domain/CompanySettings.h"
 #include "entry/OrderPickList.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
@@ -14,7 +15,7 @@
 namespace ostrel {
 
 OrderPickWindow::OrderPickWindow(Database& db, const Session& session, QWidget* parent)
-    : QDialog(parent), m_list(new OrderPickList(db, session, this))
+    : QDialog(parent), m_db(db), m_list(new OrderPickList(db, session, this))
 {
     setObjectName(QStringLiteral("Txzspform"));
     setWindowTitle(QStringLiteral("选择客户订单产品"));
@@ -52,14 +53,18 @@ OrderPickWindow::OrderPickWindow(Database& db, const Session& session, QWidget* 
     m_lineGrid->setObjectName(QStringLiteral("dddgrid"));
     m_lineGrid->setModel(m_list->lines());
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    using Number = GridColumn::Number;
     m_lineGrid->setColumns({
         {.field = QStringLiteral("选择"), .width = 44, .kind = GridColumn::Kind::Tick},
         {.field = QStringLiteral("商品编号"), .width = 120},
         {.field = QStringLiteral("名称"), .width = 160},
-        {.field = QStringLiteral("售价"), .title = QStringLiteral("单价"), .alignment = right},
-        {.field = QStringLiteral("数量"), .title = QStringLiteral("订单数量"), .alignment = right},
-        {.field = QStringLiteral("送货数量"), .alignment = right},
-        {.field = QStringLiteral("剩余数量"), .alignment = right},
+        {.field = QStringLiteral("售价"), .title = QStringLiteral("单价"), .alignment = right, .number = Number::Price},
+        {.field = QStringLiteral("数量"),
+         .title = QStringLiteral("订单数量"),
+         .alignment = right,
+         .number = Number::AsTyped},
+        {.field = QStringLiteral("送货数量"), .alignment = right, .number = Number::AsTyped},
+        {.field = QStringLiteral("剩余数量"), .alignment = right, .number = Number::AsTyped},
     });
     for (const QString& f : OrderPickList::lineFields())
         m_lineGrid->setColumnReadOnly(f, !OrderPickList::editableLineFields().contains(f));
@@ -108,6 +113,7 @@ OrderPickWindow::OrderPickWindow(Database& db, const Session& session, QWidget* 
 
 void OrderPickWindow::start(const QString& customerName)
 {
+    m_lineGrid->setPriceDecimals(CompanySettings::load(m_db).priceDecimals);
     {
         const QSignalBlocker block(m_search);
         m_search->clear();

@@ -36,6 +36,7 @@ signals:
 private:
     void showSelectedOrder();
 
+    Database& m_db;
     OrderPickList* m_list;
     QLineEdit* m_search;
     DataGrid* m_orderGrid;

@@ -1,5 +1,6 @@
 #include "entry/ProductPickWindow.h"
 
+#include "domain/CompanySettings.h"
 #include "entry/ProductPickList.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
@@ -31,7 +32,7 @@ QComboBox* filterBox(const char* name, QWidget* parent)
 } // namespace
 
 ProductPickWindow::ProductPickWindow(Database& db, QWidget* parent)
-    : QDialog(parent), m_list(new ProductPickList(db, this))
+    : QDialog(parent), m_db(db), m_list(new ProductPickList(db, this))
 {
     setObjectName(QStringLiteral("TxzcpForm"));
     setWindowTitle(QStringLiteral("选择送货产品"));
@@ -70,7 +71,8 @@ ProductPickWindow::ProductPickWindow(Database& db, QWidget* parent)
         {.field = QStringLiteral("类别2"), .title = QStringLiteral("类别二")},
         {.field = QStringLiteral("售价"),
          .title = QStringLiteral("单价"),
-         .alignment = Qt::AlignRight | Qt::AlignVCenter},
+         .alignment = Qt::AlignRight | Qt::AlignVCenter,
+         .number = GridColumn::Number::Price},
         {.field = QStringLiteral("备注"), .width = 160},
     });
     m_grid->setAlternateRowColor(QColor(0xf1, 0xf7, 0xff));
@@ -116,6 +118,7 @@ ProductPickWindow::ProductPickWindow(Database& db, QWidget* parent)
 
 void ProductPickWindow::start(const QString& customerName)
 {
+    m_grid->setPriceDecimals(CompanySettings::load(m_db).priceDecimals);
     {
         const QSignalBlocker block(m_search);
         m_search->clear();

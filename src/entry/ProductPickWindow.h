@@ -55,6 +55,7 @@ private:
     void subcategoryChosen();
     void nameChosen();
 
+    Database& m_db;
     ProductPickList* m_list;
     DataGrid* m_grid;
     QLineEdit* m_search;
