@@ -2,6 +2,7 @@
 
 #include "app/AppLook.h"
 #include "data/DbError.h"
+#include "widgets/ComboPopupWidth.h"
 #include "widgets/Prompter.h"
 
 namespace ostrel {
@@ -16,6 +17,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(QStringLiteral("Ostrel"));
     setApplicationVersion(QStringLiteral("3.2"));
     setWindowIcon(AppLook::programIcon());
+    ComboPopupWidth::install();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
