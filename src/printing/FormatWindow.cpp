@@ -367,6 +367,11 @@ void FormatWindow::printNamed()
         return;
     }
     report::ReportPreview preview(report, this);
+    // Jobs and exported files are named after the note, as direct print names them.
+    const QString number = preview.prepared().isEmpty()
+                               ? QString()
+                               : preview.prepared().pages.first().textsOf(QStringLiteral("shdno")).value(0).trimmed();
+    preview.setDocumentName(QStringLiteral("送货单") + number);
     useWorkstationPrinter(preview);
     connect(&preview, &report::ReportPreview::printed, this, &FormatWindow::pagesPrinted);
     preview.exec();
