@@ -138,7 +138,7 @@ bool CustomerListWindow::saveCustomers()
 {
     if (!writePending())
         return false;
-    Prompter::current().inform(QStringLiteral("资料已保存!"));
+    Prompter::current().succeed(QStringLiteral("资料已保存!"));
     return true;
 }
 
@@ -181,7 +181,7 @@ void CustomerListWindow::exportToWps()
     const GridExport::Result r = GridExport(DataLocation(m_dataFolder).exportsFolder())
                                      .toWps(ExportGrid::fromView(*m_grid->view()), QStringLiteral("客户资料"));
     if (r.written)
-        Prompter::current().inform(GridExport::wpsDoneText());
+        Prompter::current().succeed(GridExport::wpsDoneText());
 }
 
 void CustomerListWindow::closeEvent(QCloseEvent* event)

@@ -215,10 +215,10 @@ void PrinterSettingsDialog::printTestPage()
     if (!r.ok)
         Prompter::current().refuse(r.error);
     else if (!r.files.isEmpty())
-        Prompter::current().inform(
+        Prompter::current().succeed(
             QStringLiteral("测试页已保存为“%1”。").arg(QDir::toNativeSeparators(r.files.first())));
     else
-        Prompter::current().inform(QStringLiteral("测试页已送往打印机“%1”。").arg(name));
+        Prompter::current().succeed(QStringLiteral("测试页已送往打印机“%1”。").arg(name));
 }
 
 void PrinterSettingsDialog::accept()

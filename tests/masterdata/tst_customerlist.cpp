@@ -160,6 +160,7 @@ private slots:
         w.list().model()->setValue(0, QStringLiteral("联系人"), QStringLiteral("老王"));
         w.findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
         QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Information);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 联系人 = '老王'")), 1);
 
         w.list().model()->setValue(0, QStringLiteral("备注"), QStringLiteral("改过"));
