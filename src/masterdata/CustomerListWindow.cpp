@@ -6,6 +6,7 @@
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "widgets/DataGrid.h"
 #include "widgets/NamedButton.h"
+#include "widgets/OnScreen.h"
 #include "widgets/Prompter.h"
 
 #include <QCloseEvent>
@@ -248,7 +249,7 @@ void CustomerFinder::setFrameStyle()
 
 void CustomerFinder::placeAt(const QPoint& mouse)
 {
-    move(mouse.x() - 550, mouse.y() + 15);
+    OnScreen::moveWithin(this, QPoint(mouse.x() - 550, mouse.y() + 15));
 }
 
 void CustomerFinder::showEvent(QShowEvent* event)

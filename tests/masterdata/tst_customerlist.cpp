@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QtTest>
 
@@ -236,8 +237,16 @@ private slots:
         panel.reload();
         CustomerFinder finder(t.db());
         connect(&finder, &CustomerFinder::customerChosen, &panel, &CustomerTreePanel::selectLastContaining);
+        finder.resize(400, 250);
         finder.placeAt(QPoint(800, 300));
         QCOMPARE(finder.pos(), QPoint(250, 315));
+        // Clicked near an edge of the screen, the finder still opens wholly on it.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        finder.placeAt(QPoint(screen.left() + 521, 300));
+        QCOMPARE(finder.pos(), QPoint(screen.left(), 315));
+        finder.placeAt(screen.bottomRight());
+        QVERIFY(screen.contains(finder.frameGeometry()));
+        finder.placeAt(QPoint(800, 300));
         finder.show();
         QVERIFY(QTest::qWaitForWindowExposed(&finder));
         auto* search = finder.findChild<QLineEdit*>(QStringLiteral("lckh"));
