@@ -241,7 +241,8 @@ void useWorkstationPrinter(report::ReportPreview& preview)
         [settings = printer.settings()](const QString& name) { return settings.offsetFor(name); });
     // A workstation printing into a folder (or without any printer) prints from the
     // preview as it prints everything else: no print dialog, and no file name to invent.
-    if (printer.settings().target == PrinterSettings::Target::PdfFolder || QPrinterInfo::availablePrinterNames().isEmpty())
+    if (printer.settings().target == PrinterSettings::Target::PdfFolder
+        || QPrinterInfo::availablePrinterNames().isEmpty())
         preview.setDirectPrint([printer](const report::PreparedReport& pages, const QString& documentName) {
             return printer.print(pages, documentName);
         });

@@ -3,17 +3,17 @@
 #include "report/ui/ReportPreview.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QProcess>
-#include <QAction>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
