@@ -332,6 +332,7 @@ private slots:
         f.addFormat(QStringLiteral("乙格式"), QStringLiteral("2"), markedLayout(QStringLiteral("乙")));
         f.addFormat(QStringLiteral("丙格式"), QStringLiteral("3"), markedLayout(QStringLiteral("丙")));
         f.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = '乙格式'"));
+        f.window->refresh();
         f.clickName(QStringLiteral("甲格式")); // an earlier showing left another row highlighted
         f.window->prepareForManaging();
         f.window->refresh();
