@@ -443,6 +443,9 @@ private:
         }
     }
 
+    // A signed copy comes back a few days after the note, and never after today.
+    QDate signBackDay(const QDate& saved) { return std::min(saved.addDays(uniform(1, 5)), m_options.today); }
+
     QString status(int daysAgo)
     {
         // Recent notes are still on their way; old ones are mostly settled.
@@ -538,8 +541,7 @@ private:
                  << customer.contact << pick(plates) << pick(invoicing) << pick(shipping) << pick(paying)
                  << pick(salesmen) << QStringLiteral("Admin") << savedAt << pick(issuers)
                  << (signedBack ? QVariant(pick(issuers)) : QVariant())
-                 << (signedBack ? QVariant(saved.addDays(uniform(1, 5)).toString(QStringLiteral("yyyy-MM-dd")))
-                                : QVariant())
+                 << (signedBack ? QVariant(signBackDay(saved).toString(QStringLiteral("yyyy-MM-dd"))) : QVariant())
                  << state << total << (paid ? QVariant(total) : QVariant()) << QVariant();
             head.row();
             ++m_done.notes;

@@ -1,6 +1,6 @@
 // Opens each window on a small demo data set and writes it as a PNG, so the
 // look can be reviewed without a desktop:
-//   QT_QPA_PLATFORM=offscreen ostrel-screenshots OUTDIR
+//   QT_QPA_PLATFORM=offscreen ostrel-screenshots [OUTDIR]     (--help for the options)
 #include "DemoData.h"
 #include "app/AppLook.h"
 #include "app/Application.h"
@@ -26,15 +26,18 @@
 #include "records/NoteEditWindow.h"
 #include "report/ui/ReportPreview.h"
 #include "widgets/ColumnChoiceDialog.h"
-#include <QLineEdit>
 
+#include <QCommandLineParser>
 #include <QDir>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace ostrel;
 
@@ -58,9 +61,23 @@ bool save(QWidget* w, const QString& folder, const QString& name)
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString out = args.size() > 1 ? args.at(1) : QStringLiteral("screenshots");
-    QDir().mkpath(out);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("把每个窗口用演示数据打开，保存为 PNG 图片（不需要桌面：QT_QPA_PLATFORM=offscreen）。"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("OUTDIR"), QStringLiteral("保存图片的文件夹，默认为 screenshots"),
+                                 QStringLiteral("[OUTDIR]"));
+    parser.process(app); // --help prints the help and ends; an unknown option is refused
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
+        return 2;
+    }
+    const QString out = positional.isEmpty() ? QStringLiteral("screenshots") : positional.first();
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("无法建立文件夹“%1”。").arg(out)));
+        return 1;
+    }
 
     QTemporaryDir dataDir;
     ConnectionSettings settings;

@@ -5,6 +5,10 @@ style reference and is read here for the general-family variants).
 Run from this folder after changing a layout here:  python3 make_layouts.py
 The JSON files are what the program stores; once a user edits one in the designer, the stored
 row is theirs and this script is no longer involved.
+
+A data file keeps the layout it was given. When a layout here changes, copy the version that
+was shipped before into superseded/ (name_N.json) and list it in the program's renewal step:
+rows still equal to a shipped version are renewed, rows a user edited are not.
 """
 import copy
 import json
@@ -12,13 +16,11 @@ import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FONT = "Noto Sans CJK SC"
-MONO = "Noto Sans Mono CJK SC"
-# Width of one digit of the monospaced font at the size used for digit boxes (its digits
-# advance 0.509 em), and the report's inner margin of a text, which the digit column's
-# object reaches past so its last digit sits in the last box.
-DIGIT_PT = 14
-DIGIT_CELL = 0.509 * DIGIT_PT * 25.4 / 72
-TEXT_INSET = 0.5
+# Width of one digit box of an amount column (nine boxes, 百 down to 分), and the size of
+# the digits the program writes into them: the amount object spans the boxes with one
+# character per box, so each digit stands centred in its own box.
+DIGIT_CELL = 0.509 * 14 * 25.4 / 72
+DIGIT_PT = 10
 RED = "#c00000"
 GREY = "#404040"
 FORM_COLOUR = "#b03030"   # captions and rules of a pre-printed form (preview only)
@@ -29,7 +31,7 @@ def frame(left=True, top=True, right=True, bottom=True, width=0.2, color="#00000
 
 
 def text(name, x, y, w, h, t="", size=9, bold=False, align="left", valign="center", box=False,
-         printable=True, color=None, family=FONT, wrap=False, fmt=None, frame_color="#000000"):
+         printable=True, color=None, family=FONT, wrap=False, fmt=None, frame_color="#000000", cells=0):
     o = {"name": name, "type": "text", "x": round(x, 2), "y": round(y, 2), "width": round(w, 2),
          "height": round(h, 2), "text": t, "font": {"family": family, "size": size, "bold": bold},
          "hAlign": align, "vAlign": valign}
@@ -39,6 +41,8 @@ def text(name, x, y, w, h, t="", size=9, bold=False, align="left", valign="cente
         o["color"] = color
     if wrap:
         o["wordWrap"] = True
+    if cells:
+        o["cells"] = cells
     if fmt:
         o["format"] = fmt
     if not printable:
@@ -124,8 +128,8 @@ def fixed_rows(objs, nm, columns, x0, y0, row_h, rows, printable, color, header_
             if prefix == "je" and je_cells:
                 objs.append(rect(nm("gk"), x, y, w, row_h, printable=printable, color=color))
                 digit_cells(objs, nm, x, y, row_h, 9, printable, color)
-                objs.append(text("je%d" % i, x + TEXT_INSET, y, w, row_h, "", size=DIGIT_PT, family=MONO,
-                                 align="right"))
+                objs.append(text("je%d" % i, x, y, 9 * DIGIT_CELL, row_h, "", size=DIGIT_PT, align="right",
+                                 cells=9))
             else:
                 objs.append(rect(nm("gk"), x, y, w, row_h, printable=printable, color=color))
                 size = 9

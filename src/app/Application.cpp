@@ -5,6 +5,10 @@
 #include "widgets/ComboPopupWidth.h"
 #include "widgets/Prompter.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace ostrel {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -18,6 +22,30 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(QStringLiteral("3.2"));
     setWindowIcon(AppLook::programIcon());
     ComboPopupWidth::install();
+    speakChinese();
+}
+
+bool Application::speakChinese()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    const QString name = QStringLiteral("chineseTranslator");
+    if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto* loaded = new QTranslator(app);
+    loaded->setObjectName(name);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    // "qt" names the catalogue that pulls in qtbase and the other modules' files.
+    if (!loaded->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder)
+        && !loaded->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    return true;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

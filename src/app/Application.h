@@ -10,6 +10,11 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Qt's own Chinese translations (print, page setup and file dialogs, standard
+    // buttons) and the Chinese locale for dates and numbers. False when the
+    // translation files are not installed; the dialogs then stay in English.
+    static bool speakChinese();
 };
 
 } // namespace ostrel

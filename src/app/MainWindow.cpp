@@ -590,29 +590,43 @@ void MainWindow::tickNotesTimer()
     notes->open();
 }
 
+QString MainWindow::helpDocumentPath()
+{
+    const QString here = QDir::current().absoluteFilePath(HelpDocument);
+    if (QFileInfo::exists(here))
+        return here;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(HelpDocument);
+}
+
 void MainWindow::showHelpDocument()
 {
-    QString path = QDir::current().filePath(HelpDocument);
+    const QString path = helpDocumentPath();
+    const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo::exists(path))
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(HelpDocument);
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        Prompter::current().message(QStringLiteral("信息"), QStringLiteral("找不到帮助文档“%1”。").arg(HelpDocument),
-                                    Prompter::Icon::Information);
+        Prompter::current().message(QStringLiteral("信息"), noHelpText(shown), Prompter::Icon::Information);
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Prompter::current().message(QStringLiteral("信息"), noHelpViewerText(shown), Prompter::Icon::Information);
+}
+
+QString MainWindow::calculatorProgram()
+{
+    for (const char* name : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!program.isEmpty())
+            return program;
     }
+    return {};
 }
 
 void MainWindow::startCalculator()
 {
-    const QStringList candidates = {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
-                                    QStringLiteral("mate-calc"),        QStringLiteral("galculator"),
-                                    QStringLiteral("qalculate-gtk"),    QStringLiteral("xcalc")};
-    for (const QString& name : candidates) {
-        const QString program = QStandardPaths::findExecutable(name);
-        if (!program.isEmpty() && QProcess::startDetached(program, {}))
-            return;
+    const QString program = calculatorProgram();
+    if (program.isEmpty()) {
+        Prompter::current().message(QStringLiteral("信息"), noCalculatorText(), Prompter::Icon::Information);
+        return;
     }
-    Prompter::current().message(QStringLiteral("信息"), QStringLiteral("没有找到计算器程序。"),
-                                Prompter::Icon::Information);
+    if (!QProcess::startDetached(program, {}))
+        Prompter::current().refuse(QStringLiteral("计算器程序“%1”不能启动。").arg(QDir::toNativeSeparators(program)));
 }
 
 void MainWindow::showAbout()

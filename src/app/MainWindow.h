@@ -53,6 +53,24 @@ public:
 
     int notesTicks() const { return m_notesTicks; }
 
+    // The user guide "帮助" opens: in the current folder when it is there, else in the
+    // program's folder, where it is expected.
+    static QString helpDocumentPath();
+    // The desktop's calculator found on the search path; empty when there is none.
+    static QString calculatorProgram();
+    static QString noHelpText(const QString& path)
+    {
+        return QStringLiteral("没有找到帮助文档。\n帮助文档应放在：\n%1").arg(path);
+    }
+    static QString noHelpViewerText(const QString& path)
+    {
+        return QStringLiteral("没有可以打开帮助文档的程序。\n帮助文档在：\n%1").arg(path);
+    }
+    static QString noCalculatorText()
+    {
+        return QStringLiteral("本机没有安装计算器程序（如 gnome-calculator、kcalc、galculator）。");
+    }
+
 public slots:
     void tickNotesTimer();   // Timer1
     void showHelpDocument(); // help menu "帮助"

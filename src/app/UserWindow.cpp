@@ -204,7 +204,7 @@ void UserWindow::saveUsers()
     }
     setEditing(false);
     fillGrid();
-    Prompter::current().inform(QStringLiteral("资料已保存!"));
+    Prompter::current().succeed(QStringLiteral("资料已保存!"));
 }
 
 void UserWindow::deleteUser()

@@ -63,4 +63,45 @@ void seedFixedLayouts(Database& db)
     }
 }
 
+namespace {
+QByteArray layoutResource(const QString& file, const QString& name)
+{
+    QFile f(QStringLiteral(":/default-layouts/") + file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("程序缺少默认报表格式“%1”。").arg(name));
+    return f.readAll();
+}
+} // namespace
+
+// The amounts of the digit-box forms are written one digit per box. Rows still holding the
+// layout as shipped get the new one; a row the user edited is theirs and stays as it is.
+void renewDigitBoxForms(Database& db)
+{
+    loadFixedLayoutResources();
+    struct Renewal {
+        const char* name;
+        const char* file;
+        const char* shipped; // the layout as the earlier version seeded it
+    };
+    static constexpr Renewal renewals[] = {
+        {"Corvane格式(套打)", "form_a.json", "superseded/form_a_1.json"},
+        {"Tolvane送货格式", "form_c_delivery.json", "superseded/form_c_delivery_1.json"},
+        {"Tolvane收据格式", "form_c_receipt.json", "superseded/form_c_receipt_1.json"},
+    };
+    // Names compare exactly here (the engine's text equality ignores letter case).
+    const QList<QVariantMap> rows = db.rows(QStringLiteral("SELECT 编号, 报表名称, bc FROM bbmc"));
+    for (const Renewal& r : renewals) {
+        const QString name = QString::fromUtf8(r.name);
+        const QByteArray shipped = layoutResource(QString::fromLatin1(r.shipped), name);
+        for (const QVariantMap& row : rows) {
+            if (row.value(QStringLiteral("报表名称")).toString() != name
+                || row.value(QStringLiteral("bc")).toByteArray() != shipped)
+                continue;
+            db.execute(QStringLiteral("UPDATE bbmc SET bc = :bc WHERE 编号 = :k"),
+                       {{QStringLiteral("bc"), layoutResource(QString::fromLatin1(r.file), name)},
+                        {QStringLiteral("k"), row.value(QStringLiteral("编号"))}});
+        }
+    }
+}
+
 } // namespace ostrel::SchemaSteps

@@ -184,6 +184,7 @@ const QList<Step>& steps()
         {4, seedGeneralLayout},
         {5, SchemaSteps::addRecordSearchIndex},
         {6, SchemaSteps::seedFixedLayouts},
+        {7, SchemaSteps::renewDigitBoxForms},
     };
     return all;
 }

@@ -18,6 +18,9 @@ void createTrigramIndex(Database& db, const QString& index, const QString& table
 void addRecordSearchIndex(Database& db);
 // The fixed-name layouts (pre-printed forms, stock-in, returns, statement, order) a data file starts with.
 void seedFixedLayouts(Database& db);
+// The digit-box forms as shipped before get their amounts written one digit per box;
+// rows the user changed are left alone.
+void renewDigitBoxForms(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

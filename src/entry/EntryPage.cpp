@@ -459,7 +459,7 @@ void EntryPage::saveForLater()
         return;
     }
     afterSave(r.number);
-    Prompter::current().refuse(QStringLiteral("送货单已经保存!"));
+    Prompter::current().succeed(QStringLiteral("送货单已经保存!"));
 }
 
 void EntryPage::printDirect()

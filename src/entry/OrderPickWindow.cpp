@@ -135,7 +135,7 @@ void OrderPickWindow::accept()
     // Stays open: the lines of another order may be drawn next.
     m_list->addTickedToWorkingLines();
     emit linesAdded();
-    Prompter::current().inform(QStringLiteral("商品已加入"));
+    Prompter::current().succeed(QStringLiteral("商品已加入"));
 }
 
 void OrderPickWindow::deleteTicked()

@@ -215,7 +215,7 @@ void ProductPickWindow::accept()
         m_list->addTickedToWorkingLines();
         emit linesAdded();
     }
-    Prompter::current().inform(QStringLiteral("产品已加入!"));
+    Prompter::current().succeed(QStringLiteral("产品已加入!"));
 }
 
 } // namespace ostrel

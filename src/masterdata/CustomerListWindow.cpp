@@ -6,6 +6,7 @@
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "widgets/DataGrid.h"
 #include "widgets/NamedButton.h"
+#include "widgets/OnScreen.h"
 #include "widgets/Prompter.h"
 
 #include <QCloseEvent>
@@ -138,7 +139,7 @@ bool CustomerListWindow::saveCustomers()
 {
     if (!writePending())
         return false;
-    Prompter::current().inform(QStringLiteral("资料已保存!"));
+    Prompter::current().succeed(QStringLiteral("资料已保存!"));
     return true;
 }
 
@@ -181,7 +182,7 @@ void CustomerListWindow::exportToWps()
     const GridExport::Result r = GridExport(DataLocation(m_dataFolder).exportsFolder())
                                      .toWps(ExportGrid::fromView(*m_grid->view()), QStringLiteral("客户资料"));
     if (r.written)
-        Prompter::current().inform(GridExport::wpsDoneText());
+        Prompter::current().succeed(GridExport::wpsDoneText());
 }
 
 void CustomerListWindow::closeEvent(QCloseEvent* event)
@@ -248,7 +249,7 @@ void CustomerFinder::setFrameStyle()
 
 void CustomerFinder::placeAt(const QPoint& mouse)
 {
-    move(mouse.x() - 550, mouse.y() + 15);
+    OnScreen::moveWithin(this, QPoint(mouse.x() - 550, mouse.y() + 15));
 }
 
 void CustomerFinder::showEvent(QShowEvent* event)

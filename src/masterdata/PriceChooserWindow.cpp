@@ -93,7 +93,7 @@ void PriceChooserWindow::confirm()
     m_list.insertPrices(m_productCode);
     m_all->setText(kAll);
     emit pricesAdded();
-    Prompter::current().inform(QStringLiteral("资料已加入!"));
+    Prompter::current().succeed(QStringLiteral("资料已加入!"));
 }
 
 void PriceChooserWindow::closeEvent(QCloseEvent* event)

@@ -501,7 +501,7 @@ bool ProductWindow::saveProducts()
         Prompter::current().refuse(kSaveFailed + QLatin1Char('\n') + o.productError);
         return false;
     }
-    Prompter::current().inform(QStringLiteral("资料已保存!"));
+    Prompter::current().succeed(QStringLiteral("资料已保存!"));
     return !o.pricesFailed;
 }
 
@@ -561,7 +561,7 @@ void ProductWindow::exportGrid(bool wps)
         return;
     }
     if (exporter.toWps(grid, QStringLiteral("产品资料")).written)
-        Prompter::current().inform(GridExport::wpsDoneText());
+        Prompter::current().succeed(GridExport::wpsDoneText());
 }
 
 void ProductWindow::exportToExcel()

@@ -133,7 +133,7 @@ bool SupplierWindow::saveSuppliers()
 {
     if (!writePending())
         return false;
-    Prompter::current().inform(QStringLiteral("资料已保存!"));
+    Prompter::current().succeed(QStringLiteral("资料已保存!"));
     return true;
 }
 
@@ -163,7 +163,7 @@ void SupplierWindow::exportToExcel()
 void SupplierWindow::exportToWps()
 {
     if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), QStringLiteral("供应商资料")).written)
-        Prompter::current().inform(GridExport::wpsDoneText());
+        Prompter::current().succeed(GridExport::wpsDoneText());
 }
 
 void SupplierWindow::closeEvent(QCloseEvent* event)

@@ -103,10 +103,13 @@ FormatWindow::FormatWindow(Database& db, QWidget* parent) : QDialog(parent), m_d
     connect(printerButton, &QPushButton::clicked, this,
             [this] { PrinterSettingsDialog(WorkstationPrinter::settingsFile(), this).exec(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (item && !item->text().isEmpty())
+    // The name box and the highlighted row are one choice: what is highlighted is what
+    // 打印 prints and what 报表设置 and 删除 act on. A name no row carries highlights none.
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item && !item->text().isEmpty() && item->text() != m_name->text())
             m_name->setText(item->text());
     });
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& name) { selectFormat(name); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item && m_print->isVisible()) {
             m_name->setText(item->text());
@@ -182,16 +185,16 @@ int FormatWindow::runModal()
 
 void FormatWindow::refresh()
 {
-    const QString keep = selectedName();
-    const QSignalBlocker block(m_list);
-    m_list->clear();
-    for (const LayoutStore::Row& row : LayoutStore(m_db).rows()) {
-        auto* item = new QListWidgetItem(row.name, m_list);
-        item->setData(KeyRole, row.key);
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+        for (const LayoutStore::Row& row : LayoutStore(m_db).rows()) {
+            auto* item = new QListWidgetItem(row.name, m_list);
+            item->setData(KeyRole, row.key);
+        }
     }
-    if (!keep.isEmpty())
-        selectFormat(keep);
     showDefault();
+    selectFormat(m_name->text());
 }
 
 void FormatWindow::showDefault()
@@ -219,9 +222,13 @@ bool FormatWindow::selectFormat(const QString& name)
     for (int i = 0; i < m_list->count(); ++i) {
         if (m_list->item(i)->text() == name) {
             m_list->setCurrentRow(i);
+            m_list->scrollToItem(m_list->item(i));
             return true;
         }
     }
+    const QSignalBlocker block(m_list);
+    m_list->setCurrentRow(-1);
+    m_list->clearSelection();
     return false;
 }
 
@@ -367,6 +374,11 @@ void FormatWindow::printNamed()
         return;
     }
     report::ReportPreview preview(report, this);
+    // Jobs and exported files are named after the note, as direct print names them.
+    const QString number = preview.prepared().isEmpty()
+                               ? QString()
+                               : preview.prepared().pages.first().textsOf(QStringLiteral("shdno")).value(0).trimmed();
+    preview.setDocumentName(QStringLiteral("送货单") + number);
     useWorkstationPrinter(preview);
     connect(&preview, &report::ReportPreview::printed, this, &FormatWindow::pagesPrinted);
     preview.exec();

@@ -60,7 +60,8 @@ public:
 
     QString formatName() const;
     void setFormatName(const QString& name);
-    // Selects the list row with exactly this name; false when none has it.
+    // Selects the list row with exactly this name (and so puts it into the name box);
+    // false, and no row highlighted, when none has it.
     bool selectFormat(const QString& name);
     QStringList listedNames() const;
     // The designer opened by 报表设置, while it is open.

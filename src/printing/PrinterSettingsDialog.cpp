@@ -215,10 +215,10 @@ void PrinterSettingsDialog::printTestPage()
     if (!r.ok)
         Prompter::current().refuse(r.error);
     else if (!r.files.isEmpty())
-        Prompter::current().inform(
+        Prompter::current().succeed(
             QStringLiteral("测试页已保存为“%1”。").arg(QDir::toNativeSeparators(r.files.first())));
     else
-        Prompter::current().inform(QStringLiteral("测试页已送往打印机“%1”。").arg(name));
+        Prompter::current().succeed(QStringLiteral("测试页已送往打印机“%1”。").arg(name));
 }
 
 void PrinterSettingsDialog::accept()
@@ -239,6 +239,13 @@ void useWorkstationPrinter(report::ReportPreview& preview)
     preview.setPrintOptions(printer.optionsFor(preview.prepared()));
     preview.setPrinterOffsets(
         [settings = printer.settings()](const QString& name) { return settings.offsetFor(name); });
+    // A workstation printing into a folder (or without any printer) prints from the
+    // preview as it prints everything else: no print dialog, and no file name to invent.
+    if (printer.settings().target == PrinterSettings::Target::PdfFolder
+        || QPrinterInfo::availablePrinterNames().isEmpty())
+        preview.setDirectPrint([printer](const report::PreparedReport& pages, const QString& documentName) {
+            return printer.print(pages, documentName);
+        });
 }
 
 } // namespace ostrel

@@ -19,7 +19,8 @@ class ReportPreview;
 namespace ostrel {
 
 // A preview prints on this workstation's printer by default, and whichever printer
-// the user picks in its print dialog gets that printer's offset.
+// the user picks in its print dialog gets that printer's offset. A workstation that
+// prints into a PDF folder, or has no printer, prints from the preview without a dialog.
 void useWorkstationPrinter(report::ReportPreview& preview);
 
 // "打印机设置": the printer this workstation prints notes on without a dialog (or a

@@ -399,7 +399,7 @@ void NoteEditWindow::save()
     }
     showHeader();
     setEditing(false);
-    Prompter::current().inform(NoteEditor::savedText());
+    Prompter::current().succeed(NoteEditor::savedText());
 }
 
 void NoteEditWindow::editLines()

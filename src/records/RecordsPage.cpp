@@ -498,7 +498,7 @@ void RecordsPage::copyCurrent()
     }
     emit noteCopied(number);
     reloadKeeping(key);
-    Prompter::current().inform(NoteCopier::doneText());
+    Prompter::current().succeed(NoteCopier::doneText());
 }
 
 void RecordsPage::openBatchWindow()

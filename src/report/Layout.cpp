@@ -252,6 +252,9 @@ public:
         else
             fail(at, QStringLiteral("unknown vAlign \"%1\"").arg(va));
         obj.wordWrap = boolean(o, "wordWrap", false, at);
+        obj.cells = o.value(u"cells").toInt(0);
+        if (obj.cells < 0 || obj.cells > 64)
+            fail(at, QStringLiteral("cells must be 0 to 64"));
         obj.visible = boolean(o, "visible", true, at);
         obj.printable = boolean(o, "printable", true, at);
         obj.displayFormat = string(o, "format", at);
@@ -422,6 +425,8 @@ QJsonObject objectToJson(const LayoutObject& o)
         j[u"vAlign"] = vAlignName(o.vAlign);
     if (o.wordWrap)
         j[u"wordWrap"] = true;
+    if (o.cells > 0)
+        j[u"cells"] = o.cells;
     if (!o.visible)
         j[u"visible"] = false;
     if (!o.printable)

@@ -22,7 +22,7 @@
 //                                 "frame": { "left": true, "top": false, "right": true, "bottom": true,
 //                                            "width": 0.2, "color": "#000000" },
 //                                 "hAlign": "left" | "center" | "right" | "justify",
-//                                 "vAlign": "top" | "center" | "bottom", "wordWrap": false,
+//                                 "vAlign": "top" | "center" | "bottom", "wordWrap": false, "cells": 0,
 //                                 "visible": true, "printable": true, "format": "%2.2n",
 //                                 "lineWidth": 0.2, "picture": "<base64 image>", "keepAspect": true,
 //                                 "barcodeType": "code128" | "ean13" | "code39" | "qr", "showText": true } ] } ] }
@@ -101,6 +101,10 @@ struct LayoutObject {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = false;
+    // > 0: one character per cell, this many equal cells across the object (the digit
+    // boxes of a pre-printed amount column); the text sits at the right end of the cells
+    // unless aligned left, each character centred in its cell.
+    int cells = 0;
     bool visible = true;      // hidden objects are not placed at all
     bool printable = true;    // non-printable objects show in preview only
     QString displayFormat;    // "%2.2n", "%2.0f", "%g", or a date pattern such as "yyyy-MM-dd"

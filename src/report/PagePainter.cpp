@@ -51,6 +51,25 @@ QTextOption textOption(HAlign h, VAlign v, bool wrap)
     return o;
 }
 
+// One character centred in each of `cells` equal cells across r: right-aligned texts fill
+// the cells from the right (an amount into its digit boxes), others from the left.
+void drawInCells(QPainter& p, const QRectF& r, const PlacedItem& it)
+{
+    const QList<uint> chars = it.text.toUcs4();
+    const int n = it.cells;
+    const double w = r.width() / n;
+    const int shown = std::min<int>(n, int(chars.size()));
+    const bool fromRight = it.hAlign == HAlign::Right;
+    const int firstCell = fromRight ? n - shown : 0;
+    const int firstChar = fromRight ? int(chars.size()) - shown : 0;
+    const QTextOption option(textOption(HAlign::Center, it.vAlign, false));
+    for (int k = 0; k < shown; ++k) {
+        const char32_t c = chars.at(firstChar + k);
+        const QRectF cell(r.x() + (firstCell + k) * w, r.y(), w, r.height());
+        p.drawText(cell, QString::fromUcs4(&c, 1), option);
+    }
+}
+
 // A font whose glyphs come out `spec.sizePt` points tall on paper whatever the device's
 // logical resolution and however pages are scaled (pixelsPerMm).
 QFont deviceFont(const FontSpec& spec, double pixelsPerMm, const QPaintDevice* device)
@@ -197,7 +216,10 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& 
             text.replace(QLatin1Char('\n'), QChar::LineSeparator);
             p.save();
             p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5), Qt::IntersectClip);
-            p.drawText(tr, text, textOption(it.hAlign, it.vAlign, it.wordWrap));
+            if (it.cells > 0)
+                drawInCells(p, r, it);
+            else
+                p.drawText(tr, text, textOption(it.hAlign, it.vAlign, it.wordWrap));
             p.restore();
             break;
         }

@@ -47,6 +47,7 @@ struct PlacedItem {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = false;
+    int cells = 0; // > 0: one character per cell (LayoutObject::cells)
 
     QImage image; // pictures
     bool keepAspect = true;

@@ -549,6 +549,7 @@ private:
             it.hAlign = o.hAlign;
             it.vAlign = o.vAlign;
             it.wordWrap = o.wordWrap;
+            it.cells = o.cells;
             it.lineWidthMm = o.lineWidthMm;
             switch (o.kind) {
             case ObjectKind::Text:

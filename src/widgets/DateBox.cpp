@@ -1,5 +1,7 @@
 #include "widgets/DateBox.h"
 
+#include "widgets/OnScreen.h"
+
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
@@ -120,14 +122,9 @@ void DateBox::showCalendar()
 {
     m_calendar->setSelectedDate(date().isValid() ? date() : QDate::currentDate());
     m_popup->adjustSize();
-    QPoint at = mapToGlobal(QPoint(0, height()));
-    if (QScreen* screen = this->screen()) {
-        const QRect avail = screen->availableGeometry();
-        if (at.y() + m_popup->height() > avail.bottom())
-            at.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
-        at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() - m_popup->width())));
-    }
-    m_popup->move(at);
+    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
+    m_popup->move(
+        OnScreen::popupFor(anchor, m_popup->size(), screen() ? screen()->availableGeometry() : QRect()).topLeft());
     m_popup->show();
     m_calendar->setFocus();
 }

@@ -1,5 +1,7 @@
 #include "widgets/FilterBox.h"
 
+#include "widgets/OnScreen.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -118,14 +120,9 @@ void FilterBox::showChoices()
     int width = this->width();
     if (m_choices->rowCount() <= 500) // wider for long names, but never measure a huge list
         width = qMax(width, m_list->sizeHintForColumn(0) + 24);
-    QPoint below = mapToGlobal(QPoint(0, this->height()));
-    if (QScreen* screen = this->screen()) {
-        const QRect avail = screen->availableGeometry();
-        if (below.y() + height > avail.bottom())
-            below.setY(mapToGlobal(QPoint(0, 0)).y() - height);
-        below.setX(qBound(avail.left(), below.x(), qMax(avail.left(), avail.right() - width)));
-    }
-    m_popup->setGeometry(QRect(below, QSize(width, height)));
+    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
+    m_popup->setGeometry(
+        OnScreen::popupFor(anchor, QSize(width, height), screen() ? screen()->availableGeometry() : QRect()));
     const int at = m_choices->stringList().indexOf(text());
     m_list->setCurrentIndex(m_choices->index(qMax(0, at)));
     m_list->scrollTo(m_list->currentIndex());

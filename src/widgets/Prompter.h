@@ -27,6 +27,9 @@ public:
     // The house style: refusals are titled "信息" with a warning icon.
     void refuse(const QString& text) { message(QStringLiteral("信息"), text, Icon::Warning); }
     void inform(const QString& text) { message(QStringLiteral("信息"), text, Icon::None); }
+    // Something was done as asked (saved, copied, added, sent): the information icon, so a
+    // success never looks like a refusal.
+    void succeed(const QString& text) { message(QStringLiteral("信息"), text, Icon::Information); }
     bool confirm(const QString& text) { return question(QStringLiteral("信息"), text, Icon::Question); }
 
     // The prompter in force; the GUI one unless a test installed another.

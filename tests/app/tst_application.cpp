@@ -1,6 +1,9 @@
 #include "app/Application.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace ostrel;
@@ -28,6 +31,20 @@ private slots:
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("ostrel"));
         QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                     .endsWith(QStringLiteral("/Ostrel/ostrel")));
+    }
+
+    // Qt's standard dialogs and buttons speak Chinese, and dates take the Chinese form.
+    void standardDialogsSpeakChinese()
+    {
+        QVERIFY2(Application::speakChinese(), "Qt's Chinese translations are not installed");
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        QVERIFY(box.button(QDialogButtonBox::Ok)->text().startsWith(QStringLiteral("确定")));
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QVERIFY(QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat).contains(QStringLiteral("年")));
+        // Loading twice installs nothing twice.
+        QVERIFY(Application::speakChinese());
+        QCOMPARE(qApp->findChildren<QTranslator*>().size(), 1);
     }
 };
 

@@ -15,9 +15,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -339,6 +341,38 @@ private slots:
         f.button("BitBtn23")->click();
         QCOMPARE(products->pickMode(), ProductPickMode::Browse);
         products->close();
+    }
+
+    // Without a user guide "帮助" says where the guide belongs; "计算器" starts the desktop's
+    // calculator when the search path has one and says so when it has none.
+    void helpAndCalculatorSayWhatIsMissing()
+    {
+        Fixture f;
+        QTemporaryDir bin;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        f.window.startCalculator();
+        QCOMPARE(f.prompter.texts(), QStringList{MainWindow::noCalculatorText()});
+
+        const QString started = bin.filePath(QStringLiteral("started"));
+        QFile calculator(bin.filePath(QStringLiteral("kcalc")));
+        QVERIFY(calculator.open(QIODevice::WriteOnly));
+        calculator.write(QStringLiteral("#!/bin/sh\necho started > '%1'\n").arg(started).toUtf8());
+        calculator.close();
+        calculator.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(MainWindow::calculatorProgram(), calculator.fileName());
+        f.prompter.clear();
+        f.window.startCalculator();
+        qputenv("PATH", path);
+        QTRY_VERIFY(QFile::exists(started));
+        QVERIFY(f.prompter.shown().isEmpty());
+
+        f.window.showHelpDocument();
+        const QString expected =
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("Ostrel送货单V32帮助.doc"));
+        QCOMPARE(MainWindow::helpDocumentPath(), expected);
+        QCOMPARE(f.prompter.texts(), QStringList{MainWindow::noHelpText(QDir::toNativeSeparators(expected))});
+        QVERIFY(f.prompter.lastText().contains(QCoreApplication::applicationDirPath()));
     }
 
     void clickingACustomerOnTheFlowChartOpensTheEntryPage()

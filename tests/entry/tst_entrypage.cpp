@@ -161,6 +161,9 @@ private slots:
         p.page.quickEnter();
         save->click();
         QCOMPARE(p.prompter.lastText(), QStringLiteral("送货单已经保存!"));
+        // A success, not a refusal: titled "信息" with the information icon.
+        QCOMPARE(p.prompter.shown().constLast().title, QStringLiteral("信息"));
+        QCOMPARE(p.prompter.shown().constLast().icon, Prompter::Icon::Information);
         const auto note = p.t->rows(QStringLiteral("SELECT 送货单号, 状态, 总金额, 大写金额, 日期 FROM shd")).value(0);
         QCOMPARE(note.value(QStringLiteral("送货单号")).toString(), first);
         QCOMPARE(note.value(QStringLiteral("状态")).toString(), QStringLiteral("未打印"));

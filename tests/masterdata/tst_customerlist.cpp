@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QtTest>
 
@@ -160,6 +161,7 @@ private slots:
         w.list().model()->setValue(0, QStringLiteral("联系人"), QStringLiteral("老王"));
         w.findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
         QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Information);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 联系人 = '老王'")), 1);
 
         w.list().model()->setValue(0, QStringLiteral("备注"), QStringLiteral("改过"));
@@ -235,8 +237,16 @@ private slots:
         panel.reload();
         CustomerFinder finder(t.db());
         connect(&finder, &CustomerFinder::customerChosen, &panel, &CustomerTreePanel::selectLastContaining);
+        finder.resize(400, 250);
         finder.placeAt(QPoint(800, 300));
         QCOMPARE(finder.pos(), QPoint(250, 315));
+        // Clicked near an edge of the screen, the finder still opens wholly on it.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        finder.placeAt(QPoint(screen.left() + 521, 300));
+        QCOMPARE(finder.pos(), QPoint(screen.left(), 315));
+        finder.placeAt(screen.bottomRight());
+        QVERIFY(screen.contains(finder.frameGeometry()));
+        finder.placeAt(QPoint(800, 300));
         finder.show();
         QVERIFY(QTest::qWaitForWindowExposed(&finder));
         auto* search = finder.findChild<QLineEdit*>(QStringLiteral("lckh"));

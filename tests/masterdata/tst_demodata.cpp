@@ -177,6 +177,37 @@ private slots:
                 > maxPsid);
     }
 
+    // A signed copy comes back after the note was saved, never after today; several seeds,
+    // so that notes of the last few days are signed back in some of them.
+    void signedBackNeverAfterToday_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {20240501u, 7u, 42u, 1234u, 99991u})
+            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+    void signedBackNeverAfterToday()
+    {
+        QFETCH(quint32, seed);
+        TestDatabase t;
+        Database& db = t.db();
+        DemoDataOptions options;
+        options.scale = 0.003;
+        options.today = QDate(2024, 5, 20);
+        options.seed = seed;
+        DemoData::fill(db, options);
+        QSqlQuery signedBack =
+            db.query(QStringLiteral("SELECT 送货单号, 日期2, 签回时间 FROM shd WHERE 签回时间 IS NOT NULL"));
+        int signedCount = 0;
+        while (signedBack.next()) {
+            ++signedCount;
+            const QDate saved = signedBack.value(1).toDate();
+            const QDate back = QDate::fromString(signedBack.value(2).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            QVERIFY2(back.isValid() && back >= saved && back <= options.today,
+                     qPrintable(signedBack.value(0).toString() + QLatin1Char(' ') + signedBack.value(2).toString()));
+        }
+        QVERIFY(signedCount > 0);
+    }
+
     void sameSeedSameData()
     {
         auto fingerprint = [](quint32 seed) {

@@ -12,6 +12,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -355,6 +356,72 @@ private slots:
             QCOMPARE(p.pages[0].textsOf(QStringLiteral("s%1").arg(rows)), QStringList{QString::number(1.5 + rows)});
             QCOMPARE(p.pages[0].textsOf(QStringLiteral("mxx")), QStringList{QStringLiteral("￥1234.50")});
         }
+    }
+
+    // The amount of each row of the digit-box forms is laid one digit per box: the amount
+    // spans exactly the nine boxes of its row.
+    void amountsFillTheirDigitBoxes_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"Corvane格式(套打)", "Tolvane送货格式", "Tolvane收据格式"})
+            QTest::newRow(n) << QString::fromUtf8(n);
+    }
+    void amountsFillTheirDigitBoxes()
+    {
+        QFETCH(QString, name);
+        TestDatabase t;
+        addSampleData(t.db());
+        Report r;
+        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(name).value_or(QByteArray()), name));
+        fillDeliveryForm(t.db(), r, name, true);
+        const PreparedPage page = r.prepare().pages.value(0);
+        for (int i = 1; i <= 6; ++i) {
+            const QList<const PlacedItem*> je = page.itemsNamed(QStringLiteral("je%1").arg(i));
+            QCOMPARE(je.size(), 1);
+            QCOMPARE(je.first()->cells, 9);
+            QVERIFY(!je.first()->text.isEmpty());
+            const QPointF centre = je.first()->rect.center();
+            const PlacedItem* row = nullptr;
+            for (const PlacedItem& it : page.items)
+                if (it.kind == PlacedItem::Kind::Rectangle && it.rect.contains(centre))
+                    row = &it;
+            QVERIFY(row);
+            QVERIFY2(std::abs(row->rect.left() - je.first()->rect.left()) < 0.05
+                         && std::abs(row->rect.right() - je.first()->rect.right()) < 0.05,
+                     qPrintable(QStringLiteral("je%1").arg(i)));
+        }
+    }
+
+    // A data file made by the earlier version gets the renewed forms where its rows are
+    // still as shipped; an edited row, or a row whose name differs in letter case, stays.
+    void renewalTouchesOnlyRowsAsShipped()
+    {
+        TestDatabase t;
+        const auto resource = [](const QString& file) {
+            QFile f(QStringLiteral(":/default-layouts/") + file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray oldA = resource(QStringLiteral("superseded/form_a_1.json"));
+        const QByteArray oldDelivery = resource(QStringLiteral("superseded/form_c_delivery_1.json"));
+        const QByteArray oldReceipt = resource(QStringLiteral("superseded/form_c_receipt_1.json"));
+        QVERIFY(!oldA.isEmpty() && !oldDelivery.isEmpty() && !oldReceipt.isEmpty());
+        QByteArray edited = oldDelivery;
+        edited.replace("送货人:", "提货人:");
+        QVERIFY(edited != oldDelivery);
+        LayoutStore store(t.db());
+        store.save(QStringLiteral("Corvane格式(套打)"), oldA);
+        store.save(QStringLiteral("Tolvane送货格式"), edited);
+        store.save(QStringLiteral("Tolvane收据格式"), oldReceipt);
+        store.save(QStringLiteral("corvane格式(套打)"), oldA);
+
+        SchemaSteps::renewDigitBoxForms(t.db());
+        QCOMPARE(store.load(QStringLiteral("Corvane格式(套打)")).value_or(QByteArray()),
+                 resource(QStringLiteral("form_a.json")));
+        QCOMPARE(store.load(QStringLiteral("Tolvane收据格式")).value_or(QByteArray()),
+                 resource(QStringLiteral("form_c_receipt.json")));
+        QCOMPARE(store.load(QStringLiteral("Tolvane送货格式")).value_or(QByteArray()), edited);
+        QCOMPARE(store.load(QStringLiteral("corvane格式(套打)")).value_or(QByteArray()), oldA);
+        QVERIFY(oldA != resource(QStringLiteral("form_a.json")));
     }
 
     // The barcode of the note-number format scans as the note number, a long one included.

@@ -323,6 +323,56 @@ private slots:
         d->close();
     }
 
+    // The highlighted row, the name box, what 打印 prints and what 报表设置 opens are one
+    // choice: on opening the default is both shown and highlighted.
+    void highlightedRowIsWhatPrintsAndWhatTheDesignerOpens()
+    {
+        Fixture f;
+        f.addFormat(QStringLiteral("甲格式"), QStringLiteral("1"), markedLayout(QStringLiteral("甲")));
+        f.addFormat(QStringLiteral("乙格式"), QStringLiteral("2"), markedLayout(QStringLiteral("乙")));
+        f.addFormat(QStringLiteral("丙格式"), QStringLiteral("3"), markedLayout(QStringLiteral("丙")));
+        f.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = '乙格式'"));
+        f.window->refresh();
+        f.clickName(QStringLiteral("甲格式")); // an earlier showing left another row highlighted
+        f.window->prepareForManaging();
+        f.window->refresh();
+        const auto marksInDesigner = [&] {
+            QStringList marks;
+            for (const Band& b : f.window->designer()->layout().bands)
+                for (const LayoutObject& o : b.objects)
+                    if (o.name == u"mark")
+                        marks << o.text;
+            return marks;
+        };
+        QCOMPARE(f.list()->currentItem() ? f.list()->currentItem()->text() : QString(), QStringLiteral("乙格式"));
+        QVERIFY(f.list()->currentItem()->isSelected());
+        f.find<QPushButton>("setbtn")->click();
+        QVERIFY2(f.prompter.shown().isEmpty(), qPrintable(f.prompter.texts().join(u'\n')));
+        QVERIFY(f.window->designer());
+        QCOMPARE(marksInDesigner(), QStringList{QStringLiteral("乙")});
+        f.window->designer()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Typing a name highlights its row; a name no row carries highlights none.
+        f.find<QLineEdit>("REdit")->setText(QStringLiteral("丙格式"));
+        QCOMPARE(f.list()->currentItem()->text(), QStringLiteral("丙格式"));
+        f.find<QLineEdit>("REdit")->setText(QStringLiteral("丙"));
+        QVERIFY(!f.list()->currentItem());
+        QVERIFY(f.list()->selectedItems().isEmpty());
+        f.find<QPushButton>("setbtn")->click();
+        QCOMPARE(f.prompter.lastText(), FormatWindow::chooseRowText());
+
+        // Moving through the list with the keyboard carries the name along.
+        f.list()->setFocus();
+        f.list()->setCurrentRow(0);
+        QTest::keyClick(f.list(), Qt::Key_Down);
+        QCOMPARE(f.find<QLineEdit>("REdit")->text(), QStringLiteral("乙格式"));
+        f.window->prepareForPrinting();
+        f.window->setCurrentNote(f.note(), NotePrinter::Lines::All);
+        f.find<QPushButton>("prnbtn")->click();
+        QCOMPARE(f.lastMarks(), QStringList{QStringLiteral("乙")});
+    }
+
     // The row went while its layout was open in the designer: saving says so and brings nothing back.
     void designerSaveIntoADeletedLayoutSaysSo()
     {

@@ -1,15 +1,19 @@
 #include "printing/PrinterSettings.h"
 #include "printing/PrinterSettingsDialog.h"
+#include "report/ui/ReportPreview.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -113,6 +117,56 @@ private slots:
         QVERIFY2(pdfText(first.files.first()).contains(QStringLiteral("送货单号0001")),
                  qPrintable(pdfText(first.files.first())));
         QVERIFY(pdfText(second.files.first()).contains(QStringLiteral("送货单号0002")));
+    }
+
+    // The preview's 打印 goes where every other print of this workstation goes: into its PDF
+    // folder without a dialog, or, with no printer at all, to a clear refusal, never to a file
+    // name the print dialog makes up. Exports are offered under the note's name in the
+    // user's documents folder.
+    void previewPrintsOnTheWorkstationPrinter_data()
+    {
+        QTest::addColumn<bool>("toFolder");
+        QTest::newRow("pdf folder") << true;
+        QTest::newRow("no printer") << false;
+    }
+    void previewPrintsOnTheWorkstationPrinter()
+    {
+        QFETCH(bool, toFolder);
+        if (!toFolder && !QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("this machine has a printer: the print dialog would open");
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("workstation.ini"));
+        const QString folder = dir.filePath(QStringLiteral("PDF"));
+        PrinterSettings s;
+        s.target = toFolder ? PrinterSettings::Target::PdfFolder : PrinterSettings::Target::Printer;
+        s.pdfFolder = toFolder ? folder : QString();
+        s.save(ini);
+        const QString keep = WorkstationPrinter::settingsFile();
+        WorkstationPrinter::setSettingsFile(ini);
+        ScriptedPrompter prompter;
+
+        report::ReportPreview preview(onePage(QStringLiteral("A0008")));
+        useWorkstationPrinter(preview);
+        preview.setDocumentName(QStringLiteral("送货单A0008"));
+        QSignalSpy printed(&preview, &report::ReportPreview::printed);
+        preview.action(QStringLiteral("print"))->trigger();
+        WorkstationPrinter::setSettingsFile(keep);
+
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        if (toFolder) {
+            QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+            QCOMPARE(printed.size(), 1);
+            QCOMPARE(files.size(), 1);
+            QVERIFY(files.first().startsWith(QStringLiteral("送货单A0008_")));
+        } else {
+            QCOMPARE(prompter.texts(), QStringList{WorkstationPrinter::noPrinterText()});
+            QCOMPARE(printed.size(), 0);
+            QVERIFY(files.isEmpty());
+        }
+
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(QFileInfo(preview.suggestedFileName(QStringLiteral("pdf"))).absoluteFilePath(),
+                 QFileInfo(QDir(documents).filePath(QStringLiteral("送货单A0008.pdf"))).absoluteFilePath());
     }
 
     void folderThatCannotBeMadeIsAClearError()

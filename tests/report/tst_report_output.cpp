@@ -89,6 +89,7 @@ private slots:
     void pdfHoldsChineseTextWithEmbeddedFonts();
     void imagesOnePerPageAtDpi();
     void offsetShiftsOnlyWhenAsked();
+    void charactersStandInTheirCells();
     void nonPrintableOnlyInPreview();
     void barcodesReadBack_data();
     void barcodesReadBack();
@@ -190,6 +191,40 @@ void TestReportOutput::offsetShiftsOnlyWhenAsked()
     const QRect moved = inkBox(ReportOutput::renderPage(r, 0, dpi, shifted));
     QVERIFY(std::abs(moved.left() - plain.left() - 35) <= 1);
     QVERIFY(std::abs(moved.top() - plain.top() + 20) <= 1);
+}
+
+// An amount written into the digit boxes of a pre-printed form: one digit per box, filled
+// from the right, each digit clear of the box lines.
+void TestReportOutput::charactersStandInTheirCells()
+{
+    PreparedReport r;
+    r.page.widthMm = 60;
+    r.page.heightMm = 20;
+    PreparedPage page;
+    page.widthMm = 60;
+    page.heightMm = 20;
+    PlacedItem digits;
+    digits.kind = PlacedItem::Kind::Text;
+    digits.rect = QRectF(10, 5, 40, 10);
+    digits.text = QStringLiteral("57600");
+    digits.font.sizePt = 10;
+    digits.hAlign = HAlign::Right;
+    digits.vAlign = VAlign::Center;
+    digits.cells = 8;
+    page.items = {digits};
+    r.pages = {page};
+
+    const QImage img = ReportOutput::renderPage(r, 0, 254); // 10 px per mm: cells of 50 px
+    const auto inkIn = [&](int fromX, int toX) {
+        return inkBox(img.copy(QRect(fromX, 0, toX - fromX, img.height()))).isValid();
+    };
+    for (int k = 0; k < 8; ++k) {
+        const int left = 100 + 50 * k;
+        QCOMPARE(inkIn(left + 4, left + 46), k >= 3);
+        // Nothing reaches the lines between the boxes.
+        QVERIFY2(!inkIn(left - 4, left + 4), qPrintable(QStringLiteral("line %1").arg(k)));
+    }
+    QVERIFY(!inkIn(496, 504));
 }
 
 void TestReportOutput::nonPrintableOnlyInPreview()

@@ -336,6 +336,7 @@ void DesignCanvas::paintObjects(QPainter& p)
             it.hAlign = o.hAlign;
             it.vAlign = o.vAlign;
             it.wordWrap = o.wordWrap;
+            it.cells = o.cells;
             it.lineWidthMm = o.lineWidthMm;
             switch (o.kind) {
             case ObjectKind::Text:

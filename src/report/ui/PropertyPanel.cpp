@@ -263,6 +263,15 @@ QWidget* PropertyPanel::buildObjectPage()
     connect(m_wordWrap, &QCheckBox::toggled, this,
             [this](bool on) { changeObject([&](LayoutObject& o) { o.wordWrap = on; }, QStringLiteral("自动换行")); });
     form->addRow(QString(), m_wordWrap);
+    m_cells = new QSpinBox(page);
+    m_cells->setObjectName(QStringLiteral("propCells"));
+    m_cells->setRange(0, 64);
+    m_cells->setSpecialValueText(QStringLiteral("不分格"));
+    m_cells->setKeyboardTracking(false);
+    m_cells->setToolTip(QStringLiteral("套打金额栏：每格一个字符，从右边的格子填起"));
+    connect(m_cells, &QSpinBox::valueChanged, this,
+            [this](int v) { changeObject([&](LayoutObject& o) { o.cells = v; }, QStringLiteral("字格数")); });
+    form->addRow(QStringLiteral("字格数"), m_cells);
 
     m_format = new QComboBox(page);
     m_format->setObjectName(QStringLiteral("propFormat"));
@@ -517,6 +526,7 @@ void PropertyPanel::loadObject(const LayoutObject& o)
     m_hAlign->setCurrentIndex(int(o.hAlign));
     m_vAlign->setCurrentIndex(int(o.vAlign));
     m_wordWrap->setChecked(o.wordWrap);
+    m_cells->setValue(o.cells);
     m_format->setCurrentText(o.displayFormat);
     m_visible->setChecked(o.visible);
     m_printable->setChecked(o.printable);
@@ -539,6 +549,7 @@ void PropertyPanel::loadObject(const LayoutObject& o)
     f->setRowVisible(m_hAlign, text);
     f->setRowVisible(m_vAlign, text);
     f->setRowVisible(m_wordWrap, text);
+    f->setRowVisible(m_cells, text);
     f->setRowVisible(m_format, text);
     f->setRowVisible(m_lineWidth, shape);
     f->setRowVisible(m_barcodeType, barcode);

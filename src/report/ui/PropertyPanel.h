@@ -76,6 +76,7 @@ private:
     QComboBox* m_hAlign = nullptr;
     QComboBox* m_vAlign = nullptr;
     QCheckBox* m_wordWrap = nullptr;
+    QSpinBox* m_cells = nullptr;
     QComboBox* m_format = nullptr;
     QCheckBox* m_visible = nullptr;
     QCheckBox* m_printable = nullptr;

@@ -17,7 +17,9 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -415,6 +417,24 @@ void ReportPreview::print()
 {
     if (m_prepared.isEmpty())
         return;
+    if (m_directPrint) {
+        const OutputResult result = m_directPrint(m_prepared, documentName());
+        if (!result) {
+            Prompter::current().refuse(result.error);
+            return;
+        }
+        QStringList names;
+        for (const QString& f : result.files)
+            names << QDir::toNativeSeparators(f);
+        m_status->setText(names.isEmpty() ? QStringLiteral("已发送到打印机")
+                                          : QStringLiteral("已保存：%1").arg(names.join(QStringLiteral("，"))));
+        emit printed();
+        return;
+    }
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        Prompter::current().refuse(QStringLiteral("本机没有安装打印机。请用“导出”保存为PDF文件。"));
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     const QString name = ReportPrinter::resolvePrinterName(m_prepared, m_printOptions);
     if (!name.isEmpty())
@@ -424,6 +444,8 @@ void ReportPreview::print()
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("打印"));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    // Files are written by 导出, into a folder the user picks; the dialog offers printers only.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setMinMax(1, pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -470,10 +492,19 @@ void ReportPreview::editPageSetup()
         applyPageSetup(dialog.setup());
 }
 
+QString ReportPreview::documentName() const
+{
+    if (!m_documentName.trimmed().isEmpty())
+        return m_documentName.trimmed();
+    return m_report ? m_report->layout().name.trimmed() : QString();
+}
+
 QString ReportPreview::suggestedFileName(const QString& suffix) const
 {
-    const QString base = m_report ? fileSafe(m_report->layout().name) : QStringLiteral("报表");
-    return QDir::home().filePath(base + QLatin1Char('.') + suffix);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(fileSafe(documentName()) + QLatin1Char('.') + suffix);
 }
 
 bool ReportPreview::finishExport(const OutputResult& result)

@@ -61,6 +61,16 @@ public:
     {
         m_offsetOf = std::move(offsetOf);
     }
+    // Where 打印 sends the pages without the print dialog (a workstation that prints into a
+    // PDF folder, or has no printer); the answer is shown when it is a failure.
+    using DirectPrint = std::function<OutputResult(const PreparedReport& pages, const QString& documentName)>;
+    void setDirectPrint(DirectPrint print) { m_directPrint = std::move(print); }
+    // Names the print job and the file names export suggests ("送货单A0008"); the
+    // layout's name unless set.
+    void setDocumentName(const QString& name) { m_documentName = name; }
+    QString documentName() const;
+    // What export proposes: the document name in the user's documents folder.
+    QString suggestedFileName(const QString& suffix) const;
 
     // Paper, orientation, margins, copies and printer; prepares the report again.
     // False when the pages came prepared (nothing to prepare again).
@@ -80,7 +90,7 @@ public slots:
     void lastPage();
     void zoomIn();
     void zoomOut();
-    void print();         // with the print dialog
+    void print();         // with the print dialog, or straight to the direct print
     void editPageSetup(); // with the page setup dialog
     bool exportPdf();     // file name through the prompter
     bool exportImages(const QByteArray& format = "png");
@@ -98,13 +108,14 @@ private:
     void build();
     void setPrepared(PreparedReport pages);
     void refreshState();
-    QString suggestedFileName(const QString& suffix) const;
     bool finishExport(const OutputResult& result);
 
     std::optional<Report> m_report;
     PreparedReport m_prepared;
     PrintOptions m_printOptions;
     std::function<QPointF(const QString&)> m_offsetOf;
+    DirectPrint m_directPrint;
+    QString m_documentName;
     int m_page = 0;
     ZoomMode m_zoomMode = ZoomMode::FitWidth;
     double m_zoom = 1.0;
