@@ -363,6 +363,11 @@ void RecordsPage::buildRecordQuery()
 
 void RecordsPage::searchProducts()
 {
+    // Clearing the product search goes back to the list of the query box.
+    if (m_productSearch->text().isEmpty()) {
+        buildRecordQuery();
+        return;
+    }
     m_grid->clearSortMarker();
     m_records->open(RecordQuery::productSearch(m_db, m_productSearch->text()));
 }

@@ -75,6 +75,39 @@ private slots:
         QVERIFY(!page.recordGrid()->isColumnVisible(QStringLiteral("欠款金额")));
     }
 
+    // A note with several lines is listed once, and the footer counts it once,
+    // whether the product search is filled or cleared again.
+    void productSearchTypedThenClearedListsEachNoteOnce()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 8.85);
+        addNote(tdb.db(), QStringLiteral("0002"), QStringLiteral("未打印"), QStringLiteral("乙公司"), 20);
+        addNote(tdb.db(), QStringLiteral("0003"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 5);
+        for (int i = 0; i < 5; ++i) // 0001 has six lines of A
+            tdb->insert(QStringLiteral("shdsp"),
+                        {{QStringLiteral("送货单号"), QStringLiteral("0001")}, {QStringLiteral("商品编号"), QStringLiteral("A")}},
+                        QStringLiteral("spid"));
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        auto* search = page.findChild<QLineEdit*>(QStringLiteral("sploc"));
+        auto* customer = page.findChild<QLineEdit*>(QStringLiteral("khedit"));
+        customer->setText(QStringLiteral("甲"));
+
+        QTest::keyClicks(search, QStringLiteral("a"));
+        page.records()->fetchAll();
+        QCOMPARE(page.records()->rowCount(), 3);
+        QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("33.85"));
+
+        // Cleared: the list of the query box again (its customer filter in force).
+        QTest::keyClick(search, Qt::Key_Backspace);
+        page.records()->fetchAll();
+        QStringList listed;
+        for (int i = 0; i < page.records()->rowCount(); ++i)
+            listed << page.records()->number(i);
+        QCOMPARE(listed, (QStringList{"0003", "0001"}));
+        QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("13.85"));
+    }
+
     void statusMenuRefusesAndMarks()
     {
         TestDatabase tdb;
