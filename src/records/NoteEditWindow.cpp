@@ -185,15 +185,11 @@ void NoteEditWindow::buildHeader(QWidget* panel)
         if (m_panel->isEnabled() && !m_editor->setReceived(m_received->text()))
             Prompter::current().refuse(u("已收金额“%1”不是有效的数字!").arg(m_received->text()));
     });
+    // 欠款金额 is the line total less 已收金额, kept by the editor; typing it would be overwritten.
     m_owed = new QLineEdit(panel);
     m_owed->setObjectName(u("qkje"));
     m_owed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(m_owed, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (ok || text.trimmed().isEmpty())
-            m_editor->setHeader(u("欠款金额"), ok ? QVariant(v) : QVariant(QMetaType::fromType<double>()));
-    });
+    m_owed->setReadOnly(true);
     m_edits.insert(u("已收金额"), m_received);
     m_edits.insert(u("欠款金额"), m_owed);
     m_edits.insert(u("日期"), m_dateText);

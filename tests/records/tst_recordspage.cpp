@@ -238,6 +238,7 @@ private slots:
         QTRY_COMPARE(tdb->scalar(QStringLiteral("SELECT 总金额 FROM shd")).toDouble(), 21.0);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT 大写金额 FROM shd")).toString(),
                  QStringLiteral("人民币贰拾壹圆整"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 欠款金额 FROM shd")).toDouble(), 21.0); // nothing received
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT 数量 FROM shdsp WHERE 商品编号 = 'A'")).toDouble(), 4.0);
         QCOMPARE(page.records()->value(0, QStringLiteral("总金额")).toDouble(), 21.0);
 
