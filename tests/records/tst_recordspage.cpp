@@ -10,6 +10,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -49,6 +50,34 @@ int rowOf(RecordList* list, const QString& number)
         if (list->number(i) == number)
             return i;
     return -1;
+}
+
+// Which way the sort marker painted on a title points, read from the pixels
+// right of the title text: +1 ▲ (wider at the bottom), -1 ▼, 0 none.
+int paintedArrow(QHeaderView* header, int section)
+{
+    const int x = header->sectionViewportPosition(section);
+    const int w = header->sectionSize(section);
+    const QImage img = header->viewport()->grab(QRect(x, 0, w, header->height())).toImage();
+    const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+    const int from = w / 2 + header->fontMetrics().horizontalAdvance(title) / 2 + 3;
+    int top = -1, bottom = -1, topWidth = 0, bottomWidth = 0;
+    for (int y = 2; y < img.height() - 2; ++y) {
+        int dark = 0;
+        for (int px = from; px < w - 2; ++px)
+            dark += qGray(img.pixel(px, y)) < 128;
+        if (dark == 0)
+            continue;
+        if (top < 0) {
+            top = y;
+            topWidth = dark;
+        }
+        bottom = y;
+        bottomWidth = dark;
+    }
+    if (top < 0 || bottom == top)
+        return 0;
+    return bottomWidth > topWidth ? 1 : bottomWidth < topWidth ? -1 : 0;
 }
 } // namespace
 
@@ -106,6 +135,65 @@ private slots:
             listed << page.records()->number(i);
         QCOMPARE(listed, (QStringList{"0003", "0001"}));
         QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("13.85"));
+    }
+
+    // Every shown title sorts; the first click sorts descending, the next
+    // ascending, and the marker drawn on the title points the way the rows go.
+    void everyTitleSortsAndItsMarkerTellsTheOrder()
+    {
+        TestDatabase tdb;
+        const QStringList fields = RecordList::fields();
+        // Ranks 2, 3, 1: listed by number (newest first) no other column is in order yet.
+        for (int rank : {2, 3, 1}) {
+            QVariantMap note;
+            for (const QString& f : fields) {
+                if (f == QStringLiteral("选择"))
+                    continue;
+                if (f == QStringLiteral("总金额") || f == QStringLiteral("已收金额") || f == QStringLiteral("欠款金额"))
+                    note.insert(f, 10.0 * rank + 0.5);
+                else if (f == QStringLiteral("日期"))
+                    note.insert(f, QStringLiteral("2024年05月0%1日").arg(rank));
+                else
+                    note.insert(f, QStringLiteral("%1-%2").arg(rank).arg(4 - rank));
+            }
+            note.insert(QStringLiteral("送货单号"), QStringLiteral("000%1").arg(rank));
+            tdb->insert(QStringLiteral("shd"), note, QStringLiteral("rid"));
+        }
+        RecordsPage page(tdb.db());
+        page.resize(1400, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.openFirstList();
+        DataGrid* grid = page.recordGrid();
+        QHeaderView* header = grid->view()->horizontalHeader();
+        auto order = [&](const QString& field) {
+            QList<QVariant> values;
+            for (int r = 0; r < page.records()->rowCount(); ++r)
+                values << page.records()->value(r, field);
+            return values;
+        };
+        int checked = 0;
+        for (const QString& field : fields) {
+            if (!grid->isColumnVisible(field))
+                continue;
+            const int column = grid->columnOf(field);
+            const bool numeric = field == QStringLiteral("总金额");
+            for (const Qt::SortOrder expected : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+                emit header->sectionClicked(column);
+                grid->view()->scrollTo(grid->view()->model()->index(0, column));
+                QCoreApplication::processEvents();
+                const QList<QVariant> values = order(field);
+                QCOMPARE(values.size(), 3);
+                for (int r = 1; r < values.size(); ++r) {
+                    const int cmp = numeric ? (values[r - 1].toDouble() < values[r].toDouble() ? -1 : 1)
+                                            : QString::compare(values[r - 1].toString(), values[r].toString());
+                    QVERIFY2(expected == Qt::AscendingOrder ? cmp < 0 : cmp > 0, qPrintable(field));
+                }
+                QVERIFY2(paintedArrow(header, column) == (expected == Qt::AscendingOrder ? 1 : -1), qPrintable(field));
+            }
+            ++checked;
+        }
+        QCOMPARE(checked, 19); // every shown column of the record grid
     }
 
     void statusMenuRefusesAndMarks()
