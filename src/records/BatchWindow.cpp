@@ -1,7 +1,7 @@
 #include "records/BatchWindow.h"
 
 #include "records/BatchList.h"
-#include "records/RecordsPage.h"
+#include "records/StatusLegend.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
@@ -48,7 +48,7 @@ BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent), m_db(
     m_grid->setFooterVisible(false);
     m_grid->setSortMode(DataGrid::SortMode::Signal);
     m_grid->setRowColorFunction(
-        [this](int row) { return RecordsPage::statusColor(m_list->data(m_list->index(row, 1)).toString()); });
+        [this](int row) { return StatusLegend::color(m_list->data(m_list->index(row, 1)).toString()); });
     for (const QString& f : BatchList::fields().mid(1))
         m_grid->setColumnReadOnly(f, true);
 
@@ -71,6 +71,7 @@ BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent), m_db(
     close->setObjectName(QStringLiteral("BitBtn2"));
     close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new StatusLegend(this));
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(close);

@@ -13,6 +13,7 @@
 #include "records/NoteStatusChange.h"
 #include "records/RecordList.h"
 #include "records/RecordQuery.h"
+#include "records/StatusLegend.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/FilterBox.h"
@@ -56,13 +57,7 @@ void showError(const DbError& e)
 
 QColor RecordsPage::statusColor(const QString& status)
 {
-    static const QHash<QString, QColor> colors{
-        {NoteStatus::Unprinted, QColor(253, 208, 217)},  {NoteStatus::Printed, QColor(166, 202, 240)},
-        {NoteStatus::SignedBack, QColor(210, 130, 210)}, {NoteStatus::Posted, QColor(192, 220, 192)},
-        {NoteStatus::Void, QColor(128, 128, 128)},       {NoteStatus::SentOut, QColor(75, 152, 152)},
-        {NoteStatus::Paid, QColor(251, 217, 81)},
-    };
-    return colors.value(status);
+    return StatusLegend::color(status);
 }
 
 RecordsPage::RecordsPage(Database& db, QWidget* parent)
@@ -85,6 +80,11 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     box->setObjectName(u("GroupBox1"));
     buildQueryBox(box);
     layout->addWidget(box);
+
+    auto* legendRow = new QHBoxLayout;
+    legendRow->addStretch();
+    legendRow->addWidget(new StatusLegend(this));
+    layout->addLayout(legendRow);
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u("shdgrid"));

@@ -5,12 +5,17 @@
 #include "records/NoteEditor.h"
 #include "records/RecordList.h"
 #include "records/RecordsPage.h"
+#include "records/StatusLegend.h"
+#include "core/NoteStatus.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <array>
+#include <cmath>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -78,6 +83,23 @@ int paintedArrow(QHeaderView* header, int section)
     if (top < 0 || bottom == top)
         return 0;
     return bottomWidth > topWidth ? 1 : bottomWidth < topWidth ? -1 : 0;
+}
+
+// The CIE76 difference of two colours: about 2 is just noticeable, above 20
+// two colours are not taken for one another at a glance.
+double colourDifference(const QColor& a, const QColor& b)
+{
+    auto lab = [](const QColor& c) {
+        auto linear = [](double u) { return u > 0.04045 ? std::pow((u + 0.055) / 1.055, 2.4) : u / 12.92; };
+        const double r = linear(c.redF()), g = linear(c.greenF()), bl = linear(c.blueF());
+        const double x = (0.4124 * r + 0.3576 * g + 0.1805 * bl) / 0.95047;
+        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+        const double z = (0.0193 * r + 0.1192 * g + 0.9505 * bl) / 1.08883;
+        auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+        return std::array<double, 3>{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    };
+    const auto p = lab(a), q = lab(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
 }
 } // namespace
 
@@ -217,6 +239,50 @@ private slots:
         QCOMPARE(page.records()->value(0, QStringLiteral("签回人员")).toString(), QStringLiteral("小王"));
         QCOMPARE(RecordsPage::statusColor(QStringLiteral("已签回")), QColor(210, 130, 210));
         QVERIFY(!RecordsPage::statusColor(QStringLiteral("其它")).isValid());
+    }
+
+    // A coloured row is never taken for the selected one, the statuses stay
+    // apart from each other, and the page shows which colour means what.
+    void statusColoursStandApartAndHaveALegend()
+    {
+        // Selection highlights: this palette's and those of the common desktops, strong and light.
+        const QList<QColor> selections{QApplication::palette().color(QPalette::Highlight),
+                                       QColor(0, 120, 215),   QColor(204, 232, 255), QColor(229, 243, 255),
+                                       QColor(179, 215, 255), QColor(48, 140, 198),  QColor(53, 132, 228)};
+        const QStringList statuses = NoteStatus::all();
+        for (int i = 0; i < statuses.size(); ++i) {
+            const QColor c = RecordsPage::statusColor(statuses[i]);
+            QVERIFY2(c.isValid(), qPrintable(statuses[i]));
+            for (const QColor& selected : selections)
+                QVERIFY2(colourDifference(c, selected) > 20, qPrintable(statuses[i] + QLatin1Char(' ') + selected.name()));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(colourDifference(c, RecordsPage::statusColor(statuses[j])) > 20,
+                         qPrintable(statuses[i] + QLatin1Char(' ') + statuses[j]));
+        }
+
+        TestDatabase tdb;
+        for (int i = 0; i < statuses.size(); ++i)
+            addNote(tdb.db(), QStringLiteral("000%1").arg(i + 1), statuses[i], QStringLiteral("甲公司"), 10.0 * (i + 1));
+        RecordsPage page(tdb.db());
+        page.resize(1200, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.openFirstList();
+        page.fillChoiceLists();
+        if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR"))
+            page.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/records.png"));
+        auto* legend = page.findChild<StatusLegend*>(QStringLiteral("statusLegend"));
+        QVERIFY(legend && legend->isVisible());
+        QStringList shown;
+        for (QLabel* chip : legend->findChildren<QLabel*>(QStringLiteral("legendChip"))) {
+            const QString status = chip->property("status").toString();
+            shown << status;
+            QCOMPARE(chip->text(), status);
+            // The chip is painted in the row colour (sampled inside its border, off the text).
+            const QImage image = chip->grab().toImage();
+            QCOMPARE(QColor(image.pixel(3, 3)), RecordsPage::statusColor(status));
+        }
+        QCOMPARE(shown, statuses);
     }
 
     void recordPrintCountsOutOnce()
