@@ -115,6 +115,13 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     auto* batch = new QPushButton(u("批量打印及处理&L"), this);
     batch->setObjectName(u("BitBtn6"));
     strip->addWidget(batch);
+    // The captions keep some room on either side, and the search box gives way first.
+    for (QPushButton* b : {modify, m_copyButton, print, batch}) {
+        b->setMinimumWidth(b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() + 28);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setAutoDefault(false);
+    }
+    m_productSearch->setMinimumWidth(120);
     layout->addLayout(strip);
     connect(batch, &QPushButton::clicked, this, &RecordsPage::openBatchWindow);
 

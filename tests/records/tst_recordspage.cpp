@@ -285,6 +285,28 @@ private slots:
         QCOMPARE(shown, statuses);
     }
 
+    // The buttons between the grids show their whole captions with room to
+    // spare, at the page's narrowest and at the width the main window gives it.
+    void stripButtonsFitTheirCaptions()
+    {
+        TestDatabase tdb;
+        RecordsPage page(tdb.db());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (const int width : {0, 960}) {
+            page.resize(qMax(width, page.minimumSizeHint().width()), 600);
+            QCoreApplication::processEvents();
+            if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR"))
+                page.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/records-%1.png").arg(width));
+            for (const char* name : {"BitBtn13", "BitBtn12", "BitBtn7", "BitBtn6"}) {
+                auto* b = page.findChild<QPushButton*>(QString::fromLatin1(name));
+                const int text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
+                QVERIFY2(b->width() >= text + 20, name);
+                QVERIFY2(b->mapTo(&page, QPoint(b->width(), 0)).x() <= page.width(), name);
+            }
+        }
+    }
+
     void recordPrintCountsOutOnce()
     {
         // A note saved to print later is counted out by its first record print only.
