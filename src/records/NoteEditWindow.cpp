@@ -6,6 +6,7 @@
 #include "masterdata/BasicLists.h"
 #include "records/NoteEditor.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/Prompter.h"
 
 #include <QComboBox>
@@ -55,8 +56,9 @@ QString headerText(const QString& field, const QVariant& v)
     if (field == u("已收金额") || field == u("欠款金额"))
         return plainNumber(v);
     if (field == u("日期2")) {
+        // The program's date form, not the workstation's locale (which may read "13 Dec 2026").
         const QDate d = v.toDate();
-        return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : v.toString();
+        return d.isValid() ? d.toString(QLatin1String(DateBox::DisplayFormat)) : v.toString();
     }
     return v.toString();
 }
@@ -137,7 +139,8 @@ void NoteEditWindow::buildHeader(QWidget* panel)
     m_date = new QDateEdit(panel);
     m_date->setObjectName(u("kp"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(u("yyyy-MM-dd"));
+    m_date->setDisplayFormat(QLatin1String(DateBox::DisplayFormat));
+    m_date->setLocale(DateBox::calendarLocale());
     m_dateText = new QLineEdit(panel);
     m_dateText->setObjectName(u("kpdate"));
     m_dateText->setReadOnly(true);

@@ -8,6 +8,7 @@
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -186,6 +187,35 @@ private slots:
         NoteEditWindow again(tdb.db());
         QVERIFY(again.open(key));
         QCOMPARE(again.findChild<QLineEdit*>(u("qkje"))->text(), owed);
+    }
+
+    // On a workstation set up in English the dates still read as the rest of
+    // the program writes them.
+    void datesShowInTheProgramsForm()
+    {
+        const QLocale workstation;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        TestDatabase tdb;
+        const qint64 key = addNote(tdb.db(), u("0001"), u("未打印"));
+        tdb->execute(u("UPDATE shd SET 日期2 = :d"), {{u("d"), QDate(2026, 12, 13)}});
+        ScriptedPrompter prompter;
+        NoteEditWindow w(tdb.db());
+        QVERIFY(w.open(key));
+        auto* picker = w.findChild<QDateEdit*>(u("kp"));
+        auto* date2 = w.findChild<QLineEdit*>(u("shrq"));
+        const QString shown = date2->text();
+        const QString picked = picker->text();
+        const QLocale::Language calendar = picker->calendarWidget()->locale().language();
+        w.startEditing();
+        picker->setDate(QDate(2027, 1, 5));
+        const QString changed = date2->text();
+        QLocale::setDefault(workstation);
+
+        QCOMPARE(shown, u("2026-12-13"));
+        QCOMPARE(picked, QDate::currentDate().toString(u("yyyy-MM-dd")));
+        QCOMPARE(calendar, QLocale::Chinese);
+        QCOMPARE(changed, u("2027-01-05"));
+        QCOMPARE(w.findChild<QLineEdit*>(u("kpdate"))->text(), u("2027年01月05日"));
     }
 
     void printedNoteIsRefused()
