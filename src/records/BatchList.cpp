@@ -30,7 +30,7 @@ QStringList BatchList::actionNames()
     return names;
 }
 
-void BatchList::ensureTicks()
+void BatchList::ensureTicks() const
 {
     m_db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (rid INTEGER PRIMARY KEY)").arg(Ticks));
 }
@@ -167,23 +167,100 @@ QList<qint64> BatchList::tickedKeys() const
     return keys;
 }
 
-QString BatchList::apply(Action action, const Session& session)
+BatchList::Plan BatchList::plan(Action action) const
+{
+    Plan p;
+    if (action == Action::None)
+        return p;
+    ensureTicks();
+    p.ticked = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(Ticks)).toInt();
+    // One count per status of the ticked notes, however many are ticked.
+    const auto rows = m_db.rows(QStringLiteral("SELECT shd.状态 AS zt, count(*) AS n FROM %1 t "
+                                               "INNER JOIN shd ON shd.rid = t.rid GROUP BY shd.状态")
+                                    .arg(Ticks));
+    const QString status = int(action) < NoteStatus::all().size() ? NoteStatus::all().at(int(action)) : QString();
+    for (const QVariantMap& r : rows) {
+        const QString zt = r.value(QStringLiteral("zt")).toString();
+        const int n = r.value(QStringLiteral("n")).toInt();
+        bool changes = true;
+        if (action == Action::Delete)
+            changes = zt == NoteStatus::Unprinted;
+        else if (!status.isEmpty())
+            changes = zt != status;
+        (changes ? p.affected : p.skipped) += n;
+        if (changes && zt == NoteStatus::Unprinted)
+            p.unprinted += n;
+    }
+    return p;
+}
+
+QString BatchList::refusalFor(Action action, const Session& session)
+{
+    if (action == Action::None || action == Action::Delete || action == Action::Print)
+        return {};
+    const QString status = NoteStatus::all().at(int(action));
+    return session.passes(NoteStatus::gateFor(status)) ? QString() : NoteStatus::batchRefusal(status);
+}
+
+BatchList::Outcome BatchList::apply(Action action, const Session& session)
 {
     ensureTicks();
     const QList<qint64> keys = tickedKeys();
-    QString refusal;
-    if (action == Action::Delete) {
-        NoteStatusChange(m_db, session).removeUnprinted(keys);
-    } else if (action != Action::None && action != Action::Print) {
-        const QString status = NoteStatus::all().at(int(action));
-        if (!session.passes(NoteStatus::gateFor(status)))
-            refusal = NoteStatus::batchRefusal(status);
-        else if (!keys.isEmpty())
-            NoteStatusChange(m_db, session).markMany(keys, status);
+    Outcome o;
+    o.refusal = refusalFor(action, session);
+    if (o.refusal.isEmpty() && !keys.isEmpty() && action != Action::None && action != Action::Print) {
+        const Plan before = plan(action);
+        if (action == Action::Delete) {
+            o.changed = NoteStatusChange(m_db, session).removeUnprinted(keys);
+            o.skipped = before.skipped;
+        } else {
+            const auto c = NoteStatusChange(m_db, session).markChanging(keys, NoteStatus::all().at(int(action)));
+            o.changed = c.changed;
+            o.skipped = c.unchanged;
+        }
+        o.gone = qMax(0, int(keys.size()) - o.changed - o.skipped);
     }
     m_db.execute(QStringLiteral("DELETE FROM %1").arg(Ticks));
     load();
-    return refusal;
+    return o;
+}
+
+QString BatchList::questionText(Action action, const Plan& plan)
+{
+    QString text;
+    if (action == Action::Delete) {
+        text = QStringLiteral("确定要删除勾选的 %1 张未打印送货单吗？删除后不能恢复。").arg(plan.affected);
+        if (plan.skipped > 0)
+            text += QStringLiteral("\n另有 %1 张不是未打印状态，不会删除。").arg(plan.skipped);
+    } else if (action == Action::Print) {
+        text = QStringLiteral("确定要打印勾选的 %1 张送货单吗？").arg(plan.affected);
+        if (plan.unprinted > 0)
+            text += QStringLiteral("\n其中 %1 张未打印，打印后改为已打印。").arg(plan.unprinted);
+    } else if (action != Action::None) {
+        const QString status = NoteStatus::all().at(int(action));
+        text = QStringLiteral("确定要将勾选的 %1 张送货单改为“%2”状态吗？").arg(plan.affected).arg(status);
+        if (plan.skipped > 0)
+            text += QStringLiteral("\n另有 %1 张已是%2状态，不会改动。").arg(plan.skipped).arg(status);
+    }
+    return text;
+}
+
+QString BatchList::resultText(Action action, const Outcome& outcome)
+{
+    QString text;
+    if (action == Action::Delete) {
+        text = QStringLiteral("已删除 %1 张送货单。").arg(outcome.changed);
+        if (outcome.skipped > 0)
+            text += QStringLiteral("\n%1 张不是未打印状态，未删除。").arg(outcome.skipped);
+    } else if (action != Action::None && action != Action::Print) {
+        const QString status = NoteStatus::all().at(int(action));
+        text = QStringLiteral("已将 %1 张送货单改为%2状态。").arg(outcome.changed).arg(status);
+        if (outcome.skipped > 0)
+            text += QStringLiteral("\n%1 张已是%2状态，未改动。").arg(outcome.skipped).arg(status);
+    }
+    if (!text.isEmpty() && outcome.gone > 0)
+        text += QStringLiteral("\n%1 张已被其他工作站删除。").arg(outcome.gone);
+    return text;
 }
 
 int BatchList::rowCount(const QModelIndex& parent) const

@@ -39,10 +39,33 @@ public:
 
     enum class Action { None = -1, Unprinted, Printed, SignedBack, Paid, Posted, Void, SentOut, Delete, Print };
     static QStringList actionNames(); // the radio group's items, 批量打印 last
+
+    // What an action would do to the ticked notes, counted before it is asked about.
+    struct Plan {
+        int ticked = 0;    // ticks of this workstation, including notes gone meanwhile
+        int affected = 0;  // notes the action changes (deletes, marks, prints)
+        int skipped = 0;   // notes it leaves alone: not 未打印 (删除), already in the status
+        int unprinted = 0; // among the affected, notes still 未打印 (a print marks them 已打印)
+    };
+    Plan plan(Action action) const;
+
+    struct Outcome {
+        QString refusal; // the user may not do this; nothing changed
+        int changed = 0;
+        int skipped = 0; // for the reason the plan gives
+        int gone = 0;    // ticked, but deleted by another workstation meanwhile
+    };
     // Applies the action to the ticked notes with the user's rights; the ticks
-    // are cleared afterwards in every case. Returns the refusal, or empty.
-    // Printing (Action::Print) is BatchPrint's, through the window; here it does nothing.
-    QString apply(Action action, const Session& session);
+    // are cleared afterwards in every case. Printing (Action::Print) is
+    // BatchPrint's, through the window; here it does nothing.
+    Outcome apply(Action action, const Session& session);
+    // The refusal the user's rights give this action, or empty.
+    static QString refusalFor(Action action, const Session& session);
+
+    // The question before an action changes notes, naming how many; and what it did.
+    static QString questionText(Action action, const Plan& plan);
+    static QString resultText(Action action, const Outcome& outcome);
+    static QString noTicksText() { return QStringLiteral("请先勾选要处理的送货单。"); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,7 +77,7 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
-    void ensureTicks();
+    void ensureTicks() const;
     void load();
     Database& m_db;
     QString m_where;

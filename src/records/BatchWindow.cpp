@@ -1,7 +1,7 @@
 #include "records/BatchWindow.h"
 
 #include "records/BatchList.h"
-#include "records/RecordsPage.h"
+#include "records/StatusLegend.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
@@ -48,7 +48,7 @@ BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent), m_db(
     m_grid->setFooterVisible(false);
     m_grid->setSortMode(DataGrid::SortMode::Signal);
     m_grid->setRowColorFunction(
-        [this](int row) { return RecordsPage::statusColor(m_list->data(m_list->index(row, 1)).toString()); });
+        [this](int row) { return StatusLegend::color(m_list->data(m_list->index(row, 1)).toString()); });
     for (const QString& f : BatchList::fields().mid(1))
         m_grid->setColumnReadOnly(f, true);
 
@@ -71,6 +71,7 @@ BatchWindow::BatchWindow(Database& db, QWidget* parent) : QDialog(parent), m_db(
     close->setObjectName(QStringLiteral("BitBtn2"));
     close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new StatusLegend(this));
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(close);
@@ -119,31 +120,46 @@ void BatchWindow::applyChosen()
 {
     const int chosen = m_actions->checkedId();
     if (chosen == int(BatchList::Action::Print)) {
-        printTicked();
-        emit notesChanged();
+        if (printTicked())
+            emit notesChanged();
         return;
     }
     const auto action =
         chosen < 0 || chosen > int(BatchList::Action::Delete) ? BatchList::Action::None : BatchList::Action(chosen);
-    const QString refusal = m_list->apply(action, m_session);
-    if (!refusal.isEmpty())
-        Prompter::current().refuse(refusal);
+    // Asked first, naming how many notes change, unless the rights refuse it anyway.
+    if (action != BatchList::Action::None && BatchList::refusalFor(action, m_session).isEmpty()) {
+        const BatchList::Plan plan = m_list->plan(action);
+        if (plan.ticked == 0) {
+            Prompter::current().refuse(BatchList::noTicksText());
+            return;
+        }
+        if (plan.affected > 0 && !Prompter::current().confirm(BatchList::questionText(action, plan)))
+            return; // nothing changes; the ticks stay for another choice
+    }
+    const BatchList::Outcome outcome = m_list->apply(action, m_session);
+    if (!outcome.refusal.isEmpty())
+        Prompter::current().refuse(outcome.refusal);
+    else if (const QString result = BatchList::resultText(action, outcome); !result.isEmpty())
+        Prompter::current().inform(result);
     emit notesChanged();
 }
 
-void BatchWindow::printTicked()
+bool BatchWindow::printTicked()
 {
     const QList<qint64> keys = m_list->tickedKeys();
     if (keys.isEmpty()) {
         Prompter::current().refuse(BatchPrint::noNotesText());
-        return;
+        return false;
     }
     BatchPrint batch(m_db, m_session, m_printer);
     // A default format that cannot print stops everything before the first note.
     if (const QString refusal = batch.check(); !refusal.isEmpty()) {
         Prompter::current().refuse(refusal);
-        return;
+        return false;
     }
+    if (!Prompter::current().confirm(
+            BatchList::questionText(BatchList::Action::Print, m_list->plan(BatchList::Action::Print))))
+        return false;
 
     QProgressDialog progress(QStringLiteral("正在准备打印…"), QStringLiteral("取消&C"), 0, int(keys.size()), this);
     progress.setObjectName(QStringLiteral("printProgress"));
@@ -184,6 +200,7 @@ void BatchWindow::printTicked()
     } else {
         m_status->showMessage(done, shown);
     }
+    return true;
 }
 
 } // namespace ostrel

@@ -30,7 +30,7 @@ public:
 public slots:
     void toggleAll();   // "全选" / "反选"
     void applyChosen(); // "确定&P"
-    void printTicked(); // "批量打印"
+    bool printTicked(); // "批量打印"; false when nothing was sent to the printer
 
 signals:
     void notesChanged(); // the record list reloads

@@ -7,6 +7,7 @@
 #include "masterdata/BasicLists.h"
 #include "records/NoteEditor.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/Prompter.h"
 
 #include <QComboBox>
@@ -56,8 +57,9 @@ QString headerText(const QString& field, const QVariant& v)
     if (field == u("已收金额") || field == u("欠款金额"))
         return plainNumber(v);
     if (field == u("日期2")) {
+        // The program's date form, not the workstation's locale (which may read "13 Dec 2026").
         const QDate d = v.toDate();
-        return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : v.toString();
+        return d.isValid() ? d.toString(QLatin1String(DateBox::DisplayFormat)) : v.toString();
     }
     return v.toString();
 }
@@ -138,7 +140,8 @@ void NoteEditWindow::buildHeader(QWidget* panel)
     m_date = new QDateEdit(panel);
     m_date->setObjectName(u("kp"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(u("yyyy-MM-dd"));
+    m_date->setDisplayFormat(QLatin1String(DateBox::DisplayFormat));
+    m_date->setLocale(DateBox::calendarLocale());
     m_dateText = new QLineEdit(panel);
     m_dateText->setObjectName(u("kpdate"));
     m_dateText->setReadOnly(true);
@@ -186,15 +189,11 @@ void NoteEditWindow::buildHeader(QWidget* panel)
         if (m_panel->isEnabled() && !m_editor->setReceived(m_received->text()))
             Prompter::current().refuse(u("已收金额“%1”不是有效的数字!").arg(m_received->text()));
     });
+    // 欠款金额 is the line total less 已收金额, kept by the editor; typing it would be overwritten.
     m_owed = new QLineEdit(panel);
     m_owed->setObjectName(u("qkje"));
     m_owed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(m_owed, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (ok || text.trimmed().isEmpty())
-            m_editor->setHeader(u("欠款金额"), ok ? QVariant(v) : QVariant(QMetaType::fromType<double>()));
-    });
+    m_owed->setReadOnly(true);
     m_edits.insert(u("已收金额"), m_received);
     m_edits.insert(u("欠款金额"), m_owed);
     m_edits.insert(u("日期"), m_dateText);

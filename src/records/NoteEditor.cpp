@@ -158,19 +158,22 @@ bool NoteEditor::chooseCustomer(const QString& name)
 bool NoteEditor::setReceived(const QString& text)
 {
     const QString t = text.trimmed();
-    const double total = amountSum();
     if (t.isEmpty()) {
         setHeader(u("已收金额"), QVariant(QMetaType::fromType<double>()));
-        setHeader(u("欠款金额"), round2(total));
-        return true;
+    } else {
+        bool ok = false;
+        const double received = t.toDouble(&ok);
+        if (!ok)
+            return false;
+        setHeader(u("已收金额"), received);
     }
-    bool ok = false;
-    const double received = t.toDouble(&ok);
-    if (!ok)
-        return false;
-    setHeader(u("已收金额"), received);
-    setHeader(u("欠款金额"), round2(total - received));
+    setHeader(u("欠款金额"), owed());
     return true;
+}
+
+double NoteEditor::owed() const
+{
+    return round2(amountSum() - number(m_header.value(u("已收金额"))));
 }
 
 // ---- lines
@@ -222,8 +225,11 @@ void NoteEditor::lineDataChanged(const QModelIndex& from, const QModelIndex& to)
             amountTouched = true;
         }
     }
-    if (amountTouched)
+    if (amountTouched) {
+        // What is owed follows the total as the lines change, not only when 已收金额 is typed.
+        setHeader(u("欠款金额"), owed());
         emit amountChanged();
+    }
 }
 
 int NoteEditor::addProducts(const QList<QVariantMap>& products)
@@ -310,6 +316,15 @@ NoteEditor::Outcome NoteEditor::write(bool header, bool totals)
 
         QStringList sets;
         QVariantMap params{{u("k"), m_key}};
+        if (totals) {
+            // 欠款金额 is written with the total it belongs to.
+            if (header) {
+                m_header.insert(u("欠款金额"), owed());
+            } else {
+                sets << u("欠款金额 = :qk");
+                params.insert(u("qk"), owed());
+            }
+        }
         if (header) {
             int i = 0;
             for (auto it = m_header.cbegin(); it != m_header.cend(); ++it, ++i) {

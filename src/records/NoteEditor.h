@@ -58,6 +58,9 @@ public:
     // 欠款金额 to the line total minus it. False (nothing changes) for a text
     // that is not a number.
     bool setReceived(const QString& text);
+    // The line total less 已收金额 (empty counting as 0): what 欠款金额 holds
+    // after every change of the lines or of 已收金额, and whenever the total is written.
+    double owed() const;
 
     // ---- lines
     RecordBatch* lines() const { return m_lines; }

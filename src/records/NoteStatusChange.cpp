@@ -23,7 +23,8 @@ void NoteStatusChange::restoreNoteStock(const QString& noteNumber)
     tx.commit();
 }
 
-void NoteStatusChange::apply(qint64 noteKey, const QString& status, const QDateTime& now)
+NoteStatusChange::Applied NoteStatusChange::apply(qint64 noteKey, const QString& status, const QDateTime& now,
+                                                  bool skipSame)
 {
     // The previous status is read inside the transaction with the row locked, so
     // two workstations changing the same note at once move its stock once.
@@ -31,9 +32,11 @@ void NoteStatusChange::apply(qint64 noteKey, const QString& status, const QDateT
         m_db.rows(QStringLiteral("SELECT 送货单号, 状态 FROM shd WHERE rid = :k") + m_db.sql().forUpdate(),
                   {{QStringLiteral("k"), noteKey}});
     if (rows.isEmpty())
-        return;
+        return Applied::Gone;
     const QString noteNumber = rows.first().value(QStringLiteral("送货单号")).toString();
     const QString previous = rows.first().value(QStringLiteral("状态")).toString();
+    if (skipSame && previous == status)
+        return Applied::Unchanged;
     StockMoves(m_db).forStatusChange(noteNumber, previous, status);
 
     const QVariantMap key{{QStringLiteral("k"), noteKey}, {QStringLiteral("zt"), status}};
@@ -48,6 +51,7 @@ void NoteStatusChange::apply(qint64 noteKey, const QString& status, const QDateT
     } else {
         m_db.execute(QStringLiteral("UPDATE shd SET 状态 = :zt WHERE rid = :k"), key);
     }
+    return Applied::Changed;
 }
 
 NoteStatusChange::Outcome NoteStatusChange::mark(qint64 noteKey, const QString& status, const QDateTime& now)
@@ -71,10 +75,35 @@ NoteStatusChange::Outcome NoteStatusChange::markMany(const QList<qint64>& noteKe
     std::sort(keys.begin(), keys.end());
     Transaction tx(m_db);
     for (qint64 k : keys)
-        apply(k, status, now);
+        apply(k, status, now, false);
     tx.commit();
     o.done = true;
     return o;
+}
+
+NoteStatusChange::Count NoteStatusChange::markChanging(const QList<qint64>& noteKeys, const QString& status,
+                                                       const QDateTime& now)
+{
+    Count c;
+    if (!NoteStatus::all().contains(status) || !m_session.passes(NoteStatus::gateFor(status)))
+        return c;
+    QList<qint64> keys = noteKeys; // locked in key order, as in markMany
+    std::sort(keys.begin(), keys.end());
+    Transaction tx(m_db);
+    for (qint64 k : keys) {
+        switch (apply(k, status, now, true)) {
+        case Applied::Changed:
+            ++c.changed;
+            break;
+        case Applied::Unchanged:
+            ++c.unchanged;
+            break;
+        case Applied::Gone:
+            break;
+        }
+    }
+    tx.commit();
+    return c;
 }
 
 NoteStatusChange::Outcome NoteStatusChange::remove(qint64 noteKey)

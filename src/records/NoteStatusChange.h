@@ -27,9 +27,18 @@ public:
 
     // Marks the note (by its key in shd) with a status.
     Outcome mark(qint64 noteKey, const QString& status, const QDateTime& now = QDateTime::currentDateTime());
-    // Marks every ticked note of this workstation (the batch window), all in one transaction.
+    // Marks these notes, all in one transaction.
     Outcome markMany(const QList<qint64>& noteKeys, const QString& status,
                      const QDateTime& now = QDateTime::currentDateTime());
+
+    struct Count {
+        int changed = 0;
+        int unchanged = 0; // already in the status
+    };
+    // The batch window's marking: like markMany, but notes already in the status are
+    // left as they are (a signed-back note keeps who signed it and when).
+    Count markChanging(const QList<qint64>& noteKeys, const QString& status,
+                       const QDateTime& now = QDateTime::currentDateTime());
 
     // Deletes a 未打印 note with its lines.
     Outcome remove(qint64 noteKey);
@@ -44,7 +53,8 @@ public:
     static QString deleteQuestion() { return QStringLiteral("您是否真的要删除这笔送货单记录吗?"); }
 
 private:
-    void apply(qint64 noteKey, const QString& status, const QDateTime& now);
+    enum class Applied { Changed, Unchanged, Gone };
+    Applied apply(qint64 noteKey, const QString& status, const QDateTime& now, bool skipSame);
 
     Database& m_db;
     Session m_session;

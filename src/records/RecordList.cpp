@@ -132,7 +132,7 @@ RecordList::Totals RecordList::totals() const
     Totals t;
     if (!m_open)
         return t;
-    // Over the listed rows (a note listed twice by the product search counts twice).
+    // Over the listed rows, each note once.
     const bool quicker = !m_statement.totalsFrom.isEmpty() && m_statement.limit == 0; // a cap needs the list order
     const QString& from = quicker ? m_statement.totalsFrom : m_statement.from;
     QString inner = QStringLiteral("SELECT shd.总金额 AS a, shd.已收金额 AS b, shd.欠款金额 AS c ") + from;

@@ -194,15 +194,19 @@ RecordStatement RecordQuery::productSearch(const Database& db, const QString& te
     const QString pattern = Database::containsPattern(text);
     s.params = {{u("spno"), pattern}, {u("mc"), pattern}, {u("gg"), pattern}};
     s.orderBy = u("shd.送货单号 DESC");
-    s.tieBreak = u("shd.rid DESC, shdsp.spid");
+    s.tieBreak = NoteTieBreak;
 
+    // A note is listed once however many of its lines match: the lines only
+    // decide which notes qualify (a semi-join on the note number), so neither
+    // the list nor its sums multiply by lines.
     QStringList indexTerms;
     addIndexTerms(indexTerms, {u("商品编号"), u("名称"), u("规格型号")}, text);
     chooseRoad(db, s, LineIndex, indexTerms.join(u(" AND ")),
-               u("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE ") + matches,
-               u("FROM shdsp_search CROSS JOIN shdsp ON shdsp.spid = shdsp_search.rowid "
-                 "CROSS JOIN shd ON shd.送货单号 = shdsp.送货单号 WHERE shdsp_search MATCH :fts AND (")
-                   + matches + u(")"));
+               u("FROM shd WHERE EXISTS (SELECT 1 FROM shdsp WHERE shdsp.送货单号 = shd.送货单号 AND (") + matches
+                   + u("))"),
+               u("FROM shd WHERE shd.送货单号 IN (SELECT shdsp.送货单号 FROM shdsp_search "
+                 "CROSS JOIN shdsp ON shdsp.spid = shdsp_search.rowid WHERE shdsp_search MATCH :fts AND (")
+                   + matches + u("))"));
     return s;
 }
 

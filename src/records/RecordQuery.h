@@ -43,7 +43,8 @@ namespace RecordQuery {
 RecordStatement firstList();
 // The query box: a smart query over twelve fields and one condition per filled box.
 RecordStatement build(const Database& db, const RecordFilters& filters);
-// Notes by the goods on them: one row per matching line.
+// Notes by the goods on them: each note with a matching line, once. An empty
+// text is no product search: the caller lists by the query box instead.
 RecordStatement productSearch(const Database& db, const QString& text);
 // The notes of a customer clicked in the tree or chosen in the customer search.
 RecordStatement customer(const QString& name);

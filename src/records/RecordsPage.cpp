@@ -14,6 +14,7 @@
 #include "records/NoteStatusChange.h"
 #include "records/RecordList.h"
 #include "records/RecordQuery.h"
+#include "records/StatusLegend.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/FilterBox.h"
@@ -57,13 +58,7 @@ void showError(const DbError& e)
 
 QColor RecordsPage::statusColor(const QString& status)
 {
-    static const QHash<QString, QColor> colors{
-        {NoteStatus::Unprinted, QColor(253, 208, 217)},  {NoteStatus::Printed, QColor(166, 202, 240)},
-        {NoteStatus::SignedBack, QColor(210, 130, 210)}, {NoteStatus::Posted, QColor(192, 220, 192)},
-        {NoteStatus::Void, QColor(128, 128, 128)},       {NoteStatus::SentOut, QColor(75, 152, 152)},
-        {NoteStatus::Paid, QColor(251, 217, 81)},
-    };
-    return colors.value(status);
+    return StatusLegend::color(status);
 }
 
 RecordsPage::RecordsPage(Database& db, QWidget* parent)
@@ -86,6 +81,11 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     box->setObjectName(u("GroupBox1"));
     buildQueryBox(box);
     layout->addWidget(box);
+
+    auto* legendRow = new QHBoxLayout;
+    legendRow->addStretch();
+    legendRow->addWidget(new StatusLegend(this));
+    layout->addLayout(legendRow);
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u("shdgrid"));
@@ -116,6 +116,13 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     auto* batch = new QPushButton(u("批量打印及处理&L"), this);
     batch->setObjectName(u("BitBtn6"));
     strip->addWidget(batch);
+    // The captions keep some room on either side, and the search box gives way first.
+    for (QPushButton* b : {modify, m_copyButton, print, batch}) {
+        b->setMinimumWidth(b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() + 28);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setAutoDefault(false);
+    }
+    m_productSearch->setMinimumWidth(120);
     layout->addLayout(strip);
     connect(batch, &QPushButton::clicked, this, &RecordsPage::openBatchWindow);
 
@@ -218,22 +225,22 @@ void RecordsPage::configureRecordGrid()
          .alignment = centre,
          .footer = GridColumn::FooterKind::Text,
          .footerText = u("合计：")},
-        {.field = u("总金额"), .title = u("总金额"), .alignment = centre, .sortable = false},
+        {.field = u("总金额"), .title = u("总金额"), .alignment = centre},
         {.field = u("已收金额"), .visible = false, .sortable = false},
         {.field = u("欠款金额"), .visible = false, .sortable = false},
         {.field = u("签回人员"), .title = u("签回人员"), .alignment = centre},
         {.field = u("签回时间"), .title = u("签回时间"), .width = 140, .alignment = centre},
         {.field = u("送货车牌"), .title = u("送货车牌"), .alignment = centre},
         {.field = u("送货地址"), .title = u("送货地址"), .width = 160, .alignment = centre},
-        {.field = u("收款方式"), .title = u("付款方式"), .alignment = centre, .sortable = false},
-        {.field = u("发货方式"), .title = u("发货方式"), .alignment = centre, .sortable = false},
+        {.field = u("收款方式"), .title = u("付款方式"), .alignment = centre},
+        {.field = u("发货方式"), .title = u("发货方式"), .alignment = centre},
         {.field = u("联系电话"), .title = u("联系电话"), .alignment = centre},
         {.field = u("开票方式"), .title = u("开票方式"), .alignment = centre},
         {.field = u("业务员"), .title = u("业务员"), .alignment = centre},
         {.field = u("录入人员"), .title = u("开单人员"), .alignment = centre},
         {.field = u("录入时间"), .title = u("开单时间"), .width = 140, .alignment = centre},
-        {.field = u("客户编号"), .title = u("客户编号"), .alignment = centre, .sortable = false},
-        {.field = u("订单号码"), .title = u("订单号码"), .alignment = centre, .sortable = false},
+        {.field = u("客户编号"), .title = u("客户编号"), .alignment = centre},
+        {.field = u("订单号码"), .title = u("订单号码"), .alignment = centre},
         {.field = u("备注"), .title = u("备注"), .alignment = centre},
     });
     m_grid->setReadOnly(true);
@@ -366,6 +373,11 @@ void RecordsPage::buildRecordQuery()
 
 void RecordsPage::searchProducts()
 {
+    // Clearing the product search goes back to the list of the query box.
+    if (m_productSearch->text().isEmpty()) {
+        buildRecordQuery();
+        return;
+    }
     m_grid->clearSortMarker();
     m_records->open(RecordQuery::productSearch(m_db, m_productSearch->text()));
 }

@@ -1,5 +1,7 @@
 #include "widgets/ComboPopupWidth.h"
 
+#include "widgets/OnScreen.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -35,14 +37,8 @@ void ComboPopupWidth::widen(QWidget* popup, const QComboBox* combo)
         return;
     QRect r = popup->geometry();
     r.setWidth(needed);
-    if (const QScreen* screen = combo->screen()) {
-        const QRect avail = screen->availableGeometry();
-        r.setWidth(std::min(r.width(), avail.width()));
-        if (r.right() > avail.right())
-            r.moveRight(avail.right());
-        if (r.left() < avail.left())
-            r.moveLeft(avail.left());
-    }
+    if (const QScreen* screen = combo->screen())
+        r = OnScreen::fitted(r, screen->availableGeometry());
     popup->setGeometry(r);
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/GridCellDelegate.h"
 #include "widgets/GridFooterBar.h"
 #include "widgets/GridFooterValues.h"
+#include "widgets/GridHeaderView.h"
 #include "widgets/GridTableView.h"
 #include "widgets/GridTitleProxy.h"
 #include "widgets/GridTitleSort.h"
@@ -142,6 +143,7 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent), d(std::make_unique<Private
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     d->view = new GridTableView(d->columns, this);
     d->view->setObjectName(QStringLiteral("gridView"));
+    d->view->setHorizontalHeader(new GridHeaderView(d->view));
     d->view->setFrameShape(QFrame::NoFrame);
     d->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     d->view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

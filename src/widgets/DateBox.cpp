@@ -43,6 +43,7 @@ DateBox::DateBox(QWidget* parent)
     layout->setContentsMargins(1, 1, 1, 1);
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setGridVisible(true);
+    m_calendar->setLocale(calendarLocale());
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     layout->addWidget(m_calendar);
     auto choose = [this](const QDate& date) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QLineEdit>
+#include <QLocale>
 
 class QCalendarWidget;
 class QFrame;
@@ -20,6 +21,9 @@ public:
     enum class State { Empty, Valid, Unreadable };
 
     static constexpr const char* DisplayFormat = "yyyy-MM-dd";
+    // Calendars speak the program's language (month and weekday names),
+    // whatever the workstation's own locale.
+    static QLocale calendarLocale() { return QLocale(QLocale::Chinese, QLocale::China); }
 
     explicit DateBox(QWidget* parent = nullptr);
     ~DateBox() override;

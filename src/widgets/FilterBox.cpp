@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QScreen>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,6 +81,20 @@ FilterBox::~FilterBox() = default;
 void FilterBox::setChoices(const QStringList& choices)
 {
     m_choices->setStringList(choices);
+    m_widest = -1;
+}
+
+int FilterBox::widestChoice() const
+{
+    // Measured once per list and only when it is opened: the lists are
+    // refilled often, a customer list may hold thousands of names.
+    if (m_widest < 0) {
+        const QFontMetrics metrics(m_list->font());
+        m_widest = 0;
+        for (const QString& choice : m_choices->stringList())
+            m_widest = qMax(m_widest, metrics.horizontalAdvance(choice));
+    }
+    return m_widest;
 }
 
 QStringList FilterBox::choices() const
@@ -117,9 +132,11 @@ void FilterBox::showChoices()
     const int rows = qBound(1, m_choices->rowCount(), VisibleChoices);
     const int rowHeight = qMax(m_list->sizeHintForRow(0), fontMetrics().height() + 2);
     const int height = rows * rowHeight + 2 * m_list->frameWidth() + 4;
-    int width = this->width();
-    if (m_choices->rowCount() <= 500) // wider for long names, but never measure a huge list
-        width = qMax(width, m_list->sizeHintForColumn(0) + 24);
+    // Item margins and the popup's frame, and the scroll bar when the list scrolls.
+    int needed = widestChoice() + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 12;
+    if (m_choices->rowCount() > VisibleChoices)
+        needed += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    const int width = qMax(this->width(), needed);
     const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
     m_popup->setGeometry(
         OnScreen::popupFor(anchor, QSize(width, height), screen() ? screen()->availableGeometry() : QRect()));

@@ -12,7 +12,8 @@ namespace ostrel {
 
 // A free-text filter box with a narrow drop-down button at its right end that
 // lists choices the caller fills in (e.g. the distinct customer names). Picking a
-// choice puts it into the box; typing stays free.
+// choice puts it into the box; typing stays free. The list opens as wide as its
+// longest choice (within the screen), however narrow the box.
 //
 // filterChanged() follows every change of the text: at once by default, or after
 // a pause in typing when a debounce interval is set. Picking a choice and
@@ -48,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int widestChoice() const;
     void pick(const QModelIndex& index);
     void placeButton();
     void emitNow();
@@ -57,6 +59,7 @@ private:
     QListView* m_list;
     QStringListModel* m_choices;
     QTimer* m_debounce;
+    mutable int m_widest = -1; // text width of the longest choice; -1 until measured
 };
 
 } // namespace ostrel

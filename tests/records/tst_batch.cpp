@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(list.data(list.index(0, 3)).toString(), QStringLiteral("0003")); // newest number first
         list.setTicked(n.row(list, QStringLiteral("0003")), true);
         // A void note marked printed counts its goods out once.
-        QCOMPARE(list.apply(BatchList::Action::Printed, withRight(QStringLiteral("管理"))), QString());
+        QCOMPARE(list.apply(BatchList::Action::Printed, withRight(QStringLiteral("管理"))).refusal, QString());
         QCOMPARE(n.status(QStringLiteral("0003")), QStringLiteral("已打印"));
         QCOMPARE(n.stock(), 99.0);
         QVERIFY(list.tickedKeys().isEmpty());
@@ -83,13 +83,13 @@ private slots:
         // Voiding two printed notes puts the goods of both back.
         list.setTicked(n.row(list, QStringLiteral("0001")), true);
         list.setTicked(n.row(list, QStringLiteral("0003")), true);
-        QCOMPARE(list.apply(BatchList::Action::Void, withRight(QStringLiteral("管理"))), QString());
+        QCOMPARE(list.apply(BatchList::Action::Void, withRight(QStringLiteral("管理"))).refusal, QString());
         QCOMPARE(n.stock(), 101.0);
 
         // "删除" takes the unprinted ones only, with their lines.
         list.tickAllMatching({});
         QCOMPARE(list.tickedKeys().size(), 3);
-        QCOMPARE(list.apply(BatchList::Action::Delete, withRight(QString())), QString());
+        QCOMPARE(list.apply(BatchList::Action::Delete, withRight(QString())).refusal, QString());
         QCOMPARE(n.t->scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 2);
         QCOMPARE(n.t->scalar(QStringLiteral("SELECT count(*) FROM shdsp WHERE 送货单号 = '0002'")).toInt(), 0);
     }
@@ -100,12 +100,12 @@ private slots:
         BatchList list(n.t.db());
         list.search({});
         list.setTicked(n.row(list, QStringLiteral("0001")), true);
-        QCOMPARE(list.apply(BatchList::Action::Paid, withRight(QStringLiteral("操作"))),
+        QCOMPARE(list.apply(BatchList::Action::Paid, withRight(QStringLiteral("操作"))).refusal,
                  QStringLiteral("管理、财务权限用户才能将送货单改为已收款状态,!"));
         QCOMPARE(n.status(QStringLiteral("0001")), QStringLiteral("已打印"));
         QVERIFY(list.tickedKeys().isEmpty());
         list.setTicked(n.row(list, QStringLiteral("0001")), true);
-        QCOMPARE(list.apply(BatchList::Action::Paid, withRight(QStringLiteral("财务"))), QString());
+        QCOMPARE(list.apply(BatchList::Action::Paid, withRight(QStringLiteral("财务"))).refusal, QString());
         QCOMPARE(n.t->scalar(QStringLiteral("SELECT 已收金额 FROM shd WHERE 送货单号 = '0001'")).toDouble(), 10.0);
     }
 
@@ -140,10 +140,74 @@ private slots:
         QCOMPARE(w.list()->tickedKeys().size(), 3);
         w.findChild<QRadioButton*>(QStringLiteral("zt0"))->setChecked(true); // 未打印 needs 管理
         w.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
-        QCOMPARE(prompter.lastText(), QStringLiteral("管理权限用户才能将送货单改为未打印状态,!"));
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("管理权限用户才能将送货单改为未打印状态,!")});
         QVERIFY(w.list()->tickedKeys().isEmpty());
         all->click();
         QCOMPARE(all->text(), QStringLiteral("全选"));
+    }
+
+    // An action on the ticked notes asks first, naming how many notes it
+    // changes and how many it leaves alone; "no" changes nothing and keeps the
+    // ticks; afterwards it says what it did.
+    void windowAsksWithTheCountAndSaysWhatItDid_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("statuses"); // of 0001, 0002, 0003 afterwards ("" gone)
+        QTest::newRow("删除") << "zt7"
+                            << "确定要删除勾选的 2 张未打印送货单吗？删除后不能恢复。\n另有 1 张不是未打印状态，不会删除。"
+                            << "已删除 2 张送货单。\n1 张不是未打印状态，未删除。"
+                            << QStringList{"已打印", "", ""};
+        QTest::newRow("已签回") << "zt2" << "确定要将勾选的 2 张送货单改为“已签回”状态吗？\n另有 1 张已是已签回状态，不会改动。"
+                              << "已将 2 张送货单改为已签回状态。\n1 张已是已签回状态，未改动。"
+                              << QStringList{"已签回", "已签回", "已签回"};
+    }
+    void windowAsksWithTheCountAndSaysWhatItDid()
+    {
+        QFETCH(QString, radio);
+        QFETCH(QString, question);
+        QFETCH(QString, result);
+        QFETCH(QStringList, statuses);
+        Notes n;
+        // 0001 printed and signed back by someone else, 0002 and 0003 unprinted.
+        n.t->execute(QStringLiteral("UPDATE shd SET 状态 = '未打印' WHERE 送货单号 = '0003'"));
+        n.t->execute(QStringLiteral("UPDATE shd SET 状态 = '已签回', 签回人员 = '老李' WHERE 送货单号 = '0001'"));
+        if (radio == QStringLiteral("zt7"))
+            n.t->execute(QStringLiteral("UPDATE shd SET 状态 = '已打印' WHERE 送货单号 = '0001'"));
+        ScriptedPrompter prompter;
+        BatchWindow w(n.t.db());
+        w.setSession(withRight(QStringLiteral("操作")));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click(); // 全选
+        w.findChild<QRadioButton*>(radio)->setChecked(true);
+        auto* ok = w.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+
+        prompter.answerQuestion(false);
+        ok->click();
+        QCOMPARE(prompter.texts(), QStringList{question});
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Question);
+        QCOMPARE(n.t->scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 状态 = '未打印'")).toInt(), 2);
+        QCOMPARE(w.list()->tickedKeys().size(), 3);
+
+        prompter.clear();
+        prompter.answerQuestion(true);
+        ok->click();
+        QCOMPARE(prompter.texts(), (QStringList{question, result}));
+        QStringList after;
+        for (const char* number : {"0001", "0002", "0003"})
+            after << n.status(QString::fromLatin1(number));
+        QCOMPARE(after, statuses);
+        // A note already signed back keeps who signed it.
+        QCOMPARE(n.t->scalar(QStringLiteral("SELECT 签回人员 FROM shd WHERE 送货单号 = '0001'")).toString(),
+                 QStringLiteral("老李"));
+        QVERIFY(w.list()->tickedKeys().isEmpty());
+
+        // Nothing ticked: said so, nothing asked.
+        prompter.clear();
+        ok->click();
+        QCOMPARE(prompter.texts(), QStringList{BatchList::noTicksText()});
     }
 };
 

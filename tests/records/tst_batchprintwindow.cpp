@@ -121,8 +121,14 @@ private slots:
         if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR"))
             win.w.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/batchprint.png"));
         prompter.clear();
+        prompter.answerQuestion(false);
         win.print();
-        QVERIFY(prompter.shown().isEmpty());
+        QVERIFY(n.printed.isEmpty());
+        QCOMPARE(win.w.list()->tickedKeys().size(), 3);
+        prompter.answerQuestion(true);
+        win.print();
+        QCOMPARE(prompter.texts(),
+                 QStringList(2, QStringLiteral("确定要打印勾选的 3 张送货单吗？\n其中 2 张未打印，打印后改为已打印。")));
         QCOMPARE(n.printed, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
         QCOMPARE(n.status(QStringLiteral("0003")), QStringLiteral("已打印"));
         QCOMPARE(n.stock(), 96.0);
@@ -142,6 +148,8 @@ private slots:
         ScriptedPrompter prompter;
         Window win(n);
         win.w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click();
+        prompter.answerQuestion(true);
+        prompter.answerQuestion(true);
         win.print();
         QCOMPARE(prompter.lastText(), BatchPrint::failedText(QStringLiteral("0002"), QStringLiteral("打印机脱机")));
         QCOMPARE(n.printed, QStringList{QStringLiteral("0001")});
@@ -165,13 +173,14 @@ private slots:
             return inner(r, job);
         });
         win.w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click();
+        prompter.answerQuestion(true);
         win.print();
         QCOMPARE(n.printed, QStringList{QStringLiteral("0001")});
         QCOMPARE(n.status(QStringLiteral("0001")), QStringLiteral("已打印"));
         QCOMPARE(n.status(QStringLiteral("0003")), QStringLiteral("未打印"));
         QCOMPARE(n.stock(), 98.0);
         QCOMPARE(win.w.list()->tickedKeys().size(), 2);
-        QVERIFY(prompter.shown().isEmpty());
+        QCOMPARE(prompter.shown().size(), 1); // only the question before printing
         QCOMPARE(win.statusText(), QStringLiteral("批量打印已取消。已打印 1 张送货单，其中 1 张由未打印改为已打印。"));
     }
 

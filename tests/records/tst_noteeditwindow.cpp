@@ -8,6 +8,7 @@
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -142,6 +143,79 @@ private slots:
         QCOMPARE(note.value(u("已收金额")).toDouble(), 6.0);
         QCOMPARE(note.value(u("欠款金额")).toDouble(), 9.0);
         QCOMPARE(note.value(u("备注")).toString(), u("ok"));
+    }
+
+    // 欠款金额 follows the line total and 已收金额: on screen as the lines
+    // change, in the stored note, and in the window opened again.
+    void owedFollowsTheTotalThroughSaveAndReopen_data()
+    {
+        QTest::addColumn<QVariant>("received");
+        QTest::addColumn<QString>("owed");
+        QTest::newRow("nothing received") << QVariant(QMetaType::fromType<double>()) << u("30");
+        QTest::newRow("part received") << QVariant(4.5) << u("25.5");
+    }
+    void owedFollowsTheTotalThroughSaveAndReopen()
+    {
+        QFETCH(QVariant, received);
+        QFETCH(QString, owed);
+        TestDatabase tdb;
+        const qint64 key = tdb->insert(u("shd"),
+                                       {{u("送货单号"), u("0001")},
+                                        {u("状态"), u("未打印")},
+                                        {u("总金额"), 8.85},
+                                        {u("已收金额"), received},
+                                        {u("欠款金额"), 8.85 - received.toDouble()}},
+                                       u("rid"));
+        tdb->insert(u("shdsp"),
+                    {{u("送货单号"), u("0001")}, {u("数量"), 1.0}, {u("售价"), 8.85}, {u("金额"), 8.85}, {u("id"), 1}},
+                    u("spid"));
+        ScriptedPrompter prompter;
+        {
+            NoteEditWindow w(tdb.db());
+            QVERIFY(w.open(key));
+            w.startEditing();
+            QVERIFY(w.findChild<QLineEdit*>(u("qkje"))->isReadOnly());
+            QAbstractItemModel* lines = w.lineGrid()->view()->model();
+            QVERIFY(lines->setData(lines->index(0, w.lineGrid()->columnOf(u("售价"))), u("30")));
+            QCOMPARE(w.findChild<QLineEdit*>(u("qkje"))->text(), owed);
+            w.save();
+            QCOMPARE(prompter.lastText(), u("资料已保存！"));
+            QCOMPARE(w.findChild<QLineEdit*>(u("qkje"))->text(), owed);
+        }
+        QCOMPARE(tdb->scalar(u("SELECT 总金额 FROM shd")).toDouble(), 30.0);
+        QCOMPARE(tdb->scalar(u("SELECT 欠款金额 FROM shd")).toDouble(), owed.toDouble());
+        NoteEditWindow again(tdb.db());
+        QVERIFY(again.open(key));
+        QCOMPARE(again.findChild<QLineEdit*>(u("qkje"))->text(), owed);
+    }
+
+    // On a workstation set up in English the dates still read as the rest of
+    // the program writes them.
+    void datesShowInTheProgramsForm()
+    {
+        const QLocale workstation;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        TestDatabase tdb;
+        const qint64 key = addNote(tdb.db(), u("0001"), u("未打印"));
+        tdb->execute(u("UPDATE shd SET 日期2 = :d"), {{u("d"), QDate(2026, 12, 13)}});
+        ScriptedPrompter prompter;
+        NoteEditWindow w(tdb.db());
+        QVERIFY(w.open(key));
+        auto* picker = w.findChild<QDateEdit*>(u("kp"));
+        auto* date2 = w.findChild<QLineEdit*>(u("shrq"));
+        const QString shown = date2->text();
+        const QString picked = picker->text();
+        const QLocale::Language calendar = picker->calendarWidget()->locale().language();
+        w.startEditing();
+        picker->setDate(QDate(2027, 1, 5));
+        const QString changed = date2->text();
+        QLocale::setDefault(workstation);
+
+        QCOMPARE(shown, u("2026-12-13"));
+        QCOMPARE(picked, QDate::currentDate().toString(u("yyyy-MM-dd")));
+        QCOMPARE(calendar, QLocale::Chinese);
+        QCOMPARE(changed, u("2027-01-05"));
+        QCOMPARE(w.findChild<QLineEdit*>(u("kpdate"))->text(), u("2027年01月05日"));
     }
 
     void printedNoteIsRefused()

@@ -301,8 +301,22 @@ private slots:
         QCOMPARE(sorted.last(), QStringLiteral("N795"));
     }
 
-    void productSearchListsANoteOncePerMatchingLine()
+    void productSearchListsEachMatchingNoteOnce_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<double>("total");
+        // Three lines of 0002 match "螺丝", two of 0005 "螺丝刀"; on SQLite a text of three characters
+        // is looked up in the trigram index, a shorter one compared line by line.
+        QTest::newRow("several lines of a note") << "螺丝" << QStringList{"0005", "0002"} << 50.0 + 20.0;
+        QTest::newRow("two lines, through the index") << "螺丝刀" << QStringList{"0005"} << 50.0;
+        QTest::newRow("codes ignore case") << "p-" << QStringList{"0005", "0002"} << 50.0 + 20.0;
+    }
+    void productSearchListsEachMatchingNoteOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QFETCH(double, total);
         TestDatabase tdb;
         Database& db = tdb.db();
         addNotes(db);
@@ -310,15 +324,16 @@ private slots:
         addLine(db, QStringLiteral("0002"), QStringLiteral("P-2"), QStringLiteral("大螺丝"));
         addLine(db, QStringLiteral("0002"), QStringLiteral("P-3"), QStringLiteral("垫片"), QStringLiteral("螺丝用"));
         addLine(db, QStringLiteral("0005"), QStringLiteral("P-9"), QStringLiteral("螺丝刀"));
+        addLine(db, QStringLiteral("0005"), QStringLiteral("P-10"), QStringLiteral("螺丝刀头"));
         addLine(db, QStringLiteral("0001"), QStringLiteral("X-1"), QStringLiteral("胶带"));
         RecordList list(db);
-        list.setPageSize(2);
-        list.open(RecordQuery::productSearch(db, QStringLiteral("螺丝")));
-        QCOMPARE(numbers(list), (QStringList{"0005", "0002", "0002", "0002"}));
-        QCOMPARE(list.totals().amount, 50.0 + 3 * 20.0);
-
-        list.open(RecordQuery::productSearch(db, QStringLiteral("p-")));
-        QCOMPARE(numbers(list).size(), 4); // codes match ignoring case
+        list.setPageSize(1); // pages never repeat or skip a note
+        const RecordStatement s = RecordQuery::productSearch(db, text);
+        if (db.isSQLite())
+            QCOMPARE(usesIndex(s), text.size() >= 3);
+        list.open(s);
+        QCOMPARE(numbers(list), expected);
+        QCOMPARE(list.totals().amount, total);
     }
 
     void customerFilters()

@@ -5,11 +5,17 @@
 #include "records/NoteEditor.h"
 #include "records/RecordList.h"
 #include "records/RecordsPage.h"
+#include "records/StatusLegend.h"
+#include "core/NoteStatus.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
+#include <QHeaderView>
+#include <QLabel>
+#include <array>
+#include <cmath>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -50,6 +56,51 @@ int rowOf(RecordList* list, const QString& number)
             return i;
     return -1;
 }
+
+// Which way the sort marker painted on a title points, read from the pixels
+// right of the title text: +1 ▲ (wider at the bottom), -1 ▼, 0 none.
+int paintedArrow(QHeaderView* header, int section)
+{
+    const int x = header->sectionViewportPosition(section);
+    const int w = header->sectionSize(section);
+    const QImage img = header->viewport()->grab(QRect(x, 0, w, header->height())).toImage();
+    const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+    const int from = w / 2 + header->fontMetrics().horizontalAdvance(title) / 2 + 3;
+    int top = -1, bottom = -1, topWidth = 0, bottomWidth = 0;
+    for (int y = 2; y < img.height() - 2; ++y) {
+        int dark = 0;
+        for (int px = from; px < w - 2; ++px)
+            dark += qGray(img.pixel(px, y)) < 128;
+        if (dark == 0)
+            continue;
+        if (top < 0) {
+            top = y;
+            topWidth = dark;
+        }
+        bottom = y;
+        bottomWidth = dark;
+    }
+    if (top < 0 || bottom == top)
+        return 0;
+    return bottomWidth > topWidth ? 1 : bottomWidth < topWidth ? -1 : 0;
+}
+
+// The CIE76 difference of two colours: about 2 is just noticeable, above 20
+// two colours are not taken for one another at a glance.
+double colourDifference(const QColor& a, const QColor& b)
+{
+    auto lab = [](const QColor& c) {
+        auto linear = [](double u) { return u > 0.04045 ? std::pow((u + 0.055) / 1.055, 2.4) : u / 12.92; };
+        const double r = linear(c.redF()), g = linear(c.greenF()), bl = linear(c.blueF());
+        const double x = (0.4124 * r + 0.3576 * g + 0.1805 * bl) / 0.95047;
+        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+        const double z = (0.0193 * r + 0.1192 * g + 0.9505 * bl) / 1.08883;
+        auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+        return std::array<double, 3>{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    };
+    const auto p = lab(a), q = lab(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
 } // namespace
 
 class TestRecordsPage : public QObject {
@@ -75,6 +126,98 @@ private slots:
         QVERIFY(!page.recordGrid()->isColumnVisible(QStringLiteral("欠款金额")));
     }
 
+    // A note with several lines is listed once, and the footer counts it once,
+    // whether the product search is filled or cleared again.
+    void productSearchTypedThenClearedListsEachNoteOnce()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 8.85);
+        addNote(tdb.db(), QStringLiteral("0002"), QStringLiteral("未打印"), QStringLiteral("乙公司"), 20);
+        addNote(tdb.db(), QStringLiteral("0003"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 5);
+        for (int i = 0; i < 5; ++i) // 0001 has six lines of A
+            tdb->insert(QStringLiteral("shdsp"),
+                        {{QStringLiteral("送货单号"), QStringLiteral("0001")}, {QStringLiteral("商品编号"), QStringLiteral("A")}},
+                        QStringLiteral("spid"));
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        auto* search = page.findChild<QLineEdit*>(QStringLiteral("sploc"));
+        auto* customer = page.findChild<QLineEdit*>(QStringLiteral("khedit"));
+        customer->setText(QStringLiteral("甲"));
+
+        QTest::keyClicks(search, QStringLiteral("a"));
+        page.records()->fetchAll();
+        QCOMPARE(page.records()->rowCount(), 3);
+        QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("33.85"));
+
+        // Cleared: the list of the query box again (its customer filter in force).
+        QTest::keyClick(search, Qt::Key_Backspace);
+        page.records()->fetchAll();
+        QStringList listed;
+        for (int i = 0; i < page.records()->rowCount(); ++i)
+            listed << page.records()->number(i);
+        QCOMPARE(listed, (QStringList{"0003", "0001"}));
+        QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("13.85"));
+    }
+
+    // Every shown title sorts; the first click sorts descending, the next
+    // ascending, and the marker drawn on the title points the way the rows go.
+    void everyTitleSortsAndItsMarkerTellsTheOrder()
+    {
+        TestDatabase tdb;
+        const QStringList fields = RecordList::fields();
+        // Ranks 2, 3, 1: listed by number (newest first) no other column is in order yet.
+        for (int rank : {2, 3, 1}) {
+            QVariantMap note;
+            for (const QString& f : fields) {
+                if (f == QStringLiteral("选择"))
+                    continue;
+                if (f == QStringLiteral("总金额") || f == QStringLiteral("已收金额") || f == QStringLiteral("欠款金额"))
+                    note.insert(f, 10.0 * rank + 0.5);
+                else if (f == QStringLiteral("日期"))
+                    note.insert(f, QStringLiteral("2024年05月0%1日").arg(rank));
+                else
+                    note.insert(f, QStringLiteral("%1-%2").arg(rank).arg(4 - rank));
+            }
+            note.insert(QStringLiteral("送货单号"), QStringLiteral("000%1").arg(rank));
+            tdb->insert(QStringLiteral("shd"), note, QStringLiteral("rid"));
+        }
+        RecordsPage page(tdb.db());
+        page.resize(1400, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.openFirstList();
+        DataGrid* grid = page.recordGrid();
+        QHeaderView* header = grid->view()->horizontalHeader();
+        auto order = [&](const QString& field) {
+            QList<QVariant> values;
+            for (int r = 0; r < page.records()->rowCount(); ++r)
+                values << page.records()->value(r, field);
+            return values;
+        };
+        int checked = 0;
+        for (const QString& field : fields) {
+            if (!grid->isColumnVisible(field))
+                continue;
+            const int column = grid->columnOf(field);
+            const bool numeric = field == QStringLiteral("总金额");
+            for (const Qt::SortOrder expected : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+                emit header->sectionClicked(column);
+                grid->view()->scrollTo(grid->view()->model()->index(0, column));
+                QCoreApplication::processEvents();
+                const QList<QVariant> values = order(field);
+                QCOMPARE(values.size(), 3);
+                for (int r = 1; r < values.size(); ++r) {
+                    const int cmp = numeric ? (values[r - 1].toDouble() < values[r].toDouble() ? -1 : 1)
+                                            : QString::compare(values[r - 1].toString(), values[r].toString());
+                    QVERIFY2(expected == Qt::AscendingOrder ? cmp < 0 : cmp > 0, qPrintable(field));
+                }
+                QVERIFY2(paintedArrow(header, column) == (expected == Qt::AscendingOrder ? 1 : -1), qPrintable(field));
+            }
+            ++checked;
+        }
+        QCOMPARE(checked, 19); // every shown column of the record grid
+    }
+
     void statusMenuRefusesAndMarks()
     {
         TestDatabase tdb;
@@ -96,6 +239,72 @@ private slots:
         QCOMPARE(page.records()->value(0, QStringLiteral("签回人员")).toString(), QStringLiteral("小王"));
         QCOMPARE(RecordsPage::statusColor(QStringLiteral("已签回")), QColor(210, 130, 210));
         QVERIFY(!RecordsPage::statusColor(QStringLiteral("其它")).isValid());
+    }
+
+    // A coloured row is never taken for the selected one, the statuses stay
+    // apart from each other, and the page shows which colour means what.
+    void statusColoursStandApartAndHaveALegend()
+    {
+        // Selection highlights: this palette's and those of the common desktops, strong and light.
+        const QList<QColor> selections{QApplication::palette().color(QPalette::Highlight),
+                                       QColor(0, 120, 215),   QColor(204, 232, 255), QColor(229, 243, 255),
+                                       QColor(179, 215, 255), QColor(48, 140, 198),  QColor(53, 132, 228)};
+        const QStringList statuses = NoteStatus::all();
+        for (int i = 0; i < statuses.size(); ++i) {
+            const QColor c = RecordsPage::statusColor(statuses[i]);
+            QVERIFY2(c.isValid(), qPrintable(statuses[i]));
+            for (const QColor& selected : selections)
+                QVERIFY2(colourDifference(c, selected) > 20, qPrintable(statuses[i] + QLatin1Char(' ') + selected.name()));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(colourDifference(c, RecordsPage::statusColor(statuses[j])) > 20,
+                         qPrintable(statuses[i] + QLatin1Char(' ') + statuses[j]));
+        }
+
+        TestDatabase tdb;
+        for (int i = 0; i < statuses.size(); ++i)
+            addNote(tdb.db(), QStringLiteral("000%1").arg(i + 1), statuses[i], QStringLiteral("甲公司"), 10.0 * (i + 1));
+        RecordsPage page(tdb.db());
+        page.resize(1200, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.openFirstList();
+        page.fillChoiceLists();
+        if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR"))
+            page.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/records.png"));
+        auto* legend = page.findChild<StatusLegend*>(QStringLiteral("statusLegend"));
+        QVERIFY(legend && legend->isVisible());
+        QStringList shown;
+        for (QLabel* chip : legend->findChildren<QLabel*>(QStringLiteral("legendChip"))) {
+            const QString status = chip->property("status").toString();
+            shown << status;
+            QCOMPARE(chip->text(), status);
+            // The chip is painted in the row colour (sampled inside its border, off the text).
+            const QImage image = chip->grab().toImage();
+            QCOMPARE(QColor(image.pixel(3, 3)), RecordsPage::statusColor(status));
+        }
+        QCOMPARE(shown, statuses);
+    }
+
+    // The buttons between the grids show their whole captions with room to
+    // spare, at the page's narrowest and at the width the main window gives it.
+    void stripButtonsFitTheirCaptions()
+    {
+        TestDatabase tdb;
+        RecordsPage page(tdb.db());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (const int width : {0, 960}) {
+            page.resize(qMax(width, page.minimumSizeHint().width()), 600);
+            QCoreApplication::processEvents();
+            if (qEnvironmentVariableIsSet("OSTREL_SHOT_DIR"))
+                page.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/records-%1.png").arg(width));
+            for (const char* name : {"BitBtn13", "BitBtn12", "BitBtn7", "BitBtn6"}) {
+                auto* b = page.findChild<QPushButton*>(QString::fromLatin1(name));
+                const int text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
+                QVERIFY2(b->width() >= text + 20, name);
+                QVERIFY2(b->mapTo(&page, QPoint(b->width(), 0)).x() <= page.width(), name);
+            }
+        }
     }
 
     void recordPrintCountsOutOnce()
@@ -205,6 +414,7 @@ private slots:
         QTRY_COMPARE(tdb->scalar(QStringLiteral("SELECT 总金额 FROM shd")).toDouble(), 21.0);
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT 大写金额 FROM shd")).toString(),
                  QStringLiteral("人民币贰拾壹圆整"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 欠款金额 FROM shd")).toDouble(), 21.0); // nothing received
         QCOMPARE(tdb->scalar(QStringLiteral("SELECT 数量 FROM shdsp WHERE 商品编号 = 'A'")).toDouble(), 4.0);
         QCOMPARE(page.records()->value(0, QStringLiteral("总金额")).toDouble(), 21.0);
 

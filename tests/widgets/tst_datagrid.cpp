@@ -1,4 +1,5 @@
 #include "widgets/DataGrid.h"
+#include "widgets/GridHeaderView.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -661,6 +662,10 @@ private slots:
             QCOMPARE(header->sortIndicatorSection(), column);
             QCOMPARE(header->sortIndicatorOrder(), order);
             QCOMPARE(f.grid->sortMarkerColumn(), column);
+            // Drawn the same way in every style: ▲ ascending, ▼ descending.
+            QCOMPARE(qobject_cast<ostrel::GridHeaderView*>(header)->arrowOf(column),
+                     order == Qt::AscendingOrder ? ostrel::GridHeaderView::Arrow::Up
+                                                 : ostrel::GridHeaderView::Arrow::Down);
         }
         // A title that does not sort leaves marker and rows alone.
         click(QStringLiteral("选择"));

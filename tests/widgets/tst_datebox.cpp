@@ -107,6 +107,8 @@ private slots:
         auto* calendar = box->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
         QVERIFY(calendar);
         QCOMPARE(calendar->selectedDate(), QDate(2024, 5, 10));
+        // Month and weekday names in Chinese on any workstation.
+        QCOMPARE(calendar->locale().language(), QLocale::Chinese);
 
         QWidget* days = calendar->focusWidget() ? calendar->focusWidget() : calendar;
         QTest::keyClick(days, Qt::Key_Right);

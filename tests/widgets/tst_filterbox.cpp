@@ -61,6 +61,36 @@ private slots:
         QTRY_VERIFY(f.box->hasFocus());
     }
 
+    // However narrow the box and however long the list, the drop-down opens
+    // wide enough to show its longest entry whole.
+    void dropDownIsAsWideAsItsLongestEntry_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::newRow("a few names") << 3;
+        QTest::newRow("thousands of names") << 3000;
+    }
+    void dropDownIsAsWideAsItsLongestEntry()
+    {
+        QFETCH(int, others);
+        BoxFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.box->resize(90, 24);
+        const QString longest = QStringLiteral("广州市天河区某某五金机电设备有限公司（第二分店）");
+        QStringList choices;
+        for (int i = 0; i < others; ++i)
+            choices << QStringLiteral("客户%1").arg(i);
+        choices.insert(others / 2, longest);
+        f.box->setChoices(choices);
+        f.box->showChoices();
+        QTRY_VERIFY(f.box->choicesVisible());
+        QListView* list = f.list();
+        const QRect item = list->visualRect(list->model()->index(others / 2, 0));
+        const int text = list->fontMetrics().horizontalAdvance(longest);
+        QVERIFY2(list->viewport()->width() >= text, qPrintable(QString::number(list->viewport()->width())));
+        QVERIFY(item.width() >= text);
+        f.box->hideChoices();
+    }
+
     void keyboardDropDown_data()
     {
         QTest::addColumn<int>("openKey");
