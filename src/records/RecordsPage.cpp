@@ -225,9 +225,9 @@ void RecordsPage::configureRecordGrid()
          .alignment = centre,
          .footer = GridColumn::FooterKind::Text,
          .footerText = u("合计：")},
-        {.field = u("总金额"), .title = u("总金额"), .alignment = centre},
-        {.field = u("已收金额"), .visible = false, .sortable = false},
-        {.field = u("欠款金额"), .visible = false, .sortable = false},
+        {.field = u("总金额"), .title = u("总金额"), .alignment = centre, .number = GridColumn::Number::Amount},
+        {.field = u("已收金额"), .visible = false, .sortable = false, .number = GridColumn::Number::Amount},
+        {.field = u("欠款金额"), .visible = false, .sortable = false, .number = GridColumn::Number::Amount},
         {.field = u("签回人员"), .title = u("签回人员"), .alignment = centre},
         {.field = u("签回时间"), .title = u("签回时间"), .width = 140, .alignment = centre},
         {.field = u("送货车牌"), .title = u("送货车牌"), .alignment = centre},
@@ -435,9 +435,10 @@ void RecordsPage::updateFooter()
 {
     m_footerTimer->stop();
     const RecordList::Totals t = m_records->totals();
-    m_grid->setFooterValue(u("总金额"), t.amount);
-    m_grid->setFooterValue(u("已收金额"), t.received);
-    m_grid->setFooterValue(u("欠款金额"), t.owed);
+    // Amounts in the footer read like the amounts above them.
+    m_grid->setFooterValue(u("总金额"), t.amount, -1);
+    m_grid->setFooterValue(u("已收金额"), t.received, -1);
+    m_grid->setFooterValue(u("欠款金额"), t.owed, -1);
 }
 
 void RecordsPage::markCurrent(const QString& status)

@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(page.records()->number(0), QStringLiteral("0002"));
         // The sums follow once typing pauses.
         QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("20.00"));
+        QCOMPARE(page.recordGrid()->cellText(0, QStringLiteral("总金额")), QStringLiteral("20.00")); // as the footer
         // The lines of the current note follow it.
         page.recordGrid()->setCurrentCell(0, 1);
         QCOMPARE(page.lineGrid()->model()->rowCount(), 1);
