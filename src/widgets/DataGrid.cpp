@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -196,11 +197,18 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent), d(std::make_unique<Private
     connect(d->view, &GridTableView::stepRequested, this, [this](bool backward) { d->step(backward); });
     connect(d->delegate, &GridCellDelegate::stepRequested, this, [this](bool backward) { d->step(backward); });
     connect(d->delegate, &GridCellDelegate::editRefused, this, [this](const QModelIndex& index, const QString& reason) {
-        // Said at the cell, in red, so the user sees why the old value came back.
-        const QRect cell = d->view->visualRect(index);
-        const QPoint at = d->view->viewport()->mapToGlobal(cell.bottomLeft());
-        QToolTip::showText(at, QStringLiteral("<span style='color:#b3261e'>%1</span>").arg(reason.toHtmlEscaped()),
-                           d->view->viewport(), cell, 4000);
+        // Said at the cell, in red, so the user sees why the old value came back; shown
+        // once the editor has closed, as a change of focus takes a tip away.
+        const QPersistentModelIndex at(index);
+        QTimer::singleShot(0, this, [this, at, reason] {
+            if (!at.isValid())
+                return;
+            const QRect cell = d->view->visualRect(at);
+            QToolTip::showText(
+                d->view->viewport()->mapToGlobal(cell.bottomLeft()),
+                QStringLiteral("<span style='color:#b3261e; white-space:nowrap'>%1</span>").arg(reason.toHtmlEscaped()),
+                d->view->viewport(), cell, 5000);
+        });
         emit cellEditRefused(d->proxy->mapToSource(index), reason);
     });
     connect(d->view, &GridTableView::ellipsisRequested, this,

@@ -104,7 +104,8 @@ void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     else
         return QStyledItemDelegate::setModelData(editor, model, index);
     const QString reason = writeText(text, model, index);
-    if (!reason.isEmpty())
+    m_refused = !reason.isEmpty();
+    if (m_refused)
         emit const_cast<GridCellDelegate*>(this)->editRefused(index, reason);
 }
 
@@ -205,9 +206,12 @@ bool GridCellDelegate::eventFilter(QObject* object, QEvent* event)
             // Enter in an open drop-down picks the item; the combo box handles it.
             if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->view()->isVisible())
                 return QStyledItemDelegate::eventFilter(object, event);
+            m_refused = false;
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-            emit stepRequested(step == GridNavigator::Step::Backward);
+            // A refused text keeps the user on its cell, to type it again.
+            if (!m_refused)
+                emit stepRequested(step == GridNavigator::Step::Backward);
             return true;
         }
     }

@@ -54,6 +54,7 @@ private:
     const GridColumnSet& m_columns;
     RowColorFunction m_rowColor;
     CellColorFunction m_cellColor;
+    mutable bool m_refused = false; // the last text stored was refused
 };
 
 } // namespace ostrel

@@ -472,7 +472,7 @@ private slots:
         f.press(Qt::Key_Return);
         QVERIFY(f.model.index(0, qty).data(Qt::EditRole).isNull());
         QCOMPARE(refusals.size(), 1);
-        f.grid->setCurrentCell(0, qty);
+        QCOMPARE(f.cell(), QStringLiteral("0:数量")); // kept on the cell to type again
         f.type(QStringLiteral("7"));
         f.press(Qt::Key_Return);
         QCOMPARE(f.model.index(0, qty).data(Qt::EditRole), QVariant(7.0));
