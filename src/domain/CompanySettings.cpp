@@ -10,7 +10,7 @@ const QString InForce = QStringLiteral(" FROM 销货单位 ORDER BY 中文简称
 // The options only: the row also carries the company logo, which the numbering
 // and saving paths must not read on every note.
 const QString Options =
-    QStringLiteral("SELECT rid, 中文名称, 月天格式, 自定格式, 默认格式, 是否生成单号, 是否追加, 是否删除, "
+    QStringLiteral("SELECT rid, 中文名称, 月天格式, 自定格式, 默认格式, 是否生成单号, 是否追加, 是否追加进货商品, 是否删除, "
                    "不显示单价, 标准主题, 是否显示客户, 小数位数");
 } // namespace
 
@@ -33,6 +33,7 @@ CompanySettings CompanySettings::load(const Database& db)
     s.defaultFormat = r.value(QStringLiteral("默认格式")).toString();
     s.typedNumbers = r.value(QStringLiteral("是否生成单号")).toBool();
     s.addNewProducts = r.value(QStringLiteral("是否追加")).toBool();
+    s.addNewPurchaseProducts = r.value(QStringLiteral("是否追加进货商品")).toBool();
     s.clearListAfterSave = r.value(QStringLiteral("是否删除")).toBool();
     s.hidePurchasePrices = r.value(QStringLiteral("不显示单价")).toBool();
     s.standardLook = r.value(QStringLiteral("标准主题")).toBool();

@@ -17,6 +17,7 @@ struct CompanySettings {
     QString defaultFormat;           // 默认格式
     bool typedNumbers = false;       // 是否生成单号: numbers typed by hand
     bool addNewProducts = false;     // 是否追加
+    bool addNewPurchaseProducts = false; // 是否追加进货商品: a purchase adds the products sp lacks
     bool clearListAfterSave = false; // 是否删除
     bool hidePurchasePrices = false; // 不显示单价
     bool standardLook = false;       // 标准主题

@@ -30,6 +30,8 @@ public:
     // A status change of a saved note: its goods move once when the change
     // crosses between a status with the goods out and one without.
     void forStatusChange(const QString& number, const QString& from, const QString& to);
+    // A posted purchase or return: each line's 数量 into stock (negative ones take out).
+    void inForDocumentLines(const QList<StockLine>& lines) { move(lines, +1); }
 
     // The stock quantities of lines summed per product, in the order products first appear.
     static QList<QPair<QString, double>> perProduct(const QList<StockLine>& lines);

@@ -1,4 +1,5 @@
 #include "core/ChineseAmount.h"
+#include "core/DocumentAmount.h"
 #include "core/LineMath.h"
 #include "core/Money.h"
 #include "core/NoteNumber.h"
@@ -12,6 +13,7 @@ using namespace ostrel;
 
 using Opt = std::optional<double>;
 Q_DECLARE_METATYPE(Opt)
+Q_DECLARE_METATYPE(ostrel::AmountRule)
 
 class TestMoney : public QObject {
     Q_OBJECT
@@ -213,6 +215,38 @@ private slots:
         QCOMPARE(LineMath::loosePiecePrice(0.125, 1.0), Opt(0.12));
         QCOMPARE(LineMath::loosePiecePrice(10.0, Opt()), Opt());
         QCOMPARE(LineMath::loosePiecePrice(10.0, 0.0), Opt());
+    }
+
+    void documentAmounts_data()
+    {
+        QTest::addColumn<AmountRule>("rule");
+        QTest::addColumn<Opt>("quantity");
+        QTest::addColumn<Opt>("price");
+        QTest::addColumn<Opt>("discount");
+        QTest::addColumn<Opt>("amount");
+        const Opt none;
+        const AmountRule d = AmountRule::Discounted;
+        const AmountRule c = AmountRule::WholeCents;
+        QTest::newRow("empty discount charges in full") << d << Opt(3) << Opt(2.5) << none << Opt(7.5);
+        QTest::newRow("discount 80 %") << d << Opt(3) << Opt(2.5) << Opt(80) << Opt(6.0);
+        QTest::newRow("discount 0 charges nothing") << d << Opt(3) << Opt(2.5) << Opt(0) << Opt(0.0);
+        QTest::newRow("negative quantity") << d << Opt(-2) << Opt(4) << none << Opt(-8.0);
+        QTest::newRow("empty quantity counts as 0") << d << none << Opt(4) << Opt(90) << Opt(0.0);
+        QTest::newRow("empty price counts as 0") << d << Opt(5) << none << none << Opt(0.0);
+        QTest::newRow("order: half to the even cent") << c << Opt(3) << Opt(0.375) << none << Opt(1.12);
+        QTest::newRow("order: above half rounds up") << c << Opt(3) << Opt(0.378) << none << Opt(1.13);
+        QTest::newRow("order: discount is no part of it") << c << Opt(2) << Opt(5) << Opt(50) << Opt(10.0);
+        QTest::newRow("order: no price, amount untouched") << c << Opt(2) << none << none << none;
+        QTest::newRow("order: no quantity, amount untouched") << c << none << Opt(5) << none << none;
+    }
+    void documentAmounts()
+    {
+        QFETCH(AmountRule, rule);
+        QFETCH(Opt, quantity);
+        QFETCH(Opt, price);
+        QFETCH(Opt, discount);
+        QFETCH(Opt, amount);
+        QCOMPARE(documentLineAmount(rule, quantity, price, discount), amount);
     }
 };
 

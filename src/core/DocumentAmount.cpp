@@ -1,0 +1,23 @@
+#include "core/DocumentAmount.h"
+
+#include "core/Money.h"
+
+namespace ostrel {
+
+std::optional<double> documentLineAmount(AmountRule rule, std::optional<double> quantity,
+                                         std::optional<double> price, std::optional<double> discount)
+{
+    switch (rule) {
+    case AmountRule::Discounted: {
+        const double full = quantity.value_or(0) * price.value_or(0);
+        return discount ? full * *discount / 100 : full;
+    }
+    case AmountRule::WholeCents:
+        if (!quantity || !price)
+            return std::nullopt;
+        return round2(*quantity * *price);
+    }
+    return std::nullopt;
+}
+
+} // namespace ostrel

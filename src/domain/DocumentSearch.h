@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace ostrel {
+
+class Database;
+struct DocumentKind;
+
+// The browse list of a kind of trading document: the "智能查询" text matched
+// anywhere in 日期, 单据编号, the party, 仓库名称, 工号 or 状态, in 单据编号
+// order. The result is a statement, not rows: the list reads it a page at a
+// time (RecordBatch with a page size, or page()), so a long history opens at once.
+struct DocumentStatement {
+    QString table;      // the header table
+    QString tail;       // "WHERE … ORDER BY …": fixed text with named parameters
+    QVariantMap params; // every typed text bound here
+};
+
+namespace DocumentSearch {
+// The header fields of the browse grid, in order.
+QStringList fields(const DocumentKind& kind);
+// An empty text lists every document. onlyOpenQuantities (orders: "只显示有剩余数量的订单")
+// keeps the documents with a line still to deliver.
+DocumentStatement statement(const Database& db, const DocumentKind& kind, const QString& text,
+                            bool onlyOpenQuantities = false);
+// One page of the list: `rows` headers from `offset` on (key "rid" and fields()).
+QList<QVariantMap> page(const Database& db, const DocumentKind& kind, const DocumentStatement& statement,
+                        int offset, int rows);
+} // namespace DocumentSearch
+
+} // namespace ostrel
