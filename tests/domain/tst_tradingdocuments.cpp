@@ -441,6 +441,112 @@ private slots:
         QVERIFY(!purchases.undo(p).done);
         QVERIFY(purchases.isDone(p));
     }
+
+    // Three documents: 1 Acme (一号仓, 张三, today, posted), 2 O'Brien (二号仓,
+    // 李四, 2026-04-30), 3 甲_乙 (一号仓, 张三, today). Expected: their positions in the list.
+    void browse_data()
+    {
+        QTest::addColumn<const DocumentKind*>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("listed");
+        const struct {
+            const char* name;
+            const char* text;
+            QList<int> listed;
+        } cases[] = {
+            {"empty lists all", "", {1, 2, 3}},
+            {"party, letter case ignored", "acme", {1}},
+            {"warehouse", "二号", {2}},
+            {"operator", "李", {2}},
+            {"state", "已", {1}},
+            {"number", "0003", {3}},
+            {"date", "2026-04", {2}},
+            {"a quote is only text", "O'B", {2}},
+            {"a typed wildcard stays one", "甲_", {3}},
+            {"nothing", "无此单据", {}},
+        };
+        for (const DocumentKind* kind : Kinds) {
+            for (const auto& c : cases)
+                QTest::addRow("%s: %s", qPrintable(kind->prefix), c.name) << kind << u(c.text) << c.listed;
+        }
+    }
+    void browse()
+    {
+        QFETCH(const DocumentKind*, kind);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, listed);
+        TestDatabase t;
+        QStringList numbers;
+        const struct {
+            const char* party;
+            const char* warehouse;
+            const char* user;
+            QDate date;
+        } docs[] = {{"Acme 公司", "一号仓", "张三", Today},
+                    {"O'Brien", "二号仓", "李四", QDate(2026, 4, 30)},
+                    {"甲_乙", "一号仓", "张三", Today}};
+        TradingDocuments documents(t.db(), user(Right::Operate), *kind);
+        for (const auto& d : docs) {
+            DocumentHeader h = header(u(d.party), u(d.warehouse));
+            h.operatorName = u(d.user);
+            h.date = d.date;
+            numbers << documents.save(h, {line(*kind, u("A"), 1)}, Today).number;
+        }
+        QVERIFY(documents.post(numbers[0]).done);
+
+        QStringList expected;
+        for (int i : listed)
+            expected << numbers[i - 1];
+        const DocumentStatement s = DocumentSearch::statement(t.db(), *kind, text);
+        QStringList found;
+        for (const QVariantMap& row : DocumentSearch::page(t.db(), *kind, s, 0, 100))
+            found << row.value(u("单据编号")).toString();
+        QCOMPARE(found, expected);
+
+        // Read a page at a time: the list holds one page until it is scrolled.
+        RecordBatch list(t.db(), s.table, u("rid"), DocumentSearch::fields(*kind));
+        list.setPageSize(1);
+        list.load(s.tail, s.params);
+        QCOMPARE(list.rowCount(), std::min<int>(1, int(expected.size())));
+        QCOMPARE(list.canFetchMore(), expected.size() > 1);
+        list.fetchAll();
+        QStringList paged;
+        for (int row = 0; row < list.rowCount(); ++row)
+            paged << list.value(row, u("单据编号")).toString();
+        QCOMPARE(paged, expected);
+        QCOMPARE(DocumentSearch::page(t.db(), *kind, s, 1, 1).size(), expected.size() > 1 ? 1 : 0);
+    }
+
+    void ordersWithQuantityToDeliver_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("listed");
+        QTest::newRow("any text") << QString() << QList<int>{2};
+        QTest::newRow("with a text") << u("一号") << QList<int>{};
+    }
+    void ordersWithQuantityToDeliver()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, listed);
+        TestDatabase t;
+        const DocumentKind& kind = DocumentKind::order();
+        TradingDocuments orders(t.db(), user(Right::Operate), kind);
+        // 1: all delivered; 2: 送货数量 empty; 3: no lines.
+        const QString delivered = saveNew(orders, {line(kind, u("A"), 5)});
+        const QString open = saveNew(orders, {line(kind, u("A"), 5)});
+        saveNew(orders, {});
+        t->execute(u("UPDATE ddd SET 送货数量 = 5 WHERE 单据编号 = :n"), {{u("n"), delivered}});
+        t->execute(u("UPDATE ddm SET 仓库名称 = '二号仓' WHERE 单据编号 = :n"), {{u("n"), open}});
+        const QStringList numbers{delivered, open};
+        QStringList expected;
+        for (int i : listed)
+            expected << numbers[i - 1];
+        const DocumentStatement s = DocumentSearch::statement(t.db(), kind, text, true);
+        QStringList found;
+        for (const QVariantMap& row : DocumentSearch::page(t.db(), kind, s, 0, 100))
+            found << row.value(u("单据编号")).toString();
+        QCOMPARE(found, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTradingDocuments)
