@@ -60,8 +60,8 @@ Database& benchDatabase()
                                {QStringLiteral("s"), i % 3 == 0 ? QVariant(kind.doneState) : QVariant()}});
                 for (int l = 0; l < 5; ++l)
                     d->exec(line, {{QStringLiteral("n"), number},
-                                   {QStringLiteral("c"), QStringLiteral("P%1").arg((i * 5 + l) % Products, 5, 10,
-                                                                                    QLatin1Char('0'))}});
+                                   {QStringLiteral("c"),
+                                    QStringLiteral("P%1").arg((i * 5 + l) % Products, 5, 10, QLatin1Char('0'))}});
             }
         }
         tx.commit();
@@ -138,7 +138,9 @@ void BrowseFirstPage(benchmark::State& state)
 {
     Database& db = benchDatabase();
     const DocumentKind& kind = DocumentKind::purchase();
-    const QString text = state.range(0) == 0 ? QString() : state.range(0) == 1 ? QStringLiteral("客户17") : QStringLiteral("无此单据");
+    const QString text = state.range(0) == 0   ? QString()
+                         : state.range(0) == 1 ? QStringLiteral("客户17")
+                                               : QStringLiteral("无此单据");
     for (auto _ : state) {
         const DocumentStatement s = DocumentSearch::statement(db, kind, text);
         RecordBatch list(db, s.table, QStringLiteral("rid"), DocumentSearch::fields(kind));

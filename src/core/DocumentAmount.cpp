@@ -4,8 +4,8 @@
 
 namespace ostrel {
 
-std::optional<double> documentLineAmount(AmountRule rule, std::optional<double> quantity,
-                                         std::optional<double> price, std::optional<double> discount)
+std::optional<double> documentLineAmount(AmountRule rule, std::optional<double> quantity, std::optional<double> price,
+                                         std::optional<double> discount)
 {
     switch (rule) {
     case AmountRule::Discounted: {

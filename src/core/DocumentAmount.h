@@ -14,7 +14,7 @@ enum class AmountRule {
 };
 
 // The line's 金额 after 数量, price or 折扣 changed; nullopt leaves the amount as it is.
-std::optional<double> documentLineAmount(AmountRule rule, std::optional<double> quantity,
-                                         std::optional<double> price, std::optional<double> discount);
+std::optional<double> documentLineAmount(AmountRule rule, std::optional<double> quantity, std::optional<double> price,
+                                         std::optional<double> discount);
 
 } // namespace ostrel

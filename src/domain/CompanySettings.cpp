@@ -9,9 +9,9 @@ namespace {
 const QString InForce = QStringLiteral(" FROM 销货单位 ORDER BY 中文简称, rid LIMIT 1");
 // The options only: the row also carries the company logo, which the numbering
 // and saving paths must not read on every note.
-const QString Options =
-    QStringLiteral("SELECT rid, 中文名称, 月天格式, 自定格式, 默认格式, 是否生成单号, 是否追加, 是否追加进货商品, 是否删除, "
-                   "不显示单价, 标准主题, 是否显示客户, 小数位数");
+const QString Options = QStringLiteral(
+    "SELECT rid, 中文名称, 月天格式, 自定格式, 默认格式, 是否生成单号, 是否追加, 是否追加进货商品, 是否删除, "
+    "不显示单价, 标准主题, 是否显示客户, 小数位数");
 } // namespace
 
 QVariantMap CompanySettings::record(const Database& db)

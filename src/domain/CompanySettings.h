@@ -10,18 +10,18 @@ class Database;
 // key breaking ties). Numbering, printing, the main window and every other reader
 // take it from here, read afresh for every operation.
 struct CompanySettings {
-    qint64 key = 0;                  // rid of the row in force; 0 when there is none
-    QString companyName;             // 中文名称
-    QString numberingRule;           // 月天格式
-    QString customPrefix;            // 自定格式
-    QString defaultFormat;           // 默认格式
-    bool typedNumbers = false;       // 是否生成单号: numbers typed by hand
-    bool addNewProducts = false;     // 是否追加
+    qint64 key = 0;                      // rid of the row in force; 0 when there is none
+    QString companyName;                 // 中文名称
+    QString numberingRule;               // 月天格式
+    QString customPrefix;                // 自定格式
+    QString defaultFormat;               // 默认格式
+    bool typedNumbers = false;           // 是否生成单号: numbers typed by hand
+    bool addNewProducts = false;         // 是否追加
     bool addNewPurchaseProducts = false; // 是否追加进货商品: a purchase adds the products sp lacks
-    bool clearListAfterSave = false; // 是否删除
-    bool hidePurchasePrices = false; // 不显示单价
-    bool standardLook = false;       // 标准主题
-    bool showCustomerDetails = true; // 是否显示客户
+    bool clearListAfterSave = false;     // 是否删除
+    bool hidePurchasePrices = false;     // 不显示单价
+    bool standardLook = false;           // 标准主题
+    bool showCustomerDetails = true;     // 是否显示客户
     // 小数位数: decimals of unit prices, on the printed note and on screen alike;
     // a value outside 1…8 leaves the usual two.
     int priceDecimals = 2;

@@ -26,7 +26,8 @@ DocumentKind makePurchase()
     k.amountRule = AmountRule::Discounted;
     k.movesStock = true;
     k.addsUnknownProducts = true;
-    k.lineFields = names({"商品编号", "名称", "规格型号", "单位", "数量", "进价", "折扣", "金额", "类别", "产地", "备注"});
+    k.lineFields =
+        names({"商品编号", "名称", "规格型号", "单位", "数量", "进价", "折扣", "金额", "类别", "产地", "备注"});
     k.copiedLineFields = k.lineFields;
     k.savedText = QStringLiteral("进货资料已经保存！");
     k.copiedText = QStringLiteral("进货单资料已复制");
@@ -87,8 +88,9 @@ DocumentKind makeOrder()
     k.amountRule = AmountRule::WholeCents;
     k.canUndo = true;
     // 送货数量 and 剩余数量 belong to the delivery side and are never written here.
-    k.lineFields = names({"订单日期", "送货日期", "合同货号", "类别", "商品编号", "名称", "规格型号", "产地", "单位",
-                          "数量", "售价", "金额", "备注", "进价", "折扣", "纸质", "长", "宽", "高", "平方价"});
+    k.lineFields =
+        names({"订单日期", "送货日期", "合同货号", "类别", "商品编号", "名称", "规格型号", "产地", "单位", "数量",
+               "售价",     "金额",     "备注",     "进价", "折扣",     "纸质", "长",       "宽",   "高",   "平方价"});
     // 金额 is not taken over; the copy works it out from 数量 and 售价.
     k.copiedLineFields = names({"订单日期", "送货日期", "合同货号", "商品编号", "名称", "纸质", "数量", "售价", "长",
                                 "宽", "高", "平方价", "单位"});

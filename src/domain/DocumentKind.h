@@ -24,25 +24,25 @@ struct DocumentKind {
     QString priceField;        // 进价 or 售价
     QString doneState;         // 状态 once posted ("已更新") or approved ("已审核")
     AmountRule amountRule = AmountRule::Discounted;
-    bool movesStock = false;         // posting adds each line's 数量 to sp.库存
+    bool movesStock = false;          // posting adds each line's 数量 to sp.库存
     bool addsUnknownProducts = false; // saving may add products missing from sp (是否追加进货商品)
-    bool canUndo = false;            // "反审核" by 管理 opens the document again
+    bool canUndo = false;             // "反审核" by 管理 opens the document again
 
     QStringList lineFields;       // what a save writes on a line
     QStringList copiedLineFields; // what a copy takes over from the source's lines
 
     // The system's own texts for this kind.
-    QString savedText;            // after a save
-    QString copiedText;           // after a copy
-    QString lockedText;           // a change to a posted/approved document refused
-    QString addRefusedText;       // a product added to a posted/approved document
-    QString doneText;             // after posting / approving
-    QString doneAgainText;        // a second post / approval refused
-    QString deleteRefusedText;    // a posted/approved document, for a user who is not 管理
-    QString deleteQuestionText;   // confirmation of a document's deletion
+    QString savedText;          // after a save
+    QString copiedText;         // after a copy
+    QString lockedText;         // a change to a posted/approved document refused
+    QString addRefusedText;     // a product added to a posted/approved document
+    QString doneText;           // after posting / approving
+    QString doneAgainText;      // a second post / approval refused
+    QString deleteRefusedText;  // a posted/approved document, for a user who is not 管理
+    QString deleteQuestionText; // confirmation of a document's deletion
     QString lineDeleteQuestionText;
     QString lineDeleteRefusedText;
-    QString undoRefusedText;      // "反审核" by a user who is not 管理
+    QString undoRefusedText; // "反审核" by a user who is not 管理
 
     static const DocumentKind& purchase();
     static const DocumentKind& returns();

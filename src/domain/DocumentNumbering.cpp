@@ -27,8 +27,7 @@ QString DocumentNumbering::text(const QString& prefix, const QDate& today, qint6
 
 bool DocumentNumbering::taken(const QString& number) const
 {
-    return m_db
-               .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE 单据编号 = :n").arg(m_kind.headerTable),
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE 单据编号 = :n").arg(m_kind.headerTable),
                        {{QStringLiteral("n"), number}})
                .toInt()
            > 0;
@@ -40,9 +39,9 @@ qint64 DocumentNumbering::highestOfDay(const QDate& day, const QString& numberPr
     // month's numbers count: an older document re-dated to today says nothing
     // about this month's sequence.
     qint64 highest = 0;
-    for (const QString& number : m_db.texts(
-             QStringLiteral("SELECT 单据编号 FROM %1 WHERE 日期 >= :d AND 日期 < :next").arg(m_kind.headerTable),
-             {{QStringLiteral("d"), day}, {QStringLiteral("next"), day.addDays(1)}})) {
+    for (const QString& number :
+         m_db.texts(QStringLiteral("SELECT 单据编号 FROM %1 WHERE 日期 >= :d AND 日期 < :next").arg(m_kind.headerTable),
+                    {{QStringLiteral("d"), day}, {QStringLiteral("next"), day.addDays(1)}})) {
         if (!number.startsWith(numberPrefix, Qt::CaseInsensitive))
             continue;
         const QString sequence = number.mid(numberPrefix.size());

@@ -7,8 +7,8 @@ namespace ostrel {
 
 QStringList DocumentSearch::fields(const DocumentKind& kind)
 {
-    return {QStringLiteral("日期"), QStringLiteral("单据编号"), kind.partyField,
-            QStringLiteral("仓库名称"), QStringLiteral("工号"), QStringLiteral("状态")};
+    return {QStringLiteral("日期"),     QStringLiteral("单据编号"), kind.partyField,
+            QStringLiteral("仓库名称"), QStringLiteral("工号"),     QStringLiteral("状态")};
 }
 
 DocumentStatement DocumentSearch::statement(const Database& db, const DocumentKind& kind, const QString& text,
@@ -26,7 +26,7 @@ DocumentStatement DocumentSearch::statement(const Database& db, const DocumentKi
             const QString param = QStringLiteral("t%1").arg(i++);
             // The date is matched as the text it reads as ("2024-05-01").
             const QString column = field == QStringLiteral("日期") ? QStringLiteral("CAST(%1.日期 AS TEXT)").arg(h)
-                                                                    : h + QLatin1Char('.') + field;
+                                                                   : h + QLatin1Char('.') + field;
             any << db.likeIgnoringCase(column, param);
             s.params.insert(param, pattern);
         }
@@ -43,12 +43,13 @@ DocumentStatement DocumentSearch::statement(const Database& db, const DocumentKi
     return s;
 }
 
-QList<QVariantMap> DocumentSearch::page(const Database& db, const DocumentKind& kind, const DocumentStatement& statement,
-                                        int offset, int rows)
+QList<QVariantMap> DocumentSearch::page(const Database& db, const DocumentKind& kind,
+                                        const DocumentStatement& statement, int offset, int rows)
 {
-    return db.rows(QStringLiteral("SELECT rid, %1 FROM %2 ").arg(fields(kind).join(QStringLiteral(", ")), statement.table)
-                       + statement.tail + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset),
-                   statement.params);
+    return db.rows(
+        QStringLiteral("SELECT rid, %1 FROM %2 ").arg(fields(kind).join(QStringLiteral(", ")), statement.table)
+            + statement.tail + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset),
+        statement.params);
 }
 
 } // namespace ostrel

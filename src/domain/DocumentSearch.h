@@ -26,8 +26,8 @@ QStringList fields(const DocumentKind& kind);
 DocumentStatement statement(const Database& db, const DocumentKind& kind, const QString& text,
                             bool onlyOpenQuantities = false);
 // One page of the list: `rows` headers from `offset` on (key "rid" and fields()).
-QList<QVariantMap> page(const Database& db, const DocumentKind& kind, const DocumentStatement& statement,
-                        int offset, int rows);
+QList<QVariantMap> page(const Database& db, const DocumentKind& kind, const DocumentStatement& statement, int offset,
+                        int rows);
 } // namespace DocumentSearch
 
 } // namespace ostrel

@@ -48,9 +48,10 @@ QString TradingDocuments::nextNumber(const QDate& today)
 
 std::optional<DocumentHeader> TradingDocuments::header(const QString& number) const
 {
-    const auto rows = m_db.rows(QStringLiteral("SELECT 单据编号, 日期, %1, 仓库名称, 工号, 状态 FROM %2 WHERE 单据编号 = :n")
-                                    .arg(m_kind.partyField, m_kind.headerTable),
-                                {{QStringLiteral("n"), number}});
+    const auto rows =
+        m_db.rows(QStringLiteral("SELECT 单据编号, 日期, %1, 仓库名称, 工号, 状态 FROM %2 WHERE 单据编号 = :n")
+                      .arg(m_kind.partyField, m_kind.headerTable),
+                  {{QStringLiteral("n"), number}});
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantMap& r = rows.first();
@@ -67,8 +68,9 @@ std::optional<DocumentHeader> TradingDocuments::header(const QString& number) co
 QList<DocumentLine> TradingDocuments::lines(const QString& number) const
 {
     QList<DocumentLine> result;
-    for (QVariantMap row : m_db.rows(QStringLiteral("SELECT * FROM %1 WHERE 单据编号 = :n ORDER BY ID").arg(m_kind.lineTable),
-                                     {{QStringLiteral("n"), number}})) {
+    for (QVariantMap row :
+         m_db.rows(QStringLiteral("SELECT * FROM %1 WHERE 单据编号 = :n ORDER BY ID").arg(m_kind.lineTable),
+                   {{QStringLiteral("n"), number}})) {
         DocumentLine line;
         // PostgreSQL folds the unquoted ID to lower case.
         for (auto it = row.begin(); it != row.end();) {
@@ -95,15 +97,16 @@ bool TradingDocuments::isDone(const QString& number) const
 
 std::optional<QString> TradingDocuments::lockedState(const QString& number) const
 {
-    const auto rows =
-        m_db.rows(QStringLiteral("SELECT 状态 FROM %1 WHERE 单据编号 = :n").arg(m_kind.headerTable) + m_db.sql().forUpdate(),
-                  {{QStringLiteral("n"), number}});
+    const auto rows = m_db.rows(QStringLiteral("SELECT 状态 FROM %1 WHERE 单据编号 = :n").arg(m_kind.headerTable)
+                                    + m_db.sql().forUpdate(),
+                                {{QStringLiteral("n"), number}});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().value(State).toString();
 }
 
-DocumentResult TradingDocuments::save(const DocumentHeader& header, const QList<DocumentLine>& lines, const QDate& today)
+DocumentResult TradingDocuments::save(const DocumentHeader& header, const QList<DocumentLine>& lines,
+                                      const QDate& today)
 {
     Transaction tx(m_db);
     QString number = header.number.trimmed();
@@ -125,13 +128,14 @@ DocumentResult TradingDocuments::save(const DocumentHeader& header, const QList<
             return refused(missingText());
         if (m_kind.isDone(*state))
             return refused(m_kind.lockedText);
-        m_db.execute(QStringLiteral("UPDATE %1 SET 日期 = :d, %2 = :party, 仓库名称 = :ck, 工号 = :gh WHERE 单据编号 = :n")
-                         .arg(m_kind.headerTable, m_kind.partyField),
-                     {{QStringLiteral("d"), values.value(Date)},
-                      {QStringLiteral("party"), header.party},
-                      {QStringLiteral("ck"), header.warehouse},
-                      {QStringLiteral("gh"), header.operatorName},
-                      {QStringLiteral("n"), number}});
+        m_db.execute(
+            QStringLiteral("UPDATE %1 SET 日期 = :d, %2 = :party, 仓库名称 = :ck, 工号 = :gh WHERE 单据编号 = :n")
+                .arg(m_kind.headerTable, m_kind.partyField),
+            {{QStringLiteral("d"), values.value(Date)},
+             {QStringLiteral("party"), header.party},
+             {QStringLiteral("ck"), header.warehouse},
+             {QStringLiteral("gh"), header.operatorName},
+             {QStringLiteral("n"), number}});
     }
     writeLines(number, lines);
     if (m_kind.addsUnknownProducts && CompanySettings::load(m_db).addNewPurchaseProducts)
@@ -186,12 +190,14 @@ void TradingDocuments::writeLines(const QString& number, const QList<DocumentLin
             ++i;
         }
         if (!sets.isEmpty())
-            m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ID = :id").arg(m_kind.lineTable, sets.join(QStringLiteral(", "))),
+            m_db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ID = :id")
+                             .arg(m_kind.lineTable, sets.join(QStringLiteral(", "))),
                          params);
     }
     for (qint64 id : std::as_const(stored)) {
         if (!kept.contains(id))
-            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE ID = :id").arg(m_kind.lineTable), {{QStringLiteral("id"), id}});
+            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE ID = :id").arg(m_kind.lineTable),
+                         {{QStringLiteral("id"), id}});
     }
 }
 
@@ -205,7 +211,9 @@ void TradingDocuments::addUnknownProducts(const QString& number)
         const QString code = line.value(NoteField::ProductCode).toString().trimmed();
         if (code.isEmpty())
             continue; // a line without a code names no product
-        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), code}}).toInt() > 0)
+        if (m_db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE 商品编号 = :c"), {{QStringLiteral("c"), code}})
+                .toInt()
+            > 0)
             continue;
         // Stored trimmed, as it is looked up: a code with a stray blank would be added again at every save.
         line.insert(NoteField::ProductCode, code);
@@ -228,9 +236,10 @@ DocumentResult TradingDocuments::copy(const QString& source, const QDate& today)
                  {m_kind.partyField, from->party}},
                 QStringLiteral("rid"));
     const bool amountCopied = m_kind.copiedLineFields.contains(Amount);
-    for (const QVariantMap& line : m_db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE 单据编号 = :n ORDER BY ID")
-                                                 .arg(m_kind.copiedLineFields.join(QStringLiteral(", ")), m_kind.lineTable),
-                                             {{QStringLiteral("n"), source}})) {
+    for (const QVariantMap& line :
+         m_db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE 单据编号 = :n ORDER BY ID")
+                       .arg(m_kind.copiedLineFields.join(QStringLiteral(", ")), m_kind.lineTable),
+                   {{QStringLiteral("n"), source}})) {
         QVariantMap values = line;
         if (!amountCopied) {
             const std::optional<double> amount = documentLineAmount(
@@ -292,8 +301,9 @@ DocumentResult TradingDocuments::post(const QString& number)
                  {{QStringLiteral("s"), m_kind.doneState}, {QStringLiteral("n"), number}});
     if (m_kind.movesStock) {
         QList<StockLine> lines;
-        for (const QVariantMap& row :
-             m_db.rows(QStringLiteral("SELECT 商品编号, 数量 FROM %1 WHERE 单据编号 = :n ORDER BY ID").arg(m_kind.lineTable), doc)) {
+        for (const QVariantMap& row : m_db.rows(
+                 QStringLiteral("SELECT 商品编号, 数量 FROM %1 WHERE 单据编号 = :n ORDER BY ID").arg(m_kind.lineTable),
+                 doc)) {
             StockLine line;
             line.productCode = row.value(NoteField::ProductCode).toString();
             line.quantity = storedNumber(row.value(NoteField::Quantity));

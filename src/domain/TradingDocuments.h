@@ -88,10 +88,7 @@ public:
     DocumentResult undo(const QString& number);
 
     static QString missingText() { return QStringLiteral("此单据已不存在，可能已被其他用户删除。"); }
-    static QString stockStaysText()
-    {
-        return QStringLiteral("此单已更新库存，删除单据后库存数量不会改变。");
-    }
+    static QString stockStaysText() { return QStringLiteral("此单已更新库存，删除单据后库存数量不会改变。"); }
 
 private:
     // The state of the document, its row locked for the transaction; nullopt when there is none.

@@ -42,8 +42,7 @@ void addProduct(Database& db, const QString& code, const QVariant& stock)
 QList<double> stocks(Database& db, const QString& code)
 {
     QList<double> r;
-    for (const QVariantMap& row :
-         db.rows(u("SELECT 库存 FROM sp WHERE 商品编号 = :c ORDER BY 编号"), {{u("c"), code}}))
+    for (const QVariantMap& row : db.rows(u("SELECT 库存 FROM sp WHERE 商品编号 = :c ORDER BY 编号"), {{u("c"), code}}))
         r << row.value(u("库存")).toDouble();
     return r;
 }
@@ -100,13 +99,12 @@ private slots:
         DocumentHeader h;
         h.party = u("O'Brien 公司");
         h.warehouse = u("一号仓");
-        const DocumentResult saved =
-            docs.save(h, {line(*kind, u("A"), 2), line(*kind, u("B"), 3)}, Today);
+        const DocumentResult saved = docs.save(h, {line(*kind, u("A"), 2), line(*kind, u("B"), 3)}, Today);
         QVERIFY(saved.done);
         QCOMPARE(saved.message, kind->savedText);
         QCOMPARE(saved.number, kind->prefix + u("2026050001"));
         const DocumentHeader stored = *docs.header(saved.number);
-        QCOMPARE(stored.date, Today);           // a new document is dated today
+        QCOMPARE(stored.date, Today);             // a new document is dated today
         QCOMPARE(stored.operatorName, u("张三")); // by the signed-in user
         QCOMPARE(stored.party, h.party);
         QVERIFY(stored.state.isEmpty());
@@ -167,8 +165,8 @@ private slots:
         QTest::addColumn<bool>("option");
         QTest::addColumn<QStringList>("products");
         const QStringList before{u("K1")};
-        QTest::newRow("purchase, option set") << &DocumentKind::purchase() << true
-                                              << QStringList{u("K1"), u("N1"), u("N2")};
+        QTest::newRow("purchase, option set")
+            << &DocumentKind::purchase() << true << QStringList{u("K1"), u("N1"), u("N2")};
         QTest::newRow("purchase, option not set") << &DocumentKind::purchase() << false << before;
         QTest::newRow("return, option set") << &DocumentKind::returns() << true << before;
         QTest::newRow("order, option set") << &DocumentKind::order() << true << before;
@@ -187,11 +185,12 @@ private slots:
         unknown.values.insert(u("规格型号"), u("大"));
         DocumentLine noCode = line(*kind, {}, 1);
         noCode.values.insert(u("商品编号"), QVariant());
-        const QString number = saveNew(docs, {line(*kind, u("k1"), 1), unknown, line(*kind, u("N1"), 2), noCode,
-                                              line(*kind, u("N2"), 1)});
+        const QString number =
+            saveNew(docs, {line(*kind, u("k1"), 1), unknown, line(*kind, u("N1"), 2), noCode, line(*kind, u("N2"), 1)});
         QCOMPARE(t->texts(u("SELECT 商品编号 FROM sp ORDER BY 编号")), products);
         if (products.contains(u("N1"))) {
-            const QVariantMap n1 = t->rows(u("SELECT 名称, 单位, 规格型号, 进价 FROM sp WHERE 商品编号 = 'N1'")).value(0);
+            const QVariantMap n1 =
+                t->rows(u("SELECT 名称, 单位, 规格型号, 进价 FROM sp WHERE 商品编号 = 'N1'")).value(0);
             QCOMPARE(n1.value(u("名称")).toString(), u("N1 名"));
             QCOMPARE(n1.value(u("单位")).toString(), u("箱"));
             QCOMPARE(n1.value(u("规格型号")).toString(), u("大"));
@@ -264,7 +263,8 @@ private slots:
         QTest::addColumn<bool>("allowed");
         for (const DocumentKind* kind : Kinds) {
             for (const QString& right : {Right::Manage, Right::Finance, Right::Operate}) {
-                QTest::addRow("%s, %s, open", qPrintable(kind->prefix), qPrintable(right)) << kind << right << false << true;
+                QTest::addRow("%s, %s, open", qPrintable(kind->prefix), qPrintable(right))
+                    << kind << right << false << true;
                 QTest::addRow("%s, %s, done", qPrintable(kind->prefix), qPrintable(right))
                     << kind << right << true << (right == Right::Manage);
             }
@@ -314,18 +314,22 @@ private slots:
         const DocumentKind* p = &DocumentKind::purchase();
         const DocumentKind* r = &DocumentKind::returns();
         const DocumentKind* o = &DocumentKind::order();
-        QTest::newRow("purchase adds") << p << QStringList{u("A:5")} << QStringList{u("A=10")} << QStringList{u("A=15")};
-        QTest::newRow("−2 on empty stock") << p << QStringList{u("A:-2")} << QStringList{u("A=")} << QStringList{u("A=-2")};
-        QTest::newRow("a line without quantity") << p << QStringList{u("A:")} << QStringList{u("A=10")}
-                                                 << QStringList{u("A=10")};
-        QTest::newRow("a code twice in sp raises both") << p << QStringList{u("A:3")} << QStringList{u("A=1"), u("A=")}
-                                                        << QStringList{u("A=4"), u("A=3")};
+        QTest::newRow("purchase adds") << p << QStringList{u("A:5")} << QStringList{u("A=10")}
+                                       << QStringList{u("A=15")};
+        QTest::newRow("−2 on empty stock")
+            << p << QStringList{u("A:-2")} << QStringList{u("A=")} << QStringList{u("A=-2")};
+        QTest::newRow("a line without quantity")
+            << p << QStringList{u("A:")} << QStringList{u("A=10")} << QStringList{u("A=10")};
+        QTest::newRow("a code twice in sp raises both")
+            << p << QStringList{u("A:3")} << QStringList{u("A=1"), u("A=")} << QStringList{u("A=4"), u("A=3")};
         QTest::newRow("two lines of one product") << p << QStringList{u("A:3"), u("B:1"), u("A:2")}
                                                   << QStringList{u("A=0"), u("B=0")} << QStringList{u("A=5"), u("B=1")};
-        QTest::newRow("a code sp lacks") << p << QStringList{u("Z:3")} << QStringList{u("A=1")} << QStringList{u("A=1")};
-        QTest::newRow("return puts back") << r << QStringList{u("A:3")} << QStringList{u("A=10")} << QStringList{u("A=13")};
-        QTest::newRow("order moves nothing") << o << QStringList{u("A:3")} << QStringList{u("A=10")}
-                                             << QStringList{u("A=10")};
+        QTest::newRow("a code sp lacks") << p << QStringList{u("Z:3")} << QStringList{u("A=1")}
+                                         << QStringList{u("A=1")};
+        QTest::newRow("return puts back")
+            << r << QStringList{u("A:3")} << QStringList{u("A=10")} << QStringList{u("A=13")};
+        QTest::newRow("order moves nothing")
+            << o << QStringList{u("A:3")} << QStringList{u("A=10")} << QStringList{u("A=10")};
     }
     void posting()
     {
@@ -354,7 +358,8 @@ private slots:
         QStringList stock;
         for (const QVariantMap& row : t->rows(u("SELECT 商品编号, 库存 FROM sp ORDER BY 编号")))
             stock << row.value(u("商品编号")).toString() + QLatin1Char('=')
-                         + (row.value(u("库存")).isNull() ? QString() : QString::number(row.value(u("库存")).toDouble()));
+                         + (row.value(u("库存")).isNull() ? QString()
+                                                          : QString::number(row.value(u("库存")).toDouble()));
         QCOMPARE(stock, after);
 
         // Once only.
@@ -364,7 +369,8 @@ private slots:
         QStringList stillStock;
         for (const QVariantMap& row : t->rows(u("SELECT 商品编号, 库存 FROM sp ORDER BY 编号")))
             stillStock << row.value(u("商品编号")).toString() + QLatin1Char('=')
-                              + (row.value(u("库存")).isNull() ? QString() : QString::number(row.value(u("库存")).toDouble()));
+                              + (row.value(u("库存")).isNull() ? QString()
+                                                               : QString::number(row.value(u("库存")).toDouble()));
         QCOMPARE(stillStock, after);
         QCOMPARE(docs.post(u("NO-SUCH")).message, TradingDocuments::missingText());
     }
@@ -375,8 +381,8 @@ private slots:
         QFETCH(const DocumentKind*, kind);
         TestDatabase t;
         addProduct(t.db(), u("A"), 10);
-        const QString number = saveNew(*std::make_unique<TradingDocuments>(t.db(), user(Right::Operate), *kind),
-                                       {line(*kind, u("A"), 5)});
+        const QString number =
+            saveNew(*std::make_unique<TradingDocuments>(t.db(), user(Right::Operate), *kind), {line(*kind, u("A"), 5)});
         QSemaphore ready;
         QSemaphore go;
         int done[2] = {0, 0};
