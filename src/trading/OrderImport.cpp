@@ -33,18 +33,17 @@ ImportRequest OrderImport::request(const QString& orderNumber)
     r.table = QStringLiteral("ddd");
     // Every header must be there, as the order's sheet layout has them all;
     // an empty cell leaves its field empty.
-    for (const auto& [field, header] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"订单日期", ""},
-             {"送货日期", ""},
-             {"合同货号", ""},
-             {"商品编号", ""},
-             {"名称", ""},
-             {"规格型号", ""},
-             {"单位", ""},
-             {"数量", "订单数量"},
-             {"售价", "单价"},
-             {"金额", ""},
-             {"备注", ""}}) {
+    for (const auto& [field, header] : std::initializer_list<std::pair<const char*, const char*>>{{"订单日期", ""},
+                                                                                                  {"送货日期", ""},
+                                                                                                  {"合同货号", ""},
+                                                                                                  {"商品编号", ""},
+                                                                                                  {"名称", ""},
+                                                                                                  {"规格型号", ""},
+                                                                                                  {"单位", ""},
+                                                                                                  {"数量", "订单数量"},
+                                                                                                  {"售价", "单价"},
+                                                                                                  {"金额", ""},
+                                                                                                  {"备注", ""}}) {
         ImportColumn c;
         c.field = col(field);
         c.header = col(header);
@@ -78,8 +77,7 @@ ImportOutcome OrderImport::run(const QString& orderNumber, const QString& custom
     return m_import.run(r);
 }
 
-ImportOutcome OrderImport::importFile(const QString& filePath, const QString& orderNumber,
-                                      const QString& customerName)
+ImportOutcome OrderImport::importFile(const QString& filePath, const QString& orderNumber, const QString& customerName)
 {
     if (refuse(orderNumber, customerName))
         return {};

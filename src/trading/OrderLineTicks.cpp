@@ -19,7 +19,8 @@ OrderLineTicks::OrderLineTicks(Database& db) : m_db(db)
 
 bool OrderLineTicks::isTicked(qint64 lineId) const
 {
-    return m_db.scalar(QStringLiteral("SELECT count(*) FROM ddd_ticks WHERE id = :id"), {{QStringLiteral("id"), lineId}})
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM ddd_ticks WHERE id = :id"),
+                       {{QStringLiteral("id"), lineId}})
                .toInt()
            > 0;
 }

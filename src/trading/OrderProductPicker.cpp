@@ -58,13 +58,12 @@ QList<OrderProductPicker::Row> OrderProductPicker::readPage(int offset) const
         where = QStringLiteral(" WHERE ") + matchCondition(QStringLiteral("s"));
         params.insert(QStringLiteral("s"), Database::containsPattern(m_text));
     }
-    QSqlQuery q = m_db.query(
-        QStringLiteral("SELECT sp.编号, CASE WHEN t.k IS NULL THEN 0 ELSE 1 END, sp.%1 FROM sp "
-                       "LEFT JOIN ddxz_ticks t ON t.k = sp.编号%2 ORDER BY sp.商品编号, sp.编号")
-                .arg(productColumns().join(QStringLiteral(", sp.")), where)
-            + Database::limit(PageSize + 1) // one more tells whether a next page exists
-            + QStringLiteral(" OFFSET %1").arg(offset),
-        params);
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT sp.编号, CASE WHEN t.k IS NULL THEN 0 ELSE 1 END, sp.%1 FROM sp "
+                                            "LEFT JOIN ddxz_ticks t ON t.k = sp.编号%2 ORDER BY sp.商品编号, sp.编号")
+                                     .arg(productColumns().join(QStringLiteral(", sp.")), where)
+                                 + Database::limit(PageSize + 1) // one more tells whether a next page exists
+                                 + QStringLiteral(" OFFSET %1").arg(offset),
+                             params);
     QList<Row> rows;
     const int n = int(fields().size());
     while (q.next()) {

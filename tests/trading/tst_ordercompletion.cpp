@@ -37,9 +37,10 @@ void addOrder(Database& db, const QString& number_, const QVariant& status, cons
                 sum += sent.toDouble();
             sent = sum;
         }
-        db.insert(s("ddd"),
-                  {{s("单据编号"), number_}, {s("商品编号"), s("P1")}, {s("数量"), number(ordered)}, {s("送货数量"), sent}},
-                  s("ID"));
+        db.insert(
+            s("ddd"),
+            {{s("单据编号"), number_}, {s("商品编号"), s("P1")}, {s("数量"), number(ordered)}, {s("送货数量"), sent}},
+            s("ID"));
     }
 }
 

@@ -81,8 +81,8 @@ void writeSheet(const QString& file, const QString& sheetName, const Cells& rows
 QVariantList row(const QString& code, const QVariant& quantity, const QVariant& price, const QVariant& amount = {},
                  const QString& delivery = {})
 {
-    return {s("2024-05-06"), delivery, s("HT-9"), code, s("螺丝"), s("M6"), s("个"), quantity, price, amount,
-            s("加急")};
+    return {s("2024-05-06"), delivery, s("HT-9"), code,   s("螺丝"), s("M6"),
+            s("个"),         quantity, price,     amount, s("加急")};
 }
 
 // The order DD1 of customer 甲 with one line already on it.
@@ -185,8 +185,8 @@ private slots:
             << s("csv") << many << headers() << s("第652行“订单数量”列的“x”不是数字。") + undone;
         QStringList noPrice = headers();
         noPrice.removeAll(s("单价"));
-        QTest::newRow("sheet without 单价") << s("xlsx") << Cells{row(s("P1"), 3.0, {})} << noPrice
-                                            << s("表格中缺少“单价”列。");
+        QTest::newRow("sheet without 单价")
+            << s("xlsx") << Cells{row(s("P1"), 3.0, {})} << noPrice << s("表格中缺少“单价”列。");
         QStringList plain = headers();
         plain.replace(plain.indexOf(s("订单数量")), s("数量"));
         QTest::newRow("数量 for 订单数量") << s("csv") << good << plain << s("表格中缺少“订单数量”列。");

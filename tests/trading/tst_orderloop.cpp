@@ -58,8 +58,9 @@ private slots:
         OrderPickList pick(t.db(), session);
         OrderCompletion completion(t.db());
         auto order = [&] {
-            return t->rows(s("SELECT m.状态, d.送货数量, d.剩余数量 FROM ddm m INNER JOIN ddd d "
-                             "ON d.单据编号 = m.单据编号"))
+            return t
+                ->rows(s("SELECT m.状态, d.送货数量, d.剩余数量 FROM ddm m INNER JOIN ddd d "
+                         "ON d.单据编号 = m.单据编号"))
                 .value(0);
         };
         auto deliver = [&](double quantity) {
