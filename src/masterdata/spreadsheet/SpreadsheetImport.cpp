@@ -232,6 +232,11 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
         QString why;
     };
 
+    // With wholeFile every row goes into this one transaction, kept only when
+    // the last row is written.
+    std::optional<Transaction> whole;
+    if (request.wholeFile)
+        whole.emplace(m_db);
     std::optional<Transaction> batch;
     int inBatch = 0;
     QString refusal;
@@ -280,12 +285,7 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
                 seen.insert(key);
             }
 
-            QStringList fields;
-            QVariantMap values;
-            for (auto it = fixed.cbegin(); it != fixed.cend(); ++it) {
-                values.insert(QStringLiteral("v%1").arg(fields.size()), it.value());
-                fields << it.key();
-            }
+            QVariantMap byField = fixed;
             for (const Source& s : sources) {
                 const QString text = cells.value(s.column);
                 if (text.trimmed().isEmpty() && (s.skipEmpty || !s.converter.isText()))
@@ -298,8 +298,18 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
                                                    .arg(sheetRow)
                                                    .arg(s.header, text.trimmed(), e.expected)};
                 }
-                values.insert(QStringLiteral("v%1").arg(fields.size()), value);
-                fields << s.field;
+                byField.insert(s.field, value);
+            }
+            if (request.completeRow && !byField.isEmpty()) {
+                request.completeRow(byField);
+                for (auto it = byField.cbegin(); it != byField.cend(); ++it)
+                    converterFor(it.key()); // only the table's own fields reach the statement
+            }
+            QStringList fields;
+            QVariantMap values;
+            for (auto it = byField.cbegin(); it != byField.cend(); ++it) {
+                values.insert(QStringLiteral("v%1").arg(fields.size()), it.value());
+                fields << it.key();
             }
             if (fields.isEmpty())
                 throw RowRefused{sheetRow, QStringLiteral("第%1行没有可导入的内容。").arg(sheetRow)};
@@ -318,7 +328,7 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
                 row.commit();
             }
             ++outcome.added;
-            if (++inBatch == rowsPerCommit) {
+            if (++inBatch == rowsPerCommit && !whole) {
                 batch->commit();
                 batch.reset();
                 inBatch = 0;
@@ -329,6 +339,10 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
             batch->commit();
             batch.reset();
         }
+        if (whole) {
+            whole->commit();
+            whole.reset();
+        }
         outcome.status = ImportOutcome::Status::Done;
     } catch (const RowRefused& e) {
         outcome.row = e.row;
@@ -336,6 +350,15 @@ ImportOutcome SpreadsheetImport::append(const Sheet& sheet, const ImportRequest&
         refusal = e.why;
     } catch (const DbError& e) {
         outcome.error = e.message();
+    }
+    if (whole) {
+        // Nothing of a failed whole-file import is kept.
+        batch.reset();
+        whole.reset();
+        outcome.added = 0;
+        if (!refusal.isEmpty())
+            outcome.reason = refusal + QStringLiteral("\n整个文件都没有导入，请改正后重新导入。");
+        return outcome;
     }
     // After a failure the rows before it stay: the refused row's savepoint is
     // already undone, so what the open batch holds is whole rows only.

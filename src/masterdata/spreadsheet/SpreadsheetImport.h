@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 namespace ostrel {
 
@@ -34,6 +35,12 @@ struct ImportRequest {
     // Shown after the last row (title "操作提示"); %1 becomes the number of
     // rows added and %2 the number skipped. Empty: no message.
     QString successMessage;
+    // Every row or none: a refused row undoes the rows before it, and the
+    // message says that nothing was imported.
+    bool wholeFile = false;
+    // Called with each row's values (field → value) before it is written;
+    // may add or change values (a value the others imply, e.g. an amount).
+    std::function<void(QVariantMap& values)> completeRow;
     QString fileFilter = defaultFilter();
     QString folder; // where the open-file dialog starts
 
@@ -55,8 +62,9 @@ struct ImportOutcome {
 // sheet named like it, adds the rows that pass the duplicate rule, and tells
 // the user. Each row is written whole or not at all. A refused row (text in
 // a number column, a required cell empty, a write the database refuses)
-// stops the import there: the rows before it stay, and the message names the
-// row, the column and its text, and how many rows were added before it.
+// stops the import there: the rows before it stay (none with wholeFile), and
+// the message names the row, the column and its text, and how many rows were
+// added before it.
 // Windows connect the progress signals to their progress bar.
 class SpreadsheetImport : public QObject {
     Q_OBJECT
