@@ -173,6 +173,13 @@ DocumentWindow::DocumentWindow(Database& db, const Session& session, const Docum
 
 DocumentWindow::~DocumentWindow() = default;
 
+void DocumentWindow::setToday(const QDate& today)
+{
+    m_today = today;
+    if (m_number.isEmpty() && !isChanged())
+        newDocument();
+}
+
 void DocumentWindow::buildEntryPage(QWidget* page)
 {
     const DocumentKind& kind = m_docs.kind();

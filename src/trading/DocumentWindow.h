@@ -70,7 +70,7 @@ public:
     QString currentNumber() const { return m_number; } // empty while the document on screen is new
     DocumentLinesModel* lines() { return &m_lines; }
     // The date new documents are given (tests fix it; today by default).
-    void setToday(const QDate& today) { m_today = today; }
+    void setToday(const QDate& today);
 
 public slots:
     void newDocument();    // "增加 &A"
