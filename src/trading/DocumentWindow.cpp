@@ -4,7 +4,10 @@
 #include "data/DbError.h"
 #include "domain/DocumentKind.h"
 #include "domain/DocumentSearch.h"
+#include "report/Report.h"
+#include "report/ui/ReportPreview.h"
 #include "trading/DocumentChoices.h"
+#include "trading/DocumentPrint.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/NamedButton.h"
@@ -622,7 +625,13 @@ void DocumentWindow::print()
 {
     if (!writePending() || m_number.isEmpty())
         return;
-    emit printRequested(m_look.layoutName, m_number);
+    report::Report report;
+    const DocumentPrint::Result r = DocumentPrint(m_db, m_docs).load(report, m_look.layoutName, m_number);
+    if (r.outcome == DocumentPrint::Outcome::Failed)
+        Prompter::current().refuse(r.error);
+    if (r.outcome != DocumentPrint::Outcome::Loaded)
+        return; // an empty layout prints nothing
+    report::ReportPreview::open(report, this);
 }
 
 } // namespace ostrel

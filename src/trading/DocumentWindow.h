@@ -87,12 +87,11 @@ public slots:
     void addLine();
     void deleteLine();
     void search(const QString& text);
+    void print(); // "打印入库单&P": the stored layout in the preview
 
 signals:
     // The product window should open in `mode`; its pick comes back through takeProduct().
     void productPickRequested(ProductPickMode mode, const QString& text);
-    // "打印入库单&P" / "打印退货单&P": the stored layout to print with this document.
-    void printRequested(const QString& layoutName, const QString& number);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,7 +108,6 @@ private:
     // Writes the document on screen when it has changes; false when the save was refused.
     bool writePending();
     void browseRowChanged(int row);
-    void print();
 
     Database& m_db;
     Session m_session;

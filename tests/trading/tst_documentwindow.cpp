@@ -1,6 +1,8 @@
 #include "core/Rights.h"
 #include "data/Database.h"
 #include "domain/DocumentKind.h"
+#include "printing/LayoutStore.h"
+#include "report/ui/ReportPreview.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/DocumentWindow.h"
@@ -84,6 +86,8 @@ private slots:
     void purchaseSavedPostedOnceCopiedAndFound();
     void returnPostedRaisesStock();
     void closingKeepsTheTyping();
+    void printsOnTheStoredLayout_data();
+    void printsOnTheStoredLayout();
     void controlsOfEachKind_data();
     void controlsOfEachKind();
 };
@@ -209,6 +213,49 @@ void TestDocumentWindow::closingKeepsTheTyping()
     QVERIFY(!w.isVisible());
     QCOMPARE(count(t.db(), u("purd"), u("JH2026050001")), 1);
     QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestDocumentWindow::printsOnTheStoredLayout_data()
+{
+    QTest::addColumn<bool>("purchase");
+    QTest::addColumn<bool>("emptyLayout");
+    QTest::newRow("purchase on 入库单") << true << false;
+    QTest::newRow("return on 退货单") << false << false;
+    QTest::newRow("empty layout: nothing") << true << true;
+}
+
+void TestDocumentWindow::printsOnTheStoredLayout()
+{
+    QFETCH(bool, purchase);
+    QFETCH(bool, emptyLayout);
+    TestDatabase t;
+    addProducts(t.db());
+    if (emptyLayout)
+        LayoutStore(t.db()).save(u("入库单"), {});
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), purchase ? DocumentKind::purchase() : DocumentKind::returns(),
+                     purchase ? DocumentWindowLook::purchase() : DocumentWindowLook::returns());
+    w.setToday(Today);
+    w.show();
+    child<QLineEdit>(w, purchase ? u("gysedit") : u("khedit"))->insert(u("对方甲"));
+    const int row = w.lines()->appendLine({{u("商品编号"), u("A1")}, {u("名称"), u("螺丝")}, {u("数量"), 2}});
+    QVERIFY(row == 0);
+    click(w, "BitBtn7"); // printing stores the document first
+    QVERIFY(!w.currentNumber().isEmpty());
+    auto* preview = w.findChild<report::ReportPreview*>();
+    QCOMPARE(preview != nullptr, !emptyLayout);
+    QVERIFY(prompter.texts().isEmpty());
+    if (!preview)
+        return;
+    QStringList texts;
+    for (const report::PreparedPage& page : preview->prepared().pages)
+        for (const report::PlacedItem& item : page.items)
+            texts << item.text;
+    const QString all = texts.join(QLatin1Char('|'));
+    QVERIFY2(all.contains(w.currentNumber()), qPrintable(all));
+    QVERIFY2(all.contains(u("对方甲")), qPrintable(all));
+    QVERIFY2(all.contains(u("螺丝")), qPrintable(all));
+    preview->close();
 }
 
 void TestDocumentWindow::controlsOfEachKind_data()
