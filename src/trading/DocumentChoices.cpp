@@ -14,9 +14,10 @@ QStringList DocumentChoices::warehouses() const
 QStringList DocumentChoices::parties() const
 {
     const bool suppliers = m_kind.id == DocumentKind::Id::Purchase;
-    const QString sql = suppliers ? QStringLiteral("SELECT DISTINCT 名称 AS n FROM gys WHERE 名称 IS NOT NULL ORDER BY 名称")
-                                  : QStringLiteral("SELECT DISTINCT 客户名称 AS n FROM cust WHERE 客户名称 IS NOT NULL "
-                                                   "ORDER BY 客户名称");
+    const QString sql = suppliers
+                            ? QStringLiteral("SELECT DISTINCT 名称 AS n FROM gys WHERE 名称 IS NOT NULL ORDER BY 名称")
+                            : QStringLiteral("SELECT DISTINCT 客户名称 AS n FROM cust WHERE 客户名称 IS NOT NULL "
+                                             "ORDER BY 客户名称");
     QStringList names;
     for (const QVariantMap& row : m_db.rows(sql))
         names << row.value(QStringLiteral("n")).toString();

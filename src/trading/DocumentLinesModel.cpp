@@ -103,9 +103,8 @@ bool DocumentLinesModel::setValue(int row, const QString& field, const QVariant&
 void DocumentLinesModel::recomputeAmount(int row)
 {
     const QVariantMap& v = m_lines.at(row).values;
-    const std::optional<double> amount = documentLineAmount(m_kind.amountRule, number(v.value(Quantity)),
-                                                            number(v.value(m_kind.priceField)),
-                                                            number(v.value(Discount)));
+    const std::optional<double> amount = documentLineAmount(
+        m_kind.amountRule, number(v.value(Quantity)), number(v.value(m_kind.priceField)), number(v.value(Discount)));
     if (!amount)
         return;
     m_lines[row].values.insert(Amount, *amount);

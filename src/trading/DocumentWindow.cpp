@@ -126,8 +126,13 @@ DocumentWindowLook DocumentWindowLook::returns()
 
 DocumentWindow::DocumentWindow(Database& db, const Session& session, const DocumentKind& kind,
                                const DocumentWindowLook& look, QWidget* parent)
-    : QDialog(parent), m_db(db), m_session(session), m_docs(db, session, kind), m_look(look),
-      m_today(QDate::currentDate()), m_lines(kind, look.gridFields),
+    : QDialog(parent),
+      m_db(db),
+      m_session(session),
+      m_docs(db, session, kind),
+      m_look(look),
+      m_today(QDate::currentDate()),
+      m_lines(kind, look.gridFields),
       m_browseLines(kind, kind.lineFields)
 {
     setObjectName(look.formName);
@@ -333,7 +338,7 @@ void DocumentWindow::buildBrowsePage(QWidget* page)
     connect(m_browseGrid, &DataGrid::currentCellChanged, this, [this](int row, int) { browseRowChanged(row); });
     connect(m_browseGrid, &DataGrid::cellDoubleClicked, this, [this](const QModelIndex& index) {
         const QString number = m_browse->value(index.row(), u("单据编号")).toString();
-        if (!number.isEmpty())
+        if (!number.isEmpty() && writePending())
             openDocument(number);
     });
 }
@@ -581,10 +586,10 @@ void DocumentWindow::enterProduct(const QString& typed)
     const QString code = found.isEmpty() ? text : found.first().value(u("商品编号")).toString();
     int row = m_lines.addOneOf(code);
     if (row < 0) {
-        QVariantMap values = found.isEmpty() ? QVariantMap{{u("商品编号"), text}}
-                                             : (kind.id == DocumentKind::Id::Purchase
-                                                    ? ProductPicking::purchaseLine(found.first())
-                                                    : ProductPicking::returnLine(found.first()));
+        QVariantMap values = found.isEmpty()
+                                 ? QVariantMap{{u("商品编号"), text}}
+                                 : (kind.id == DocumentKind::Id::Purchase ? ProductPicking::purchaseLine(found.first())
+                                                                          : ProductPicking::returnLine(found.first()));
         // A scanned product is counted in, at its own price, without the list discount.
         values.remove(u("折扣"));
         values.insert(u("数量"), 1);

@@ -42,9 +42,9 @@ struct DocumentWindowLook {
     QString searchName; // jhloc
     QString browseHeaderGridName;
     QString browseLineGridName;
-    QString pickItem;     // the popup's first item ("选择产品&S")
-    QString printCaption; // "打印入库单&P"
-    QString layoutName;   // the stored layout printed ("入库单")
+    QString pickItem;        // the popup's first item ("选择产品&S")
+    QString printCaption;    // "打印入库单&P"
+    QString layoutName;      // the stored layout printed ("入库单")
     bool quickEntry = false; // the `sp` box
     QStringList gridFields;  // the line columns, in order
     QStringList hiddenFields;

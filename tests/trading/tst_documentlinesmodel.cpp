@@ -30,11 +30,21 @@ void TestDocumentLinesModel::amountFollowsTyping_data()
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("discount");
     QTest::addColumn<double>("amount");
-    QTest::newRow("no discount: full price") << "3" << "2.5" << "" << 7.5;
-    QTest::newRow("discount in percent") << "4" << "10" << "80" << 32.0;
-    QTest::newRow("discount 0 charges nothing") << "4" << "10" << "0" << 0.0;
-    QTest::newRow("negative quantity") << "-2" << "5" << "" << -10.0;
-    QTest::newRow("empty price counts as 0") << "3" << "" << "" << 0.0;
+    QTest::newRow("no discount: full price") << "3"
+                                             << "2.5"
+                                             << "" << 7.5;
+    QTest::newRow("discount in percent") << "4"
+                                         << "10"
+                                         << "80" << 32.0;
+    QTest::newRow("discount 0 charges nothing") << "4"
+                                                << "10"
+                                                << "0" << 0.0;
+    QTest::newRow("negative quantity") << "-2"
+                                       << "5"
+                                       << "" << -10.0;
+    QTest::newRow("empty price counts as 0") << "3"
+                                             << ""
+                                             << "" << 0.0;
 }
 
 void TestDocumentLinesModel::amountFollowsTyping()

@@ -51,8 +51,7 @@ int count(Database& db, const QString& table, const QString& number)
     return db.scalar(u("SELECT count(*) FROM %1 WHERE 单据编号 = :n").arg(table), {{u("n"), number}}).toInt();
 }
 
-template <typename T>
-T* child(QWidget& w, const QString& name)
+template <typename T> T* child(QWidget& w, const QString& name)
 {
     T* c = w.findChild<T*>(name);
     if (!c)
@@ -163,6 +162,16 @@ void TestDocumentWindow::purchaseSavedPostedOnceCopiedAndFound()
     QCOMPARE(child<DataGrid>(w, u("jhdgrid"))->model()->rowCount(), 2);
     child<QLineEdit>(w, u("jhloc"))->setText(u("供甲"));
     QCOMPARE(browse->model()->rowCount(), 2);
+
+    // The open copy goes once confirmed; the posted source stays.
+    prompter.answerQuestion(true);
+    click(w, "BitBtn4");
+    QCOMPARE(prompter.shown().last().kind, u("question"));
+    QCOMPARE(prompter.shown().last().text, DocumentKind::purchase().deleteQuestionText);
+    QCOMPARE(count(t.db(), u("purm"), copy), 0);
+    QCOMPARE(count(t.db(), u("purd"), copy), 0);
+    QCOMPARE(count(t.db(), u("purm"), number), 1);
+    QCOMPARE(browse->model()->rowCount(), 1);
 }
 
 void TestDocumentWindow::returnPostedRaisesStock()
@@ -186,8 +195,7 @@ void TestDocumentWindow::returnPostedRaisesStock()
     click(w, "BitBtn6"); // posting stores the document first
     QCOMPARE(prompter.texts(), QStringList{DocumentKind::returns().doneText});
     QCOMPARE(stock(t.db(), u("B2")), 3.0);
-    QCOMPARE(t->scalar(u("SELECT 金额 FROM thd WHERE 单据编号 = :n"), {{u("n"), w.currentNumber()}}).toDouble(),
-             36.0);
+    QCOMPARE(t->scalar(u("SELECT 金额 FROM thd WHERE 单据编号 = :n"), {{u("n"), w.currentNumber()}}).toDouble(), 36.0);
     QCOMPARE(t->scalar(u("SELECT 客户名称 FROM thm WHERE 单据编号 = :n"), {{u("n"), w.currentNumber()}}).toString(),
              u("客户乙"));
 
@@ -265,13 +273,12 @@ void TestDocumentWindow::controlsOfEachKind_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("printCaption");
     QTest::newRow("purchase") << true << u("TJhForm")
-                              << QStringList{u("jcdno"), u("sck"),  u("ckedit"),  u("czedit"), u("sdt"),
-                                             u("dtedit"), u("sgys"), u("gysedit"), u("jhgrid"), u("jhloc"),
-                                             u("sp"),    u("tpan")}
+                              << QStringList{u("jcdno"), u("sck"),     u("ckedit"), u("czedit"), u("sdt"), u("dtedit"),
+                                             u("sgys"),  u("gysedit"), u("jhgrid"), u("jhloc"),  u("sp"),  u("tpan")}
                               << u("打印入库单&P");
     QTest::newRow("return") << false << u("TthForm")
-                            << QStringList{u("thdno"),  u("sck"), u("ckedit"), u("czedit"), u("sdt"), u("dtedit"),
-                                           u("skh"),    u("khedit"), u("thgrid"), u("tpan")}
+                            << QStringList{u("thdno"),  u("sck"), u("ckedit"), u("czedit"), u("sdt"),
+                                           u("dtedit"), u("skh"), u("khedit"), u("thgrid"), u("tpan")}
                             << u("打印退货单&P");
 }
 
@@ -282,8 +289,7 @@ void TestDocumentWindow::controlsOfEachKind()
     QFETCH(QStringList, names);
     QFETCH(QString, printCaption);
     TestDatabase t;
-    DocumentWindow w(t.db(), user(Right::Operate),
-                     purchase ? DocumentKind::purchase() : DocumentKind::returns(),
+    DocumentWindow w(t.db(), user(Right::Operate), purchase ? DocumentKind::purchase() : DocumentKind::returns(),
                      purchase ? DocumentWindowLook::purchase() : DocumentWindowLook::returns());
     QCOMPARE(w.objectName(), form);
     for (const QString& name : names)
