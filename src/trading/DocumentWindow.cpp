@@ -181,6 +181,12 @@ DocumentWindow::DocumentWindow(Database& db, const Session& session, const Docum
 
 DocumentWindow::~DocumentWindow() = default;
 
+void DocumentWindow::setPricesHidden(bool hidden)
+{
+    m_grid->setColumnVisible(m_docs.kind().priceField, !hidden);
+    m_grid->setColumnVisible(u("金额"), !hidden);
+}
+
 void DocumentWindow::setToday(const QDate& today)
 {
     m_today = today;

@@ -71,6 +71,8 @@ public:
     DocumentLinesModel* lines() { return &m_lines; }
     // The date new documents are given (tests fix it; today by default).
     void setToday(const QDate& today);
+    // 不显示单价 for a user who is not 管理: the price and 金额 columns of the lines are hidden.
+    void setPricesHidden(bool hidden);
 
 public slots:
     void newDocument();    // "增加 &A"

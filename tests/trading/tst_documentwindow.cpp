@@ -1,6 +1,7 @@
 #include "core/Rights.h"
 #include "data/Database.h"
 #include "domain/DocumentKind.h"
+#include "masterdata/ProductPicking.h"
 #include "printing/LayoutStore.h"
 #include "report/ui/ReportPreview.h"
 #include "support/ScriptedPrompter.h"
@@ -85,6 +86,7 @@ private slots:
     void purchaseSavedPostedOnceCopiedAndFound();
     void returnPostedRaisesStock();
     void closingKeepsTheTyping();
+    void pickedProductFillsTheCurrentLine();
     void printsOnTheStoredLayout_data();
     void printsOnTheStoredLayout();
     void controlsOfEachKind_data();
@@ -221,6 +223,37 @@ void TestDocumentWindow::closingKeepsTheTyping()
     QVERIFY(!w.isVisible());
     QCOMPARE(count(t.db(), u("purd"), u("JH2026050001")), 1);
     QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestDocumentWindow::pickedProductFillsTheCurrentLine()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    const QVariantMap product = t->rows(u("SELECT * FROM sp WHERE 商品编号 = 'B2'")).value(0);
+    child<QAction>(w, u("additem"))->trigger();
+    auto* grid = child<DataGrid>(w, u("jhgrid"));
+    type(grid, 0, u("数量"), u("2"));
+    w.takeProduct(ProductPicking::purchaseLine(product));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->cellText(0, u("名称")), u("垫片"));
+    QCOMPARE(grid->cellText(0, u("金额")), u("6.00"));
+
+    w.setPricesHidden(true);
+    QVERIFY(!grid->isColumnVisible(u("进价")));
+    QVERIFY(!grid->isColumnVisible(u("金额")));
+    QVERIFY(grid->isColumnVisible(u("数量")));
+
+    click(w, "BitBtn6");
+    w.takeProduct(ProductPicking::purchaseLine(product)); // a posted document takes nothing more
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().addRefusedText);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    enter(w, u("sp"), u("A1"));
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().addRefusedText);
+    QCOMPARE(grid->model()->rowCount(), 1);
 }
 
 void TestDocumentWindow::printsOnTheStoredLayout_data()
