@@ -1,0 +1,202 @@
+#include "trading/DocumentLinesModel.h"
+
+#include "core/DocumentAmount.h"
+#include "domain/DocumentKind.h"
+#include "widgets/DataGrid.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+const QString Quantity = QStringLiteral("数量");
+const QString Discount = QStringLiteral("折扣");
+const QString Amount = QStringLiteral("金额");
+const QString Code = QStringLiteral("商品编号");
+
+std::optional<double> number(const QVariant& v)
+{
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+        return std::nullopt;
+    return v.toDouble();
+}
+} // namespace
+
+DocumentLinesModel::DocumentLinesModel(const DocumentKind& kind, const QStringList& fields, QObject* parent)
+    : QAbstractTableModel(parent), m_kind(kind), m_fields(fields)
+{
+}
+
+bool DocumentLinesModel::isNumberField(const QString& field) const
+{
+    return field == Quantity || field == Discount || field == Amount || field == m_kind.priceField;
+}
+
+QString DocumentLinesModel::notNumberText(const QString& text)
+{
+    return QStringLiteral("“%1”不是数字，已保留原来的值。").arg(text);
+}
+
+void DocumentLinesModel::setLines(const QList<DocumentLine>& lines)
+{
+    beginResetModel();
+    m_lines = lines;
+    endResetModel();
+    m_changed = false;
+}
+
+QList<DocumentLine> DocumentLinesModel::lines() const
+{
+    return m_lines;
+}
+
+QVariant DocumentLinesModel::value(int row, const QString& field) const
+{
+    if (row < 0 || row >= m_lines.size())
+        return {};
+    return m_lines.at(row).values.value(field);
+}
+
+bool DocumentLinesModel::setValue(int row, const QString& field, const QVariant& value)
+{
+    if (row < 0 || row >= m_lines.size())
+        return false;
+    QVariant stored = value;
+    if (isNumberField(field) && !value.isNull()) {
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty()) {
+                stored = QVariant();
+            } else {
+                bool ok = false;
+                const double x = QLocale::c().toDouble(text, &ok);
+                if (!ok || !std::isfinite(x)) {
+                    emit valueRefused(row, field, notNumberText(text));
+                    return false;
+                }
+                stored = x;
+            }
+        } else {
+            bool ok = false;
+            const double x = value.toDouble(&ok);
+            if (!ok || !std::isfinite(x)) {
+                emit valueRefused(row, field, notNumberText(value.toString()));
+                return false;
+            }
+            stored = x;
+        }
+    }
+    QVariantMap& values = m_lines[row].values;
+    if (values.value(field) == stored && values.contains(field))
+        return true;
+    values.insert(field, stored);
+    m_changed = true;
+    const int column = int(m_fields.indexOf(field));
+    if (column >= 0)
+        emit dataChanged(index(row, column), index(row, column));
+    if (field == Quantity || field == Discount || field == m_kind.priceField)
+        recomputeAmount(row);
+    return true;
+}
+
+void DocumentLinesModel::recomputeAmount(int row)
+{
+    const QVariantMap& v = m_lines.at(row).values;
+    const std::optional<double> amount = documentLineAmount(
+        m_kind.amountRule, number(v.value(Quantity)), number(v.value(m_kind.priceField)), number(v.value(Discount)));
+    if (!amount)
+        return;
+    m_lines[row].values.insert(Amount, *amount);
+    const int column = int(m_fields.indexOf(Amount));
+    if (column >= 0)
+        emit dataChanged(index(row, column), index(row, column));
+}
+
+int DocumentLinesModel::appendLine(const QVariantMap& values)
+{
+    const int row = int(m_lines.size());
+    beginInsertRows({}, row, row);
+    m_lines.append(DocumentLine{});
+    endInsertRows();
+    m_changed = true;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.key() != Amount)
+            setValue(row, it.key(), it.value());
+    if (values.contains(Amount) && !m_lines.at(row).values.contains(Amount))
+        setValue(row, Amount, values.value(Amount));
+    return row;
+}
+
+void DocumentLinesModel::removeLine(int row)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_lines.removeAt(row);
+    endRemoveRows();
+    m_changed = true;
+}
+
+int DocumentLinesModel::addOneOf(const QString& code)
+{
+    const QString wanted = code.trimmed();
+    for (int row = 0; row < m_lines.size(); ++row) {
+        if (m_lines.at(row).values.value(Code).toString().trimmed() != wanted)
+            continue;
+        setValue(row, Quantity, number(value(row, Quantity)).value_or(0) + 1);
+        return row;
+    }
+    return -1;
+}
+
+double DocumentLinesModel::sum(const QString& field) const
+{
+    double total = 0;
+    for (const DocumentLine& l : m_lines)
+        total += l.values.value(field).toDouble();
+    return total;
+}
+
+int DocumentLinesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+int DocumentLinesModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return value(index.row(), m_fields.at(index.column()));
+}
+
+bool DocumentLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || m_readOnly)
+        return false;
+    return setValue(index.row(), m_fields.at(index.column()), value);
+}
+
+Qt::ItemFlags DocumentLinesModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && !m_readOnly)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant DocumentLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_fields.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole || role == DataGrid::FieldNameRole)
+        return m_fields.at(section);
+    return {};
+}
+
+} // namespace ostrel

@@ -1,0 +1,63 @@
+#pragma once
+#include "domain/TradingDocuments.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+namespace ostrel {
+
+struct DocumentKind;
+
+// The lines of the trading document on screen, held in memory until the window
+// saves them all with the header. 金额 follows 数量, the price and 折扣 as they
+// are typed; text that is not a number never reaches a number field.
+class DocumentLinesModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // `fields`: the columns in the order shown.
+    DocumentLinesModel(const DocumentKind& kind, const QStringList& fields, QObject* parent = nullptr);
+
+    const QStringList& fields() const { return m_fields; }
+    bool isNumberField(const QString& field) const;
+
+    void setLines(const QList<DocumentLine>& lines); // also marks the lines unchanged
+    QList<DocumentLine> lines() const;
+    void clear() { setLines({}); }
+    bool isChanged() const { return m_changed; }
+    void markUnchanged() { m_changed = false; }
+
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    QVariant value(int row, const QString& field) const;
+    bool setValue(int row, const QString& field, const QVariant& value);
+    int appendLine(const QVariantMap& values = {}); // the new row
+    void removeLine(int row);
+    // One more of the line carrying this code (codes compared trimmed); -1 when there is none.
+    int addOneOf(const QString& code);
+    double sum(const QString& field) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString notNumberText(const QString& text);
+
+signals:
+    // A value was not stored; the text says why.
+    void valueRefused(int row, const QString& field, const QString& reason);
+
+private:
+    void recomputeAmount(int row);
+
+    const DocumentKind& m_kind;
+    QStringList m_fields;
+    QList<DocumentLine> m_lines;
+    bool m_readOnly = false;
+    bool m_changed = false;
+};
+
+} // namespace ostrel

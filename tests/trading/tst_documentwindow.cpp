@@ -1,0 +1,339 @@
+#include "core/Rights.h"
+#include "data/Database.h"
+#include "domain/DocumentKind.h"
+#include "masterdata/ProductPicking.h"
+#include "printing/LayoutStore.h"
+#include "report/ui/ReportPreview.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+#include "trading/DocumentWindow.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWidget>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+const QDate Today(2026, 5, 14);
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+Session user(const QString& right)
+{
+    Session s;
+    s.storedName = u("张三");
+    s.right = right;
+    return s;
+}
+
+void addProducts(Database& db)
+{
+    db.execute(u("INSERT INTO sp (商品编号, 名称, 单位, 进价, 售价, 库存) VALUES "
+                 "('A1', '螺丝', '盒', 2, 10, 5), ('B2', '垫片', '包', 3, 12, NULL), ('C3', '螺母', '个', 1, 4, 0)"));
+}
+
+double stock(Database& db, const QString& code)
+{
+    return db.scalar(u("SELECT 库存 FROM sp WHERE 商品编号 = :c"), {{u("c"), code}}).toDouble();
+}
+
+int count(Database& db, const QString& table, const QString& number)
+{
+    return db.scalar(u("SELECT count(*) FROM %1 WHERE 单据编号 = :n").arg(table), {{u("n"), number}}).toInt();
+}
+
+template <typename T> T* child(QWidget& w, const QString& name)
+{
+    T* c = w.findChild<T*>(name);
+    if (!c)
+        qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
+void click(QWidget& w, const char* button)
+{
+    QTest::mouseClick(child<QPushButton>(w, QString::fromLatin1(button)), Qt::LeftButton);
+}
+
+void enter(QWidget& w, const QString& box, const QString& text)
+{
+    auto* edit = child<QLineEdit>(w, box);
+    edit->setFocus();
+    edit->insert(text); // as typed (key clicks carry ASCII only)
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// A value typed into a cell of the grid, as its editor hands it over.
+void type(DataGrid* grid, int row, const QString& field, const QString& text)
+{
+    QVERIFY(grid->model()->setData(grid->model()->index(row, grid->columnOf(field)), text));
+}
+} // namespace
+
+class TestDocumentWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void purchaseSavedPostedOnceCopiedAndFound();
+    void returnPostedRaisesStock();
+    void closingKeepsTheTyping();
+    void pickedProductFillsTheCurrentLine();
+    void printsOnTheStoredLayout_data();
+    void printsOnTheStoredLayout();
+    void controlsOfEachKind_data();
+    void controlsOfEachKind();
+};
+
+void TestDocumentWindow::purchaseSavedPostedOnceCopiedAndFound()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    click(w, "BitBtn1");
+    QCOMPARE(child<QLineEdit>(w, u("czedit"))->text(), u("张三"));
+    QCOMPARE(child<QLineEdit>(w, u("jcdno"))->text(), u("JH2026050001"));
+
+    child<QLineEdit>(w, u("gysedit"))->insert(u("供甲"));
+    child<QLineEdit>(w, u("ckedit"))->insert(u("一号仓"));
+    enter(w, u("sp"), u("a1")); // one match: a line at the product's price
+    enter(w, u("sp"), u("A1")); // the same product again: one more
+    enter(w, u("sp"), u("X9")); // no match: a line with the typed code
+    QSignalSpy pick(&w, &DocumentWindow::productPickRequested);
+    enter(w, u("sp"), u("螺")); // several matches: the product window picks
+    QCOMPARE(pick.size(), 1);
+    QCOMPARE(pick.first().at(1).toString(), u("螺"));
+    auto* grid = child<DataGrid>(w, u("jhgrid"));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->cellText(0, u("数量")), u("2"));
+    QCOMPARE(grid->cellText(0, u("金额")), u("4.00"));
+    type(grid, 1, u("进价"), u("1.5"));
+    type(grid, 1, u("数量"), u("4"));
+    type(grid, 1, u("折扣"), u("50"));
+    QCOMPARE(grid->footerValue(u("金额")).toDouble(), 7.0);
+    QVERIFY(prompter.texts().isEmpty());
+
+    click(w, "BitBtn5");
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().savedText);
+    QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Information);
+    const QString number = w.currentNumber();
+    QCOMPARE(number, u("JH2026050001"));
+    QCOMPARE(t->scalar(u("SELECT 供应商 FROM purm WHERE 单据编号 = :n"), {{u("n"), number}}).toString(), u("供甲"));
+    QCOMPARE(count(t.db(), u("purd"), number), 2);
+
+    click(w, "BitBtn6");
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().doneText);
+    QCOMPARE(stock(t.db(), u("A1")), 7.0);
+    QCOMPARE(child<QLineEdit>(w, u("ztedit"))->text(), u("已更新"));
+    QVERIFY(!child<QWidget>(w, u("tpan"))->isEnabled());
+    QVERIFY(!grid->isCellEditable(0, grid->columnOf(u("数量"))));
+
+    click(w, "BitBtn6"); // a second post moves nothing
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().doneAgainText);
+    QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Warning);
+    QCOMPARE(stock(t.db(), u("A1")), 7.0);
+    // The code sp lacked became a product on saving (是否追加进货商品), and took its 4 in.
+    QCOMPARE(stock(t.db(), u("X9")), 4.0);
+
+    click(w, "BitBtn2");
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().copiedText);
+    const QString copy = w.currentNumber();
+    QCOMPARE(copy, u("JH2026050002"));
+    QCOMPARE(child<QLineEdit>(w, u("jcdno"))->text(), copy);
+    QCOMPARE(child<QLineEdit>(w, u("ztedit"))->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, u("gysedit"))->text(), u("供甲"));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QVERIFY(grid->isCellEditable(0, grid->columnOf(u("数量"))));
+    QCOMPARE(stock(t.db(), u("A1")), 7.0);
+
+    auto* browse = child<DataGrid>(w, u("jhmgrid"));
+    QTest::keyClicks(child<QLineEdit>(w, u("jhloc")), copy.right(4));
+    QCOMPARE(browse->model()->rowCount(), 1);
+    QCOMPARE(browse->cellText(0, u("单据编号")), copy);
+    QCOMPARE(child<DataGrid>(w, u("jhdgrid"))->model()->rowCount(), 2);
+    child<QLineEdit>(w, u("jhloc"))->setText(u("供甲"));
+    QCOMPARE(browse->model()->rowCount(), 2);
+
+    // The open copy goes once confirmed; the posted source stays.
+    prompter.answerQuestion(true);
+    click(w, "BitBtn4");
+    QCOMPARE(prompter.shown().last().kind, u("question"));
+    QCOMPARE(prompter.shown().last().text, DocumentKind::purchase().deleteQuestionText);
+    QCOMPARE(count(t.db(), u("purm"), copy), 0);
+    QCOMPARE(count(t.db(), u("purd"), copy), 0);
+    QCOMPARE(count(t.db(), u("purm"), number), 1);
+    QCOMPARE(browse->model()->rowCount(), 1);
+}
+
+void TestDocumentWindow::returnPostedRaisesStock()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::returns(), DocumentWindowLook::returns());
+    w.setToday(Today);
+    w.show();
+    QCOMPARE(child<QLineEdit>(w, u("thdno"))->text(), u("TH2026050001"));
+    child<QLineEdit>(w, u("khedit"))->insert(u("客户乙"));
+    child<QAction>(w, u("additem"))->trigger();
+    auto* grid = child<DataGrid>(w, u("thgrid"));
+    type(grid, 0, u("商品编号"), u("B2"));
+    type(grid, 0, u("售价"), u("12"));
+    type(grid, 0, u("数量"), u("3"));
+    QCOMPARE(grid->columnTitle(u("售价")), u("单价"));
+    QCOMPARE(grid->cellText(0, u("金额")), u("36.00"));
+
+    click(w, "BitBtn6"); // posting stores the document first
+    QCOMPARE(prompter.texts(), QStringList{DocumentKind::returns().doneText});
+    QCOMPARE(stock(t.db(), u("B2")), 3.0);
+    QCOMPARE(t->scalar(u("SELECT 金额 FROM thd WHERE 单据编号 = :n"), {{u("n"), w.currentNumber()}}).toDouble(), 36.0);
+    QCOMPARE(t->scalar(u("SELECT 客户名称 FROM thm WHERE 单据编号 = :n"), {{u("n"), w.currentNumber()}}).toString(),
+             u("客户乙"));
+
+    // A posted return is deleted by 管理 only.
+    click(w, "BitBtn4");
+    QCOMPARE(prompter.lastText(), DocumentKind::returns().deleteRefusedText);
+    QCOMPARE(count(t.db(), u("thm"), w.currentNumber()), 1);
+}
+
+void TestDocumentWindow::closingKeepsTheTyping()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    click(w, "BitBtn8"); // nothing typed: nothing stored, no number taken
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), 0);
+    w.show();
+    enter(w, u("sp"), u("C3"));
+    click(w, "BitBtn8");
+    QVERIFY(!w.isVisible());
+    QCOMPARE(count(t.db(), u("purd"), u("JH2026050001")), 1);
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestDocumentWindow::pickedProductFillsTheCurrentLine()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    const QVariantMap product = t->rows(u("SELECT * FROM sp WHERE 商品编号 = 'B2'")).value(0);
+    child<QAction>(w, u("additem"))->trigger();
+    auto* grid = child<DataGrid>(w, u("jhgrid"));
+    type(grid, 0, u("数量"), u("2"));
+    w.takeProduct(ProductPicking::purchaseLine(product));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->cellText(0, u("名称")), u("垫片"));
+    QCOMPARE(grid->cellText(0, u("金额")), u("6.00"));
+
+    w.setPricesHidden(true);
+    QVERIFY(!grid->isColumnVisible(u("进价")));
+    QVERIFY(!grid->isColumnVisible(u("金额")));
+    QVERIFY(grid->isColumnVisible(u("数量")));
+
+    click(w, "BitBtn6");
+    w.takeProduct(ProductPicking::purchaseLine(product)); // a posted document takes nothing more
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().addRefusedText);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    enter(w, u("sp"), u("A1"));
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().addRefusedText);
+    QCOMPARE(grid->model()->rowCount(), 1);
+}
+
+void TestDocumentWindow::printsOnTheStoredLayout_data()
+{
+    QTest::addColumn<bool>("purchase");
+    QTest::addColumn<bool>("emptyLayout");
+    QTest::newRow("purchase on 入库单") << true << false;
+    QTest::newRow("return on 退货单") << false << false;
+    QTest::newRow("empty layout: nothing") << true << true;
+}
+
+void TestDocumentWindow::printsOnTheStoredLayout()
+{
+    QFETCH(bool, purchase);
+    QFETCH(bool, emptyLayout);
+    TestDatabase t;
+    addProducts(t.db());
+    if (emptyLayout)
+        LayoutStore(t.db()).save(u("入库单"), {});
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), purchase ? DocumentKind::purchase() : DocumentKind::returns(),
+                     purchase ? DocumentWindowLook::purchase() : DocumentWindowLook::returns());
+    w.setToday(Today);
+    w.show();
+    child<QLineEdit>(w, purchase ? u("gysedit") : u("khedit"))->insert(u("对方甲"));
+    const int row = w.lines()->appendLine({{u("商品编号"), u("A1")}, {u("名称"), u("螺丝")}, {u("数量"), 2}});
+    QVERIFY(row == 0);
+    click(w, "BitBtn7"); // printing stores the document first
+    QVERIFY(!w.currentNumber().isEmpty());
+    auto* preview = w.findChild<report::ReportPreview*>();
+    QCOMPARE(preview != nullptr, !emptyLayout);
+    QVERIFY(prompter.texts().isEmpty());
+    if (!preview)
+        return;
+    QStringList texts;
+    for (const report::PreparedPage& page : preview->prepared().pages)
+        for (const report::PlacedItem& item : page.items)
+            texts << item.text;
+    const QString all = texts.join(QLatin1Char('|'));
+    QVERIFY2(all.contains(w.currentNumber()), qPrintable(all));
+    QVERIFY2(all.contains(u("对方甲")), qPrintable(all));
+    QVERIFY2(all.contains(u("螺丝")), qPrintable(all));
+    preview->close();
+}
+
+void TestDocumentWindow::controlsOfEachKind_data()
+{
+    QTest::addColumn<bool>("purchase");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("printCaption");
+    QTest::newRow("purchase") << true << u("TJhForm")
+                              << QStringList{u("jcdno"), u("sck"),     u("ckedit"), u("czedit"), u("sdt"), u("dtedit"),
+                                             u("sgys"),  u("gysedit"), u("jhgrid"), u("jhloc"),  u("sp"),  u("tpan")}
+                              << u("打印入库单&P");
+    QTest::newRow("return") << false << u("TthForm")
+                            << QStringList{u("thdno"),  u("sck"), u("ckedit"), u("czedit"), u("sdt"),
+                                           u("dtedit"), u("skh"), u("khedit"), u("thgrid"), u("tpan")}
+                            << u("打印退货单&P");
+}
+
+void TestDocumentWindow::controlsOfEachKind()
+{
+    QFETCH(bool, purchase);
+    QFETCH(QString, form);
+    QFETCH(QStringList, names);
+    QFETCH(QString, printCaption);
+    TestDatabase t;
+    DocumentWindow w(t.db(), user(Right::Operate), purchase ? DocumentKind::purchase() : DocumentKind::returns(),
+                     purchase ? DocumentWindowLook::purchase() : DocumentWindowLook::returns());
+    QCOMPARE(w.objectName(), form);
+    for (const QString& name : names)
+        QVERIFY2(w.findChild<QWidget*>(name), qPrintable(name));
+    QCOMPARE(w.findChild<QLineEdit*>(u("sp")) != nullptr, purchase);
+    QCOMPARE(child<QPushButton>(w, u("BitBtn7"))->text(), printCaption);
+    auto* grid = w.findChild<DataGrid*>(purchase ? u("jhgrid") : u("thgrid"));
+    QCOMPARE(grid->columnTitle(u("折扣")), u("折扣(%)"));
+    QCOMPARE(grid->footerText(grid->columnOf(u("单位"))), u("合计："));
+    QCOMPARE(grid->isColumnVisible(u("产地")), purchase);
+}
+
+QTEST_MAIN(TestDocumentWindow)
+#include "tst_documentwindow.moc"
