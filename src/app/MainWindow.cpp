@@ -10,6 +10,7 @@
 #include "app/UserWindow.h"
 #include "core/Calendar.h"
 #include "data/Database.h"
+#include "domain/DocumentKind.h"
 #include "entry/EntryPage.h"
 #include "maintenance/AutoBackup.h"
 #include "masterdata/CustomerListWindow.h"
@@ -20,6 +21,7 @@
 #include "printing/LabelWindow.h"
 #include "printing/ProgramLayouts.h"
 #include "records/RecordList.h"
+#include "trading/DocumentWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
@@ -119,6 +121,11 @@ void MainWindow::buildMenu()
     products->setObjectName(QStringLiteral("productsMenuItem"));
     connect(products, &QAction::triggered, this, [this] {
         openGated({Gate::ManageOrFinance, NoProductsRight, WindowId::Products, Navigator::Mode::Modal});
+    });
+    QAction* purchases = data->addAction(QStringLiteral("进货入库"));
+    purchases->setObjectName(QStringLiteral("purchasesMenuItem"));
+    connect(purchases, &QAction::triggered, this, [this] {
+        openGated({Gate::None, {}, WindowId::Purchases, Navigator::Mode::Modal});
     });
 }
 
@@ -382,8 +389,35 @@ void MainWindow::buildTray()
     m_tray->show();
 }
 
+void MainWindow::registerDocumentWindow(WindowId id, const DocumentKind& kind, const DocumentWindowLook& look)
+{
+    m_navigator.registerWindow(
+        id,
+        [this, &kind, look](QWidget* parent) {
+            auto* w = new DocumentWindow(m_db, m_session, kind, look, parent);
+            // A product picked in the product window fills the document's current line.
+            connect(w, &DocumentWindow::productPickRequested, this,
+                    [this, w](ProductPickMode mode, const QString& typed) {
+                        m_navigator.open(WindowId::Products, Navigator::Mode::Modal, [w, mode, typed](QWidget* p) {
+                            auto* products = static_cast<ProductWindow*>(p);
+                            products->setPickMode(mode);
+                            products->setStartSearch(typed);
+                            products->setLineReceiver([w](const QVariantMap& line) { w->takeProduct(line); });
+                        });
+                    });
+            return w;
+        },
+        [this](QWidget* w) {
+            auto* window = static_cast<DocumentWindow*>(w);
+            window->setPricesHidden(m_options.hidePurchasePrices && !m_session.isManager());
+            w->setWindowState(w->windowState() | Qt::WindowMaximized);
+        });
+}
+
 void MainWindow::registerOwnWindows()
 {
+    registerDocumentWindow(WindowId::Purchases, DocumentKind::purchase(), DocumentWindowLook::purchase());
+    registerDocumentWindow(WindowId::Returns, DocumentKind::returns(), DocumentWindowLook::returns());
     m_navigator.registerWindow(WindowId::Users,
                                [this](QWidget* parent) { return new UserWindow(m_db, m_session, parent); });
     m_navigator.registerWindow(

@@ -20,6 +20,8 @@ class QTreeView;
 namespace ostrel {
 
 class CustomerTreePanel;
+struct DocumentKind;
+struct DocumentWindowLook;
 class EntryPage;
 class Database;
 
@@ -102,6 +104,7 @@ private:
     void buildStatusBar();
     void buildTray();
     void registerOwnWindows();
+    void registerDocumentWindow(WindowId id, const DocumentKind& kind, const DocumentWindowLook& look);
     void buildEntryPage();
     void buildRecordsPage();
     void runSignIn();

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -48,6 +49,15 @@ struct Fixture {
     QAbstractButton* button(const char* name) { return window.findChild<QAbstractButton*>(QString::fromLatin1(name)); }
 };
 } // namespace
+
+// A window opened modally (QDialog::exec) is closed as soon as the event loop runs.
+void closeModalWindowSoon()
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    });
+}
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -122,6 +132,7 @@ private slots:
         Fixture f(right);
         QAbstractButton* b = f.window.findChild<QAbstractButton*>(button);
         QVERIFY(b);
+        closeModalWindowSoon();
         b->click();
         QList<ScriptedPrompter::Shown> refusals;
         for (const auto& s : f.prompter.shown())
@@ -138,6 +149,39 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != &f.window)
                 w->close();
+    }
+
+    void documentWindowsOpenFromTheToolbar_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("进货管理")
+            << "BitBtn28"
+            << "TJhForm"
+            << "进货入库--过账后不能再修改，自动更新库存，有错误请开新单进行冲帐调整库存，数量可以为负数。";
+        QTest::newRow("送货退货") << "BitBtn35"
+                                  << "TthForm"
+                                  << "送货退货";
+    }
+    void documentWindowsOpenFromTheToolbar()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, form);
+        QFETCH(QString, caption);
+        Fixture f;
+        QString shownName, shownCaption;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                shownName = m->objectName();
+                shownCaption = m->windowTitle();
+                m->close();
+            }
+        });
+        f.window.findChild<QAbstractButton*>(button)->click();
+        QCOMPARE(shownName, form);
+        QCOMPARE(shownCaption, caption);
+        QVERIFY(f.prompter.shown().isEmpty());
     }
 
     void userManagementOpensOnceAndIsReused()
