@@ -250,19 +250,26 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     m_partyEdit = new QLineEdit(m_headerPanel);
     m_partyEdit->setObjectName(m_look.partyEditName);
 
+    // Two rows with the same columns: a label, the picker or number, the typed box,
+    // then the warehouse/party label, its drop-down and its box, then the operator.
     grid->addWidget(new QLabel(m_look.numberLabel, m_headerPanel), 0, 0);
-    grid->addWidget(m_numberBox, 0, 1);
-    grid->addWidget(new QLabel(u("仓库"), m_headerPanel), 0, 2);
-    grid->addWidget(m_warehouseCombo, 0, 3);
-    grid->addWidget(m_warehouseEdit, 0, 4);
-    grid->addWidget(new QLabel(u("操作员"), m_headerPanel), 0, 5);
-    grid->addWidget(m_operatorEdit, 0, 6);
+    grid->addWidget(m_numberBox, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(u("仓库"), m_headerPanel), 0, 3);
+    grid->addWidget(m_warehouseCombo, 0, 4);
+    grid->addWidget(m_warehouseEdit, 0, 5);
+    grid->addWidget(new QLabel(u("操作员"), m_headerPanel), 0, 6);
+    grid->addWidget(m_operatorEdit, 0, 7);
     grid->addWidget(new QLabel(u("日期"), m_headerPanel), 1, 0);
     grid->addWidget(m_datePicker, 1, 1);
     grid->addWidget(m_dateEdit, 1, 2);
     grid->addWidget(new QLabel(m_look.partyLabel, m_headerPanel), 1, 3);
     grid->addWidget(m_partyCombo, 1, 4);
-    grid->addWidget(m_partyEdit, 1, 5, 1, 2);
+    grid->addWidget(m_partyEdit, 1, 5, 1, 3);
+    for (int c : {1, 2, 4, 7})
+        grid->setColumnStretch(c, 1);
+    grid->setColumnStretch(5, 2);
+    m_warehouseCombo->setMinimumWidth(140);
+    m_partyCombo->setMinimumWidth(140);
 
     // Choosing in a drop-down or the picker copies the choice into the field it serves.
     connect(m_warehouseCombo, &QComboBox::textActivated, m_warehouseEdit, &QLineEdit::setText);
