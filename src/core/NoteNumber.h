@@ -14,6 +14,8 @@ inline const QString Continuous = QStringLiteral("分月累加");
 
 // The sequence part of a number: at least four digits ("0009", "12345").
 QString pad4(qint64 n);
+// True for a text of digits 0–9 only (not empty): the sequence part of a stored number.
+bool isAllDigits(const QString& text);
 // Today's prefix under a rule: yyyyMM, yyyyMMdd, the custom text, or empty.
 QString numberPrefix(const QString& rule, const QDate& today, const QString& customPrefix);
 // Whether the sequence starts again at 1 when the prefix changes.

@@ -7,19 +7,6 @@
 
 namespace ostrel {
 
-namespace {
-bool allDigits(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 QString DocumentNumbering::text(const QString& prefix, const QDate& today, qint64 sequence)
 {
     return prefix + today.toString(QStringLiteral("yyyyMM")) + pad4(sequence);
@@ -45,7 +32,7 @@ qint64 DocumentNumbering::highestOfDay(const QDate& day, const QString& numberPr
         if (!number.startsWith(numberPrefix, Qt::CaseInsensitive))
             continue;
         const QString sequence = number.mid(numberPrefix.size());
-        if (sequence.size() >= 4 && sequence.size() <= 15 && allDigits(sequence))
+        if (sequence.size() >= 4 && sequence.size() <= 15 && isAllDigits(sequence))
             highest = std::max(highest, sequence.toLongLong());
     }
     return highest;

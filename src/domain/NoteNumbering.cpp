@@ -8,17 +8,6 @@
 namespace ostrel {
 
 namespace {
-bool allDigits(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 // The counter row, locked for the rest of the transaction.
 QVariantMap counterRow(const Database& db)
 {
@@ -53,7 +42,7 @@ void NoteNumbering::moveCounterPastTodaysNotes(const QDate& today, const QString
         if (!number.startsWith(prefix))
             continue;
         const QString sequence = number.mid(prefix.size());
-        if (sequence.size() >= 4 && sequence.size() <= 15 && allDigits(sequence))
+        if (sequence.size() >= 4 && sequence.size() <= 15 && isAllDigits(sequence))
             highest = std::max(highest, sequence.toLongLong());
     }
     if (highest < 0)
@@ -107,10 +96,10 @@ std::optional<NoteNumbering::Parts> NoteNumbering::splitBy(const QString& shown,
     std::sort(prefixes.begin(), prefixes.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& prefix : prefixes) {
         const QString sequence = shown.mid(prefix.size());
-        if (shown.startsWith(prefix) && sequence.size() >= 4 && sequence.size() <= 15 && allDigits(sequence))
+        if (shown.startsWith(prefix) && sequence.size() >= 4 && sequence.size() <= 15 && isAllDigits(sequence))
             return Parts{prefix, sequence.toLongLong()};
     }
-    if (shown.size() < 4 || !allDigits(shown.right(4)))
+    if (shown.size() < 4 || !isAllDigits(shown.right(4)))
         return std::nullopt;
     return Parts{shown.left(shown.size() - 4), shown.right(4).toLongLong()};
 }

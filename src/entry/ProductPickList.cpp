@@ -18,7 +18,7 @@ QString col(const char* name)
 }
 } // namespace
 
-ProductPickList::ProductPickList(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db)
+ProductPickList::ProductPickList(Database& db, QObject* parent) : TickListModel(fields(), parent), m_db(db)
 {
     ensureTable();
 }
@@ -153,7 +153,7 @@ void ProductPickList::setTicked(int row, bool ticked)
     if (row < 0 || row >= m_rows.size())
         return;
     m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2 WHERE pos = :p").arg(Table, m_db.boolLiteral(ticked)),
-                 {{QStringLiteral("p"), m_rows[row].pos}});
+                 {{QStringLiteral("p"), m_rows[row].key}});
     m_rows[row].values[0] = ticked;
     emit dataChanged(index(row, 0), index(row, 0));
 }
@@ -242,7 +242,7 @@ QList<ProductPickList::Row> ProductPickList::readPage(qint64 after) const
     const int n = int(fields().size());
     while (q.next()) {
         Row r;
-        r.pos = q.value(0).toLongLong();
+        r.key = q.value(0).toLongLong();
         r.values.reserve(n);
         for (int i = 0; i < n; ++i)
             r.values.append(q.value(i + 1));
@@ -260,7 +260,7 @@ void ProductPickList::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || m_atEnd)
         return;
-    QList<Row> rows = readPage(m_rows.isEmpty() ? 0 : m_rows.constLast().pos);
+    QList<Row> rows = readPage(m_rows.isEmpty() ? 0 : m_rows.constLast().key);
     m_atEnd = rows.size() <= PageSize;
     if (!m_atEnd)
         rows.removeLast();
@@ -269,62 +269,6 @@ void ProductPickList::fetchMore(const QModelIndex& parent)
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
     m_rows.append(rows);
     endInsertRows();
-}
-
-void ProductPickList::fetchAll()
-{
-    while (canFetchMore())
-        fetchMore();
-}
-
-QVariant ProductPickList::value(int row, const QString& field) const
-{
-    const int c = int(fields().indexOf(field));
-    if (row < 0 || row >= m_rows.size() || c < 0)
-        return {};
-    return m_rows[row].values.value(c);
-}
-
-int ProductPickList::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int ProductPickList::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(fields().size());
-}
-
-QVariant ProductPickList::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_rows[index.row()].values.value(index.column());
-    return {};
-}
-
-bool ProductPickList::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || role != Qt::EditRole || index.column() != 0)
-        return false;
-    setTicked(index.row(), DataGrid::isTicked(value));
-    return true;
-}
-
-Qt::ItemFlags ProductPickList::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == 0)
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-QVariant ProductPickList::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == DataGrid::FieldNameRole))
-        return fields().value(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 } // namespace ostrel

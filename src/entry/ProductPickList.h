@@ -1,5 +1,6 @@
 #pragma once
-#include <QAbstractTableModel>
+#include "widgets/TickListModel.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -16,7 +17,7 @@ class Database;
 // one workstation's list and ticks are never seen or changed by another. It
 // is rebuilt in one statement each time the window opens, and shown a page at
 // a time: at 100,000 products the first screen appears at once.
-class ProductPickList : public QAbstractTableModel {
+class ProductPickList : public TickListModel {
     Q_OBJECT
 public:
     explicit ProductPickList(Database& db, QObject* parent = nullptr);
@@ -47,7 +48,7 @@ public:
 
     // ---- ticks
     bool isTicked(int row) const;
-    void setTicked(int row, bool ticked);
+    void setTicked(int row, bool ticked) override;
     // Ticks every product, or with a search text only those whose code or name contains it.
     void tickAll(const QString& searchText);
     void untickAll();
@@ -60,28 +61,12 @@ public:
     // The ticks are then cleared. Returns the number of lines added.
     int addTickedToWorkingLines();
 
-    // ---- the loaded rows
-    QVariant value(int row, const QString& field) const;
-    int loadedRows() const { return int(m_rows.size()); }
-    void fetchAll(); // tests and exports
-
-    // QAbstractTableModel
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
     static constexpr int PageSize = 200;
 
 private:
-    struct Row {
-        qint64 pos = 0;
-        QVariantList values;
-    };
     void ensureTable();
     void list(const QString& where, const QVariantMap& params);
     QList<Row> readPage(qint64 after) const;
@@ -91,7 +76,6 @@ private:
     QString m_customer;
     QString m_where;      // fixed text from code with named parameters
     QVariantMap m_params; // the user's values for them
-    QList<Row> m_rows;
     bool m_atEnd = true;
 };
 

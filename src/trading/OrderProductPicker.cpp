@@ -20,7 +20,7 @@ QStringList productColumns()
 }
 } // namespace
 
-OrderProductPicker::OrderProductPicker(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db)
+OrderProductPicker::OrderProductPicker(Database& db, QObject* parent) : TickListModel(fields(), parent), m_db(db)
 {
     // A temporary table lives as long as this connection and is seen by it alone.
     m_db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ddxz_ticks (k BIGINT PRIMARY KEY)"));
@@ -152,14 +152,6 @@ int OrderProductPicker::addTickedToOrder(const QString& orderNumber)
 
 // ---- reading
 
-QVariant OrderProductPicker::value(int row, const QString& field) const
-{
-    const int c = int(fields().indexOf(field));
-    if (row < 0 || row >= m_rows.size() || c < 0)
-        return {};
-    return m_rows[row].values.value(c);
-}
-
 qint64 OrderProductPicker::productKey(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].key : 0;
@@ -183,54 +175,6 @@ void OrderProductPicker::fetchMore(const QModelIndex& parent)
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
     m_rows.append(rows);
     endInsertRows();
-}
-
-void OrderProductPicker::fetchAll()
-{
-    while (canFetchMore())
-        fetchMore();
-}
-
-int OrderProductPicker::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int OrderProductPicker::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(fields().size());
-}
-
-QVariant OrderProductPicker::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_rows[index.row()].values.value(index.column());
-    return {};
-}
-
-bool OrderProductPicker::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || role != Qt::EditRole || index.column() != 0)
-        return false;
-    setTicked(index.row(), DataGrid::isTicked(value));
-    return true;
-}
-
-Qt::ItemFlags OrderProductPicker::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == 0)
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-QVariant OrderProductPicker::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == DataGrid::FieldNameRole))
-        return fields().value(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
-#include <QAbstractTableModel>
+#include "widgets/TickListModel.h"
+
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
@@ -16,7 +17,7 @@ class Database;
 // sp.编号), so one workstation's "全选" never ticks another's list and the
 // products' own 选择 column is left alone. The list is read a page at a time
 // straight from the products: nothing is copied when the picker opens.
-class OrderProductPicker : public QAbstractTableModel {
+class OrderProductPicker : public TickListModel {
     Q_OBJECT
 public:
     explicit OrderProductPicker(Database& db, QObject* parent = nullptr);
@@ -32,7 +33,7 @@ public:
     void reload() { search(m_text); }
 
     bool isTicked(int row) const;
-    void setTicked(int row, bool ticked);
+    void setTicked(int row, bool ticked) override;
     // "全选": every product, or with a search text those whose code or name
     // contains it (trimmed); ticks already set stay.
     void tickAll(const QString& searchText);
@@ -48,33 +49,18 @@ public:
     int addTickedToOrder(const QString& orderNumber);
     static QString addedText() { return QStringLiteral("产品已加入!"); }
 
-    // ---- the loaded rows
-    QVariant value(int row, const QString& field) const;
     qint64 productKey(int row) const; // sp.编号
-    void fetchAll();                  // tests and exports
 
-    // QAbstractTableModel
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
-    struct Row {
-        qint64 key = 0;
-        QVariantList values;
-    };
     QList<Row> readPage(int offset) const;
     QString matchCondition(const QString& param) const;
     void clearTicks();
 
     Database& m_db;
     QString m_text;
-    QList<Row> m_rows;
     bool m_atEnd = true;
 };
 
