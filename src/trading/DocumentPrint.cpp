@@ -1,6 +1,8 @@
 #include "trading/DocumentPrint.h"
 
+#include "core/ChineseAmount.h"
 #include "data/Database.h"
+#include "domain/CompanySettings.h"
 #include "domain/DocumentKind.h"
 #include "domain/TradingDocuments.h"
 #include "printing/LayoutStore.h"
@@ -39,6 +41,9 @@ DocumentPrint::Result DocumentPrint::load(report::Report& report, const QString&
     QList<QVariantMap> lines;
     for (const DocumentLine& line : m_docs.lines(number))
         lines << line.values;
+    // The layouts write the total in capitals through LTU and head the page with the company's name.
+    report.registerFunction(QStringLiteral("LTU"), layoutCapitals);
+    report.setText(QStringLiteral("gsmc"), CompanySettings::load(m_db).companyName);
     report.bindSource(report::DataSource::fromRow(headerSource(kind), head));
     report.bindSource(report::DataSource::fromRows(lineSource(kind), lines, kind.lineFields));
     return {Outcome::Loaded, {}};

@@ -279,8 +279,10 @@ void TestDocumentWindow::printsOnTheStoredLayout()
     w.setToday(Today);
     w.show();
     child<QLineEdit>(w, purchase ? u("gysedit") : u("khedit"))->insert(u("对方甲"));
+    t->execute(u("UPDATE 销货单位 SET 中文名称 = '东方五金商行'"));
     const int row = w.lines()->appendLine({{u("商品编号"), u("A1")}, {u("名称"), u("螺丝")}, {u("数量"), 2}});
     QVERIFY(row == 0);
+    QVERIFY(w.lines()->setValue(row, w.kind().priceField, u("5")));
     click(w, "BitBtn7"); // printing stores the document first
     QVERIFY(!w.currentNumber().isEmpty());
     auto* preview = w.findChild<report::ReportPreview*>();
@@ -296,6 +298,8 @@ void TestDocumentWindow::printsOnTheStoredLayout()
     QVERIFY2(all.contains(w.currentNumber()), qPrintable(all));
     QVERIFY2(all.contains(u("对方甲")), qPrintable(all));
     QVERIFY2(all.contains(u("螺丝")), qPrintable(all));
+    QVERIFY2(all.contains(u("东方五金商行")), qPrintable(all)); // the company heads the page
+    QVERIFY2(all.contains(u("壹拾圆整")), qPrintable(all));     // the total in capitals
     preview->close();
 }
 
