@@ -65,6 +65,10 @@ QList<GridColumn> columnsOf(const DocumentKind& kind, const QStringList& fields,
             c.number = GridColumn::Number::Amount;
         if (f == u("折扣"))
             c.title = u("折扣(%)");
+        if (f == u("名称"))
+            c.width = 180;
+        if (f == u("商品编号"))
+            c.width = 130;
         columns << c;
     }
     return columns;
@@ -333,8 +337,12 @@ void DocumentWindow::buildBrowsePage(QWidget* page)
     m_browseGrid->setObjectName(m_look.browseHeaderGridName);
     m_browseGrid->setModel(m_browse.get());
     m_browseGrid->setReadOnly(true);
-    m_browseGrid->setColumns({}, DataGrid::UnlistedColumns::Shown);
-    m_browseGrid->setColumnVisible(u("rid"), false);
+    // Names of suppliers and customers are long; the other columns keep the usual width.
+    m_browseGrid->setColumns({{.field = u("rid"), .visible = false},
+                              {.field = u("单据编号"), .width = 130},
+                              {.field = kind.partyField, .width = 240},
+                              {.field = u("仓库名称"), .width = 120}},
+                             DataGrid::UnlistedColumns::Shown);
 
     m_browseLineGrid = new DataGrid(page);
     m_browseLineGrid->setObjectName(m_look.browseLineGridName);
