@@ -1,10 +1,14 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 
 namespace ostrel {
 
 // How numbers are written for people: on screen, in footers, exports and printed
 // layouts. Never in exponent form ("1.23457e+07" means nothing to a shop owner).
+
+// True for a value that holds a number (any integer or floating type), null or not.
+bool isNumberValue(const QVariant& value);
 
 // Fixed decimals (0..8), rounded half away from zero on the decimal value as
 // written, never on the binary double: 2.675 → "2.68", as the user would round

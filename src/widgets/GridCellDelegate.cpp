@@ -142,13 +142,19 @@ QString GridCellDelegate::writeText(const QString& text, QAbstractItemModel* mod
     return {};
 }
 
+bool GridCellDelegate::showsAsNumber(const QVariant& value, int column) const
+{
+    // Fractions always; whole numbers only in declared number columns (keys and counts stay as they are).
+    const bool fractional = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+    return fractional || (GridValue::isNumeric(value) && m_columns.declaresNumbers(column));
+}
+
 QString GridCellDelegate::cellText(const QModelIndex& index) const
 {
     const QVariant value = index.data(Qt::DisplayRole);
     if (value.isNull() || !value.isValid())
         return {};
-    const bool fractional = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-    if (fractional || (GridValue::isNumeric(value) && m_columns.declaresNumbers(index.column())))
+    if (showsAsNumber(value, index.column()))
         return m_columns.numberText(index.column(), value.toDouble());
     return displayText(value, QLocale());
 }
@@ -158,8 +164,7 @@ void GridCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->features & QStyleOptionViewItem::HasDisplay) {
         const QVariant value = index.data(Qt::DisplayRole);
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float
-            || (GridValue::isNumeric(value) && m_columns.declaresNumbers(index.column())))
+        if (showsAsNumber(value, index.column()))
             option->text = m_columns.numberText(index.column(), value.toDouble());
     }
     QColor c = m_cellColor ? m_cellColor(index.row(), index.column()) : QColor();

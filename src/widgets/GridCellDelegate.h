@@ -51,6 +51,8 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    bool showsAsNumber(const QVariant& value, int column) const;
+
     const GridColumnSet& m_columns;
     RowColorFunction m_rowColor;
     CellColorFunction m_cellColor;
