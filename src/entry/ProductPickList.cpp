@@ -219,17 +219,12 @@ void ProductPickList::list(const QString& where, const QVariantMap& params)
 {
     m_where = where;
     m_params = params;
-    QList<Row> rows = readPage(0);
-    m_atEnd = rows.size() <= PageSize;
-    if (!m_atEnd)
-        rows.removeLast();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    restart();
 }
 
-QList<ProductPickList::Row> ProductPickList::readPage(qint64 after) const
+QList<ProductPickList::Row> ProductPickList::readPageAfter(const QList<Row>& loaded) const
 {
+    const qint64 after = loaded.isEmpty() ? 0 : loaded.constLast().key;
     // Pages follow `pos`, so a page costs the same at the end of the list as at its start.
     QVariantMap params = m_params;
     params.insert(QStringLiteral("after"), after);
@@ -249,26 +244,6 @@ QList<ProductPickList::Row> ProductPickList::readPage(qint64 after) const
         rows.append(std::move(r));
     }
     return rows;
-}
-
-bool ProductPickList::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && !m_atEnd;
-}
-
-void ProductPickList::fetchMore(const QModelIndex& parent)
-{
-    if (parent.isValid() || m_atEnd)
-        return;
-    QList<Row> rows = readPage(m_rows.isEmpty() ? 0 : m_rows.constLast().key);
-    m_atEnd = rows.size() <= PageSize;
-    if (!m_atEnd)
-        rows.removeLast();
-    if (rows.isEmpty())
-        return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-    m_rows.append(rows);
-    endInsertRows();
 }
 
 } // namespace ostrel

@@ -61,22 +61,16 @@ public:
     // The ticks are then cleared. Returns the number of lines added.
     int addTickedToWorkingLines();
 
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
-
-    static constexpr int PageSize = 200;
-
 private:
     void ensureTable();
     void list(const QString& where, const QVariantMap& params);
-    QList<Row> readPage(qint64 after) const;
+    QList<Row> readPageAfter(const QList<Row>& loaded) const override;
     QString tickMatch(const QString& param) const;
 
     Database& m_db;
     QString m_customer;
     QString m_where;      // fixed text from code with named parameters
     QVariantMap m_params; // the user's values for them
-    bool m_atEnd = true;
 };
 
 } // namespace ostrel

@@ -41,17 +41,12 @@ QString OrderProductPicker::matchCondition(const QString& param) const
 void OrderProductPicker::search(const QString& text)
 {
     m_text = text.trimmed();
-    QList<Row> rows = readPage(0);
-    m_atEnd = rows.size() <= PageSize;
-    if (!m_atEnd)
-        rows.removeLast();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    restart();
 }
 
-QList<OrderProductPicker::Row> OrderProductPicker::readPage(int offset) const
+QList<OrderProductPicker::Row> OrderProductPicker::readPageAfter(const QList<Row>& loaded) const
 {
+    const int offset = int(loaded.size());
     QVariantMap params;
     QString where;
     if (!m_text.isEmpty()) {
@@ -155,26 +150,6 @@ int OrderProductPicker::addTickedToOrder(const QString& orderNumber)
 qint64 OrderProductPicker::productKey(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].key : 0;
-}
-
-bool OrderProductPicker::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && !m_atEnd;
-}
-
-void OrderProductPicker::fetchMore(const QModelIndex& parent)
-{
-    if (parent.isValid() || m_atEnd)
-        return;
-    QList<Row> rows = readPage(int(m_rows.size()));
-    m_atEnd = rows.size() <= PageSize;
-    if (!m_atEnd)
-        rows.removeLast();
-    if (rows.isEmpty())
-        return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-    m_rows.append(rows);
-    endInsertRows();
 }
 
 } // namespace ostrel

@@ -24,7 +24,6 @@ public:
 
     // The grid's columns in order; 选择 is the tick.
     static QStringList fields();
-    static constexpr int PageSize = 200;
 
     // Every product (empty text) or those whose code or name contains the
     // trimmed text; ticks as stored.
@@ -51,17 +50,13 @@ public:
 
     qint64 productKey(int row) const; // sp.编号
 
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
-
 private:
-    QList<Row> readPage(int offset) const;
+    QList<Row> readPageAfter(const QList<Row>& loaded) const override;
     QString matchCondition(const QString& param) const;
     void clearTicks();
 
     Database& m_db;
     QString m_text;
-    bool m_atEnd = true;
 };
 
 } // namespace ostrel

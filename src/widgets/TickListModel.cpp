@@ -60,4 +60,35 @@ QVariant TickListModel::headerData(int section, Qt::Orientation orientation, int
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+bool TickListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_atEnd;
+}
+
+void TickListModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || m_atEnd)
+        return;
+    QList<Row> rows = readPageAfter(m_rows);
+    m_atEnd = rows.size() <= PageSize;
+    if (!m_atEnd)
+        rows.removeLast();
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+    m_rows.append(rows);
+    endInsertRows();
+}
+
+void TickListModel::restart()
+{
+    QList<Row> rows = readPageAfter({});
+    m_atEnd = rows.size() <= PageSize;
+    if (!m_atEnd)
+        rows.removeLast();
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
 } // namespace ostrel

@@ -18,6 +18,9 @@ public:
 
     virtual void setTicked(int row, bool ticked) = 0;
 
+    // Rows are read this many at a time.
+    static constexpr int PageSize = 200;
+
     QVariant value(int row, const QString& field) const; // a loaded row's field
     int loadedRows() const { return int(m_rows.size()); }
     void fetchAll(); // tests and exports
@@ -28,13 +31,22 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
 
 protected:
     struct Row {
         qint64 key = 0;
         QVariantList values;
     };
+    // Up to PageSize + 1 rows following `loaded` (none loaded: the first page);
+    // the one more tells whether a next page exists.
+    virtual QList<Row> readPageAfter(const QList<Row>& loaded) const = 0;
+    // Shows the list from its first page (after the subclass changed what it lists).
+    void restart();
+
     QList<Row> m_rows;
+    bool m_atEnd = true;
 
 private:
     QStringList m_fields;
