@@ -409,7 +409,9 @@ void MainWindow::registerDocumentWindow(WindowId id, const DocumentKind& kind, c
         },
         [this](QWidget* w) {
             auto* window = static_cast<DocumentWindow*>(w);
-            window->setPricesHidden(m_options.hidePurchasePrices && !m_session.isManager());
+            // 不显示单价 hides purchase prices only.
+            window->setPricesHidden(window->kind().id == DocumentKind::Id::Purchase && m_options.hidePurchasePrices
+                                    && !m_session.isManager());
             w->setWindowState(w->windowState() | Qt::WindowMaximized);
         });
 }
@@ -418,6 +420,7 @@ void MainWindow::registerOwnWindows()
 {
     registerDocumentWindow(WindowId::Purchases, DocumentKind::purchase(), DocumentWindowLook::purchase());
     registerDocumentWindow(WindowId::Returns, DocumentKind::returns(), DocumentWindowLook::returns());
+    registerDocumentWindow(WindowId::CustomerOrders, DocumentKind::order(), DocumentWindowLook::order());
     m_navigator.registerWindow(WindowId::Users,
                                [this](QWidget* parent) { return new UserWindow(m_db, m_session, parent); });
     m_navigator.registerWindow(

@@ -2,17 +2,29 @@
 
 #include "data/Database.h"
 #include "domain/DocumentKind.h"
+#include "domain/OrderFilters.h"
 
 namespace ostrel {
 
-QStringList DocumentSearch::fields(const DocumentKind& kind)
+namespace {
+// What the search text is looked for in.
+QStringList searchedFields(const DocumentKind& kind)
 {
     return {QStringLiteral("日期"),     QStringLiteral("单据编号"), kind.partyField,
             QStringLiteral("仓库名称"), QStringLiteral("工号"),     QStringLiteral("状态")};
 }
+} // namespace
+
+QStringList DocumentSearch::fields(const DocumentKind& kind)
+{
+    QStringList f = searchedFields(kind);
+    if (kind.id == DocumentKind::Id::Order)
+        f.insert(f.size() - 1, QStringLiteral("审核"));
+    return f;
+}
 
 DocumentStatement DocumentSearch::statement(const Database& db, const DocumentKind& kind, const QString& text,
-                                            bool onlyOpenQuantities)
+                                            bool onlyOpenQuantities, const QString& sortField, Qt::SortOrder order)
 {
     DocumentStatement s;
     s.table = kind.headerTable;
@@ -22,7 +34,7 @@ DocumentStatement DocumentSearch::statement(const Database& db, const DocumentKi
         const QString pattern = Database::containsPattern(text);
         QStringList any;
         int i = 0;
-        for (const QString& field : fields(kind)) {
+        for (const QString& field : searchedFields(kind)) {
             const QString param = QStringLiteral("t%1").arg(i++);
             // The date is matched as the text it reads as ("2024-05-01").
             const QString column = field == QStringLiteral("日期") ? QStringLiteral("CAST(%1.日期 AS TEXT)").arg(h)
@@ -33,13 +45,17 @@ DocumentStatement DocumentSearch::statement(const Database& db, const DocumentKi
         where << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     if (onlyOpenQuantities) {
-        where << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1.单据编号 = %2.单据编号 "
-                                "AND COALESCE(%1.数量, 0) - COALESCE(%1.送货数量, 0) > 0)")
-                     .arg(kind.lineTable, h);
+        // The completion run reads the same rule, so an order is never both listed here and completed.
+        const SqlCondition left = OrderFilters::withRemaining(h);
+        where << left.text;
+        s.params.insert(left.params);
     }
     if (!where.isEmpty())
         s.tail = QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
-    s.tail += QStringLiteral("ORDER BY %1.单据编号, %1.rid").arg(h);
+    // The sort field comes from the fixed list, never from input as text.
+    const QString by = fields(kind).contains(sortField) ? sortField : QStringLiteral("单据编号");
+    const QString direction = order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString();
+    s.tail += QStringLiteral("ORDER BY %1.%2%3, %1.rid%3").arg(h, by, direction);
     return s;
 }
 

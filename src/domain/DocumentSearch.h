@@ -19,12 +19,14 @@ struct DocumentStatement {
 };
 
 namespace DocumentSearch {
-// The header fields of the browse grid, in order.
+// The header fields of the browse grid, in order (orders show 审核 too).
 QStringList fields(const DocumentKind& kind);
 // An empty text lists every document. onlyOpenQuantities (orders: "只显示有剩余数量的订单")
-// keeps the documents with a line still to deliver.
+// keeps the documents with a line still to deliver. sortField (one of fields(),
+// else 单据编号) orders the list, in `order`.
 DocumentStatement statement(const Database& db, const DocumentKind& kind, const QString& text,
-                            bool onlyOpenQuantities = false);
+                            bool onlyOpenQuantities = false, const QString& sortField = {},
+                            Qt::SortOrder order = Qt::AscendingOrder);
 // One page of the list: `rows` headers from `offset` on (key "rid" and fields()).
 QList<QVariantMap> page(const Database& db, const DocumentKind& kind, const DocumentStatement& statement, int offset,
                         int rows);

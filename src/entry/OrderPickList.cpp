@@ -3,6 +3,7 @@
 #include "core/LineMath.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "domain/OrderFilters.h"
 #include "widgets/DataGrid.h"
 
 #include <QDateTime>
@@ -179,10 +180,10 @@ void OrderPickList::listOrders()
 {
     // An order is open for delivery while one of its lines has more ordered than delivered.
     QVariantMap params{{QStringLiteral("kmc"), m_customer}};
-    QString sql =
-        QStringLiteral("SELECT ddm.rid, ddm.%1 FROM ddm WHERE ddm.客户名称 = :kmc AND EXISTS (SELECT 1 FROM ddd "
-                       "WHERE ddd.单据编号 = ddm.单据编号 AND ddd.数量 - COALESCE(ddd.送货数量, 0) > 0)")
-            .arg(orderFields().join(QStringLiteral(", ddm.")));
+    const SqlCondition left = OrderFilters::withRemaining(QStringLiteral("ddm"));
+    params.insert(left.params);
+    QString sql = QStringLiteral("SELECT ddm.rid, ddm.%1 FROM ddm WHERE ddm.客户名称 = :kmc AND %2")
+                      .arg(orderFields().join(QStringLiteral(", ddm.")), left.text);
     if (!m_search.isEmpty()) {
         sql += QStringLiteral(" AND ") + m_db.likeIgnoringCase(QStringLiteral("ddm.单据编号"), QStringLiteral("bh"));
         params.insert(QStringLiteral("bh"), Database::containsPattern(m_search));

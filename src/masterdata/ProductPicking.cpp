@@ -76,6 +76,11 @@ QVariantMap returnLine(const QVariantMap& product)
     return copy(product, {"商品编号", "名称", "类别", "规格型号", "单位", "售价", "折扣", "产地"});
 }
 
+QVariantMap orderLine(const QVariantMap& product)
+{
+    return copy(product, {"商品编号", "名称", "类别", "规格型号", "单位", "售价", "产地"});
+}
+
 bool isOnWorkingLines(const Database& db, const QString& productCode, const QString& customerName)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 商品编号 = :spno AND 客户名称 = :kf"),

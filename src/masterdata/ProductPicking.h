@@ -32,6 +32,8 @@ namespace ProductPicking {
 QVariantMap deliveryLine(const QVariantMap& product, qint64 psid);
 QVariantMap purchaseLine(const QVariantMap& product); // purD
 QVariantMap returnLine(const QVariantMap& product);   // thD
+// ddd, for the order's quick entry: priced at 售价 (the order's unit price).
+QVariantMap orderLine(const QVariantMap& product);
 
 // Whether the customer's working lines already hold this product.
 bool isOnWorkingLines(const Database& db, const QString& productCode, const QString& customerName);

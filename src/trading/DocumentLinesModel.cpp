@@ -5,6 +5,8 @@
 #include "widgets/DataGrid.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <numeric>
 #include <cmath>
 
 namespace ostrel {
@@ -14,6 +16,7 @@ const QString Quantity = QStringLiteral("数量");
 const QString Discount = QStringLiteral("折扣");
 const QString Amount = QStringLiteral("金额");
 const QString Code = QStringLiteral("商品编号");
+const QString Tick = QStringLiteral("选择");
 
 std::optional<double> number(const QVariant& v)
 {
@@ -42,8 +45,98 @@ void DocumentLinesModel::setLines(const QList<DocumentLine>& lines)
 {
     beginResetModel();
     m_lines = lines;
+    m_ticks = QList<bool>(m_lines.size(), false);
+    applySort();
     endResetModel();
     m_changed = false;
+}
+
+bool DocumentLinesModel::isTickColumn(int column) const
+{
+    return column >= 0 && column < m_fields.size() && m_fields.at(column) == Tick;
+}
+
+bool DocumentLinesModel::isTicked(int row) const
+{
+    return row >= 0 && row < m_ticks.size() && m_ticks.at(row);
+}
+
+void DocumentLinesModel::setTicked(int row, bool ticked)
+{
+    if (row < 0 || row >= m_ticks.size() || m_ticks.at(row) == ticked)
+        return;
+    m_ticks[row] = ticked;
+    const int column = int(m_fields.indexOf(Tick));
+    if (column >= 0)
+        emit dataChanged(index(row, column), index(row, column));
+}
+
+void DocumentLinesModel::setAllTicked(bool ticked)
+{
+    for (int row = 0; row < m_ticks.size(); ++row)
+        setTicked(row, ticked);
+}
+
+QList<int> DocumentLinesModel::tickedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_ticks.size(); ++row)
+        if (m_ticks.at(row))
+            rows.append(row);
+    return rows;
+}
+
+int DocumentLinesModel::removeTicked()
+{
+    const QList<int> rows = tickedRows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        removeLine(*it);
+    return int(rows.size());
+}
+
+void DocumentLinesModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_fields.size() || isTickColumn(column))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    emit layoutAboutToBeChanged();
+    applySort();
+    emit layoutChanged();
+}
+
+void DocumentLinesModel::applySort()
+{
+    if (m_sortColumn < 0)
+        return;
+    const QString field = m_fields.at(m_sortColumn);
+    const bool numeric = isNumberField(field);
+    QList<int> order(m_lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto less = [&](int a, int b) {
+        const QVariant x = m_lines.at(a).values.value(field);
+        const QVariant y = m_lines.at(b).values.value(field);
+        const bool xEmpty = x.isNull() || x.toString().isEmpty();
+        const bool yEmpty = y.isNull() || y.toString().isEmpty();
+        if (xEmpty || yEmpty)
+            return xEmpty && !yEmpty;
+        if (numeric)
+            return x.toDouble() < y.toDouble();
+        if (x.typeId() == QMetaType::QDate || x.typeId() == QMetaType::QDateTime)
+            return x.toDateTime() < y.toDateTime();
+        return QString::localeAwareCompare(x.toString(), y.toString()) < 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return m_sortOrder == Qt::AscendingOrder ? less(a, b) : less(b, a);
+    });
+    QList<DocumentLine> lines;
+    QList<bool> ticks;
+    for (int i : order) {
+        lines.append(m_lines.at(i));
+        ticks.append(m_ticks.at(i));
+    }
+    m_lines = lines;
+    m_ticks = ticks;
 }
 
 QList<DocumentLine> DocumentLinesModel::lines() const
@@ -118,6 +211,7 @@ int DocumentLinesModel::appendLine(const QVariantMap& values)
     const int row = int(m_lines.size());
     beginInsertRows({}, row, row);
     m_lines.append(DocumentLine{});
+    m_ticks.append(false);
     endInsertRows();
     m_changed = true;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -134,6 +228,7 @@ void DocumentLinesModel::removeLine(int row)
         return;
     beginRemoveRows({}, row, row);
     m_lines.removeAt(row);
+    m_ticks.removeAt(row);
     endRemoveRows();
     m_changed = true;
 }
@@ -172,12 +267,20 @@ QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
+    if (isTickColumn(index.column()))
+        return isTicked(index.row());
     return value(index.row(), m_fields.at(index.column()));
 }
 
 bool DocumentLinesModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || m_readOnly)
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    if (isTickColumn(index.column())) {
+        setTicked(index.row(), DataGrid::isTicked(value));
+        return true;
+    }
+    if (m_readOnly)
         return false;
     return setValue(index.row(), m_fields.at(index.column()), value);
 }
@@ -185,7 +288,7 @@ bool DocumentLinesModel::setData(const QModelIndex& index, const QVariant& value
 Qt::ItemFlags DocumentLinesModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && !m_readOnly)
+    if (index.isValid() && (!m_readOnly || isTickColumn(index.column())))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -11,6 +11,10 @@ struct DocumentKind;
 // The lines of the trading document on screen, held in memory until the window
 // saves them all with the header. 金额 follows 数量, the price and 折扣 as they
 // are typed; text that is not a number never reaches a number field.
+//
+// A 选择 column is a tick of this screen only (the stored 选择 of a line is
+// not shown): ticking is not a change of the document, and works on a locked
+// document too, so a manager can tick lines of an approved order to delete.
 class DocumentLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -20,7 +24,9 @@ public:
     const QStringList& fields() const { return m_fields; }
     bool isNumberField(const QString& field) const;
 
-    void setLines(const QList<DocumentLine>& lines); // also marks the lines unchanged
+    // Also marks the lines unchanged and clears the ticks; a sort chosen by a
+    // title click stays in force.
+    void setLines(const QList<DocumentLine>& lines);
     QList<DocumentLine> lines() const;
     void clear() { setLines({}); }
     bool isChanged() const { return m_changed; }
@@ -37,6 +43,17 @@ public:
     int addOneOf(const QString& code);
     double sum(const QString& field) const;
 
+    bool isTicked(int row) const;
+    void setTicked(int row, bool ticked);
+    void setAllTicked(bool ticked);
+    QList<int> tickedRows() const;
+    // Removes the ticked lines; returns how many.
+    int removeTicked();
+
+    // Title-click sorting: numbers by value, texts as the language sorts them,
+    // empty values first; lines that compare equal keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -52,10 +69,15 @@ signals:
 
 private:
     void recomputeAmount(int row);
+    void applySort();
+    bool isTickColumn(int column) const;
 
     const DocumentKind& m_kind;
     QStringList m_fields;
     QList<DocumentLine> m_lines;
+    QList<bool> m_ticks; // one per line
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_readOnly = false;
     bool m_changed = false;
 };

@@ -8,11 +8,17 @@
 #include "report/ui/ReportPreview.h"
 #include "trading/DocumentChoices.h"
 #include "trading/DocumentPrint.h"
+#include "trading/OrderCompletion.h"
+#include "trading/OrderImport.h"
+#include "trading/OrderLineTicks.h"
+#include "trading/OrderProductDialog.h"
+#include "trading/OrderProductPicker.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -20,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -38,40 +45,61 @@ QStringList lineColumns(const char* price)
             u("折扣"),     u("金额"), u("类别"),     u("产地"), u("备注")};
 }
 
-QList<GridColumn> columnsOf(const DocumentKind& kind, const QStringList& fields, const QStringList& hidden,
+QList<GridColumn> columnsOf(const DocumentKind& kind, const DocumentWindowLook& look, const QStringList& fields,
                             bool ellipsis)
 {
     QList<GridColumn> columns;
     for (const QString& f : fields) {
         GridColumn c{.field = f};
-        if (hidden.contains(f))
+        if (look.hiddenFields.contains(f))
             c.visible = false;
+        if (f == u("选择")) {
+            c.kind = GridColumn::Kind::Tick;
+            c.width = 44;
+        }
         if (f == u("商品编号") && ellipsis)
             c.kind = GridColumn::Kind::Ellipsis;
-        if (f == u("单位")) {
+        if (f == look.totalLabelField) {
             c.footer = GridColumn::FooterKind::Text;
-            c.footerText = u("合计：");
+            c.footerText = look.totalLabel;
         }
-        if (f == u("数量") || f == u("折扣"))
+        if (f == u("数量") || f == u("折扣") || f == u("送货数量") || f == u("剩余数量"))
             c.number = GridColumn::Number::AsTyped;
-        if (f == u("数量") || f == u("金额"))
+        if (f == u("数量") || f == u("金额") || f == u("送货数量") || f == u("剩余数量"))
             c.footer = GridColumn::FooterKind::Sum;
-        if (f == kind.priceField) {
+        if (f == kind.priceField)
             c.number = GridColumn::Number::Price;
-            if (kind.id != DocumentKind::Id::Purchase)
-                c.title = u("单价");
-        }
         if (f == u("金额"))
             c.number = GridColumn::Number::Amount;
         if (f == u("折扣"))
             c.title = u("折扣(%)");
+        if (look.titles.contains(f))
+            c.title = look.titles.value(f);
         if (f == u("名称"))
             c.width = 180;
         if (f == u("商品编号"))
             c.width = 130;
+        if (f == u("订单日期") || f == u("送货日期"))
+            c.width = 100;
         columns << c;
     }
     return columns;
+}
+
+QList<DocumentButton> stockButtons(const QString& printCaption, bool closeAfterDelete)
+{
+    using A = DocumentAction;
+    QList<DocumentButton> b{{A::Add, u("增加 &A"), {}},
+                            {A::Copy, u("复制 &C"), {}},
+                            {A::Edit, u("修改 &E"), {}},
+                            {A::Delete, u("删除 &D"), {}}};
+    if (closeAfterDelete)
+        b << DocumentButton{A::Close, u("关闭 &X"), {}};
+    b << DocumentButton{A::Save, u("保存 &S"), {}} << DocumentButton{A::Post, u("更新库存&U"), {}}
+      << DocumentButton{A::Print, printCaption, {}};
+    if (!closeAfterDelete)
+        b << DocumentButton{A::Close, u("关闭 &X"), {}};
+    return b;
 }
 } // namespace
 
@@ -94,10 +122,12 @@ DocumentWindowLook DocumentWindowLook::purchase()
     l.browseHeaderGridName = u("jhmgrid");
     l.browseLineGridName = u("jhdgrid");
     l.pickItem = u("选择产品&S");
-    l.printCaption = u("打印入库单&P");
     l.layoutName = u("入库单");
-    l.quickEntry = true;
+    l.quickLabel = u("编号/条码/名称/\n拼音码/五笔码  输入");
     l.gridFields = lineColumns("进价");
+    l.browseLineFields = DocumentKind::purchase().lineFields;
+    l.buttons = stockButtons(u("打印入库单&P"), false);
+    l.buttons[1].hint = u("复制当前记录，生成新的进货记录。");
     l.pickMode = ProductPickMode::Purchase;
     return l;
 }
@@ -119,12 +149,64 @@ DocumentWindowLook DocumentWindowLook::returns()
     l.browseHeaderGridName = u("thmgrid");
     l.browseLineGridName = u("thdgrid");
     l.pickItem = u("选择送货产品&S");
-    l.printCaption = u("打印退货单&P");
     l.layoutName = u("退货单");
     l.gridFields = {u("商品编号"), u("名称"), u("规格型号"), u("类别"), u("产地"), u("单位"),
                     u("数量"),     u("售价"), u("折扣"),     u("金额"), u("备注")};
     l.hiddenFields = {u("类别"), u("产地")};
+    l.titles = {{u("售价"), u("单价")}};
+    l.browseLineFields = DocumentKind::returns().lineFields;
+    l.buttons = stockButtons(u("打印退货单&P"), true);
+    l.stateInButtonBar = true;
     l.pickMode = ProductPickMode::Return;
+    return l;
+}
+
+DocumentWindowLook DocumentWindowLook::order()
+{
+    using A = DocumentAction;
+    DocumentWindowLook l;
+    l.formName = u("TddglForm");
+    l.caption = u("订单管理");
+    l.entryPage = u("  录入订单  ");
+    l.browsePage = u("订单记录、送货数量 查询");
+    l.title = u("订单输入");
+    l.numberName = u("ddno");
+    l.numberLabel = u("订单编号：");
+    l.warehouseLabel = u("仓库：");
+    l.warehouseComboName = u("ck");
+    l.warehouseEditName.clear();
+    l.operatorLabel = u("操作员：");
+    l.dateLabel = u("订单日期：");
+    l.partyLabel = u("客户名称：");
+    l.partyComboName = u("khmc");
+    l.gridName = u("ddd");
+    l.gridHint = u("鼠标右键选择弹出菜单功能进行增加订单产品");
+    l.searchName = u("jhloc");
+    l.browseHeaderGridName = u("ddmgrid");
+    l.browseLineGridName = u("dddgrid");
+    l.layoutName = u("客户订单");
+    l.quickLabel = u("编号/条码/名称/\n拼音码/五笔码  输入：");
+    l.gridFields = {u("选择"), u("订单日期"), u("送货日期"), u("合同货号"), u("类别"), u("商品编号"), u("名称"),
+                    u("规格型号"), u("单位"), u("数量"), u("售价"), u("金额"), u("备注")};
+    l.browseLineFields = {u("订单日期"), u("送货日期"), u("合同货号"), u("类别"), u("商品编号"),
+                          u("名称"), u("规格型号"), u("单位"), u("数量"), u("送货数量"),
+                          u("剩余数量"), u("售价"), u("金额"), u("备注")};
+    l.titles = {{u("合同货号"), u("合同号")}, {u("类别"), u("批号")}, {u("数量"), u("订单数量")},
+                {u("售价"), u("单价")}, {u("单据编号"), u("订单编号")}, {u("工号"), u("操作员")}};
+    l.totalLabelField = u("规格型号");
+    l.totalLabel = u("合计");
+    l.buttons = {{A::Add, u("增加 &A"), {}},          {A::Copy, u("复制 &C"), {}},
+                 {A::Edit, u("修改 &E"), {}},         {A::Delete, u("删除订单&D"), {}},
+                 {A::Close, u("关闭 &X"), {}},        {A::Save, u("保存 &S"), {}},
+                 {A::Post, u("审核 &U"), {}},         {A::Undo, u("反审核 &U"), {}},
+                 {A::DeleteTicked, u("删除所选产品&Q"), {}}, {A::Print, u("打印 &P"), {}}};
+    l.pickMode = ProductPickMode::Order;
+    l.tickAllName = u("ddqx");
+    l.remainingName = u("kc");
+    l.importName = u("BitBtn11");
+    l.editOnRequest = true;
+    l.sortable = true;
+    l.appendPastEnd = true;
     return l;
 }
 
@@ -136,8 +218,9 @@ DocumentWindow::DocumentWindow(Database& db, const Session& session, const Docum
       m_docs(db, session, kind),
       m_look(look),
       m_today(QDate::currentDate()),
+      m_editing(!look.editOnRequest),
       m_lines(kind, look.gridFields),
-      m_browseLines(kind, kind.lineFields)
+      m_browseLines(kind, look.browseLineFields.isEmpty() ? kind.lineFields : look.browseLineFields)
 {
     setObjectName(look.formName);
     setWindowTitle(look.caption);
@@ -153,34 +236,45 @@ DocumentWindow::DocumentWindow(Database& db, const Session& session, const Docum
     buildEntryPage(entry);
     buildBrowsePage(browse);
 
-    auto* add = namedButton(this, "BitBtn1", u("增加 &A"));
-    auto* copy = namedButton(this, "BitBtn2", u("复制 &C"));
-    copy->setToolTip(kind.id == DocumentKind::Id::Purchase ? u("复制当前记录，生成新的进货记录。") : QString());
-    auto* edit = namedButton(this, "BitBtn3", u("修改 &E"));
-    auto* remove = namedButton(this, "BitBtn4", u("删除 &D"));
-    auto* save = namedButton(this, "BitBtn5", u("保存 &S"));
-    auto* post = namedButton(this, "BitBtn6", u("更新库存&U"));
-    auto* print = namedButton(this, "BitBtn7", look.printCaption);
-    auto* close = namedButton(this, "BitBtn8", u("关闭 &X"));
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, copy, edit, remove, save, post, print, close})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    addButtons(buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
 
-    connect(add, &QPushButton::clicked, this, &DocumentWindow::newDocument);
-    connect(copy, &QPushButton::clicked, this, &DocumentWindow::copyDocument);
-    connect(edit, &QPushButton::clicked, this, &DocumentWindow::editDocument);
-    connect(remove, &QPushButton::clicked, this, &DocumentWindow::deleteDocument);
-    connect(save, &QPushButton::clicked, this, &DocumentWindow::saveDocument);
-    connect(post, &QPushButton::clicked, this, &DocumentWindow::postDocument);
-    connect(print, &QPushButton::clicked, this, &DocumentWindow::print);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-
     newDocument();
+}
+
+void DocumentWindow::addButtons(QHBoxLayout* bar)
+{
+    int n = 0;
+    for (const DocumentButton& b : m_look.buttons) {
+        auto* button = namedButton(this, QStringLiteral("BitBtn%1").arg(++n).toLatin1().constData(), b.caption);
+        if (!b.hint.isEmpty())
+            button->setToolTip(b.hint);
+        bar->addWidget(button);
+        std::function<void()> act;
+        switch (b.action) {
+        case DocumentAction::Add: act = [this] { newDocument(); openEditing(); }; break;
+        case DocumentAction::Copy: act = [this] { copyDocument(); }; break;
+        case DocumentAction::Edit: act = [this] { editDocument(); }; break;
+        case DocumentAction::Delete: act = [this] { deleteDocument(); }; break;
+        case DocumentAction::Save: act = [this] { saveDocument(); }; break;
+        case DocumentAction::Post: act = [this] { postDocument(); }; break;
+        case DocumentAction::Undo: act = [this] { undoDocument(); }; break;
+        case DocumentAction::DeleteTicked: act = [this] { deleteTickedLines(); }; break;
+        case DocumentAction::Print: act = [this] { print(); }; break;
+        case DocumentAction::Close: act = [this] { accept(); }; break;
+        }
+        connect(button, &QPushButton::clicked, this, act);
+    }
+    if (m_look.stateInButtonBar) {
+        m_stateBox->setParent(this);
+        bar->addSpacing(12);
+        bar->addWidget(m_stateBox);
+    }
+    bar->addStretch();
 }
 
 DocumentWindow::~DocumentWindow() = default;
@@ -214,10 +308,11 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     m_stateBox->setObjectName(u("ztedit"));
     m_stateBox->setReadOnly(true);
     m_stateBox->setMaximumWidth(120);
-    top->addWidget(m_stateBox);
-    if (m_look.quickEntry) {
+    if (!m_look.stateInButtonBar)
+        top->addWidget(m_stateBox);
+    if (!m_look.quickLabel.isEmpty()) {
         top->addSpacing(24);
-        top->addWidget(new QLabel(u("编号/条码/名称/\n拼音码/五笔码  输入"), page));
+        top->addWidget(new QLabel(m_look.quickLabel, page));
         m_quick = new QLineEdit(page);
         m_quick->setObjectName(u("sp"));
         m_quick->setMinimumWidth(220);
@@ -229,6 +324,18 @@ void DocumentWindow::buildEntryPage(QWidget* page)
             m_quick->setFocus();
         });
     }
+    if (!m_look.importName.isEmpty()) {
+        top->addSpacing(24);
+        auto* import = new QPushButton(u("导入客户订单产品"), page);
+        import->setObjectName(m_look.importName);
+        top->addWidget(import);
+        m_importBar = new QProgressBar(page);
+        m_importBar->setObjectName(u("ProgressBar1"));
+        m_importBar->setMaximumWidth(200);
+        m_importBar->hide();
+        top->addWidget(m_importBar);
+        connect(import, &QPushButton::clicked, this, &DocumentWindow::importLines);
+    }
     top->addStretch();
 
     m_headerPanel = new QWidget(page);
@@ -237,10 +344,24 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     m_numberBox = new QLineEdit(m_headerPanel);
     m_numberBox->setObjectName(m_look.numberName);
     m_numberBox->setReadOnly(true);
-    m_warehouseCombo = new QComboBox(m_headerPanel);
-    m_warehouseCombo->setObjectName(u("sck"));
-    m_warehouseEdit = new QLineEdit(m_headerPanel);
-    m_warehouseEdit->setObjectName(u("ckedit"));
+    // A drop-down with a box beside it, or one typed into when the kind has no box.
+    const auto pair = [this](const QString& comboName, const QString& editName, QComboBox*& combo, QLineEdit*& edit) {
+        combo = new QComboBox(m_headerPanel);
+        combo->setObjectName(comboName);
+        combo->setMinimumWidth(140);
+        if (editName.isEmpty()) {
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            edit = combo->lineEdit();
+        } else {
+            edit = new QLineEdit(m_headerPanel);
+            edit->setObjectName(editName);
+            // Choosing in the drop-down copies the choice into the field it serves.
+            connect(combo, &QComboBox::textActivated, edit, &QLineEdit::setText);
+        }
+    };
+    pair(m_look.warehouseComboName, m_look.warehouseEditName, m_warehouseCombo, m_warehouseEdit);
+    pair(m_look.partyComboName, m_look.partyEditName, m_partyCombo, m_partyEdit);
     m_operatorEdit = new QLineEdit(m_headerPanel);
     m_operatorEdit->setObjectName(u("czedit"));
     m_datePicker = new QDateEdit(m_headerPanel);
@@ -249,35 +370,35 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     m_datePicker->setDisplayFormat(u("yyyy-MM-dd"));
     m_dateEdit = new DateBox(m_headerPanel);
     m_dateEdit->setObjectName(u("dtedit"));
-    m_partyCombo = new QComboBox(m_headerPanel);
-    m_partyCombo->setObjectName(m_look.partyComboName);
-    m_partyEdit = new QLineEdit(m_headerPanel);
-    m_partyEdit->setObjectName(m_look.partyEditName);
 
     // Two rows with the same columns: a label, the picker or number, the typed box,
     // then the warehouse/party label, its drop-down and its box, then the operator.
+    const bool boxes = !m_look.warehouseEditName.isEmpty();
     grid->addWidget(new QLabel(m_look.numberLabel, m_headerPanel), 0, 0);
     grid->addWidget(m_numberBox, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(u("仓库"), m_headerPanel), 0, 3);
-    grid->addWidget(m_warehouseCombo, 0, 4);
-    grid->addWidget(m_warehouseEdit, 0, 5);
-    grid->addWidget(new QLabel(u("操作员"), m_headerPanel), 0, 6);
+    grid->addWidget(new QLabel(m_look.warehouseLabel, m_headerPanel), 0, 3);
+    grid->addWidget(m_warehouseCombo, 0, 4, 1, boxes ? 1 : 2);
+    if (boxes)
+        grid->addWidget(m_warehouseEdit, 0, 5);
+    grid->addWidget(new QLabel(m_look.operatorLabel, m_headerPanel), 0, 6);
     grid->addWidget(m_operatorEdit, 0, 7);
-    grid->addWidget(new QLabel(u("日期"), m_headerPanel), 1, 0);
+    grid->addWidget(new QLabel(m_look.dateLabel, m_headerPanel), 1, 0);
     grid->addWidget(m_datePicker, 1, 1);
     grid->addWidget(m_dateEdit, 1, 2);
     grid->addWidget(new QLabel(m_look.partyLabel, m_headerPanel), 1, 3);
-    grid->addWidget(m_partyCombo, 1, 4);
-    grid->addWidget(m_partyEdit, 1, 5, 1, 3);
+    grid->addWidget(m_partyCombo, 1, 4, 1, boxes ? 1 : 2);
+    if (boxes)
+        grid->addWidget(m_partyEdit, 1, 5, 1, 3);
+    if (!m_look.tickAllName.isEmpty()) {
+        m_tickAll = new QPushButton(u("全选"), m_headerPanel);
+        m_tickAll->setObjectName(m_look.tickAllName);
+        grid->addWidget(m_tickAll, 1, 6, 1, 2, Qt::AlignLeft);
+        connect(m_tickAll, &QPushButton::clicked, this, &DocumentWindow::toggleAllTicks);
+    }
     for (int c : {1, 2, 4, 7})
         grid->setColumnStretch(c, 1);
     grid->setColumnStretch(5, 2);
-    m_warehouseCombo->setMinimumWidth(140);
-    m_partyCombo->setMinimumWidth(140);
 
-    // Choosing in a drop-down or the picker copies the choice into the field it serves.
-    connect(m_warehouseCombo, &QComboBox::textActivated, m_warehouseEdit, &QLineEdit::setText);
-    connect(m_partyCombo, &QComboBox::textActivated, m_partyEdit, &QLineEdit::setText);
     connect(m_datePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!m_showingHeader)
             m_dateEdit->setDate(d);
@@ -291,19 +412,31 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     m_grid = new DataGrid(page);
     m_grid->setObjectName(m_look.gridName);
     m_grid->setModel(&m_lines);
-    m_grid->setColumns(columnsOf(kind, m_look.gridFields, m_look.hiddenFields, true));
-    m_grid->setSortMode(DataGrid::SortMode::None);
+    m_grid->setColumns(columnsOf(kind, m_look, m_look.gridFields, true));
+    m_grid->setSortMode(m_look.sortable ? DataGrid::SortMode::Model : DataGrid::SortMode::None);
+    m_grid->setFirstSortOrder(Qt::AscendingOrder);
+    if (m_look.appendPastEnd) {
+        m_grid->setAppendMode(DataGrid::AppendMode::Signal);
+        connect(m_grid, &DataGrid::appendRequested, this, &DocumentWindow::addLine);
+    }
     if (!m_look.gridHint.isEmpty())
         m_grid->setHint(m_look.gridHint);
-    connect(m_grid, &DataGrid::ellipsisClicked, this, [this] { emit productPickRequested(m_look.pickMode, {}); });
+    connect(m_grid, &DataGrid::ellipsisClicked, this, [this] {
+        if (m_look.pickMode == ProductPickMode::Order)
+            pickOrderProducts({});
+        else
+            emit productPickRequested(m_look.pickMode, {});
+    });
     connect(&m_lines, &DocumentLinesModel::valueRefused, this,
             [](int, const QString&, const QString& reason) { Prompter::current().refuse(reason); });
 
     m_lineMenu = new QMenu(m_grid);
     m_lineMenu->setObjectName(u("linemenu"));
-    QAction* pick = m_lineMenu->addAction(m_look.pickItem);
-    pick->setObjectName(u("pickitem"));
-    connect(pick, &QAction::triggered, this, [this] { emit productPickRequested(m_look.pickMode, {}); });
+    if (!m_look.pickItem.isEmpty()) {
+        QAction* pick = m_lineMenu->addAction(m_look.pickItem);
+        pick->setObjectName(u("pickitem"));
+        connect(pick, &QAction::triggered, this, [this] { emit productPickRequested(m_look.pickMode, {}); });
+    }
     QAction* addItem = m_lineMenu->addAction(u("增加 &A"));
     addItem->setObjectName(u("additem"));
     connect(addItem, &QAction::triggered, this, &DocumentWindow::addLine);
@@ -330,6 +463,13 @@ void DocumentWindow::buildBrowsePage(QWidget* page)
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(u("智能查询："), page));
     top->addWidget(m_search, 1);
+    if (!m_look.remainingName.isEmpty()) {
+        m_remaining = new QCheckBox(u("只显示有剩余数量的订单"), page);
+        m_remaining->setObjectName(m_look.remainingName);
+        top->addSpacing(16);
+        top->addWidget(m_remaining);
+        connect(m_remaining, &QCheckBox::toggled, this, [this] { search(m_search->text()); });
+    }
 
     m_browse = std::make_unique<RecordBatch>(m_db, kind.headerTable, u("rid"), DocumentSearch::fields(kind));
     m_browse->setPageSize(200);
@@ -338,17 +478,34 @@ void DocumentWindow::buildBrowsePage(QWidget* page)
     m_browseGrid->setModel(m_browse.get());
     m_browseGrid->setReadOnly(true);
     // Names of suppliers and customers are long; the other columns keep the usual width.
-    m_browseGrid->setColumns({{.field = u("rid"), .visible = false},
-                              {.field = u("单据编号"), .width = 130},
-                              {.field = kind.partyField, .width = 240},
-                              {.field = u("仓库名称"), .width = 120}},
-                             DataGrid::UnlistedColumns::Shown);
+    QList<GridColumn> headerColumns{{.field = u("rid"), .visible = false},
+                                    {.field = u("单据编号"), .width = 130},
+                                    {.field = kind.partyField, .width = 240},
+                                    {.field = u("仓库名称"), .width = 120}};
+    for (GridColumn& c : headerColumns)
+        if (m_look.titles.contains(c.field))
+            c.title = m_look.titles.value(c.field);
+    for (const QString& f : {u("工号")})
+        if (m_look.titles.contains(f))
+            headerColumns << GridColumn{.field = f, .title = m_look.titles.value(f)};
+    m_browseGrid->setColumns(headerColumns, DataGrid::UnlistedColumns::Shown);
+    m_browseGrid->setSortMode(m_look.sortable ? DataGrid::SortMode::Signal : DataGrid::SortMode::None);
+    m_browseGrid->setFirstSortOrder(Qt::AscendingOrder);
+    connect(m_browseGrid, &DataGrid::sortRequested, this, [this](int column, Qt::SortOrder order) {
+        m_browseSort = m_browseGrid->fieldName(column);
+        m_browseOrder = order;
+        search(m_search->text());
+    });
 
     m_browseLineGrid = new DataGrid(page);
     m_browseLineGrid->setObjectName(m_look.browseLineGridName);
     m_browseLineGrid->setModel(&m_browseLines);
     m_browseLineGrid->setReadOnly(true);
-    m_browseLineGrid->setColumns(columnsOf(kind, kind.lineFields, {}, false));
+    DocumentWindowLook browseLook = m_look;
+    browseLook.hiddenFields.clear();
+    m_browseLineGrid->setColumns(columnsOf(kind, browseLook, m_browseLines.fields(), false));
+    m_browseLineGrid->setSortMode(m_look.sortable ? DataGrid::SortMode::Model : DataGrid::SortMode::None);
+    m_browseLineGrid->setFirstSortOrder(Qt::AscendingOrder);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
@@ -366,6 +523,8 @@ void DocumentWindow::buildBrowsePage(QWidget* page)
 
 void DocumentWindow::showEvent(QShowEvent* event)
 {
+    if (m_docs.kind().id == DocumentKind::Id::Order)
+        OrderCompletion(m_db).run();
     refillChoices();
     search(m_search->text());
     QDialog::showEvent(event);
@@ -422,11 +581,24 @@ void DocumentWindow::showHeader(const DocumentHeader& header)
     setLocked(m_docs.kind().isDone(header.state));
 }
 
+void DocumentWindow::openEditing()
+{
+    if (m_editing)
+        return;
+    m_editing = true;
+    setLocked(m_docs.kind().isDone(m_state));
+}
+
 void DocumentWindow::setLocked(bool locked)
 {
-    m_headerPanel->setEnabled(!locked);
+    // A locked document keeps its ticks working (a manager deletes ticked lines of an approved order).
+    const bool ticks = m_look.gridFields.contains(u("选择"));
+    m_headerPanel->setEnabled(!locked && m_editing);
+    if (m_tickAll)
+        m_tickAll->setEnabled(m_editing);
     m_lines.setReadOnly(locked);
-    m_grid->setReadOnly(locked);
+    m_grid->setEnabled(m_editing);
+    m_grid->setReadOnly(locked && !ticks);
     m_grid->setEllipsisColumn(u("商品编号"), !locked);
 }
 
@@ -503,11 +675,13 @@ void DocumentWindow::copyDocument()
         return;
     }
     openDocument(r.number);
+    openEditing();
     Prompter::current().succeed(r.message);
 }
 
 void DocumentWindow::editDocument()
 {
+    openEditing();
     m_pages->setCurrentIndex(0);
     if (m_grid->currentRow() < 0 && m_lines.rowCount() > 0)
         m_grid->setCurrentCell(0, 0);
@@ -562,12 +736,23 @@ void DocumentWindow::postDocument()
         Prompter::current().refuse(r.message);
 }
 
+bool DocumentWindow::orderNeedsCustomer()
+{
+    if (m_docs.kind().id != DocumentKind::Id::Order || !m_partyEdit->text().trimmed().isEmpty())
+        return false;
+    Prompter::current().message(u("信息"), OrderImport::noCustomerText(), Prompter::Icon::Critical);
+    m_partyCombo->setFocus();
+    return true;
+}
+
 void DocumentWindow::addLine()
 {
     if (m_docs.kind().isDone(m_state)) {
         Prompter::current().refuse(m_docs.kind().addRefusedText);
         return;
     }
+    if (!m_editing || orderNeedsCustomer())
+        return;
     const int row = m_lines.appendLine();
     m_grid->setCurrentCell(row, 0);
     m_grid->setFocus();
@@ -579,7 +764,7 @@ void DocumentWindow::deleteLine()
     if (row < 0)
         return;
     const DocumentKind& kind = m_docs.kind();
-    const QString title = kind.id == DocumentKind::Id::Purchase ? u("提示信息") : u("信息");
+    const QString title = kind.id == DocumentKind::Id::Return ? u("信息") : u("提示信息");
     if (!Prompter::current().question(title, kind.lineDeleteQuestionText))
         return;
     if (kind.isDone(m_state)) {
@@ -599,18 +784,26 @@ void DocumentWindow::enterProduct(const QString& typed)
         Prompter::current().refuse(kind.addRefusedText);
         return;
     }
+    openEditing();
     const QList<QVariantMap> found = DocumentChoices(m_db, kind).products(text, 2);
     if (found.size() > 1) {
-        emit productPickRequested(m_look.pickMode, text);
+        if (m_look.pickMode == ProductPickMode::Order)
+            pickOrderProducts(text);
+        else
+            emit productPickRequested(m_look.pickMode, text);
         return;
     }
     const QString code = found.isEmpty() ? text : found.first().value(u("商品编号")).toString();
     int row = m_lines.addOneOf(code);
     if (row < 0) {
-        QVariantMap values = found.isEmpty()
-                                 ? QVariantMap{{u("商品编号"), text}}
-                                 : (kind.id == DocumentKind::Id::Purchase ? ProductPicking::purchaseLine(found.first())
-                                                                          : ProductPicking::returnLine(found.first()));
+        QVariantMap values{{u("商品编号"), text}};
+        if (!found.isEmpty()) {
+            switch (kind.id) {
+            case DocumentKind::Id::Purchase: values = ProductPicking::purchaseLine(found.first()); break;
+            case DocumentKind::Id::Return: values = ProductPicking::returnLine(found.first()); break;
+            case DocumentKind::Id::Order: values = ProductPicking::orderLine(found.first()); break;
+            }
+        }
         // A scanned product is counted in, at its own price, without the list discount.
         values.remove(u("折扣"));
         values.insert(u("数量"), 1);
@@ -636,7 +829,8 @@ void DocumentWindow::takeProduct(const QVariantMap& product)
 
 void DocumentWindow::search(const QString& text)
 {
-    const DocumentStatement s = DocumentSearch::statement(m_db, m_docs.kind(), text);
+    const DocumentStatement s = DocumentSearch::statement(
+        m_db, m_docs.kind(), text, m_remaining && m_remaining->isChecked(), m_browseSort, m_browseOrder);
     m_browse->load(s.tail, s.params);
     browseRowChanged(m_browse->rowCount() > 0 ? 0 : -1);
 }
@@ -658,6 +852,115 @@ void DocumentWindow::print()
     if (r.outcome != DocumentPrint::Outcome::Loaded)
         return; // an empty layout prints nothing
     report::ReportPreview::open(report, this);
+}
+
+void DocumentWindow::undoDocument()
+{
+    if (m_number.isEmpty())
+        return;
+    const DocumentResult r = m_docs.undo(m_number);
+    openDocument(m_number);
+    if (r.done) {
+        if (!r.message.isEmpty())
+            Prompter::current().succeed(r.message);
+    } else {
+        Prompter::current().refuse(r.message);
+    }
+}
+
+void DocumentWindow::toggleAllTicks()
+{
+    if (!m_tickAll)
+        return;
+    const bool tick = m_tickAll->text() == u("全选");
+    m_lines.setAllTicked(tick);
+    m_tickAll->setText(tick ? u("反选") : u("全选"));
+}
+
+void DocumentWindow::deleteTickedLines()
+{
+    if (!OrderLineTicks::mayDelete(m_state, m_session)) {
+        Prompter::current().refuse(OrderLineTicks::refusalText());
+        return;
+    }
+    if (m_lines.tickedRows().isEmpty())
+        return;
+    if (!Prompter::current().question(u("信息"), OrderLineTicks::questionText()))
+        return;
+    if (!m_docs.kind().isDone(m_state)) {
+        // An open order: the lines go from the screen and the order is written whole.
+        m_lines.removeTicked();
+        if (m_number.isEmpty() || writePending())
+            return;
+        openDocument(m_number); // refused (approved meanwhile): show what is stored
+        return;
+    }
+    // An approved order is written by nobody here: the ticked stored lines go,
+    // with the approval read again under lock.
+    OrderLineTicks ticks(m_db);
+    ticks.untickAll(m_number);
+    for (int row : m_lines.tickedRows())
+        if (const qint64 id = m_lines.lines().at(row).id; id > 0)
+            ticks.setTicked(id, true);
+    if (ticks.deleteTicked(m_number, m_session) < 0)
+        Prompter::current().refuse(OrderLineTicks::refusalText());
+    openDocument(m_number);
+}
+
+int DocumentWindow::addProducts(const QList<QVariantMap>& products)
+{
+    if (m_docs.kind().isDone(m_state)) {
+        Prompter::current().refuse(m_docs.kind().addRefusedText);
+        return 0;
+    }
+    openEditing();
+    for (const QVariantMap& p : products) {
+        QVariantMap line;
+        for (const char* f : {"商品编号", "名称", "规格型号", "单位", "售价", "备注"})
+            line.insert(u(f), p.value(u(f)));
+        m_lines.appendLine(line);
+    }
+    return int(products.size());
+}
+
+void DocumentWindow::pickOrderProducts(const QString& text)
+{
+    if (m_docs.kind().isDone(m_state)) {
+        Prompter::current().refuse(m_docs.kind().addRefusedText);
+        return;
+    }
+    OrderProductDialog picker(m_db, this);
+    picker.search(text);
+    connect(&picker, &OrderProductDialog::productsChosen, this, [this, &picker](const QList<QVariantMap>& products) {
+        if (addProducts(products) > 0 && writePending())
+            Prompter::current().succeed(OrderProductPicker::addedText());
+        picker.search(picker.searchText());
+    });
+    picker.exec();
+}
+
+void DocumentWindow::importLines()
+{
+    QString number = m_number;
+    const QString customer = m_partyEdit->text().trimmed();
+    if (m_editing && !customer.isEmpty()) {
+        // The header is written first, so a new order gets its number.
+        m_headerChanged = true;
+        if (!writePending())
+            return;
+        number = m_number;
+    }
+    OrderImport import(m_db);
+    connect(&import.importer(), &SpreadsheetImport::progressStarted, this, [this](int rows) {
+        m_importBar->setRange(0, rows);
+        m_importBar->setValue(0);
+        m_importBar->show();
+    });
+    connect(&import.importer(), &SpreadsheetImport::progressed, m_importBar, &QProgressBar::setValue);
+    connect(&import.importer(), &SpreadsheetImport::progressFinished, m_importBar, &QWidget::hide);
+    import.run(number, customer);
+    if (!number.isEmpty())
+        openDocument(number);
 }
 
 } // namespace ostrel

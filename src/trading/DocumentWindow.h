@@ -6,14 +6,18 @@
 #include "trading/DocumentLinesModel.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 #include <memory>
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QCheckBox;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -24,8 +28,17 @@ class DataGrid;
 class DateBox;
 struct DocumentKind;
 
-// What one kind's window calls its parts. Everything else — tables, fields,
-// messages — comes from its DocumentKind.
+// What the buttons under the pages do.
+enum class DocumentAction { Add, Copy, Edit, Delete, Save, Post, Undo, DeleteTicked, Print, Close };
+
+struct DocumentButton {
+    DocumentAction action;
+    QString caption;
+    QString hint;
+};
+
+// What one kind's window calls its parts and which of the shared parts it has.
+// Everything else — tables, fields, messages — comes from its DocumentKind.
 struct DocumentWindowLook {
     QString formName;       // TJhForm
     QString caption;        // the window title
@@ -34,31 +47,50 @@ struct DocumentWindowLook {
     QString title;          // the entry page's banner; empty: none
     QString numberName;     // jcdno
     QString numberLabel;    // "进货单号"
+    QString warehouseLabel = QStringLiteral("仓库");
+    QString warehouseComboName = QStringLiteral("sck");
+    QString warehouseEditName = QStringLiteral("ckedit"); // empty: the drop-down is typed into
+    QString operatorLabel = QStringLiteral("操作员");
+    QString dateLabel = QStringLiteral("日期");
     QString partyLabel;     // "供应商"
     QString partyComboName; // sgys
-    QString partyEditName;  // gysedit
+    QString partyEditName;  // gysedit; empty: the drop-down is typed into
     QString gridName;       // jhgrid
     QString gridHint;
     QString searchName; // jhloc
     QString browseHeaderGridName;
     QString browseLineGridName;
-    QString pickItem;        // the popup's first item ("选择产品&S")
-    QString printCaption;    // "打印入库单&P"
-    QString layoutName;      // the stored layout printed ("入库单")
-    bool quickEntry = false; // the `sp` box
-    QStringList gridFields;  // the line columns, in order
+    QString pickItem;   // the popup's first item ("选择产品&S"); empty: none
+    QString layoutName; // the stored layout printed ("入库单")
+    QString quickLabel; // the quick entry's label; empty: no quick entry (the `sp` box)
+    QStringList gridFields; // the line columns, in order
     QStringList hiddenFields;
+    QStringList browseLineFields; // the browse page's line columns
+    QHash<QString, QString> titles; // column titles that differ from the field names
+    QString totalLabelField = QStringLiteral("单位"); // the column whose footer reads totalLabel
+    QString totalLabel = QStringLiteral("合计：");
+    QList<DocumentButton> buttons; // BitBtn1, BitBtn2, … in this order
+    bool stateInButtonBar = false; // the status display beside the buttons, not on the entry page
     ProductPickMode pickMode = ProductPickMode::Purchase;
+
+    // Customer orders
+    QString tickAllName;        // "全选"/"反选" of the lines (ddqx)
+    QString remainingName;      // "只显示有剩余数量的订单" (kc)
+    QString importName;         // "导入客户订单产品" (BitBtn11)
+    bool editOnRequest = false; // header and lines stay disabled until 增加, 复制 or 修改
+    bool sortable = false;      // title clicks sort the line and browse grids
+    bool appendPastEnd = false; // Enter/Tab past the last cell appends a line
 
     static DocumentWindowLook purchase();
     static DocumentWindowLook returns();
+    static DocumentWindowLook order();
 };
 
 // The window of one kind of trading document: the entry page with its header
 // and lines, the browse page with "智能查询", and the buttons that save, copy,
-// delete and post through TradingDocuments. The document on screen is kept in
-// memory and written whole: by "保存 &S", and before posting, copying, starting
-// another document or closing.
+// delete and post (or approve) through TradingDocuments. The document on screen
+// is kept in memory and written whole: by "保存 &S", and before posting,
+// copying, starting another document, printing or closing.
 class DocumentWindow : public QDialog {
     Q_OBJECT
 public:
@@ -80,7 +112,11 @@ public slots:
     void editDocument();   // "修改 &E"
     void deleteDocument(); // "删除 &D"
     bool saveDocument();   // "保存 &S"
-    void postDocument();   // "更新库存&U"
+    void postDocument();   // "更新库存&U" / "审核 &U"
+    void undoDocument();   // "反审核 &U"
+    void deleteTickedLines(); // "删除所选产品&Q"
+    void toggleAllTicks();    // "全选" / "反选"
+    void importLines();       // "导入客户订单产品"
     void openDocument(const QString& number);
     void enterProduct(const QString& text); // the quick entry
     // A product chosen in the product window: its values into the current line
@@ -90,6 +126,8 @@ public slots:
     void deleteLine();
     void search(const QString& text);
     void print(); // "打印入库单&P": the stored layout in the preview
+    // The order picker's products as lines of the order on screen; the number added.
+    int addProducts(const QList<QVariantMap>& products);
 
 signals:
     // The product window should open in `mode`; its pick comes back through takeProduct().
@@ -110,6 +148,10 @@ private:
     // Writes the document on screen when it has changes; false when the save was refused.
     bool writePending();
     void browseRowChanged(int row);
+    void addButtons(QHBoxLayout* bar);
+    void openEditing();
+    void pickOrderProducts(const QString& text);
+    bool orderNeedsCustomer();
 
     Database& m_db;
     Session m_session;
@@ -120,6 +162,9 @@ private:
     QString m_state;
     bool m_headerChanged = false;
     bool m_showingHeader = false;
+    bool m_editing = true; // false while editOnRequest waits for 增加, 复制 or 修改
+    QString m_browseSort;
+    Qt::SortOrder m_browseOrder = Qt::AscendingOrder;
 
     DocumentLinesModel m_lines;
     DocumentLinesModel m_browseLines;
@@ -140,6 +185,9 @@ private:
     DataGrid* m_grid = nullptr;
     QMenu* m_lineMenu = nullptr;
     QLineEdit* m_search = nullptr;
+    QCheckBox* m_remaining = nullptr;
+    QPushButton* m_tickAll = nullptr;
+    QProgressBar* m_importBar = nullptr;
     DataGrid* m_browseGrid = nullptr;
     DataGrid* m_browseLineGrid = nullptr;
 };

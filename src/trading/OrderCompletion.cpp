@@ -1,7 +1,7 @@
 #include "trading/OrderCompletion.h"
 
 #include "data/Database.h"
-#include "trading/OrderFilters.h"
+#include "domain/OrderFilters.h"
 
 namespace ostrel {
 

@@ -65,6 +65,17 @@ void click(QWidget& w, const char* button)
     QTest::mouseClick(child<QPushButton>(w, QString::fromLatin1(button)), Qt::LeftButton);
 }
 
+// The button under the pages that reads `caption`.
+void press(QWidget& w, const QString& caption)
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == caption) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    qFatal("no button %s", qPrintable(caption));
+}
+
 void enter(QWidget& w, const QString& box, const QString& text)
 {
     auto* edit = child<QLineEdit>(w, box);
@@ -194,7 +205,7 @@ void TestDocumentWindow::returnPostedRaisesStock()
     QCOMPARE(grid->columnTitle(u("售价")), u("单价"));
     QCOMPARE(grid->cellText(0, u("金额")), u("36.00"));
 
-    click(w, "BitBtn6"); // posting stores the document first
+    press(w, u("更新库存&U")); // posting stores the document first
     QCOMPARE(prompter.texts(), QStringList{DocumentKind::returns().doneText});
     QCOMPARE(stock(t.db(), u("B2")), 3.0);
     QCOMPARE(t->scalar(u("SELECT 金额 FROM thd WHERE 单据编号 = :n"), {{u("n"), w.currentNumber()}}).toDouble(), 36.0);
@@ -202,7 +213,7 @@ void TestDocumentWindow::returnPostedRaisesStock()
              u("客户乙"));
 
     // A posted return is deleted by 管理 only.
-    click(w, "BitBtn4");
+    press(w, u("删除 &D"));
     QCOMPARE(prompter.lastText(), DocumentKind::returns().deleteRefusedText);
     QCOMPARE(count(t.db(), u("thm"), w.currentNumber()), 1);
 }
@@ -283,7 +294,7 @@ void TestDocumentWindow::printsOnTheStoredLayout()
     const int row = w.lines()->appendLine({{u("商品编号"), u("A1")}, {u("名称"), u("螺丝")}, {u("数量"), 2}});
     QVERIFY(row == 0);
     QVERIFY(w.lines()->setValue(row, w.kind().priceField, u("5")));
-    click(w, "BitBtn7"); // printing stores the document first
+    press(w, purchase ? u("打印入库单&P") : u("打印退货单&P")); // printing stores the document first
     QVERIFY(!w.currentNumber().isEmpty());
     auto* preview = w.findChild<report::ReportPreview*>();
     QCOMPARE(preview != nullptr, !emptyLayout);
@@ -332,7 +343,7 @@ void TestDocumentWindow::controlsOfEachKind()
     for (const QString& name : names)
         QVERIFY2(w.findChild<QWidget*>(name), qPrintable(name));
     QCOMPARE(w.findChild<QLineEdit*>(u("sp")) != nullptr, purchase);
-    QCOMPARE(child<QPushButton>(w, u("BitBtn7"))->text(), printCaption);
+    QCOMPARE(child<QPushButton>(w, purchase ? u("BitBtn7") : u("BitBtn8"))->text(), printCaption);
     auto* grid = w.findChild<DataGrid*>(purchase ? u("jhgrid") : u("thgrid"));
     QCOMPARE(grid->columnTitle(u("折扣")), u("折扣(%)"));
     QCOMPARE(grid->footerText(grid->columnOf(u("单位"))), u("合计："));

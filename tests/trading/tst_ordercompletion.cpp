@@ -1,7 +1,7 @@
 #include "data/Database.h"
 #include "support/TestDatabase.h"
 #include "trading/OrderCompletion.h"
-#include "trading/OrderFilters.h"
+#include "domain/OrderFilters.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/OrderCompletion.h"
-#include "trading/OrderFilters.h"
+#include "domain/OrderFilters.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "trading/OrderFilters.h"
+#include "domain/OrderFilters.h"
 
 namespace ostrel::OrderFilters {
 
