@@ -326,8 +326,7 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     }
     if (!m_look.importName.isEmpty()) {
         top->addSpacing(24);
-        auto* import = new QPushButton(u("导入客户订单产品"), page);
-        import->setObjectName(m_look.importName);
+        auto* import = namedButton(page, m_look.importName.toLatin1().constData(), u("导入客户订单产品"));
         top->addWidget(import);
         m_importBar = new QProgressBar(page);
         m_importBar->setObjectName(u("ProgressBar1"));
@@ -390,8 +389,7 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     if (boxes)
         grid->addWidget(m_partyEdit, 1, 5, 1, 3);
     if (!m_look.tickAllName.isEmpty()) {
-        m_tickAll = new QPushButton(u("全选"), m_headerPanel);
-        m_tickAll->setObjectName(m_look.tickAllName);
+        m_tickAll = namedButton(m_headerPanel, m_look.tickAllName.toLatin1().constData(), u("全选"));
         grid->addWidget(m_tickAll, 1, 6, 1, 2, Qt::AlignLeft);
         connect(m_tickAll, &QPushButton::clicked, this, &DocumentWindow::toggleAllTicks);
     }

@@ -163,6 +163,15 @@ private slots:
         QTest::newRow("送货退货") << "BitBtn35"
                                   << "TthForm"
                                   << "送货退货";
+        QTest::newRow("客户订单") << "BitBtn30"
+                                  << "TddglForm"
+                                  << "订单管理";
+        QTest::newRow("客户订单 from the flow chart") << "SpeedButton4"
+                                                      << "TddglForm"
+                                                      << "订单管理";
+        QTest::newRow("送货退货 from the flow chart") << "SpeedButton5"
+                                                      << "TthForm"
+                                                      << "送货退货";
     }
     void documentWindowsOpenFromTheToolbar()
     {
