@@ -12,6 +12,8 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
+#include "domain/DocumentKind.h"
+#include "domain/TradingDocuments.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
 #include "masterdata/CustomerListWindow.h"
@@ -24,7 +26,11 @@
 #include "printing/PrinterSettingsDialog.h"
 #include "records/BatchWindow.h"
 #include "records/NoteEditWindow.h"
+#include "report/ReportOutput.h"
 #include "report/ui/ReportPreview.h"
+#include "trading/DocumentPrint.h"
+#include "trading/DocumentWindow.h"
+#include "trading/OrderProductDialog.h"
 #include "widgets/ColumnChoiceDialog.h"
 
 #include <QCommandLineParser>
@@ -292,6 +298,66 @@ int main(int argc, char** argv)
         columns.show();
         ok &= save(&columns, out, QStringLiteral("column-choice"));
         columns.hide();
+    }
+
+    {
+        // The three trading-document windows on their newest document, their browse
+        // pages, the order picker, and each document as its stored layout prints it.
+        Session manager;
+        manager.storedName = QStringLiteral("Admin");
+        manager.right = QStringLiteral("管理");
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM thm")).toInt() == 0) {
+            // The demo set has no returns: one taken back from the newest note.
+            const QVariantMap note =
+                db.rows(QStringLiteral("SELECT 送货单号, 客户名称 FROM shd ORDER BY 送货单号 DESC") + Database::limit(1))
+                    .value(0);
+            QList<DocumentLine> lines;
+            for (const QVariantMap& l :
+                 db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 数量, 金额 FROM shdsp "
+                                        "WHERE 送货单号 = :n ORDER BY ID"),
+                         {{QStringLiteral("n"), note.value(QStringLiteral("送货单号"))}}))
+                lines << DocumentLine{0, l};
+            TradingDocuments(db, manager, DocumentKind::returns())
+                .save({.party = note.value(QStringLiteral("客户名称")).toString(), .warehouse = QStringLiteral("一号仓")},
+                      lines);
+        }
+        const struct {
+            const DocumentKind& kind;
+            DocumentWindowLook look;
+            const char* name;
+        } kinds[] = {{DocumentKind::purchase(), DocumentWindowLook::purchase(), "purchase"},
+                     {DocumentKind::returns(), DocumentWindowLook::returns(), "returns"},
+                     {DocumentKind::order(), DocumentWindowLook::order(), "order"}};
+        for (const auto& k : kinds) {
+            const QString number = db.scalar(QStringLiteral("SELECT max(单据编号) FROM %1").arg(k.kind.headerTable))
+                                       .toString();
+            DocumentWindow w(db, manager, k.kind, k.look);
+            w.resize(1280, 720);
+            w.show();
+            w.openDocument(number);
+            w.editDocument();
+            w.setWindowState(Qt::WindowNoState);
+            w.resize(1280, 720);
+            ok &= save(&w, out, QString::fromLatin1(k.name));
+            w.findChild<QTabWidget*>(QStringLiteral("pages"))->setCurrentIndex(1);
+            ok &= save(&w, out, QString::fromLatin1(k.name) + QStringLiteral("-browse"));
+            w.hide();
+
+            TradingDocuments docs(db, manager, k.kind);
+            report::Report r;
+            if (DocumentPrint(db, docs).load(r, k.look.layoutName, number).outcome == DocumentPrint::Outcome::Loaded) {
+                const QString pdf = QDir(out).filePath(QString::fromLatin1(k.name) + QStringLiteral("-print.pdf"));
+                const report::OutputResult written = report::ReportOutput::writePdf(r.prepare(), pdf);
+                QTextStream(stdout) << (written ? "wrote " : "FAILED ") << pdf << '\n';
+                ok &= bool(written);
+            }
+        }
+        OrderProductDialog picker(db);
+        picker.show();
+        picker.list().setTicked(1, true);
+        ok &= save(&picker, out, QStringLiteral("order-product-picker"));
+        picker.list().untickAll();
+        picker.hide();
     }
 
     main.hide();

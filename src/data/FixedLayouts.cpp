@@ -73,21 +73,18 @@ QByteArray layoutResource(const QString& file, const QString& name)
 }
 } // namespace
 
-// The amounts of the digit-box forms are written one digit per box. Rows still holding the
-// layout as shipped get the new one; a row the user edited is theirs and stays as it is.
-void renewDigitBoxForms(Database& db)
+namespace {
+struct Renewal {
+    const char* name;
+    const char* file;
+    const char* shipped; // the layout as the earlier version seeded it
+};
+
+// Rows still holding the layout as shipped get the new one; a row the user
+// edited is theirs and stays as it is.
+void renewAsShipped(Database& db, std::initializer_list<Renewal> renewals)
 {
     loadFixedLayoutResources();
-    struct Renewal {
-        const char* name;
-        const char* file;
-        const char* shipped; // the layout as the earlier version seeded it
-    };
-    static constexpr Renewal renewals[] = {
-        {"Corvane格式(套打)", "form_a.json", "superseded/form_a_1.json"},
-        {"Tolvane送货格式", "form_c_delivery.json", "superseded/form_c_delivery_1.json"},
-        {"Tolvane收据格式", "form_c_receipt.json", "superseded/form_c_receipt_1.json"},
-    };
     // Names compare exactly here (the engine's text equality ignores letter case).
     const QList<QVariantMap> rows = db.rows(QStringLiteral("SELECT 编号, 报表名称, bc FROM bbmc"));
     for (const Renewal& r : renewals) {
@@ -102,6 +99,21 @@ void renewDigitBoxForms(Database& db)
                         {QStringLiteral("k"), row.value(QStringLiteral("编号"))}});
         }
     }
+}
+} // namespace
+
+// The amounts of the digit-box forms are written one digit per box.
+void renewDigitBoxForms(Database& db)
+{
+    renewAsShipped(db, {{"Corvane格式(套打)", "form_a.json", "superseded/form_a_1.json"},
+                        {"Tolvane送货格式", "form_c_delivery.json", "superseded/form_c_delivery_1.json"},
+                        {"Tolvane收据格式", "form_c_receipt.json", "superseded/form_c_receipt_1.json"}});
+}
+
+// The order's product code column takes a thirteen-digit barcode number on one line.
+void renewOrderLayout(Database& db)
+{
+    renewAsShipped(db, {{"客户订单", "customer_order.json", "superseded/customer_order_1.json"}});
 }
 
 } // namespace ostrel::SchemaSteps

@@ -185,6 +185,7 @@ const QList<Step>& steps()
         {5, SchemaSteps::addRecordSearchIndex},
         {6, SchemaSteps::seedFixedLayouts},
         {7, SchemaSteps::renewDigitBoxForms},
+        {8, SchemaSteps::renewOrderLayout},
     };
     return all;
 }

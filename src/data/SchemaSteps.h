@@ -21,6 +21,7 @@ void seedFixedLayouts(Database& db);
 // The digit-box forms as shipped before get their amounts written one digit per box;
 // rows the user changed are left alone.
 void renewDigitBoxForms(Database& db);
+void renewOrderLayout(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

@@ -475,6 +475,7 @@ void DocumentWindow::buildBrowsePage(QWidget* page)
     m_browseGrid->setObjectName(m_look.browseHeaderGridName);
     m_browseGrid->setModel(m_browse.get());
     m_browseGrid->setReadOnly(true);
+    m_browseGrid->setFooterVisible(false); // nothing to add up over headers
     // Names of suppliers and customers are long; the other columns keep the usual width.
     QList<GridColumn> headerColumns{{.field = u("rid"), .visible = false},
                                     {.field = u("单据编号"), .width = 130},

@@ -422,6 +422,13 @@ private slots:
         QCOMPARE(store.load(QStringLiteral("Tolvane送货格式")).value_or(QByteArray()), edited);
         QCOMPARE(store.load(QStringLiteral("corvane格式(套打)")).value_or(QByteArray()), oldA);
         QVERIFY(oldA != resource(QStringLiteral("form_a.json")));
+
+        const QByteArray oldOrder = resource(QStringLiteral("superseded/customer_order_1.json"));
+        QVERIFY(!oldOrder.isEmpty() && oldOrder != resource(QStringLiteral("customer_order.json")));
+        store.save(QStringLiteral("客户订单"), oldOrder);
+        SchemaSteps::renewOrderLayout(t.db());
+        QCOMPARE(store.load(QStringLiteral("客户订单")).value_or(QByteArray()),
+                 resource(QStringLiteral("customer_order.json")));
     }
 
     // The barcode of the note-number format scans as the note number, a long one included.

@@ -10,6 +10,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -269,32 +270,45 @@ void TestDocumentWindow::pickedProductFillsTheCurrentLine()
 
 void TestDocumentWindow::printsOnTheStoredLayout_data()
 {
-    QTest::addColumn<bool>("purchase");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("emptyLayout");
-    QTest::newRow("purchase on 入库单") << true << false;
-    QTest::newRow("return on 退货单") << false << false;
-    QTest::newRow("empty layout: nothing") << true << true;
+    QTest::addColumn<QString>("printCaption");
+    QTest::newRow("purchase on 入库单") << int(DocumentKind::Id::Purchase) << false << u("打印入库单&P");
+    QTest::newRow("return on 退货单") << int(DocumentKind::Id::Return) << false << u("打印退货单&P");
+    QTest::newRow("order on 客户订单") << int(DocumentKind::Id::Order) << false << u("打印 &P");
+    QTest::newRow("empty layout: nothing") << int(DocumentKind::Id::Purchase) << true << u("打印入库单&P");
 }
 
 void TestDocumentWindow::printsOnTheStoredLayout()
 {
-    QFETCH(bool, purchase);
+    QFETCH(int, kind);
     QFETCH(bool, emptyLayout);
+    QFETCH(QString, printCaption);
     TestDatabase t;
     addProducts(t.db());
     if (emptyLayout)
         LayoutStore(t.db()).save(u("入库单"), {});
     ScriptedPrompter prompter;
-    DocumentWindow w(t.db(), user(Right::Operate), purchase ? DocumentKind::purchase() : DocumentKind::returns(),
-                     purchase ? DocumentWindowLook::purchase() : DocumentWindowLook::returns());
+    const auto id = DocumentKind::Id(kind);
+    DocumentWindow w(t.db(), user(Right::Operate),
+                     id == DocumentKind::Id::Purchase ? DocumentKind::purchase()
+                     : id == DocumentKind::Id::Return ? DocumentKind::returns()
+                                                      : DocumentKind::order(),
+                     id == DocumentKind::Id::Purchase ? DocumentWindowLook::purchase()
+                     : id == DocumentKind::Id::Return ? DocumentWindowLook::returns()
+                                                      : DocumentWindowLook::order());
     w.setToday(Today);
     w.show();
-    child<QLineEdit>(w, purchase ? u("gysedit") : u("khedit"))->insert(u("对方甲"));
+    press(w, u("增加 &A"));
+    QLineEdit* party = id == DocumentKind::Id::Purchase ? child<QLineEdit>(w, u("gysedit"))
+                       : id == DocumentKind::Id::Return ? child<QLineEdit>(w, u("khedit"))
+                                                        : child<QComboBox>(w, u("khmc"))->lineEdit();
+    party->insert(u("对方甲"));
     t->execute(u("UPDATE 销货单位 SET 中文名称 = '东方五金商行'"));
     const int row = w.lines()->appendLine({{u("商品编号"), u("A1")}, {u("名称"), u("螺丝")}, {u("数量"), 2}});
     QVERIFY(row == 0);
     QVERIFY(w.lines()->setValue(row, w.kind().priceField, u("5")));
-    press(w, purchase ? u("打印入库单&P") : u("打印退货单&P")); // printing stores the document first
+    press(w, printCaption); // printing stores the document first
     QVERIFY(!w.currentNumber().isEmpty());
     auto* preview = w.findChild<report::ReportPreview*>();
     QCOMPARE(preview != nullptr, !emptyLayout);
