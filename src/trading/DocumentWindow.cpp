@@ -8,12 +8,17 @@
 #include "report/ui/ReportPreview.h"
 #include "trading/DocumentChoices.h"
 #include "trading/DocumentPrint.h"
+#include "trading/PurchasePickWindow.h"
+#include "trading/PurchaseProductPicker.h"
+#include "trading/ReturnLinePicker.h"
+#include "trading/ReturnPickWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -99,6 +105,7 @@ DocumentWindowLook DocumentWindowLook::purchase()
     l.quickEntry = true;
     l.gridFields = lineColumns("进价");
     l.pickMode = ProductPickMode::Purchase;
+    l.linePicker = DocumentWindowLook::LinePicker::SupplierProducts;
     return l;
 }
 
@@ -125,6 +132,7 @@ DocumentWindowLook DocumentWindowLook::returns()
                     u("数量"),     u("售价"), u("折扣"),     u("金额"), u("备注")};
     l.hiddenFields = {u("类别"), u("产地")};
     l.pickMode = ProductPickMode::Return;
+    l.linePicker = DocumentWindowLook::LinePicker::DeliveredLines;
     return l;
 }
 
@@ -295,7 +303,6 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     m_grid->setSortMode(DataGrid::SortMode::None);
     if (!m_look.gridHint.isEmpty())
         m_grid->setHint(m_look.gridHint);
-    connect(m_grid, &DataGrid::ellipsisClicked, this, [this] { emit productPickRequested(m_look.pickMode, {}); });
     connect(&m_lines, &DocumentLinesModel::valueRefused, this,
             [](int, const QString&, const QString& reason) { Prompter::current().refuse(reason); });
 
@@ -303,7 +310,6 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     m_lineMenu->setObjectName(u("linemenu"));
     QAction* pick = m_lineMenu->addAction(m_look.pickItem);
     pick->setObjectName(u("pickitem"));
-    connect(pick, &QAction::triggered, this, [this] { emit productPickRequested(m_look.pickMode, {}); });
     QAction* addItem = m_lineMenu->addAction(u("增加 &A"));
     addItem->setObjectName(u("additem"));
     connect(addItem, &QAction::triggered, this, &DocumentWindow::addLine);
@@ -314,6 +320,7 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     deleteItem->setObjectName(u("deleteitem"));
     connect(deleteItem, &QAction::triggered, this, &DocumentWindow::deleteLine);
     m_grid->setRowMenu(m_lineMenu);
+    wireLinePicker(pick);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
@@ -658,6 +665,108 @@ void DocumentWindow::print()
     if (r.outcome != DocumentPrint::Outcome::Loaded)
         return; // an empty layout prints nothing
     report::ReportPreview::open(report, this);
+}
+
+// ---- line pickers
+
+namespace {
+// A double click anywhere on the lines, an empty grid included.
+class DoubleClicks : public QObject {
+public:
+    DoubleClicks(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            m_action();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+} // namespace
+
+void DocumentWindow::wireLinePicker(QAction* pickItem)
+{
+    const auto productWindow = [this] { emit productPickRequested(m_look.pickMode, {}); };
+    switch (m_look.linePicker) {
+    case DocumentWindowLook::LinePicker::ProductWindow:
+        connect(pickItem, &QAction::triggered, this, productWindow);
+        connect(m_grid, &DataGrid::ellipsisClicked, this, productWindow);
+        break;
+    case DocumentWindowLook::LinePicker::SupplierProducts:
+        connect(pickItem, &QAction::triggered, this, &DocumentWindow::openLinePicker);
+        connect(m_grid, &DataGrid::ellipsisClicked, this, &DocumentWindow::openLinePicker);
+        m_grid->view()->viewport()->installEventFilter(new DoubleClicks(m_grid, [this] { openLinePicker(); }));
+        break;
+    case DocumentWindowLook::LinePicker::DeliveredLines: {
+        connect(pickItem, &QAction::triggered, this, &DocumentWindow::openLinePicker);
+        connect(m_grid, &DataGrid::ellipsisClicked, this, productWindow);
+        auto* button = namedButton(m_headerPanel, "Button1", u("选择送货产品"));
+        static_cast<QGridLayout*>(m_headerPanel->layout())->addWidget(button, 1, 8);
+        connect(button, &QPushButton::clicked, this, &DocumentWindow::openLinePicker);
+        break;
+    }
+    }
+}
+
+void DocumentWindow::openLinePicker()
+{
+    const DocumentKind& kind = m_docs.kind();
+    if (kind.isDone(m_state)) {
+        Prompter::current().refuse(kind.addRefusedText);
+        return;
+    }
+    const QString party = m_partyEdit->text().trimmed();
+    if (m_look.linePicker == DocumentWindowLook::LinePicker::SupplierProducts) {
+        if (!m_purchasePicker) {
+            m_purchasePicker = new PurchasePickWindow(
+                m_db, [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, PurchaseProductPicker::addedText()); },
+                this);
+            connect(this, &QDialog::finished, m_purchasePicker, &QDialog::reject);
+        }
+        // Beside the window: the picker keeps its ticks while it is open for the same supplier.
+        if (!m_purchasePicker->isVisible() || m_purchasePicker->picker()->supplier() != party)
+            m_purchasePicker->start(party);
+        m_purchasePicker->setPriceVisible(m_grid->isColumnVisible(kind.priceField));
+        m_purchasePicker->show();
+        m_purchasePicker->raise();
+        m_purchasePicker->activateWindow();
+        return;
+    }
+    if (party.isEmpty()) {
+        Prompter::current().refuse(ReturnLinePicker::noCustomerText());
+        return;
+    }
+    if (!m_returnPicker)
+        m_returnPicker = new ReturnPickWindow(
+            m_db, [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, ReturnLinePicker::addedText()); },
+            this);
+    m_returnPicker->start(party);
+    m_returnPicker->open();
+}
+
+bool DocumentWindow::addPickedLines(const QList<QVariantMap>& picked, const QString& addedText)
+{
+    const DocumentKind& kind = m_docs.kind();
+    if (kind.isDone(m_state)) {
+        Prompter::current().refuse(kind.addRefusedText);
+        return false;
+    }
+    for (const QVariantMap& values : picked) {
+        const int row = m_lines.appendLine(values);
+        // A delivered line comes back at the amount charged (tax and loose pieces included).
+        if (!values.value(u("金额")).isNull())
+            m_lines.setValue(row, u("金额"), values.value(u("金额")));
+    }
+    const DocumentResult r = m_docs.save(headerOnScreen(), m_lines.lines(), m_today);
+    if (!r.done) {
+        Prompter::current().refuse(r.message);
+        return false;
+    }
+    openDocument(r.number);
+    Prompter::current().succeed(addedText);
+    return true;
 }
 
 } // namespace ostrel

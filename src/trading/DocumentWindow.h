@@ -14,6 +14,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QAction;
 class QPushButton;
 class QTabWidget;
 
@@ -23,6 +24,8 @@ class Database;
 class DataGrid;
 class DateBox;
 struct DocumentKind;
+class PurchasePickWindow;
+class ReturnPickWindow;
 
 // What one kind's window calls its parts. Everything else — tables, fields,
 // messages — comes from its DocumentKind.
@@ -49,6 +52,12 @@ struct DocumentWindowLook {
     QStringList gridFields;  // the line columns, in order
     QStringList hiddenFields;
     ProductPickMode pickMode = ProductPickMode::Purchase;
+    // Where lines are picked from besides the product window: the products
+    // offered by the document's supplier (popup, double click and the code's
+    // button open it beside the window), or the customer's delivery notes
+    // (popup and a "选择送货产品" button on the header, modal).
+    enum class LinePicker { ProductWindow, SupplierProducts, DeliveredLines };
+    LinePicker linePicker = LinePicker::ProductWindow;
 
     static DocumentWindowLook purchase();
     static DocumentWindowLook returns();
@@ -110,6 +119,11 @@ private:
     // Writes the document on screen when it has changes; false when the save was refused.
     bool writePending();
     void browseRowChanged(int row);
+    // The pickers of the look's LinePicker; the picked lines are added to the
+    // document on screen, which is then written.
+    void wireLinePicker(QAction* pickItem);
+    void openLinePicker();
+    bool addPickedLines(const QList<QVariantMap>& picked, const QString& addedText);
 
     Database& m_db;
     Session m_session;
@@ -142,6 +156,8 @@ private:
     QLineEdit* m_search = nullptr;
     DataGrid* m_browseGrid = nullptr;
     DataGrid* m_browseLineGrid = nullptr;
+    PurchasePickWindow* m_purchasePicker = nullptr;
+    ReturnPickWindow* m_returnPicker = nullptr;
 };
 
 } // namespace ostrel
