@@ -18,8 +18,8 @@
 #include "widgets/Prompter.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace ostrel {
 
@@ -721,7 +722,10 @@ void DocumentWindow::openLinePicker()
     if (m_look.linePicker == DocumentWindowLook::LinePicker::SupplierProducts) {
         if (!m_purchasePicker) {
             m_purchasePicker = new PurchasePickWindow(
-                m_db, [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, PurchaseProductPicker::addedText()); },
+                m_db,
+                [this](const QList<QVariantMap>& lines) {
+                    return addPickedLines(lines, PurchaseProductPicker::addedText());
+                },
                 this);
             connect(this, &QDialog::finished, m_purchasePicker, &QDialog::reject);
         }
@@ -740,7 +744,8 @@ void DocumentWindow::openLinePicker()
     }
     if (!m_returnPicker)
         m_returnPicker = new ReturnPickWindow(
-            m_db, [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, ReturnLinePicker::addedText()); },
+            m_db,
+            [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, ReturnLinePicker::addedText()); },
             this);
     m_returnPicker->start(party);
     m_returnPicker->open();

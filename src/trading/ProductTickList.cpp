@@ -98,8 +98,8 @@ QList<QVariantMap> ProductTickList::tickedRows() const
 {
     QVariantMap params;
     const QString from = fromOffered(m_ticks.contains(QStringLiteral("sp.编号")), params);
-    return m_db.rows(QStringLiteral("SELECT ") + selectColumns() + from + QStringLiteral(" ORDER BY sp.商品编号, sp.编号"),
-                     params);
+    return m_db.rows(
+        QStringLiteral("SELECT ") + selectColumns() + from + QStringLiteral(" ORDER BY sp.商品编号, sp.编号"), params);
 }
 
 qint64 ProductTickList::productKey(int row) const

@@ -35,7 +35,8 @@ ProductTickList::Offer PurchaseProductPicker::offer() const
     // The supplier's latest price row for the product, if any.
     o.joins = QStringLiteral(" LEFT JOIN gysdj g ON g.rid = (SELECT max(x.rid) FROM gysdj x "
                              "WHERE x.商品编号 = sp.商品编号 AND x.供应商名称 = :gys)");
-    o.where = QStringLiteral("(g.rid IS NOT NULL OR NOT EXISTS (SELECT 1 FROM gysdj y WHERE y.商品编号 = sp.商品编号))");
+    o.where =
+        QStringLiteral("(g.rid IS NOT NULL OR NOT EXISTS (SELECT 1 FROM gysdj y WHERE y.商品编号 = sp.商品编号))");
     o.params.insert(QStringLiteral("gys"), m_supplier);
     return o;
 }

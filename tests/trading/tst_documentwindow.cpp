@@ -14,10 +14,10 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QWidget>
 #include <QtTest>
 
@@ -98,9 +98,10 @@ void addNotes(Database& db)
 {
     db.execute(u("INSERT INTO shd (送货单号, 客户名称, 日期) VALUES ('SH001', '客户甲', '2026年05月01日'), "
                  "('SH002', '客户甲', '2026年05月02日'), ('SH009', '客户乙', '2026年05月03日')"));
-    db.execute(u("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 单位, 数量, 售价, 折扣, 金额) VALUES "
-                 "('SH001', 1, 'A1', '螺丝', '盒', 3, 10, 90, 30.51), ('SH001', 2, 'B2', '垫片', '包', 4, 12, NULL, 48), "
-                 "('SH002', 1, 'C3', '螺母', '个', 6, 4, NULL, 24)"));
+    db.execute(
+        u("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 单位, 数量, 售价, 折扣, 金额) VALUES "
+          "('SH001', 1, 'A1', '螺丝', '盒', 3, 10, 90, 30.51), ('SH001', 2, 'B2', '垫片', '包', 4, 12, NULL, 48), "
+          "('SH002', 1, 'C3', '螺母', '个', 6, 4, NULL, 24)"));
 }
 
 // A value typed into a cell of the grid, as its editor hands it over.
@@ -437,6 +438,15 @@ void TestDocumentWindow::purchasePickerAddsTheTickedProducts()
     QCOMPARE(count(t.db(), u("purd"), u("JH2026050001")), 3);
     QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), 1);
     click(*picker, "closeButton");
+    QVERIFY(!picker->isVisible());
+
+    // 不显示单价 hides the price in the picker too; closing the window closes the picker.
+    w.setPricesHidden(true);
+    child<QAction>(w, u("pickitem"))->trigger();
+    QVERIFY(picker->isVisible());
+    QVERIFY(!grid->isColumnVisible(u("进价")));
+    click(w, "BitBtn8");
+    QVERIFY(!w.isVisible());
     QVERIFY(!picker->isVisible());
 }
 

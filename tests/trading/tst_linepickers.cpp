@@ -45,9 +45,10 @@ void addProducts(Database& db)
         {s("P1"), s("供甲"), s("3.5"), s("年度价")},
     };
     for (const QStringList& p : prices)
-        db.insert(s("gysdj"),
-                  {{s("商品编号"), p[0]}, {s("供应商名称"), p[1]}, {s("供应商价格"), p[2].toDouble()}, {s("备注"), p[3]}},
-                  s("rid"));
+        db.insert(
+            s("gysdj"),
+            {{s("商品编号"), p[0]}, {s("供应商名称"), p[1]}, {s("供应商价格"), p[2].toDouble()}, {s("备注"), p[3]}},
+            s("rid"));
 }
 
 QStringList codes(const TickListModel& list, bool tickedOnly = false)
@@ -119,11 +120,9 @@ private slots:
         QTest::addColumn<QString>("supplier");
         QTest::addColumn<QStringList>("listed"); // code:进价:供应商名称:备注
         QTest::newRow("供甲: own prices and the latest of its own")
-            << s("供甲")
-            << QStringList{s("ab-1:0.1::"), s("P1:3.5:供甲:年度价"), s("Q7:3::")};
-        QTest::newRow("供乙: its prices") << s(" 供乙 ")
-                                         << QStringList{s("ab-1:0.1::"), s("P1:4:供乙:"), s("P2:0.45:供乙:"),
-                                                        s("Q7:3::")};
+            << s("供甲") << QStringList{s("ab-1:0.1::"), s("P1:3.5:供甲:年度价"), s("Q7:3::")};
+        QTest::newRow("供乙: its prices")
+            << s(" 供乙 ") << QStringList{s("ab-1:0.1::"), s("P1:4:供乙:"), s("P2:0.45:供乙:"), s("Q7:3::")};
         QTest::newRow("no supplier: products nobody prices") << QString() << QStringList{s("ab-1:0.1::"), s("Q7:3::")};
         QTest::newRow("quote in the name") << s("供' OR 1=1 --") << QStringList{s("ab-1:0.1::"), s("Q7:3::")};
     }
@@ -187,7 +186,7 @@ private slots:
         const QList<QVariantMap> lines = picker.tickedLines();
         QCOMPARE(lines.size(), 2);
         const QVariantMap p1{{s("商品编号"), s("P1")}, {s("名称"), s("螺丝")}, {s("规格型号"), s("M6")},
-                             {s("单位"), s("个")},     {s("进价"), 3.5},      {s("备注"), s("年度价")}};
+                             {s("单位"), s("个")},     {s("进价"), 3.5},       {s("备注"), s("年度价")}};
         QCOMPARE(lines.at(0).keys(), p1.keys()); // no quantity
         for (auto it = p1.cbegin(); it != p1.cend(); ++it)
             QCOMPARE(lines.at(0).value(it.key()).toString(), it.value().toString());
@@ -235,8 +234,7 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("newest number first") << s("客户甲") << QString() << QStringList{s("SH002"), s("SH001")};
         QTest::newRow("customer without notes") << s("客户丙") << QString() << QStringList();
-        QTest::newRow("number part, letter case ignored")
-            << s("客户甲") << s(" sh001") << QStringList{s("SH001")};
+        QTest::newRow("number part, letter case ignored") << s("客户甲") << s(" sh001") << QStringList{s("SH001")};
         QTest::newRow("customer name") << s("客户甲") << s("甲") << QStringList{s("SH002"), s("SH001")};
         QTest::newRow("another customer's note stays out") << s("客户甲") << s("SH003") << QStringList();
         QTest::newRow("quote typed") << s("客户甲") << s("' OR 1=1 --") << QStringList();
