@@ -3,7 +3,6 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/Transaction.h"
-#include "widgets/DataGrid.h"
 
 #include <QSqlQuery>
 
@@ -143,19 +142,13 @@ QStringList ProductPickList::names(const QString& lb1, const QString& lb2) const
 
 // ---- ticks
 
-bool ProductPickList::isTicked(int row) const
-{
-    return row >= 0 && row < m_rows.size() && DataGrid::isTicked(m_rows[row].values.value(0));
-}
-
 void ProductPickList::setTicked(int row, bool ticked)
 {
     if (row < 0 || row >= m_rows.size())
         return;
     m_db.execute(QStringLiteral("UPDATE %1 SET 选择 = %2 WHERE pos = :p").arg(Table, m_db.boolLiteral(ticked)),
                  {{QStringLiteral("p"), m_rows[row].key}});
-    m_rows[row].values[0] = ticked;
-    emit dataChanged(index(row, 0), index(row, 0));
+    showTick(row, ticked);
 }
 
 QString ProductPickList::tickMatch(const QString& param) const
@@ -233,17 +226,7 @@ QList<ProductPickList::Row> ProductPickList::readPageAfter(const QList<Row>& loa
                                      .arg(fields().join(QStringLiteral(", ")), Table, filter)
                                  + Database::limit(PageSize + 1), // one more tells whether a next page exists
                              params);
-    QList<Row> rows;
-    const int n = int(fields().size());
-    while (q.next()) {
-        Row r;
-        r.key = q.value(0).toLongLong();
-        r.values.reserve(n);
-        for (int i = 0; i < n; ++i)
-            r.values.append(q.value(i + 1));
-        rows.append(std::move(r));
-    }
-    return rows;
+    return rowsOf(q);
 }
 
 } // namespace ostrel

@@ -47,7 +47,6 @@ public:
     QStringList names(const QString& lb1, const QString& lb2) const;
 
     // ---- ticks
-    bool isTicked(int row) const;
     void setTicked(int row, bool ticked) override;
     // Ticks every product, or with a search text only those whose code or name contains it.
     void tickAll(const QString& searchText);

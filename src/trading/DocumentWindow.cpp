@@ -13,6 +13,10 @@
 #include "trading/OrderLineTicks.h"
 #include "trading/OrderProductDialog.h"
 #include "trading/OrderProductPicker.h"
+#include "trading/PurchasePickWindow.h"
+#include "trading/PurchaseProductPicker.h"
+#include "trading/ReturnLinePicker.h"
+#include "trading/ReturnPickWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/NamedButton.h"
@@ -21,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +34,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace ostrel {
 
@@ -129,6 +136,7 @@ DocumentWindowLook DocumentWindowLook::purchase()
     l.buttons = stockButtons(u("打印入库单&P"), false);
     l.buttons[1].hint = u("复制当前记录，生成新的进货记录。");
     l.pickMode = ProductPickMode::Purchase;
+    l.linePicker = DocumentWindowLook::LinePicker::SupplierProducts;
     return l;
 }
 
@@ -158,6 +166,7 @@ DocumentWindowLook DocumentWindowLook::returns()
     l.buttons = stockButtons(u("打印退货单&P"), true);
     l.stateInButtonBar = true;
     l.pickMode = ProductPickMode::Return;
+    l.linePicker = DocumentWindowLook::LinePicker::DeliveredLines;
     return l;
 }
 
@@ -201,6 +210,7 @@ DocumentWindowLook DocumentWindowLook::order()
                  {A::Post, u("审核 &U"), {}},         {A::Undo, u("反审核 &U"), {}},
                  {A::DeleteTicked, u("删除所选产品&Q"), {}}, {A::Print, u("打印 &P"), {}}};
     l.pickMode = ProductPickMode::Order;
+    l.linePicker = LinePicker::OrderProducts;
     l.tickAllName = u("ddqx");
     l.remainingName = u("kc");
     l.importName = u("BitBtn11");
@@ -419,21 +429,15 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     }
     if (!m_look.gridHint.isEmpty())
         m_grid->setHint(m_look.gridHint);
-    connect(m_grid, &DataGrid::ellipsisClicked, this, [this] {
-        if (m_look.pickMode == ProductPickMode::Order)
-            pickOrderProducts({});
-        else
-            emit productPickRequested(m_look.pickMode, {});
-    });
     connect(&m_lines, &DocumentLinesModel::valueRefused, this,
             [](int, const QString&, const QString& reason) { Prompter::current().refuse(reason); });
 
     m_lineMenu = new QMenu(m_grid);
     m_lineMenu->setObjectName(u("linemenu"));
+    QAction* pick = nullptr;
     if (!m_look.pickItem.isEmpty()) {
-        QAction* pick = m_lineMenu->addAction(m_look.pickItem);
+        pick = m_lineMenu->addAction(m_look.pickItem);
         pick->setObjectName(u("pickitem"));
-        connect(pick, &QAction::triggered, this, [this] { emit productPickRequested(m_look.pickMode, {}); });
     }
     QAction* addItem = m_lineMenu->addAction(u("增加 &A"));
     addItem->setObjectName(u("additem"));
@@ -445,6 +449,7 @@ void DocumentWindow::buildEntryPage(QWidget* page)
     deleteItem->setObjectName(u("deleteitem"));
     connect(deleteItem, &QAction::triggered, this, &DocumentWindow::deleteLine);
     m_grid->setRowMenu(m_lineMenu);
+    wireLinePicker(pick);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
@@ -906,34 +911,25 @@ void DocumentWindow::deleteTickedLines()
     openDocument(m_number);
 }
 
-int DocumentWindow::addProducts(const QList<QVariantMap>& products)
-{
-    if (m_docs.kind().isDone(m_state)) {
-        Prompter::current().refuse(m_docs.kind().addRefusedText);
-        return 0;
-    }
-    openEditing();
-    for (const QVariantMap& p : products) {
-        QVariantMap line;
-        for (const char* f : {"商品编号", "名称", "规格型号", "单位", "售价", "备注"})
-            line.insert(u(f), p.value(u(f)));
-        m_lines.appendLine(line);
-    }
-    return int(products.size());
-}
-
 void DocumentWindow::pickOrderProducts(const QString& text)
 {
     if (m_docs.kind().isDone(m_state)) {
         Prompter::current().refuse(m_docs.kind().addRefusedText);
         return;
     }
+    openEditing();
     OrderProductDialog picker(m_db, this);
     picker.search(text);
-    connect(&picker, &OrderProductDialog::productsChosen, this, [this, &picker](const QList<QVariantMap>& products) {
-        if (addProducts(products) > 0 && writePending())
-            Prompter::current().succeed(OrderProductPicker::addedText());
-        picker.search(picker.searchText());
+    connect(&picker, &OrderProductDialog::productsChosen, this, [this](const QList<QVariantMap>& products) {
+        // Lines without a quantity: it is typed afterwards.
+        QList<QVariantMap> lines;
+        for (const QVariantMap& p : products) {
+            QVariantMap line;
+            for (const char* f : {"商品编号", "名称", "规格型号", "单位", "售价", "备注"})
+                line.insert(u(f), p.value(u(f)));
+            lines << line;
+        }
+        addPickedLines(lines, OrderProductPicker::addedText());
     });
     picker.exec();
 }
@@ -960,6 +956,115 @@ void DocumentWindow::importLines()
     import.run(number, customer);
     if (!number.isEmpty())
         openDocument(number);
+}
+
+// ---- line pickers
+
+namespace {
+// A double click anywhere on the lines, an empty grid included.
+class DoubleClicks : public QObject {
+public:
+    DoubleClicks(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            m_action();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+} // namespace
+
+void DocumentWindow::wireLinePicker(QAction* pickItem)
+{
+    const auto productWindow = [this] { emit productPickRequested(m_look.pickMode, {}); };
+    switch (m_look.linePicker) {
+    case DocumentWindowLook::LinePicker::OrderProducts:
+        connect(m_grid, &DataGrid::ellipsisClicked, this, [this] { pickOrderProducts({}); });
+        break;
+    case DocumentWindowLook::LinePicker::ProductWindow:
+        connect(pickItem, &QAction::triggered, this, productWindow);
+        connect(m_grid, &DataGrid::ellipsisClicked, this, productWindow);
+        break;
+    case DocumentWindowLook::LinePicker::SupplierProducts:
+        connect(pickItem, &QAction::triggered, this, &DocumentWindow::openLinePicker);
+        connect(m_grid, &DataGrid::ellipsisClicked, this, &DocumentWindow::openLinePicker);
+        m_grid->view()->viewport()->installEventFilter(new DoubleClicks(m_grid, [this] { openLinePicker(); }));
+        break;
+    case DocumentWindowLook::LinePicker::DeliveredLines: {
+        connect(pickItem, &QAction::triggered, this, &DocumentWindow::openLinePicker);
+        connect(m_grid, &DataGrid::ellipsisClicked, this, productWindow);
+        auto* button = namedButton(m_headerPanel, "Button1", u("选择送货产品"));
+        static_cast<QGridLayout*>(m_headerPanel->layout())->addWidget(button, 1, 8);
+        connect(button, &QPushButton::clicked, this, &DocumentWindow::openLinePicker);
+        break;
+    }
+    }
+}
+
+void DocumentWindow::openLinePicker()
+{
+    const DocumentKind& kind = m_docs.kind();
+    if (kind.isDone(m_state)) {
+        Prompter::current().refuse(kind.addRefusedText);
+        return;
+    }
+    const QString party = m_partyEdit->text().trimmed();
+    if (m_look.linePicker == DocumentWindowLook::LinePicker::SupplierProducts) {
+        if (!m_purchasePicker) {
+            m_purchasePicker = new PurchasePickWindow(
+                m_db,
+                [this](const QList<QVariantMap>& lines) {
+                    return addPickedLines(lines, PurchaseProductPicker::addedText());
+                },
+                this);
+            connect(this, &QDialog::finished, m_purchasePicker, &QDialog::reject);
+        }
+        // Beside the window: the picker keeps its ticks while it is open for the same supplier.
+        if (!m_purchasePicker->isVisible() || m_purchasePicker->picker()->supplier() != party)
+            m_purchasePicker->start(party);
+        m_purchasePicker->setPriceVisible(m_grid->isColumnVisible(kind.priceField));
+        m_purchasePicker->show();
+        m_purchasePicker->raise();
+        m_purchasePicker->activateWindow();
+        return;
+    }
+    if (party.isEmpty()) {
+        Prompter::current().refuse(ReturnLinePicker::noCustomerText());
+        return;
+    }
+    if (!m_returnPicker)
+        m_returnPicker = new ReturnPickWindow(
+            m_db,
+            [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, ReturnLinePicker::addedText()); },
+            this);
+    m_returnPicker->start(party);
+    m_returnPicker->open();
+}
+
+bool DocumentWindow::addPickedLines(const QList<QVariantMap>& picked, const QString& addedText)
+{
+    const DocumentKind& kind = m_docs.kind();
+    if (kind.isDone(m_state)) {
+        Prompter::current().refuse(kind.addRefusedText);
+        return false;
+    }
+    for (const QVariantMap& values : picked) {
+        const int row = m_lines.appendLine(values);
+        // A delivered line comes back at the amount charged (tax and loose pieces included).
+        if (!values.value(u("金额")).isNull())
+            m_lines.setValue(row, u("金额"), values.value(u("金额")));
+    }
+    const DocumentResult r = m_docs.save(headerOnScreen(), m_lines.lines(), m_today);
+    if (!r.done) {
+        Prompter::current().refuse(r.message);
+        return false;
+    }
+    openDocument(r.number);
+    Prompter::current().succeed(addedText);
+    return true;
 }
 
 } // namespace ostrel

@@ -16,6 +16,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QAction;
 class QCheckBox;
 class QProgressBar;
 class QPushButton;
@@ -27,6 +28,8 @@ class Database;
 class DataGrid;
 class DateBox;
 struct DocumentKind;
+class PurchasePickWindow;
+class ReturnPickWindow;
 
 // What the buttons under the pages do.
 enum class DocumentAction { Add, Copy, Edit, Delete, Save, Post, Undo, DeleteTicked, Print, Close };
@@ -72,6 +75,13 @@ struct DocumentWindowLook {
     QList<DocumentButton> buttons; // BitBtn1, BitBtn2, … in this order
     bool stateInButtonBar = false; // the status display beside the buttons, not on the entry page
     ProductPickMode pickMode = ProductPickMode::Purchase;
+    // Where lines are picked from besides the product window: the products
+    // offered by the document's supplier (popup, double click and the code's
+    // button open it beside the window), or the customer's delivery notes
+    // (popup and a "选择送货产品" button on the header, modal), or every product
+    // with ticks (the code's button, and the quick entry when several match; modal).
+    enum class LinePicker { ProductWindow, SupplierProducts, DeliveredLines, OrderProducts };
+    LinePicker linePicker = LinePicker::ProductWindow;
 
     // Customer orders
     QString tickAllName;        // "全选"/"反选" of the lines (ddqx)
@@ -126,8 +136,6 @@ public slots:
     void deleteLine();
     void search(const QString& text);
     void print(); // "打印入库单&P": the stored layout in the preview
-    // The order picker's products as lines of the order on screen; the number added.
-    int addProducts(const QList<QVariantMap>& products);
 
 signals:
     // The product window should open in `mode`; its pick comes back through takeProduct().
@@ -152,6 +160,11 @@ private:
     void openEditing();
     void pickOrderProducts(const QString& text);
     bool orderNeedsCustomer();
+    // The pickers of the look's LinePicker; the picked lines are added to the
+    // document on screen, which is then written.
+    void wireLinePicker(QAction* pickItem);
+    void openLinePicker();
+    bool addPickedLines(const QList<QVariantMap>& picked, const QString& addedText);
 
     Database& m_db;
     Session m_session;
@@ -190,6 +203,8 @@ private:
     QProgressBar* m_importBar = nullptr;
     DataGrid* m_browseGrid = nullptr;
     DataGrid* m_browseLineGrid = nullptr;
+    PurchasePickWindow* m_purchasePicker = nullptr;
+    ReturnPickWindow* m_returnPicker = nullptr;
 };
 
 } // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "widgets/DataGrid.h"
 
+#include <QSqlQuery>
+
 namespace ostrel {
 
 QVariant TickListModel::value(int row, const QString& field) const
@@ -10,6 +12,19 @@ QVariant TickListModel::value(int row, const QString& field) const
     if (row < 0 || row >= m_rows.size() || c < 0)
         return {};
     return m_rows[row].values.value(c);
+}
+
+bool TickListModel::isTicked(int row) const
+{
+    return row >= 0 && row < m_rows.size() && DataGrid::isTicked(m_rows[row].values.value(0));
+}
+
+void TickListModel::showTick(int row, bool ticked)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].values[0] = ticked;
+    emit dataChanged(index(row, 0), index(row, 0));
 }
 
 void TickListModel::fetchAll()
@@ -78,6 +93,22 @@ void TickListModel::fetchMore(const QModelIndex& parent)
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
     m_rows.append(rows);
     endInsertRows();
+}
+
+QList<TickListModel::Row> TickListModel::rowsOf(QSqlQuery& query) const
+{
+    QList<Row> rows;
+    const int n = int(m_fields.size());
+    while (query.next()) {
+        Row r;
+        r.key = query.value(0).toLongLong();
+        r.values.reserve(n);
+        r.values.append(DataGrid::isTicked(query.value(1)));
+        for (int i = 1; i < n; ++i)
+            r.values.append(query.value(i + 1));
+        rows.append(std::move(r));
+    }
+    return rows;
 }
 
 void TickListModel::restart()

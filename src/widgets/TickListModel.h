@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+class QSqlQuery;
+
 namespace ostrel {
 
 // A pick list read a page at a time: rows of field values with a tick in the
@@ -17,6 +19,7 @@ public:
     TickListModel(QStringList fields, QObject* parent) : QAbstractTableModel(parent), m_fields(std::move(fields)) {}
 
     virtual void setTicked(int row, bool ticked) = 0;
+    bool isTicked(int row) const; // a loaded row's tick
 
     // Rows are read this many at a time.
     static constexpr int PageSize = 200;
@@ -42,6 +45,11 @@ protected:
     // Up to PageSize + 1 rows following `loaded` (none loaded: the first page);
     // the one more tells whether a next page exists.
     virtual QList<Row> readPageAfter(const QList<Row>& loaded) const = 0;
+    // The rows a page query gives: the key first, then the fields in order,
+    // the tick (any form the engines store) read as true or false.
+    QList<Row> rowsOf(QSqlQuery& query) const;
+    // A loaded row's tick as now stored: shown in the grid.
+    void showTick(int row, bool ticked);
     // Shows the list from its first page (after the subclass changed what it lists).
     void restart();
 

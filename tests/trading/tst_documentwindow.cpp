@@ -7,13 +7,18 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/DocumentWindow.h"
+#include "trading/PurchaseProductPicker.h"
+#include "trading/ReturnLinePicker.h"
 #include "widgets/DataGrid.h"
+#include "widgets/TickListModel.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QWidget>
 #include <QtTest>
 
@@ -85,6 +90,32 @@ void enter(QWidget& w, const QString& box, const QString& text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// The ticks of a pick grid set as a user clicks them.
+void tick(DataGrid* grid, const QList<int>& rows)
+{
+    for (int row : rows)
+        QVERIFY(grid->toggleTick(grid->model()->index(row, grid->columnOf(QStringLiteral("选择")))));
+}
+
+QStringList column(DataGrid* grid, const QString& field)
+{
+    QStringList r;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        r << grid->cellText(row, field);
+    return r;
+}
+
+// Delivery notes of 客户甲: SH001 with two lines, SH002 with one.
+void addNotes(Database& db)
+{
+    db.execute(u("INSERT INTO shd (送货单号, 客户名称, 日期) VALUES ('SH001', '客户甲', '2026年05月01日'), "
+                 "('SH002', '客户甲', '2026年05月02日'), ('SH009', '客户乙', '2026年05月03日')"));
+    db.execute(
+        u("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 单位, 数量, 售价, 折扣, 金额) VALUES "
+          "('SH001', 1, 'A1', '螺丝', '盒', 3, 10, 90, 30.51), ('SH001', 2, 'B2', '垫片', '包', 4, 12, NULL, 48), "
+          "('SH002', 1, 'C3', '螺母', '个', 6, 4, NULL, 24)"));
+}
+
 // A value typed into a cell of the grid, as its editor hands it over.
 void type(DataGrid* grid, int row, const QString& field, const QString& text)
 {
@@ -103,6 +134,10 @@ private slots:
     void printsOnTheStoredLayout();
     void controlsOfEachKind_data();
     void controlsOfEachKind();
+    void purchasePickerAddsTheTickedProducts_data();
+    void purchasePickerAddsTheTickedProducts();
+    void returnPickerTakesDeliveredLines();
+    void postedDocumentTakesNoPickedLines();
 };
 
 void TestDocumentWindow::purchaseSavedPostedOnceCopiedAndFound()
@@ -362,6 +397,190 @@ void TestDocumentWindow::controlsOfEachKind()
     QCOMPARE(grid->columnTitle(u("折扣")), u("折扣(%)"));
     QCOMPARE(grid->footerText(grid->columnOf(u("单位"))), u("合计："));
     QCOMPARE(grid->isColumnVisible(u("产地")), purchase);
+}
+
+void TestDocumentWindow::purchasePickerAddsTheTickedProducts_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("popup") << u("popup");
+    QTest::newRow("double click on the empty grid") << u("double click");
+    QTest::newRow("the code's button") << u("ellipsis");
+}
+
+void TestDocumentWindow::purchasePickerAddsTheTickedProducts()
+{
+    QFETCH(QString, opener);
+    TestDatabase t;
+    addProducts(t.db());
+    t->execute(u("INSERT INTO gysdj (商品编号, 供应商名称, 供应商价格, 备注) VALUES "
+                 "('B2', '供甲', 2.5, '合同价'), ('C3', '供乙', 0.9, NULL)"));
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    child<QLineEdit>(w, u("gysedit"))->insert(u("供甲"));
+    auto* lines = child<DataGrid>(w, u("jhgrid"));
+    QSignalSpy productWindow(&w, &DocumentWindow::productPickRequested);
+    if (opener == u("popup"))
+        child<QAction>(w, u("pickitem"))->trigger();
+    else if (opener == u("double click"))
+        QTest::mouseDClick(lines->view()->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+    else
+        emit lines->ellipsisClicked({});
+    QCOMPARE(productWindow.size(), 0);
+
+    auto* picker = child<QDialog>(w, u("TxzjhcpForm"));
+    QVERIFY(picker->isVisible());
+    QVERIFY(!picker->isModal()); // the purchase window stays usable beside it
+    QCOMPARE(picker->windowTitle(), u("选择产品"));
+    auto* grid = child<DataGrid>(*picker, u("grid"));
+    QCOMPARE(column(grid, u("商品编号")), (QStringList{u("A1"), u("B2")})); // C3 is 供乙's alone
+    QCOMPARE(grid->columnTitle(u("进价")), u("单价"));
+    tick(grid, {1, 0});
+    click(*picker, "okButton");
+
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.shown().last().title, u("信息"));
+    QCOMPARE(prompter.shown().last().text, PurchaseProductPicker::addedText());
+    QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Information);
+    QCOMPARE(column(lines, u("商品编号")), (QStringList{u("A1"), u("B2")}));
+    QCOMPARE(w.lines()->value(1, u("进价")).toDouble(), 2.5);
+    QCOMPARE(w.lines()->value(1, u("备注")).toString(), u("合同价"));
+    QVERIFY(w.lines()->value(0, u("数量")).isNull());
+    // Written at once: a new document is numbered by that write.
+    QCOMPARE(w.currentNumber(), u("JH2026050001"));
+    QCOMPARE(child<QLineEdit>(w, u("jcdno"))->text(), w.currentNumber());
+    QCOMPARE(t->texts(u("SELECT 商品编号 FROM purd WHERE 单据编号 = 'JH2026050001' ORDER BY ID")),
+             (QStringList{u("A1"), u("B2")}));
+    QCOMPARE(t->scalar(u("SELECT 供应商 FROM purm WHERE 单据编号 = 'JH2026050001'")).toString(), u("供甲"));
+    QVERIFY(picker->isVisible());
+    auto* list = qobject_cast<TickListModel*>(grid->model());
+    QVERIFY(list && !list->isTicked(0) && !list->isTicked(1)); // the ticks are cleared
+
+    // More picked into the same document.
+    tick(grid, {0});
+    click(*picker, "okButton");
+    QCOMPARE(count(t.db(), u("purd"), u("JH2026050001")), 3);
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), 1);
+    click(*picker, "closeButton");
+    QVERIFY(!picker->isVisible());
+
+    // 不显示单价 hides the price in the picker too; closing the window closes the picker.
+    w.setPricesHidden(true);
+    child<QAction>(w, u("pickitem"))->trigger();
+    QVERIFY(picker->isVisible());
+    QVERIFY(!grid->isColumnVisible(u("进价")));
+    click(w, "BitBtn8");
+    QVERIFY(!w.isVisible());
+    QVERIFY(!picker->isVisible());
+}
+
+void TestDocumentWindow::returnPickerTakesDeliveredLines()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    addNotes(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::returns(), DocumentWindowLook::returns());
+    w.setToday(Today);
+    w.show();
+    auto* button = child<QPushButton>(w, u("Button1"));
+    QCOMPARE(button->text(), u("选择送货产品"));
+    QVERIFY(child<QWidget>(w, u("tpan"))->isAncestorOf(button));
+    click(w, "Button1");
+    QCOMPARE(prompter.texts(), QStringList{ReturnLinePicker::noCustomerText()});
+    QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Warning);
+    QVERIFY(!w.findChild<QDialog*>(u("TxzthForm")));
+
+    child<QLineEdit>(w, u("khedit"))->insert(u("客户甲"));
+    click(w, "Button1");
+    auto* picker = child<QDialog>(w, u("TxzthForm"));
+    QVERIFY(picker->isVisible());
+    QVERIFY(picker->isModal());
+    QCOMPARE(picker->windowTitle(), u("选择退货产品"));
+    auto* notes = child<DataGrid>(*picker, u("shdgrid"));
+    auto* delivered = child<DataGrid>(*picker, u("shdspgrid"));
+    QCOMPARE(column(notes, u("送货单号")), (QStringList{u("SH002"), u("SH001")}));
+    QCOMPARE(column(delivered, u("商品编号")), QStringList{u("C3")}); // the first note's lines
+    QVERIFY(!notes->isCellEditable(0, notes->columnOf(u("送货单号"))));
+    QVERIFY(!delivered->isCellEditable(0, delivered->columnOf(u("数量"))));
+    notes->setCurrentCell(1, notes->columnOf(u("送货单号")));
+    QCOMPARE(column(delivered, u("商品编号")), (QStringList{u("A1"), u("B2")}));
+    tick(delivered, {0, 1});
+    click(*picker, "okButton");
+
+    QCOMPARE(prompter.lastText(), ReturnLinePicker::addedText());
+    QCOMPARE(prompter.shown().last().title, u("信息"));
+    QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Information);
+    QVERIFY(picker->isVisible()); // open for further notes
+    QCOMPARE(w.lines()->rowCount(), 2);
+    QCOMPARE(w.lines()->value(0, u("数量")).toDouble(), 3.0);
+    QCOMPARE(w.lines()->value(0, u("金额")).toDouble(), 30.51); // as charged
+    QCOMPARE(w.lines()->value(1, u("金额")).toDouble(), 48.0);
+    const QString number = w.currentNumber();
+    QCOMPARE(number, u("TH2026050001"));
+    QCOMPARE(t->texts(u("SELECT 送货单号 FROM thd WHERE 单据编号 = :n ORDER BY ID"), {{u("n"), number}}),
+             (QStringList{u("SH001"), u("SH001")}));
+    QCOMPARE(t->texts(u("SELECT 数量 FROM thd WHERE 单据编号 = :n ORDER BY ID"), {{u("n"), number}}),
+             (QStringList{u("3"), u("4")}));
+
+    // The search box narrows the notes; another note's line joins the same return.
+    QTest::keyClicks(child<QLineEdit>(*picker, u("shdloc")), u("002"));
+    QCOMPARE(column(notes, u("送货单号")), QStringList{u("SH002")});
+    QCOMPARE(column(delivered, u("商品编号")), QStringList{u("C3")});
+    tick(delivered, {0});
+    click(*picker, "okButton");
+    QCOMPARE(count(t.db(), u("thd"), number), 3);
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM thm")).toInt(), 1);
+    click(*picker, "closeButton");
+    QVERIFY(!picker->isVisible());
+
+    // The popup's first item opens the same picker; the code's button keeps the product window.
+    QAction* item = child<QAction>(w, u("pickitem"));
+    QCOMPARE(item->text(), u("选择送货产品&S"));
+    item->trigger();
+    QVERIFY(picker->isVisible());
+    click(*picker, "closeButton");
+    QSignalSpy productWindow(&w, &DocumentWindow::productPickRequested);
+    emit child<DataGrid>(w, u("thgrid"))->ellipsisClicked({});
+    QCOMPARE(productWindow.size(), 1);
+    QCOMPARE(productWindow.first().at(0).value<ProductPickMode>(), ProductPickMode::Return);
+}
+
+void TestDocumentWindow::postedDocumentTakesNoPickedLines()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    addNotes(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow purchase(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    purchase.setToday(Today);
+    purchase.show();
+    enter(purchase, u("sp"), u("C3"));
+    child<QAction>(purchase, u("pickitem"))->trigger();
+    auto* picker = child<QDialog>(purchase, u("TxzjhcpForm"));
+    tick(child<DataGrid>(*picker, u("grid")), {0});
+    click(purchase, "BitBtn6"); // posted while the picker is open
+    prompter.clear();
+    click(*picker, "okButton");
+    QCOMPARE(prompter.texts(), QStringList{DocumentKind::purchase().addRefusedText});
+    QCOMPARE(purchase.lines()->rowCount(), 1);
+    QCOMPARE(count(t.db(), u("purd"), purchase.currentNumber()), 1);
+    click(*picker, "closeButton");
+    child<QAction>(purchase, u("pickitem"))->trigger();
+    QCOMPARE(prompter.lastText(), DocumentKind::purchase().addRefusedText);
+    QVERIFY(!picker->isVisible());
+
+    DocumentWindow returns(t.db(), user(Right::Operate), DocumentKind::returns(), DocumentWindowLook::returns());
+    returns.setToday(Today);
+    returns.show();
+    child<QLineEdit>(returns, u("khedit"))->insert(u("客户甲"));
+    press(returns, u("更新库存&U"));
+    prompter.clear();
+    child<QAction>(returns, u("pickitem"))->trigger();
+    QCOMPARE(prompter.texts(), QStringList{DocumentKind::returns().addRefusedText});
+    QVERIFY(!returns.findChild<QDialog*>(u("TxzthForm")));
+    QVERIFY(!child<QPushButton>(returns, u("Button1"))->isEnabledTo(&returns)); // on the locked header
 }
 
 QTEST_MAIN(TestDocumentWindow)
