@@ -57,7 +57,14 @@ void StockMoves::move(const QList<StockLine>& lines, int sign)
     // One statement per product, however many lines share it; an empty 库存 counts as 0.
     QSqlQuery update =
         m_db.prepare(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) + :q WHERE 商品编号 = :spbh"));
-    for (const auto& [code, quantity] : perProduct(lines)) {
+    // Products in one order, whatever the order of the lines (letter case aside, as codes
+    // compare): two workstations moving the same products then queue for the same first row,
+    // where in line order each could hold a row the other waits for, and PostgreSQL ends
+    // such a deadlock by failing one of them.
+    QList<QPair<QString, double>> sums = perProduct(lines);
+    std::sort(sums.begin(), sums.end(),
+              [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0; });
+    for (const auto& [code, quantity] : std::as_const(sums)) {
         if (quantity == 0)
             continue;
         m_db.exec(update, {{QStringLiteral("q"), sign * quantity}, {QStringLiteral("spbh"), code}});

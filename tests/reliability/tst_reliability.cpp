@@ -864,6 +864,49 @@ private slots:
                      StartStock + (k.movesStock ? 3.0 * numbers.size() : 0.0));
     }
 
+    // Workstations post different documents at the same moments whose lines name the same
+    // products in other orders: each is posted, none is turned away by the others' locks,
+    // and stock takes them all.
+    void postingDifferentDocumentsAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("workers");
+        QTest::newRow("purchases, 2 workstations") << "purchase" << 2;
+        QTest::newRow("returns, 3 workstations") << "return" << 3;
+    }
+    void postingDifferentDocumentsAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, workers);
+        const DocumentKind& k = documentKind(kind);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        addProductTwice(db, QStringLiteral("K1002"));
+        const QStringList orders = {QStringLiteral("K1001:2,K1002:3,K1003:-1"),
+                                    QStringLiteral("K1003:-1,K1002:3,K1001:2"),
+                                    QStringLiteral("K1002:3,K1003:-1,K1001:2")};
+        const int rounds = 8;
+        Workstations ws;
+        for (int i = 0; i < workers; ++i) {
+            const QStringList mine = saveDocuments(db, k, rounds, May2, orders.at(i));
+            ws.push_back(std::make_unique<Workstation>(
+                t, documentJob(QStringLiteral("post-documents"), kind, i)
+                       << QStringLiteral("--numbers") << mine.join(QLatin1Char(',')) << QStringLiteral("--gate")));
+        }
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        for (int round = 0; round < rounds; ++round)
+            QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+        for (auto& w : ws) {
+            QVERIFY2(w->finishedCleanly() && w->steps().size() == rounds, qPrintable(w->describe()));
+            QVERIFY2(w->steps().filter(QRegularExpression(QStringLiteral("^(?!posted )"))).isEmpty(),
+                     qPrintable(w->describe()));
+        }
+        const QString stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(stock));
+    }
+
     // A workstation killed (SIGKILL) at a random moment while it saves documents and posts
     // (approves) each at once: every document is whole or absent, what it reported done is
     // stored, the numbers run on without a gap (a killed save takes its number back with it),
