@@ -99,8 +99,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("key"));
     const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("CODE:数量[:散数],..."),
                                    QStringLiteral("lines"));
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("notes to save / status changes"),
-                                   QStringLiteral("n"));
+    const QCommandLineOption count(QStringLiteral("count"),
+                                   QStringLiteral("notes or documents to save / status changes"), QStringLiteral("n"));
     const QCommandLineOption numbers(QStringLiteral("numbers"),
                                      QStringLiteral("typed numbers, one note each; documents to post"),
                                      QStringLiteral("list"));
