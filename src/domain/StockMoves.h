@@ -35,6 +35,13 @@ public:
 
     // The stock quantities of lines summed per product, in the order products first appear.
     static QList<QPair<QString, double>> perProduct(const QList<StockLine>& lines);
+    // How much each of one order's lines with a product takes of what a note
+    // delivers on that product, given each line's (数量, 送货数量) in ID order:
+    // each fills what it still lacks in turn and the last takes whatever is
+    // left, so the lines together count the delivery exactly once. A negative
+    // delivery (goods taken back) undoes the same way from the last line
+    // backwards, each down to nothing delivered, the first taking the rest.
+    static QList<double> deliveryShares(const QList<QPair<double, double>>& orderedAndDelivered, double due);
 
 private:
     QList<StockLine> workingLines(const QString& customer) const;

@@ -141,6 +141,108 @@ private slots:
         QCOMPARE(order.value(QStringLiteral("剩余数量")).toDouble(), 7.0);
         QCOMPARE(stockOf(f.t.db(), QStringLiteral("A")), 100.0 - 4.0);
     }
+
+    // What one note delivers on a product, shared over that order's lines with the product.
+    void deliveriesShareOutOverOrderLines_data()
+    {
+        QTest::addColumn<QList<double>>("ordered");
+        QTest::addColumn<QList<double>>("delivered");
+        QTest::addColumn<double>("due");
+        QTest::addColumn<QList<double>>("shares");
+        QTest::newRow("first line first") << QList<double>{5, 5} << QList<double>{0, 0} << 3.0 << QList<double>{3, 0};
+        QTest::newRow("then the next") << QList<double>{5, 5} << QList<double>{3, 0} << 4.0 << QList<double>{2, 2};
+        QTest::newRow("beyond the last line's remainder onto the last")
+            << QList<double>{5, 5} << QList<double>{5, 2} << 5.0 << QList<double>{0, 5};
+        QTest::newRow("a line delivered beyond its order has no room")
+            << QList<double>{5, 5, 5} << QList<double>{7, 0, 0} << 6.0 << QList<double>{0, 5, 1};
+        QTest::newRow("one line takes all") << QList<double>{10} << QList<double>{0} << 12.0 << QList<double>{12};
+        QTest::newRow("taken back from the last line first")
+            << QList<double>{5, 5} << QList<double>{5, 2} << -4.0 << QList<double>{-2, -2};
+        QTest::newRow("taken back beyond what was delivered, off the first")
+            << QList<double>{5, 5} << QList<double>{1, 0} << -3.0 << QList<double>{-3, 0};
+        // 0.3 − 0.1 is 0.19999999999999998 in doubles: no crumb of it may land on the last line.
+        QTest::newRow("rounding noise is no leftover")
+            << QList<double>{0.3, 5} << QList<double>{0.1, 0} << 0.2 << QList<double>{0.2, 0};
+    }
+    void deliveriesShareOutOverOrderLines()
+    {
+        QFETCH(QList<double>, ordered);
+        QFETCH(QList<double>, delivered);
+        QFETCH(double, due);
+        QFETCH(QList<double>, shares);
+        QList<QPair<double, double>> lines;
+        for (qsizetype i = 0; i < ordered.size(); ++i)
+            lines.append({ordered.at(i), delivered.at(i)});
+        QCOMPARE(StockMoves::deliveryShares(lines, due), shares);
+    }
+
+    // Order DD1 has product A on one line or on two (two contract numbers), and B; DD2 has A
+    // too. Notes drawn from DD1 deliver on A one after another: DD1's A lines count each
+    // delivery once between them, and no other line moves.
+    void previewPrintDeliversOnceOverAnOrdersLines_data()
+    {
+        QTest::addColumn<QList<double>>("orderedA");
+        QTest::addColumn<QList<double>>("deliveries");
+        // 送货数量/剩余数量 of DD1's A lines after each note ("-": not delivered on yet)
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("one line") << QList<double>{10} << QList<double>{3, 4, 5} << QStringList{"3/7", "7/3", "12/-2"};
+        QTest::newRow("two lines") << QList<double>{5, 5} << QList<double>{3, 4, 5}
+                                   << QStringList{"3/2 -", "5/0 2/3", "5/0 7/-2"};
+    }
+    void previewPrintDeliversOnceOverAnOrdersLines()
+    {
+        QFETCH(QList<double>, orderedA);
+        QFETCH(QList<double>, deliveries);
+        QFETCH(QStringList, after);
+        Fixture f;
+        f.t->execute(QStringLiteral("DELETE FROM cust_sp"));
+        const auto orderLine = [&](const QString& order, const QString& code, double quantity,
+                                   const QString& contract) {
+            return f.t->insert(QStringLiteral("ddd"),
+                               {{QStringLiteral("单据编号"), order},
+                                {QStringLiteral("商品编号"), code},
+                                {QStringLiteral("合同货号"), contract},
+                                {QStringLiteral("数量"), quantity}},
+                               QStringLiteral("ID"));
+        };
+        const qint64 otherOrder = orderLine(QStringLiteral("DD2"), QStringLiteral("A"), 5, QStringLiteral("H0"));
+        QList<qint64> linesA{
+            orderLine(QStringLiteral("DD1"), QStringLiteral("A"), orderedA.at(0), QStringLiteral("H1"))};
+        // The order's line of another product lies between its A lines.
+        const qint64 otherProduct = orderLine(QStringLiteral("DD1"), QStringLiteral("B"), 5, QStringLiteral("H9"));
+        for (qsizetype i = 1; i < orderedA.size(); ++i)
+            linesA << orderLine(QStringLiteral("DD1"), QStringLiteral("A"), orderedA.at(i),
+                                QStringLiteral("H%1").arg(i + 1));
+        const auto state = [&](qint64 id) {
+            const QVariantMap r = f.t->rows(QStringLiteral("SELECT 送货数量, 剩余数量 FROM ddd WHERE ID = :id"),
+                                            {{QStringLiteral("id"), id}})
+                                      .value(0);
+            if (r.value(QStringLiteral("送货数量")).isNull() && r.value(QStringLiteral("剩余数量")).isNull())
+                return QStringLiteral("-");
+            return QStringLiteral("%1/%2")
+                .arg(r.value(QStringLiteral("送货数量")).toDouble())
+                .arg(r.value(QStringLiteral("剩余数量")).toDouble());
+        };
+        for (qsizetype step = 0; step < deliveries.size(); ++step) {
+            // Each note has A on two lines, one with the code typed in lower case: codes ignore
+            // letter case, so both lines deliver on the same order lines, together once.
+            f.t->execute(QStringLiteral("DELETE FROM cust_sp"));
+            for (const auto& [code, quantity] :
+                 {std::pair{QStringLiteral("A"), 1.0}, std::pair{QStringLiteral("a"), deliveries.at(step) - 1}}) {
+                QVariantMap l = line(code, quantity);
+                l.insert(QStringLiteral("客户名称"), QStringLiteral("甲"));
+                l.insert(QStringLiteral("单据编号"), QStringLiteral("DD1"));
+                addLine(f.t.db(), QStringLiteral("cust_sp"), l);
+            }
+            StockMoves(f.t.db()).outForPreviewPrint(QStringLiteral("甲"));
+            QStringList states;
+            for (const qint64 id : std::as_const(linesA))
+                states << state(id);
+            QCOMPARE(states.join(u' '), after.at(step));
+            QCOMPARE(state(otherProduct), QStringLiteral("-"));
+            QCOMPARE(state(otherOrder), QStringLiteral("-"));
+        }
+    }
 };
 
 QTEST_MAIN(TestStockMoves)

@@ -2,14 +2,19 @@
 // and runs one job on it, printing a line per finished step, so that the test
 // can run several of them at once, follow them, and kill them part-way.
 //
-//   reliability_worker (--sqlite FILE | --pg-database NAME) --job save|mark [options]
+//   reliability_worker (--sqlite FILE | --pg-database NAME) --job JOB [options]
+//
+// Jobs: save (delivery notes), mark (a note's status), save-documents (new
+// purchases, returns or orders, each posted or approved at once with --post),
+// post-documents (post or approve the documents --numbers names, in turn).
 //
 // PostgreSQL: server, port and user come from OSTREL_TEST_PG (as for the tests),
 // the database from --pg-database; nothing secret is passed on the command line.
 //
 // Lines printed:  ready | saved NUMBER | refused WHAT REASON | error WHAT MESSAGE
-//                 | marked STATUS | finished
+//                 | marked STATUS | posted NUMBER | finished
 
+#include "DocumentActions.h"
 #include "NoteActions.h"
 
 #include "data/Database.h"
@@ -86,16 +91,18 @@ int main(int argc, char** argv)
                                     QStringLiteral("file"));
     const QCommandLineOption pgDatabase(QStringLiteral("pg-database"), QStringLiteral("PostgreSQL database"),
                                         QStringLiteral("name"));
-    const QCommandLineOption job(QStringLiteral("job"), QStringLiteral("save | mark"), QStringLiteral("job"));
+    const QCommandLineOption job(QStringLiteral("job"), QStringLiteral("save | mark | save-documents | post-documents"),
+                                 QStringLiteral("job"));
     const QCommandLineOption customer(QStringLiteral("customer"), QStringLiteral("customer name"),
                                       QStringLiteral("name"));
     const QCommandLineOption customerKey(QStringLiteral("customer-key"), QStringLiteral("cust.psid"),
                                          QStringLiteral("key"));
     const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("CODE:数量[:散数],..."),
                                    QStringLiteral("lines"));
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("notes to save / status changes"),
-                                   QStringLiteral("n"));
-    const QCommandLineOption numbers(QStringLiteral("numbers"), QStringLiteral("typed numbers, one note each"),
+    const QCommandLineOption count(QStringLiteral("count"),
+                                   QStringLiteral("notes or documents to save / status changes"), QStringLiteral("n"));
+    const QCommandLineOption numbers(QStringLiteral("numbers"),
+                                     QStringLiteral("typed numbers, one note each; documents to post"),
                                      QStringLiteral("list"));
     const QCommandLineOption today(QStringLiteral("today"), QStringLiteral("the computer's date, yyyy-MM-dd"),
                                    QStringLiteral("date"));
@@ -105,8 +112,13 @@ int main(int argc, char** argv)
                                       QStringLiteral("list"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("signed-in user"), QStringLiteral("name"));
     const QCommandLineOption gate(QStringLiteral("gate"), QStringLiteral("wait for a line on stdin before each step"));
-    p.addOptions(
-        {sqlite, pgDatabase, job, customer, customerKey, lines, count, numbers, today, noteKey, statuses, user, gate});
+    const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("purchase | return | order"),
+                                  QStringLiteral("kind"));
+    const QCommandLineOption party(QStringLiteral("party"), QStringLiteral("supplier or customer of new documents"),
+                                   QStringLiteral("name"));
+    const QCommandLineOption post(QStringLiteral("post"), QStringLiteral("post (approve) each document saved"));
+    p.addOptions({sqlite, pgDatabase, job, customer, customerKey, lines, count, numbers, today, noteKey, statuses, user,
+                  gate, kind, party, post});
     p.process(app);
 
     ConnectionSettings settings;
@@ -190,8 +202,48 @@ int main(int argc, char** argv)
                 say(QStringLiteral("error %1 %2").arg(status, e.message()));
             }
         }
+    } else if (p.value(job) == QLatin1String("save-documents") || p.value(job) == QLatin1String("post-documents")) {
+        const DocumentKind* documentKind = DocumentActions::kindNamed(p.value(kind));
+        if (!documentKind)
+            return usage(QStringLiteral("--kind purchase, return or order is needed"));
+        DocumentActions documents(*db, session, *documentKind);
+        const auto postOne = [&](const QString& number) {
+            try {
+                const DocumentActions::Done d = documents.post(number);
+                say(d.refusal.isEmpty() ? QStringLiteral("posted ") + number
+                                        : QStringLiteral("refused %1 %2").arg(number, d.refusal));
+            } catch (const DbError& e) {
+                say(QStringLiteral("error %1 %2").arg(number, e.message()));
+            }
+        };
+        if (p.value(job) == QLatin1String("save-documents")) {
+            QString bad;
+            const QList<LineEntry> entries = parseLines(p.value(lines), &bad);
+            if (!bad.isEmpty() || entries.isEmpty())
+                return usage(bad.isEmpty() ? QStringLiteral("--lines is needed") : bad);
+            const int steps = p.value(count).toInt();
+            for (int i = 0; i < steps && mayGo(gated); ++i) {
+                QString number;
+                try {
+                    const DocumentActions::Done d = documents.saveNew(p.value(party), entries, date);
+                    number = d.number;
+                    say(number.isEmpty() ? QStringLiteral("refused new %1").arg(d.refusal)
+                                         : QStringLiteral("saved ") + number);
+                } catch (const DbError& e) {
+                    say(QStringLiteral("error new %1").arg(e.message()));
+                }
+                if (!number.isEmpty() && p.isSet(post))
+                    postOne(number);
+            }
+        } else {
+            const QStringList toPost = p.value(numbers).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (toPost.isEmpty())
+                return usage(QStringLiteral("--numbers is needed"));
+            for (int i = 0; i < toPost.size() && mayGo(gated); ++i)
+                postOne(toPost.at(i));
+        }
     } else {
-        return usage(QStringLiteral("--job save or --job mark"));
+        return usage(QStringLiteral("--job save, mark, save-documents or post-documents"));
     }
     say(QStringLiteral("finished"));
     return 0;

@@ -1,11 +1,14 @@
 // Several workstations on one data file or one PostgreSQL database, each a
 // process of its own (reliability_worker), saving notes and changing their
-// status at once, and being killed part-way. Afterwards the data must still
-// hold together: every number once, every note whole, stock in step with the
-// notes and their statuses.
+// status, saving and posting purchases, returns and orders at once, and being
+// killed part-way. Afterwards the data must still hold together: every number
+// once, every note and document whole, stock in step with the notes and their
+// statuses and with the posted documents.
 
 #include "core/NoteNumber.h"
 #include "data/Database.h"
+#include "domain/DocumentKind.h"
+#include "domain/TradingDocuments.h"
 #include "entry/NoteSaver.h"
 #include "support/TestDatabase.h"
 
@@ -26,6 +29,7 @@ namespace {
 
 const QDate Apr30(2024, 4, 30);
 const QDate May1(2024, 5, 1);
+const QDate May2(2024, 5, 2);
 const int StepTimeoutMs = 20000; // one step of every workstation; a hung one fails the test
 const double StartStock = 1000;
 
@@ -33,6 +37,9 @@ const double StartStock = 1000;
 const QString WholeUnits = QStringLiteral("K1001:2,K1002:1,K1003:4");
 const QString WithLoosePieces = QStringLiteral("K1001:2:3,K1002:1:1,K1003:4");
 const int LinesPerNote = 3;
+// A purchase, return or order: K1002 is in sp twice, K1003 goes the other way.
+const QString DocumentLines = QStringLiteral("K1001:2,K1002:3,K1003:-1");
+const int LinesPerDocument = 3;
 
 void addProducts(Database& db)
 {
@@ -49,6 +56,17 @@ void addProducts(Database& db)
                    {QStringLiteral("单位数量"), p.perUnit},
                    {QStringLiteral("库存"), StartStock}},
                   QStringLiteral("编号"));
+}
+
+// The same code on a second product row, as a list imported twice leaves it: a posted
+// document raises the stock of both.
+void addProductTwice(Database& db, const QString& code)
+{
+    db.insert(QStringLiteral("sp"),
+              {{QStringLiteral("商品编号"), code},
+               {QStringLiteral("名称"), QStringLiteral("重复")},
+               {QStringLiteral("库存"), StartStock}},
+              QStringLiteral("编号"));
 }
 
 qint64 addCustomer(Database& db, const QString& name)
@@ -221,7 +239,17 @@ qint64 lineCents(const QVariantMap& line)
     return c;
 }
 
-// Empty when 库存 of every product is its start value less the goods of the notes whose goods are out.
+const DocumentKind& documentKind(const QString& name)
+{
+    if (name == QLatin1String("purchase"))
+        return DocumentKind::purchase();
+    if (name == QLatin1String("return"))
+        return DocumentKind::returns();
+    return DocumentKind::order();
+}
+
+// Empty when 库存 of every product row is its start value less the goods of the notes whose
+// goods are out, plus the lines of the posted purchases and returns.
 QString stockOutOfStep(Database& db)
 {
     static const QStringList out = {QStringLiteral("已打印"), QStringLiteral("已签回"), QStringLiteral("已收款"),
@@ -235,6 +263,17 @@ QString stockOutOfStep(Database& db)
         if (out.contains(line.value(QStringLiteral("状态")).toString()))
             expected[line.value(QStringLiteral("商品编号")).toString()] -= lineCents(line);
     }
+    for (const DocumentKind* kind : {&DocumentKind::purchase(), &DocumentKind::returns(), &DocumentKind::order()}) {
+        if (!kind->movesStock)
+            continue;
+        for (const QVariantMap& line :
+             db.rows(QStringLiteral("SELECT d.商品编号, d.数量 FROM %1 d JOIN %2 m ON m.单据编号 = d.单据编号 "
+                                    "WHERE m.状态 = :done")
+                         .arg(kind->lineTable, kind->headerTable),
+                     {{QStringLiteral("done"), kind->doneState}}))
+            expected[line.value(QStringLiteral("商品编号")).toString()] +=
+                cents(line.value(QStringLiteral("数量")).toDouble());
+    }
     QStringList problems;
     for (const QVariantMap& p : db.rows(QStringLiteral("SELECT 商品编号, 库存 FROM sp ORDER BY 商品编号"))) {
         const QString code = p.value(QStringLiteral("商品编号")).toString();
@@ -246,6 +285,35 @@ QString stockOutOfStep(Database& db)
                             .arg(expected.value(code) / 100.0, 0, 'f', 2);
     }
     return problems.join(QStringLiteral("; "));
+}
+
+// Empty when every document of the kind has exactly its lines and every line its document.
+QString documentsBroken(Database& db, const DocumentKind& kind, int linesPerDocument)
+{
+    QStringList problems;
+    const QStringList bare = db.texts(QStringLiteral("SELECT 单据编号 FROM %1 m WHERE NOT EXISTS "
+                                                     "(SELECT 1 FROM %2 d WHERE d.单据编号 = m.单据编号)")
+                                          .arg(kind.headerTable, kind.lineTable));
+    if (!bare.isEmpty())
+        problems << QStringLiteral("documents without lines: ") + bare.join(QLatin1Char(','));
+    const QStringList orphans = db.texts(QStringLiteral("SELECT DISTINCT 单据编号 FROM %2 d WHERE NOT EXISTS "
+                                                        "(SELECT 1 FROM %1 m WHERE m.单据编号 = d.单据编号)")
+                                             .arg(kind.headerTable, kind.lineTable));
+    if (!orphans.isEmpty())
+        problems << QStringLiteral("lines without a document: ") + orphans.join(QLatin1Char(','));
+    const QStringList partial = db.texts(
+        QStringLiteral("SELECT 单据编号 || ' has ' || count(*) FROM %1 GROUP BY 单据编号 HAVING count(*) <> :n")
+            .arg(kind.lineTable),
+        {{QStringLiteral("n"), linesPerDocument}});
+    if (!partial.isEmpty())
+        problems << QStringLiteral("documents with a wrong number of lines (each has %1): ").arg(linesPerDocument)
+                        + partial.join(QLatin1Char(','));
+    return problems.join(QStringLiteral("; "));
+}
+
+QStringList allDocumentNumbers(Database& db, const DocumentKind& kind)
+{
+    return db.texts(QStringLiteral("SELECT 单据编号 FROM %1 ORDER BY 单据编号").arg(kind.headerTable));
 }
 
 QString integrity(Database& db)
@@ -294,6 +362,51 @@ QStringList saveJob(int worker, qint64 customerKey, const QString& lines, const 
             QStringLiteral("--lines"),        lines,
             QStringLiteral("--today"),        today.toString(Qt::ISODate),
             QStringLiteral("--user"),         QStringLiteral("ws%1").arg(worker)};
+}
+
+QStringList documentJob(const QString& job, const QString& kind, int worker)
+{
+    return {QStringLiteral("--job"),   job,
+            QStringLiteral("--kind"),  kind,
+            QStringLiteral("--today"), May2.toString(Qt::ISODate),
+            QStringLiteral("--user"),  QStringLiteral("ws%1").arg(worker)};
+}
+
+QStringList saveDocumentsJob(const QString& kind, int worker)
+{
+    return documentJob(QStringLiteral("save-documents"), kind, worker)
+           << QStringLiteral("--party") << customerName(worker) << QStringLiteral("--lines") << DocumentLines;
+}
+
+// Saves documents of the kind in this process, dated `day`, and returns their numbers.
+QStringList saveDocuments(Database& db, const DocumentKind& kind, int count, const QDate& day,
+                          const QString& documentLines = DocumentLines)
+{
+    Session session;
+    session.storedName = QStringLiteral("test");
+    QList<DocumentLine> lines;
+    for (const QString& item : documentLines.split(QLatin1Char(','))) {
+        DocumentLine line;
+        line.values = {{QStringLiteral("商品编号"), item.section(QLatin1Char(':'), 0, 0)},
+                       {QStringLiteral("数量"), item.section(QLatin1Char(':'), 1, 1).toDouble()}};
+        lines.append(line);
+    }
+    QStringList numbers;
+    for (int i = 0; i < count; ++i) {
+        DocumentHeader header;
+        header.party = QStringLiteral("先存");
+        const DocumentResult r = TradingDocuments(db, session, kind).save(header, lines, day);
+        if (!r.done)
+            qFatal("could not save a document: %s", qPrintable(r.message));
+        numbers << r.number;
+    }
+    return numbers;
+}
+
+void setDocumentCounter(Database& db, const DocumentKind& kind, qint64 counter, const QString& month)
+{
+    db.execute(QStringLiteral("UPDATE djno SET %1 = :n, %2 = :m").arg(kind.counterField, kind.counterMonthField),
+               {{QStringLiteral("n"), counter}, {QStringLiteral("m"), month}});
 }
 
 // Saves one 已打印 note through a worker and returns its key in shd.
@@ -614,6 +727,257 @@ private slots:
                      qPrintable(step + u' ' + highest));
         else
             QVERIFY2(step.startsWith(QStringLiteral("marked ")), qPrintable(step));
+        const QString stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(stock));
+    }
+
+    // Workstations save new purchases, returns or orders at the same moments. Every
+    // document is saved once, whole, under a number of its own; this month's numbers
+    // run from 0001 without a gap (nothing here is refused, so nothing explains one),
+    // also when the counter row was left behind by last month or by documents stored
+    // without it.
+    void simultaneousDocumentNumbers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<QString>("counterMonth");
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<int>("storedBefore"); // this month's documents already stored ...
+        QTest::addColumn<QDate>("storedOn");   // ... dated
+        QTest::newRow("purchases, 2 workstations") << "purchase" << 2 << "202405" << 0 << 0 << QDate();
+        QTest::newRow("purchases, 4 workstations, counter of last month")
+            << "purchase" << 4 << "202404" << 57 << 0 << QDate();
+        QTest::newRow("returns, 3 workstations, counter behind today's documents")
+            << "return" << 3 << "202405" << 1 << 3 << May2;
+        QTest::newRow("orders, 2 workstations, counter of last month")
+            << "order" << 2 << "202404" << 57 << 0 << QDate();
+        QTest::newRow("orders, 4 workstations, counter behind earlier documents of the month")
+            << "order" << 4 << "202405" << 1 << 3 << May1;
+    }
+    void simultaneousDocumentNumbers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, workers);
+        QFETCH(QString, counterMonth);
+        QFETCH(int, counter);
+        QFETCH(int, storedBefore);
+        QFETCH(QDate, storedOn);
+        const DocumentKind& k = documentKind(kind);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setDocumentCounter(db, k, 0, QStringLiteral("202405"));
+        saveDocuments(db, k, storedBefore, storedOn);
+        setDocumentCounter(db, k, counter, counterMonth);
+
+        const int documents = 6;
+        Workstations ws;
+        for (int i = 0; i < workers; ++i)
+            ws.push_back(std::make_unique<Workstation>(t, saveDocumentsJob(kind, i)
+                                                              << QStringLiteral("--count") << QString::number(documents)
+                                                              << QStringLiteral("--gate")));
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        for (int round = 0; round < documents; ++round)
+            QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+
+        for (int i = 0; i < workers; ++i) {
+            Workstation& w = *ws[i];
+            QVERIFY2(w.finishedCleanly() && w.steps().size() == documents, qPrintable(w.describe()));
+            for (const QString& step : w.steps()) {
+                QVERIFY2(step.startsWith(QStringLiteral("saved ")), qPrintable(w.describe()));
+                QCOMPARE(
+                    db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE 单据编号 = :n").arg(k.partyField, k.headerTable),
+                              {{QStringLiteral("n"), step.mid(6)}})
+                        .toString(),
+                    customerName(i));
+            }
+        }
+        const int all = storedBefore + workers * documents;
+        QCOMPARE(allDocumentNumbers(db, k), expectedNumbers(k.prefix + QStringLiteral("202405"), 1, all));
+        const QVariantMap row =
+            db.rows(QStringLiteral("SELECT %1, %2 FROM djno").arg(k.counterField, k.counterMonthField)).value(0);
+        QCOMPARE(row.value(k.counterField).toInt(), all);
+        QCOMPARE(row.value(k.counterMonthField).toString().trimmed(), QStringLiteral("202405"));
+        const QString notWhole = documentsBroken(db, k, LinesPerDocument);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+    }
+
+    // Workstations post the same purchase or return (approve the same order) at the same
+    // moment, document after document: exactly one is told it is done, every other gets the
+    // kind's refusal, and each line's 数量 reaches stock once, on both rows of K1002.
+    void simultaneousPosting_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("workers");
+        QTest::newRow("purchase, 2 workstations") << "purchase" << 2;
+        QTest::newRow("purchase, 4 workstations") << "purchase" << 4;
+        QTest::newRow("return, 3 workstations") << "return" << 3;
+        QTest::newRow("order approval, 2 workstations") << "order" << 2;
+        QTest::newRow("order approval, 4 workstations") << "order" << 4;
+    }
+    void simultaneousPosting()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, workers);
+        const DocumentKind& k = documentKind(kind);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        addProductTwice(db, QStringLiteral("K1002"));
+        const QStringList numbers = saveDocuments(db, k, 4, May2);
+
+        Workstations ws;
+        for (int i = 0; i < workers; ++i)
+            ws.push_back(std::make_unique<Workstation>(
+                t, documentJob(QStringLiteral("post-documents"), kind, i)
+                       << QStringLiteral("--numbers") << numbers.join(QLatin1Char(',')) << QStringLiteral("--gate")));
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        for (int round = 0; round < numbers.size(); ++round) {
+            const QString number = numbers.at(round);
+            QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
+            int posted = 0;
+            for (auto& w : ws) {
+                const QString step = w->steps().value(round);
+                if (step == QStringLiteral("posted ") + number)
+                    ++posted;
+                else
+                    QVERIFY2(step == QStringLiteral("refused %1 %2").arg(number, k.doneAgainText),
+                             qPrintable(w->describe()));
+            }
+            QVERIFY2(posted == 1, qPrintable(QStringLiteral("%1 posted by %2 workstations").arg(number).arg(posted)
+                                             + describeAll(ws)));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT 状态 FROM %1 WHERE 单据编号 = :n").arg(k.headerTable),
+                               {{QStringLiteral("n"), number}})
+                         .toString(),
+                     k.doneState);
+            const QString stock = stockOutOfStep(db);
+            QVERIFY2(stock.isEmpty(), qPrintable(QStringLiteral("after %1: ").arg(number) + stock));
+        }
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+        // What the stock must come to, spelled out once: each posted purchase or return raised
+        // both K1002 rows by 3.
+        const auto k1002 = db.rows(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = 'K1002'"));
+        QCOMPARE(k1002.size(), 2);
+        for (const QVariantMap& row : k1002)
+            QCOMPARE(row.value(QStringLiteral("库存")).toDouble(),
+                     StartStock + (k.movesStock ? 3.0 * numbers.size() : 0.0));
+    }
+
+    // Workstations post different documents at the same moments whose lines name the same
+    // products in other orders: each is posted, none is turned away by the others' locks,
+    // and stock takes them all.
+    void postingDifferentDocumentsAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("workers");
+        QTest::newRow("purchases, 2 workstations") << "purchase" << 2;
+        QTest::newRow("returns, 3 workstations") << "return" << 3;
+    }
+    void postingDifferentDocumentsAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, workers);
+        const DocumentKind& k = documentKind(kind);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        addProductTwice(db, QStringLiteral("K1002"));
+        const QStringList orders = {QStringLiteral("K1001:2,K1002:3,K1003:-1"),
+                                    QStringLiteral("K1003:-1,K1002:3,K1001:2"),
+                                    QStringLiteral("K1002:3,K1003:-1,K1001:2")};
+        const int rounds = 8;
+        Workstations ws;
+        for (int i = 0; i < workers; ++i) {
+            const QStringList mine = saveDocuments(db, k, rounds, May2, orders.at(i));
+            ws.push_back(std::make_unique<Workstation>(
+                t, documentJob(QStringLiteral("post-documents"), kind, i)
+                       << QStringLiteral("--numbers") << mine.join(QLatin1Char(',')) << QStringLiteral("--gate")));
+        }
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        for (int round = 0; round < rounds; ++round)
+            QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+        for (auto& w : ws) {
+            QVERIFY2(w->finishedCleanly() && w->steps().size() == rounds, qPrintable(w->describe()));
+            QVERIFY2(w->steps().filter(QRegularExpression(QStringLiteral("^(?!posted )"))).isEmpty(),
+                     qPrintable(w->describe()));
+        }
+        const QString stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(stock));
+    }
+
+    // A workstation killed (SIGKILL) at a random moment while it saves documents and posts
+    // (approves) each at once: every document is whole or absent, what it reported done is
+    // stored, the numbers run on without a gap (a killed save takes its number back with it),
+    // stock agrees with the posted documents, and the next workstation carries on.
+    void killedWhileSavingDocuments_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("purchases") << "purchase" << quint32(20240503);
+        QTest::newRow("returns") << "return" << quint32(20240504);
+        QTest::newRow("orders") << "order" << quint32(20240505);
+    }
+    void killedWhileSavingDocuments()
+    {
+        QFETCH(QString, kind);
+        QFETCH(quint32, seed);
+        const DocumentKind& k = documentKind(kind);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        addProductTwice(db, QStringLiteral("K1002"));
+        const QString month = k.prefix + QStringLiteral("202405");
+        const QStringList work = saveDocumentsJob(kind, 0) << QStringLiteral("--post");
+
+        QRandomGenerator random(seed);
+        QStringList reported; // "saved N" and "posted N" of every killed workstation
+        for (int kill = 1; kill <= 10; ++kill) {
+            Workstations ws;
+            ws.push_back(std::make_unique<Workstation>(t, QStringList(work) << QStringLiteral("--count")
+                                                                            << QStringLiteral("100000")));
+            Workstation& w = *ws.front();
+            QVERIFY2(waitAll(ws, [](Workstation& x) { return x.ready() || x.exited(); }), qPrintable(w.describe()));
+            QTest::qWait(int(random.bounded(10, 160)));
+            QVERIFY2(!w.exited(), qPrintable(w.describe()));
+            w.kill();
+            QVERIFY2(w.steps().filter(QRegularExpression(QStringLiteral("^(error|refused) "))).isEmpty(),
+                     qPrintable(w.describe()));
+            reported += w.steps();
+            settle(db);
+
+            const QString context =
+                QStringLiteral("after kill %1 (%2 steps done in all): ").arg(kill).arg(reported.size());
+            QCOMPARE(integrity(db), QStringLiteral("ok"));
+            QString problem = documentsBroken(db, k, LinesPerDocument);
+            QVERIFY2(problem.isEmpty(), qPrintable(context + problem));
+            const QStringList numbers = allDocumentNumbers(db, k);
+            QCOMPARE(numbers, expectedNumbers(month, 1, int(numbers.size())));
+            for (const QString& step : std::as_const(reported)) {
+                const QString number = step.section(QLatin1Char(' '), 1);
+                const QString state =
+                    db.scalar(
+                          QStringLiteral("SELECT COALESCE(状态, '') FROM %1 WHERE 单据编号 = :n").arg(k.headerTable),
+                          {{QStringLiteral("n"), number}})
+                        .toString();
+                QVERIFY2(numbers.contains(number), qPrintable(context + step + QStringLiteral(" is not stored")));
+                if (step.startsWith(QStringLiteral("posted ")))
+                    QVERIFY2(state == k.doneState, qPrintable(context + step + QStringLiteral(" is ") + state));
+            }
+            problem = stockOutOfStep(db);
+            QVERIFY2(problem.isEmpty(), qPrintable(context + problem));
+        }
+        QVERIFY2(!reported.isEmpty(), "no kill came after a finished step");
+
+        // The next workstation finds nothing held and carries on with the next number.
+        const QString next = month + pad4(allDocumentNumbers(db, k).size() + 1);
+        Workstations ws;
+        ws.push_back(
+            std::make_unique<Workstation>(t, QStringList(work) << QStringLiteral("--count") << QStringLiteral("1")));
+        QVERIFY2(waitAll(ws, [](Workstation& x) { return x.exited(); }) && ws.front()->finishedCleanly(),
+                 qPrintable(describeAll(ws)));
+        QCOMPARE(ws.front()->steps(), (QStringList{QStringLiteral("saved ") + next, QStringLiteral("posted ") + next}));
         const QString stock = stockOutOfStep(db);
         QVERIFY2(stock.isEmpty(), qPrintable(stock));
     }
