@@ -7,6 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/DocumentWindow.h"
+#include "DocumentWindowTesting.h"
 #include "trading/PurchaseProductPicker.h"
 #include "trading/ReturnLinePicker.h"
 #include "widgets/DataGrid.h"
@@ -25,22 +26,10 @@
 using namespace ostrel;
 using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
+using namespace ostrel::test;
 
 namespace {
 const QDate Today(2026, 5, 14);
-
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-Session user(const QString& right)
-{
-    Session s;
-    s.storedName = u("张三");
-    s.right = right;
-    return s;
-}
 
 void addProducts(Database& db)
 {
@@ -56,38 +45,6 @@ double stock(Database& db, const QString& code)
 int count(Database& db, const QString& table, const QString& number)
 {
     return db.scalar(u("SELECT count(*) FROM %1 WHERE 单据编号 = :n").arg(table), {{u("n"), number}}).toInt();
-}
-
-template <typename T> T* child(QWidget& w, const QString& name)
-{
-    T* c = w.findChild<T*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
-void click(QWidget& w, const char* button)
-{
-    QTest::mouseClick(child<QPushButton>(w, QString::fromLatin1(button)), Qt::LeftButton);
-}
-
-// The button under the pages that reads `caption`.
-void press(QWidget& w, const QString& caption)
-{
-    for (QPushButton* b : w.findChildren<QPushButton*>())
-        if (b->text() == caption) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    qFatal("no button %s", qPrintable(caption));
-}
-
-void enter(QWidget& w, const QString& box, const QString& text)
-{
-    auto* edit = child<QLineEdit>(w, box);
-    edit->setFocus();
-    edit->insert(text); // as typed (key clicks carry ASCII only)
-    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 // The ticks of a pick grid set as a user clicks them.
@@ -116,11 +73,6 @@ void addNotes(Database& db)
           "('SH002', 1, 'C3', '螺母', '个', 6, 4, NULL, 24)"));
 }
 
-// A value typed into a cell of the grid, as its editor hands it over.
-void type(DataGrid* grid, int row, const QString& field, const QString& text)
-{
-    QVERIFY(grid->model()->setData(grid->model()->index(row, grid->columnOf(field)), text));
-}
 } // namespace
 
 class TestDocumentWindow : public QObject {

@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/DocumentWindow.h"
+#include "DocumentWindowTesting.h"
 #include "trading/OrderProductDialog.h"
 #include "widgets/DataGrid.h"
 
@@ -26,52 +27,14 @@
 using namespace ostrel;
 using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
+using namespace ostrel::test;
 
 namespace {
 const QDate Today(2026, 5, 14);
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-Session user(const QString& right)
-{
-    Session s;
-    s.storedName = u("张三");
-    s.right = right;
-    return s;
-}
-
-template <typename T> T* child(QWidget& w, const QString& name)
-{
-    T* c = w.findChild<T*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
-void press(QWidget& w, const QString& caption)
-{
-    for (QPushButton* b : w.findChildren<QPushButton*>())
-        if (b->text() == caption) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    qFatal("no button %s", qPrintable(caption));
-}
-
 void enter(QWidget& w, const QString& text)
 {
-    auto* edit = child<QLineEdit>(w, u("sp"));
-    edit->setFocus();
-    edit->insert(text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-void type(DataGrid* grid, int row, const QString& field, const QString& text)
-{
-    QVERIFY(grid->model()->setData(grid->model()->index(row, grid->columnOf(field)), text));
+    ostrel::test::enter(w, u("sp"), text);
 }
 
 std::unique_ptr<DocumentWindow> orderWindow(Database& db, const QString& right)
