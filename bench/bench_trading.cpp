@@ -1,7 +1,8 @@
 // Purchases, returns and customer orders at 20,000 documents each:
 //  - numbering and saving a document of thirty lines: under 50 ms;
 //  - posting it (state and thirty stock changes together): under 50 ms;
-//  - the browse list opening (first page), with and without a search text: under 300 ms.
+//  - the browse list opening (first page), with and without a search text: under 300 ms;
+//  - the order window's completion run and its first page of open orders: under 300 ms.
 // Saves and posts run inside a transaction that is rolled back, so every round sees the same data.
 #include "data/Database.h"
 #include "data/RecordBatch.h"
@@ -10,6 +11,7 @@
 #include "domain/DocumentKind.h"
 #include "domain/DocumentSearch.h"
 #include "domain/TradingDocuments.h"
+#include "trading/OrderCompletion.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,5 +153,24 @@ void BrowseFirstPage(benchmark::State& state)
     state.SetLabel(text.isEmpty() ? "all" : text.toStdString());
 }
 BENCHMARK(BrowseFirstPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// What showing the order window reads before its first screen: the completion
+// run over every open order, then the first page of the orders with something
+// left to deliver (rolled back, so every round completes the same orders).
+void OrderWindowOpening(benchmark::State& state)
+{
+    Database& db = benchDatabase();
+    const DocumentKind& kind = DocumentKind::order();
+    for (auto _ : state) {
+        Transaction tx(db); // never committed
+        benchmark::DoNotOptimize(OrderCompletion(db).run());
+        const DocumentStatement s = DocumentSearch::statement(db, kind, {}, true);
+        RecordBatch list(db, s.table, QStringLiteral("rid"), DocumentSearch::fields(kind));
+        list.setPageSize(200);
+        list.load(s.tail, s.params);
+        benchmark::DoNotOptimize(list.rowCount());
+    }
+}
+BENCHMARK(OrderWindowOpening)->Unit(benchmark::kMillisecond);
 
 } // namespace

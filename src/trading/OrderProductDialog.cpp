@@ -16,7 +16,7 @@ OrderProductDialog::OrderProductDialog(Database& db, QWidget* parent) : QDialog(
 {
     setObjectName(QStringLiteral("TxzddForm"));
     setWindowTitle(QStringLiteral("选择产品"));
-    resize(860, 560);
+    resize(980, 580);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("cploc"));
