@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ostrel;
@@ -82,6 +83,7 @@ private slots:
     void tickedLinesDeletedByRight_data();
     void tickedLinesDeletedByRight();
     void completionRemainingFilterAndSorting();
+    void importNeedsAnOrderAndFillsItsLines();
 };
 
 void TestOrderWindow::controlsAndTitles()
@@ -304,6 +306,37 @@ void TestOrderWindow::completionRemainingFilterAndSorting()
     QCOMPARE(lines->cellText(0, u("剩余数量")), QString()); // as the delivery side left it: not stored here
     emit lines->view()->horizontalHeader()->sectionClicked(lines->columnOf(u("数量")));
     QCOMPARE(lines->cellText(0, u("数量")), u("3"));
+}
+
+void TestOrderWindow::importNeedsAnOrderAndFillsItsLines()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u("订单.csv"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(u("订单日期,送货日期,合同货号,商品编号,名称,规格型号,单位,订单数量,单价,金额,备注\n"
+              ",,HT-1,A1,螺丝,,盒,3,0.375,,\n,,HT-2,B2,垫片,,包,2,12,,\n")
+                .toUtf8());
+    f.close();
+    ScriptedPrompter prompter;
+    auto w = orderWindow(t.db(), Right::Operate);
+    QTest::mouseClick(child<QPushButton>(*w, u("BitBtn11")), Qt::LeftButton); // before 增加
+    QCOMPARE(prompter.lastText(), u("订单号不能为空，请先按增加按钮！"));
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM ddd")).toInt(), 0);
+
+    press(*w, u("增加 &A"));
+    child<QComboBox>(*w, u("khmc"))->setEditText(u("客户甲"));
+    prompter.answerFile(file);
+    QTest::mouseClick(child<QPushButton>(*w, u("BitBtn11")), Qt::LeftButton);
+    QCOMPARE(prompter.lastText(), u("客户订单产品已导入！"));
+    QCOMPARE(w->currentNumber(), u("DD2026050001")); // the header was written first
+    auto* grid = child<DataGrid>(*w, u("ddd"));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->cellText(0, u("合同货号")), u("HT-1"));
+    QCOMPARE(grid->cellText(0, u("金额")), u("1.12"));
+    QVERIFY(!child<QWidget>(*w, u("ProgressBar1"))->isVisible());
 }
 
 QTEST_MAIN(TestOrderWindow)
