@@ -100,8 +100,12 @@ void DateBox::onTextChanged()
     m_state = t.trimmed().isEmpty() ? State::Empty : parsed.isValid() ? State::Valid : State::Unreadable;
     m_date = parsed;
 
+    // Red while unreadable; a disabled box keeps the disabled colour like every other box.
     QPalette pal = palette();
-    pal.setColor(QPalette::Text, m_state == State::Unreadable ? QColor(Qt::red) : QPalette().color(QPalette::Text));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::Text,
+                     m_state == State::Unreadable ? QColor(Qt::red) : QPalette().color(group, QPalette::Text));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QPalette().color(QPalette::Disabled, QPalette::Text));
     setPalette(pal);
 
     if (date() != before)

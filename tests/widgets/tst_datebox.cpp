@@ -75,6 +75,18 @@ private slots:
         QCOMPARE(changed.size(), 2); // unreadable to empty: still no date
     }
 
+    // Unreadable text is red; a disabled box reads as disabled, whatever was typed.
+    void textColourFollowsStateAndEnabling()
+    {
+        DateBox box;
+        box.setText(QStringLiteral("2024-3-"));
+        QCOMPARE(box.palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+        box.setText(QStringLiteral("2024-03-09"));
+        QCOMPARE(box.palette().color(QPalette::Active, QPalette::Text), QPalette().color(QPalette::Active, QPalette::Text));
+        QCOMPARE(box.palette().color(QPalette::Disabled, QPalette::Text),
+                 QPalette().color(QPalette::Disabled, QPalette::Text));
+    }
+
     void stepsWithArrowKeys()
     {
         DateBox box;
