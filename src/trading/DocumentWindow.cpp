@@ -582,6 +582,8 @@ void DocumentWindow::showHeader(const DocumentHeader& header)
     m_partyEdit->setText(header.party);
     m_showingHeader = false;
     m_headerChanged = false;
+    if (m_tickAll)
+        m_tickAll->setText(u("全选")); // the lines shown anew carry no ticks
     setLocked(m_docs.kind().isDone(header.state));
 }
 

@@ -266,6 +266,7 @@ void TestOrderWindow::tickedLinesDeletedByRight()
     QCOMPARE(lineCount(t.db(), u("DD2026050007")), 1);
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(stateOf(t.db(), u("DD2026050007")), state);
+    QCOMPARE(child<QPushButton>(*w, u("ddqx"))->text(), u("全选")); // no ticks left to clear
 }
 
 void TestOrderWindow::completionRemainingFilterAndSorting()
