@@ -22,8 +22,13 @@ enum class WindowId {
     InterfaceLabels, // 界面设置
     ReportFormats,   // 报表设置
     BackupRestore,   // 备份恢复
-    Statement,       // 送货对账单
-    Receivables,     // 客户应收款
+    Statement,       // 送货对账单 (the summary window on its statement kind)
+    Summary,         // 送货统计报表 (the summary window; its kind is set before showing)
+    PurchaseStatement, // 进货对账单
+    ReturnsStatement,  // 退货对账单
+    Receivables,     // 客户应收款 / 客户账款统计
+    Profit,          // 利润统计
+    StockAlarm,      // 库存报警查询
     About,           // 关于
     StartupNotes,    // 说明
     CustomerFinder,  // 客户查找
