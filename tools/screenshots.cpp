@@ -30,9 +30,12 @@
 #include "report/ui/ReportPreview.h"
 #include "trading/DocumentPrint.h"
 #include "trading/DocumentWindow.h"
-#include "trading/OrderProductDialog.h"
+#include "trading/OrderProductPicker.h"
+#include "trading/ProductTickWindow.h"
 #include "widgets/ColumnChoiceDialog.h"
+#include "widgets/DataGrid.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLineEdit>
@@ -352,12 +355,20 @@ int main(int argc, char** argv)
                 ok &= bool(written);
             }
         }
-        OrderProductDialog picker(db);
-        picker.show();
-        picker.list().setTicked(1, true);
-        ok &= save(&picker, out, QStringLiteral("order-product-picker"));
-        picker.list().untickAll();
-        picker.hide();
+        // The order window's product picker, one product ticked.
+        DocumentWindow orders(db, manager, DocumentKind::order(), DocumentWindowLook::order());
+        QTimer::singleShot(0, &orders, [&] {
+            if (auto* picker = qobject_cast<ProductTickWindow*>(QApplication::activeModalWidget())) {
+                picker->list()->setTicked(1, true);
+                ok &= save(picker, out, QStringLiteral("order-product-picker"));
+                picker->list()->untickAll();
+                picker->reject();
+            }
+        });
+        orders.show();
+        orders.editDocument();
+        emit orders.findChild<DataGrid*>(QStringLiteral("ddd"))->ellipsisClicked({});
+        orders.hide();
     }
 
     main.hide();

@@ -11,9 +11,8 @@
 #include "trading/OrderCompletion.h"
 #include "trading/OrderImport.h"
 #include "trading/OrderLineTicks.h"
-#include "trading/OrderProductDialog.h"
 #include "trading/OrderProductPicker.h"
-#include "trading/PurchasePickWindow.h"
+#include "trading/ProductTickWindow.h"
 #include "trading/PurchaseProductPicker.h"
 #include "trading/ReturnLinePicker.h"
 #include "trading/ReturnPickWindow.h"
@@ -920,19 +919,21 @@ void DocumentWindow::pickOrderProducts(const QString& text)
         return;
     }
     openEditing();
-    OrderProductDialog picker(m_db, this);
-    picker.search(text);
-    connect(&picker, &OrderProductDialog::productsChosen, this, [this](const QList<QVariantMap>& products) {
-        // Lines without a quantity: it is typed afterwards.
-        QList<QVariantMap> lines;
-        for (const QVariantMap& p : products) {
-            QVariantMap line;
-            for (const char* f : {"商品编号", "名称", "规格型号", "单位", "售价", "备注"})
-                line.insert(u(f), p.value(u(f)));
-            lines << line;
-        }
-        addPickedLines(lines, OrderProductPicker::addedText());
-    });
+    ProductTickWindow picker(
+        m_db, new OrderProductPicker(m_db),
+        {.formName = u("TxzddForm"),
+         .columns = {{.field = u("选择"), .width = 44, .kind = GridColumn::Kind::Tick},
+                     {.field = u("商品编号"), .width = 130},
+                     {.field = u("名称"), .width = 190},
+                     {.field = u("规格型号"), .width = 110},
+                     {.field = u("颜色"), .width = 70},
+                     {.field = u("单位"), .width = 56},
+                     {.field = u("售价"), .title = u("单价"), .width = 80, .number = GridColumn::Number::Price},
+                     {.field = u("备注"), .width = 180}},
+         .hint = u("在“选择”列打勾，按“确定”加入订单")},
+        [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, OrderProductPicker::addedText()); },
+        this);
+    picker.restart(text);
     picker.exec();
 }
 
@@ -1016,8 +1017,20 @@ void DocumentWindow::openLinePicker()
     const QString party = m_partyEdit->text().trimmed();
     if (m_look.linePicker == DocumentWindowLook::LinePicker::SupplierProducts) {
         if (!m_purchasePicker) {
-            m_purchasePicker = new PurchasePickWindow(
-                m_db,
+            m_purchasePicker = new ProductTickWindow(
+                m_db, new PurchaseProductPicker(m_db),
+                {.formName = u("TxzjhcpForm"),
+                 .columns = {{.field = u("选择"), .width = 44, .kind = GridColumn::Kind::Tick},
+                             {.field = u("商品编号"), .width = 130},
+                             {.field = u("名称"), .width = 190},
+                             {.field = u("规格型号"), .width = 110},
+                             {.field = u("单位"), .width = 56},
+                             {.field = u("进价"), .title = u("单价"), .width = 80,
+                              .number = GridColumn::Number::Price},
+                             {.field = u("供应商名称"), .width = 180},
+                             {.field = u("备注"), .width = 160}},
+                 .priceField = u("进价"),
+                 .hint = u("在“选择”列打勾，按“确定”加入进货单")},
                 [this](const QList<QVariantMap>& lines) {
                     return addPickedLines(lines, PurchaseProductPicker::addedText());
                 },
@@ -1025,8 +1038,12 @@ void DocumentWindow::openLinePicker()
             connect(this, &QDialog::finished, m_purchasePicker, &QDialog::reject);
         }
         // Beside the window: the picker keeps its ticks while it is open for the same supplier.
-        if (!m_purchasePicker->isVisible() || m_purchasePicker->picker()->supplier() != party)
-            m_purchasePicker->start(party);
+        auto* offered = static_cast<PurchaseProductPicker*>(m_purchasePicker->list());
+        if (!m_purchasePicker->isVisible() || offered->supplier() != party) {
+            offered->start(party);
+            m_purchasePicker->restart();
+            m_purchasePicker->setContext(party.isEmpty() ? QString() : u("供应商：%1").arg(party));
+        }
         m_purchasePicker->setPriceVisible(m_grid->isColumnVisible(kind.priceField));
         m_purchasePicker->show();
         m_purchasePicker->raise();

@@ -28,7 +28,7 @@ class Database;
 class DataGrid;
 class DateBox;
 struct DocumentKind;
-class PurchasePickWindow;
+class ProductTickWindow;
 class ReturnPickWindow;
 
 // What the buttons under the pages do.
@@ -203,7 +203,7 @@ private:
     QProgressBar* m_importBar = nullptr;
     DataGrid* m_browseGrid = nullptr;
     DataGrid* m_browseLineGrid = nullptr;
-    PurchasePickWindow* m_purchasePicker = nullptr;
+    ProductTickWindow* m_purchasePicker = nullptr;
     ReturnPickWindow* m_returnPicker = nullptr;
 };
 

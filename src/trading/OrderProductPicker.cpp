@@ -50,4 +50,17 @@ int OrderProductPicker::addTickedToOrder(const QString& orderNumber)
     return added;
 }
 
+QList<QVariantMap> OrderProductPicker::tickedLines()
+{
+    QList<QVariantMap> lines;
+    for (const QVariantMap& row : tickedRows()) {
+        QVariantMap line;
+        for (const char* f : {"商品编号", "名称", "规格型号", "单位", "售价", "备注"})
+            line.insert(QString::fromUtf8(f), row.value(QString::fromUtf8(f)));
+        lines << line;
+    }
+    untickAll();
+    return lines;
+}
+
 } // namespace ostrel

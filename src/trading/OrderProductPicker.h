@@ -22,6 +22,8 @@ public:
 
     // The ticked products in code order, each with the grid's fields.
     QList<QVariantMap> tickedProducts() const { return tickedRows(); }
+    // The ticked products as order lines (商品编号, 名称, 规格型号, 单位, 售价, 备注).
+    QList<QVariantMap> tickedLines() override;
 
     // "确定&T": each ticked product becomes a line of the order, in code
     // order, with its code, name, specification, unit, price and remark and no

@@ -35,6 +35,10 @@ public:
 
     qint64 productKey(int row) const; // sp.编号
 
+    // "确定&T": the ticked products as lines of the document (no quantity), in
+    // code order; the ticks are cleared.
+    virtual QList<QVariantMap> tickedLines() = 0;
+
 protected:
     // What a list offers. `columns` are the select expressions of the fields
     // after the tick, in order; `joins` follow "FROM sp"; `where` limits the

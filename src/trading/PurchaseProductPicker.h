@@ -32,7 +32,7 @@ public:
 
     // "确定&T": the ticked products as purchase lines (商品编号, 名称,
     // 规格型号, 单位, 进价, 备注; no quantity) in code order. The ticks are cleared.
-    QList<QVariantMap> tickedLines();
+    QList<QVariantMap> tickedLines() override;
     static QString addedText() { return QStringLiteral("产品已加入!"); }
 
 private:

@@ -10,7 +10,8 @@
 #include "support/TestDatabase.h"
 #include "trading/DocumentWindow.h"
 #include "DocumentWindowTesting.h"
-#include "trading/OrderProductDialog.h"
+#include "trading/ProductTickList.h"
+#include "trading/ProductTickWindow.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
@@ -198,15 +199,16 @@ void TestOrderWindow::severalMatchesOpenThePickerNarrowed()
     child<QComboBox>(*w, u("khmc"))->setEditText(u("客户甲"));
     QStringList listed;
     QTimer::singleShot(0, this, [&] {
-        auto* picker = qobject_cast<OrderProductDialog*>(QApplication::activeModalWidget());
+        auto* picker = qobject_cast<ProductTickWindow*>(QApplication::activeModalWidget());
         QVERIFY(picker);
         QCOMPARE(child<QLineEdit>(*picker, u("cploc"))->text(), u("螺"));
-        picker->list().fetchAll();
-        for (int r = 0; r < picker->list().loadedRows(); ++r)
-            listed << picker->list().value(r, u("商品编号")).toString();
-        picker->list().setTicked(1, true);
-        QTest::mouseClick(child<QPushButton>(*picker, u("BitBtn1")), Qt::LeftButton); // 确定&T
-        QVERIFY(!picker->list().isTicked(1));
+        picker->list()->fetchAll();
+        for (int r = 0; r < picker->list()->loadedRows(); ++r)
+            listed << picker->list()->value(r, u("商品编号")).toString();
+        picker->list()->setTicked(1, true);
+        QCOMPARE(picker->objectName(), u("TxzddForm"));
+        QTest::mouseClick(child<QPushButton>(*picker, u("okButton")), Qt::LeftButton); // 确定&T
+        QVERIFY(!picker->list()->isTicked(1));
         picker->reject();
     });
     enter(*w, u("螺"));
