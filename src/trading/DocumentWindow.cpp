@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace ostrel {
@@ -216,6 +217,7 @@ DocumentWindowLook DocumentWindowLook::order()
     l.editOnRequest = true;
     l.sortable = true;
     l.appendPastEnd = true;
+    l.browseLineMenu = true;
     return l;
 }
 
@@ -509,6 +511,26 @@ void DocumentWindow::buildBrowsePage(QWidget* page)
     m_browseLineGrid->setColumns(columnsOf(kind, browseLook, m_browseLines.fields(), false));
     m_browseLineGrid->setSortMode(m_look.sortable ? DataGrid::SortMode::Model : DataGrid::SortMode::None);
     m_browseLineGrid->setFirstSortOrder(Qt::AscendingOrder);
+    if (m_look.browseLineMenu) {
+        // The same popup as the entry page's: it acts there, on the document and line shown here.
+        auto* menu = new QMenu(m_browseLineGrid);
+        menu->setObjectName(u("browselinemenu"));
+        connect(menu->addAction(u("增加 &A")), &QAction::triggered, this, [this] {
+            if (openFromBrowse(-1)) {
+                openEditing();
+                addLine();
+            }
+        });
+        connect(menu->addAction(u("修改 &E")), &QAction::triggered, this, [this] {
+            if (openFromBrowse(m_browseLineGrid->currentRow()))
+                editDocument();
+        });
+        connect(menu->addAction(u("删除 &D")), &QAction::triggered, this, [this] {
+            if (openFromBrowse(m_browseLineGrid->currentRow()))
+                deleteLine();
+        });
+        m_browseLineGrid->setRowMenu(menu);
+    }
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
@@ -584,6 +606,21 @@ void DocumentWindow::showHeader(const DocumentHeader& header)
     if (m_tickAll)
         m_tickAll->setText(u("全选")); // the lines shown anew carry no ticks
     setLocked(m_docs.kind().isDone(header.state));
+}
+
+bool DocumentWindow::openFromBrowse(int lineRow)
+{
+    const int row = m_browseGrid->currentRow();
+    const QString number = row >= 0 ? m_browse->value(row, u("单据编号")).toString() : QString();
+    if (number.isEmpty() || !writePending())
+        return false;
+    const qint64 lineId = lineRow >= 0 && lineRow < m_browseLines.rowCount() ? m_browseLines.lines().at(lineRow).id : 0;
+    openDocument(number);
+    const QList<DocumentLine> lines = m_lines.lines();
+    for (int i = 0; i < lines.size(); ++i)
+        if (lineId != 0 && lines.at(i).id == lineId)
+            m_grid->setCurrentCell(i, std::max(0, int(m_lines.fields().indexOf(u("商品编号")))));
+    return true;
 }
 
 void DocumentWindow::openEditing()

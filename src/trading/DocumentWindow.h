@@ -90,6 +90,7 @@ struct DocumentWindowLook {
     bool editOnRequest = false; // header and lines stay disabled until 增加, 复制 or 修改
     bool sortable = false;      // title clicks sort the line and browse grids
     bool appendPastEnd = false; // Enter/Tab past the last cell appends a line
+    bool browseLineMenu = false; // the browse page's lines have the line popup too
 
     static DocumentWindowLook purchase();
     static DocumentWindowLook returns();
@@ -157,6 +158,9 @@ private:
     bool writePending();
     void browseRowChanged(int row);
     void addButtons(QHBoxLayout* bar);
+    // Opens the browse page's current document on the entry page, on the line
+    // shown in the browse page's row `lineRow` (-1: none); false when nothing opened.
+    bool openFromBrowse(int lineRow);
     void openEditing();
     void pickOrderProducts(const QString& text);
     bool orderNeedsCustomer();

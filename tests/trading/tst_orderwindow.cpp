@@ -21,7 +21,9 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -309,6 +311,18 @@ void TestOrderWindow::completionRemainingFilterAndSorting()
     QCOMPARE(lines->cellText(0, u("剩余数量")), QString()); // as the delivery side left it: not stored here
     emit lines->view()->horizontalHeader()->sectionClicked(lines->columnOf(u("数量")));
     QCOMPARE(lines->cellText(0, u("数量")), u("3"));
+
+    // The lines' popup here acts on the entry page, on the same order and line.
+    lines->setCurrentCell(0, 0);
+    prompter.answerQuestion(true);
+    child<QMenu>(*w, u("browselinemenu"))->actions().at(2)->trigger(); // 删除 &D
+    QCOMPARE(w->currentNumber(), u("DD2026050004"));
+    QCOMPARE(child<QTabWidget>(*w, u("pages"))->currentIndex(), 0);
+    auto* entry = child<DataGrid>(*w, u("ddd"));
+    QCOMPARE(entry->model()->rowCount(), 1);
+    QCOMPARE(entry->cellText(0, u("数量")), u("5")); // the line of 3 went
+    press(*w, u("保存 &S"));
+    QCOMPARE(lineCount(t.db(), u("DD2026050004")), 1);
 }
 
 void TestOrderWindow::importNeedsAnOrderAndFillsItsLines()
