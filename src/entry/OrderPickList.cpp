@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "domain/OrderFilters.h"
+#include "domain/OrderLineTicks.h"
 #include "widgets/DataGrid.h"
 
 #include <QDateTime>
@@ -15,7 +16,6 @@ QString col(const char* name)
 {
     return QString::fromUtf8(name);
 }
-const QString Approved = QStringLiteral("已审核");
 } // namespace
 
 // ---- PickRows
@@ -136,8 +136,7 @@ QStringList OrderPickList::editableLineFields()
 
 void OrderPickList::ensureTickTable()
 {
-    // Ticked order lines of this workstation; a temporary table is this connection's alone.
-    m_db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ddd_ticks (id BIGINT PRIMARY KEY)"));
+    OrderLineTicks{m_db}; // makes this connection's table of ticks
 }
 
 QString OrderPickList::orderBy(const QString& table, const QString& field, Qt::SortOrder order, const QString& key)
@@ -246,10 +245,7 @@ void OrderPickList::setTicked(int lineRow, bool ticked)
 {
     if (lineRow < 0 || lineRow >= m_lines->rowCount())
         return;
-    const QVariantMap id{{QStringLiteral("id"), m_lines->value(lineRow, QStringLiteral("lineid"))}};
-    m_db.execute(QStringLiteral("DELETE FROM ddd_ticks WHERE id = :id"), id);
-    if (ticked)
-        m_db.execute(QStringLiteral("INSERT INTO ddd_ticks (id) VALUES (:id)"), id);
+    OrderLineTicks(m_db).setTicked(m_lines->value(lineRow, QStringLiteral("lineid")).toLongLong(), ticked);
     m_lines->setValue(lineRow, col("选择"), ticked ? 1 : 0);
 }
 
@@ -294,7 +290,7 @@ int OrderPickList::addTickedToWorkingLines()
             values.insert(col("税额"), *n.tax);
         m_db.insert(QStringLiteral("cust_sp"), values, QStringLiteral("id"));
     }
-    m_db.execute(QStringLiteral("DELETE FROM ddd_ticks"));
+    OrderLineTicks(m_db).clear();
     tx.commit();
     m_pending.clear();
     reloadLines();
@@ -303,7 +299,7 @@ int OrderPickList::addTickedToWorkingLines()
 
 bool OrderPickList::mayDeleteTicked() const
 {
-    return selectedStatus() != Approved || m_session.isManager();
+    return OrderLineTicks::mayDelete(selectedStatus(), m_session);
 }
 
 int OrderPickList::deleteTicked()
@@ -312,10 +308,10 @@ int OrderPickList::deleteTicked()
         return 0;
     Transaction tx(m_db);
     writePendingEdits();
-    const int deleted =
-        m_db.execute(QStringLiteral("DELETE FROM ddd WHERE 单据编号 = :djno AND ID IN (SELECT id FROM ddd_ticks)"),
-                     {{QStringLiteral("djno"), selectedOrder()}});
-    m_db.execute(QStringLiteral("DELETE FROM ddd_ticks WHERE id NOT IN (SELECT ID FROM ddd)"));
+    // The approval is read again under lock: another workstation may have approved the order meanwhile.
+    const int deleted = OrderLineTicks(m_db).deleteTicked(selectedOrder(), m_session);
+    if (deleted < 0)
+        return 0;
     tx.commit();
     m_pending.clear();
     reloadLines();

@@ -10,7 +10,7 @@
 #include "trading/DocumentPrint.h"
 #include "trading/OrderCompletion.h"
 #include "trading/OrderImport.h"
-#include "trading/OrderLineTicks.h"
+#include "domain/OrderLineTicks.h"
 #include "trading/OrderProductPicker.h"
 #include "trading/ProductTickWindow.h"
 #include "trading/PurchaseProductPicker.h"

@@ -459,6 +459,20 @@ private slots:
         QCOMPARE(lineCodes(list), allowed ? QStringList{u("B")} : (QStringList{u("A"), u("B"), u("C")}));
         QCOMPARE(t->scalar(u("SELECT count(*) FROM ddd")).toInt(), allowed ? 1 : 3);
     }
+
+    // Approved on another workstation after the list was opened: the clerk's delete is
+    // judged by the approval stored now, not by the one the list read.
+    void approvalMeanwhileStopsAClerksDelete()
+    {
+        TestDatabase t;
+        addOrder(t.db(), u("DD1"), u("甲"), {{u("A"), 5.0, {}, {}}, {u("B"), 5.0, {}, {}}}, {});
+        OrderPickList list(t.db(), withRight(u("操作员")));
+        list.open(u("甲"));
+        list.setTicked(lineRowOf(list, u("A")), true);
+        t->execute(u("UPDATE ddm SET 状态 = '已审核' WHERE 单据编号 = 'DD1'"));
+        QCOMPARE(list.deleteTicked(), 0);
+        QCOMPARE(t->scalar(u("SELECT count(*) FROM ddd")).toInt(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPickLists)

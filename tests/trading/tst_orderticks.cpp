@@ -1,6 +1,6 @@
 #include "data/Database.h"
 #include "support/TestDatabase.h"
-#include "trading/OrderLineTicks.h"
+#include "domain/OrderLineTicks.h"
 #include "trading/OrderProductPicker.h"
 
 #include <QtTest>

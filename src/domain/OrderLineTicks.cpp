@@ -1,4 +1,4 @@
-#include "trading/OrderLineTicks.h"
+#include "domain/OrderLineTicks.h"
 
 #include "data/Database.h"
 #include "data/Transaction.h"
@@ -57,6 +57,11 @@ QList<qint64> OrderLineTicks::ticked(const QString& orderNumber) const
     while (q.next())
         ids.append(q.value(0).toLongLong());
     return ids;
+}
+
+void OrderLineTicks::clear()
+{
+    m_db.execute(QStringLiteral("DELETE FROM ddd_ticks"));
 }
 
 bool OrderLineTicks::mayDelete(const QString& orderStatus, const Session& session)

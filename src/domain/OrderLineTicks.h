@@ -8,11 +8,10 @@ namespace ostrel {
 
 class Database;
 
-// The order window's ticks on order lines ("全选"/"反选", "删除所选产品&Q").
-// Ticks belong to this workstation's connection: they live in the temporary
-// table the delivery entry's order pick list uses too, so on one workstation
-// both see the same ticks, and another workstation's "全选" or delete never
-// touches them. The 选择 column of ddd is left alone.
+// Ticks on order lines ("全选"/"反选", "删除所选产品&Q"), for the order window
+// and the delivery entry's order pick list alike. Ticks belong to this
+// workstation's connection (a temporary table), so another workstation's
+// "全选" or delete never touches them. The 选择 column of ddd is left alone.
 class OrderLineTicks {
 public:
     explicit OrderLineTicks(Database& db);
@@ -24,6 +23,8 @@ public:
     void untickAll(const QString& orderNumber);
     // The order's ticked lines (ddd.ID) in line order.
     QList<qint64> ticked(const QString& orderNumber) const;
+    // No line of any order ticked (after the ticked lines were drawn into a note).
+    void clear();
 
     // An approved order's ticked lines may be deleted by a manager only.
     static bool mayDelete(const QString& orderStatus, const Session& session);
