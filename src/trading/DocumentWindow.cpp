@@ -1028,11 +1028,19 @@ void DocumentWindow::wireLinePicker(QAction* pickItem)
         connect(pickItem, &QAction::triggered, this, productWindow);
         connect(m_grid, &DataGrid::ellipsisClicked, this, productWindow);
         break;
-    case DocumentWindowLook::LinePicker::SupplierProducts:
+    case DocumentWindowLook::LinePicker::SupplierProducts: {
         connect(pickItem, &QAction::triggered, this, &DocumentWindow::openLinePicker);
+        // An open picker offers the prices of the supplier the header names now.
+        const auto follow = [this] {
+            if (m_purchasePicker && m_purchasePicker->isVisible())
+                followSupplier(false);
+        };
+        connect(m_partyEdit, &QLineEdit::editingFinished, this, follow);
+        connect(m_partyCombo, &QComboBox::textActivated, this, follow);
         connect(m_grid, &DataGrid::ellipsisClicked, this, &DocumentWindow::openLinePicker);
         m_grid->view()->viewport()->installEventFilter(new DoubleClicks(m_grid, [this] { openLinePicker(); }));
         break;
+    }
     case DocumentWindowLook::LinePicker::DeliveredLines: {
         connect(pickItem, &QAction::triggered, this, &DocumentWindow::openLinePicker);
         connect(m_grid, &DataGrid::ellipsisClicked, this, productWindow);
@@ -1075,12 +1083,7 @@ void DocumentWindow::openLinePicker()
             connect(this, &QDialog::finished, m_purchasePicker, &QDialog::reject);
         }
         // Beside the window: the picker keeps its ticks while it is open for the same supplier.
-        auto* offered = static_cast<PurchaseProductPicker*>(m_purchasePicker->list());
-        if (!m_purchasePicker->isVisible() || offered->supplier() != party) {
-            offered->start(party);
-            m_purchasePicker->restart();
-            m_purchasePicker->setContext(party.isEmpty() ? QString() : u("供应商：%1").arg(party));
-        }
+        followSupplier(!m_purchasePicker->isVisible());
         m_purchasePicker->setPriceVisible(m_grid->isColumnVisible(kind.priceField));
         m_purchasePicker->show();
         m_purchasePicker->raise();
@@ -1098,6 +1101,19 @@ void DocumentWindow::openLinePicker()
             this);
     m_returnPicker->start(party);
     m_returnPicker->open();
+}
+
+void DocumentWindow::followSupplier(bool afresh)
+{
+    if (!m_purchasePicker)
+        return;
+    auto* offered = static_cast<PurchaseProductPicker*>(m_purchasePicker->list());
+    const QString party = m_partyEdit->text().trimmed();
+    if (!afresh && offered->supplier() == party)
+        return;
+    offered->start(party);
+    m_purchasePicker->restart();
+    m_purchasePicker->setContext(party.isEmpty() ? QString() : u("供应商：%1").arg(party));
 }
 
 bool DocumentWindow::addPickedLines(const QList<QVariantMap>& picked, const QString& addedText)

@@ -168,6 +168,9 @@ private:
     // document on screen, which is then written.
     void wireLinePicker(QAction* pickItem);
     void openLinePicker();
+    // The purchase picker lists the header's supplier; afresh: also when it already does
+    // (search, ticks and "全选" start over).
+    void followSupplier(bool afresh);
     bool addPickedLines(const QList<QVariantMap>& picked, const QString& addedText);
 
     Database& m_db;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -414,6 +415,13 @@ void TestDocumentWindow::purchasePickerAddsTheTickedProducts()
     click(*picker, "okButton");
     QCOMPARE(count(t.db(), u("purd"), u("JH2026050001")), 3);
     QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), 1);
+
+    // Another supplier named in the header: the open picker offers that supplier's prices.
+    auto* supplier = child<QLineEdit>(w, u("gysedit"));
+    supplier->setText(u("供乙"));
+    emit supplier->editingFinished();
+    QVERIFY(column(grid, u("商品编号")).contains(u("C3")));
+    QCOMPARE(child<QLabel>(*picker, u("contextlabel"))->text(), u("供应商：供乙"));
     click(*picker, "closeButton");
     QVERIFY(!picker->isVisible());
 
