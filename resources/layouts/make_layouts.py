@@ -566,13 +566,13 @@ def party_statement(title, src, party_caption, party_field, price_caption, price
          text(nm("bt"), 112, 29, 10, 5, "电话:"), text("dh", 122, 29, 40, 5),
          text(nm("bt"), 165, 29, 10, 5, "传真:"), text("cz", 175, 29, 40, 5),
          text("dyrq", 217, 29, 60, 5, "打印日期：[Date]", size=8.5, align="right", fmt="yyyy-MM-dd")]
-    cols = [("日期", "日期", 20, "center", "yyyy-MM-dd"), ("单据编号", "单据编号", 28, "center", None),
-            (party_caption, party_field, 34, "left", None), ("仓库", "仓库名称", 14, "center", None),
-            ("商品编号", "商品编号", 24, "left", None), ("名称", "名称", 38, "left", None),
-            ("规格型号", "规格型号", 24, "left", None), ("单位", "单位", 10, "center", None),
+    cols = [("日期", "日期", 20, "center", "yyyy-MM-dd"), ("单据编号", "单据编号", 26, "center", None),
+            (party_caption, party_field, 40, "left", None), ("仓库", "仓库名称", 13, "center", None),
+            ("商品编号", "商品编号", 28, "left", None), ("名称", "名称", 36, "left", None),
+            ("规格型号", "规格型号", 20, "left", None), ("单位", "单位", 10, "center", None),
             ("数量", "数量", 16, "right", "%g"), (price_caption, price_field, 17, "right", "%2.2n"),
-            ("折扣", "折扣", 11, "right", "%g"), ("金额", "金额", 20, "right", "%2.2n"),
-            ("备注", "备注", 21, "left", None)]
+            ("折扣", "折扣", 10, "right", "%g"), ("金额", "金额", 22, "right", "%2.2n"),
+            ("备注", "备注", 19, "left", None)]
     # Each cell is a framed box with its text 1 mm inside, so numbers never touch a rule; box and
     # text both reach the row's bottom and grow with a row that wraps.
     PAD = 1

@@ -39,8 +39,12 @@ bool StatementPrint::load(report::Report& report, const StatementFilters& filter
     const QVariantMap company = CompanySettings::record(m_db);
     auto field = [&](const char* name) { return company.value(u(name)).toString(); };
     report.setText(u("gsmc"), field("中文名称"));
-    report.setText(u("dzdh"), u("地址:") + field("公司地址") + u("  电话:") + field("公司电话") + u("  传真:")
-                                  + field("公司传真"));
+    // Only what the company record holds: no bare captions.
+    QStringList particulars;
+    for (const auto& [caption, name] : {std::pair{"地址:", "公司地址"}, {"电话:", "公司电话"}, {"传真:", "公司传真"}})
+        if (!field(name).isEmpty())
+            particulars << u(caption) + field(name);
+    report.setText(u("dzdh"), particulars.join(u("  ")));
     const bool range = !filters.dateFrom.isEmpty() && !filters.dateTo.isEmpty();
     report.setText(u("yf"), range ? u("From: ") + filters.dateFrom + u(" To: ") + filters.dateTo : QString());
     if (filters.party.isEmpty()) {

@@ -11,7 +11,7 @@ class Report;
 // A statement on its layout in the program folder ("jhdzd", "thdzd"): the rows
 // as the layout's data set (jhbdst, thbdst), and the header objects filled from
 // the company record and the filter boxes:
-//   gsmc  the company's name;  dzdh  its address, telephone and fax;
+//   gsmc  the company's name;  dzdh  its address, telephone and fax (those it has);
 //   yf    "From: <from> To: <to>" when both date boxes are filled;
 //   kfmc  the party of the filter box;  dh, cz  that party's telephone and fax
 //         (left as the layout has them when the record has none).

@@ -85,17 +85,20 @@ StatementWindow::StatementWindow(Database& db, const StatementKind& kind, const 
     run->setDefault(true);
 
     auto* filters = new QHBoxLayout;
-    auto labelled = [&](const QString& text, QWidget* box) {
+    auto labelled = [&](const QString& text, QWidget* box, int stretch) {
         auto* label = new QLabel(text, this);
         label->setBuddy(box);
         filters->addWidget(label);
-        filters->addWidget(box, 1);
+        filters->addWidget(box, stretch);
     };
-    labelled(u("日期 从："), m_from);
-    labelled(u("到："), m_to);
-    filters->addSpacing(8);
-    labelled(look.partyLabel, m_party);
-    labelled(u("产品名称："), m_product);
+    for (DateBox* d : {m_from, m_to})
+        d->setFixedWidth(d->sizeHint().width() + 16);
+    labelled(u("日期 从："), m_from, 0);
+    labelled(u("到："), m_to, 0);
+    filters->addSpacing(12);
+    labelled(look.partyLabel, m_party, 3);
+    filters->addSpacing(12);
+    labelled(u("产品名称："), m_product, 2);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {run, excel, wps, printButton, close})
         buttons->addWidget(b);
@@ -110,7 +113,7 @@ StatementWindow::StatementWindow(Database& db, const StatementKind& kind, const 
     m_grid->setColumns({
         {.field = u("日期"), .width = 96, .alignment = centre},
         {.field = u("单据编号"), .width = 120, .alignment = centre},
-        {.field = kind.partyField, .width = 170},
+        {.field = kind.partyField, .width = 160},
         {.field = u("仓库名称"), .width = 80, .alignment = centre},
         {.field = u("工号"), .width = 70, .alignment = centre},
         {.field = u("商品编号"), .width = 110},

@@ -162,7 +162,8 @@ private slots:
         TestDatabase t;
         const StatementKind& k = kindNamed(kind);
         addDocuments(t.db(), k);
-        t->execute(u("UPDATE 销货单位 SET 中文名称 = '宏达贸易有限公司', 公司地址 = '开发区1号'"));
+        t->execute(u("UPDATE 销货单位 SET 中文名称 = '宏达贸易有限公司', 公司地址 = '开发区1号', 公司电话 = '', "
+                     "公司传真 = '021-7'"));
         if (k.id == StatementKind::Id::Purchase)
             t->insert(u("gys"), {{u("名称"), u("华东五金")}, {u("电话"), u("021-5555")}}, u("rid"));
         else
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(page.textsOf(u("hjsl")), QStringList{u("15")});
         QCOMPARE(page.textsOf(u("hjje")), QStringList{u("20.50")});
         QCOMPARE(page.textsOf(u("gsmc")), QStringList{u("宏达贸易有限公司")});
-        QVERIFY(page.textsOf(u("dzdh")).value(0).startsWith(u("地址:开发区1号  电话:")));
+        QCOMPARE(page.textsOf(u("dzdh")), QStringList{u("地址:开发区1号  传真:021-7")});
         QCOMPARE(page.textsOf(u("yf")), QStringList{u("From: 2024-04-01 To: 2024-05-31")});
         QCOMPARE(page.textsOf(u("kfmc")), QStringList{u("华东五金")});
         QCOMPARE(page.textsOf(u("dh")), QStringList{u("021-5555")});
