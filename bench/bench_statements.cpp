@@ -24,11 +24,13 @@ QString u(const char* text)
 
 Database& demo()
 {
-    static Database db([] {
-        ConnectionSettings settings;
-        settings.sqliteFile = bench::demoDataFile();
-        return settings;
-    }(), Database::OpenMode::MustExist);
+    static Database db(
+        [] {
+            ConnectionSettings settings;
+            settings.sqliteFile = bench::demoDataFile();
+            return settings;
+        }(),
+        Database::OpenMode::MustExist);
     return db;
 }
 

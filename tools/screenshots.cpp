@@ -392,7 +392,8 @@ int main(int argc, char** argv)
             ok &= save(&w, out, QString::fromLatin1(k.name));
             const Statement statement(db, k.kind);
             report::Report r;
-            if (StatementPrint(db, statement, ProgramLayouts(program.path(), {})).load(r, w.filters(), w.model()->rows())) {
+            if (StatementPrint(db, statement, ProgramLayouts(program.path(), {}))
+                    .load(r, w.filters(), w.model()->rows())) {
                 const QString pdf = QDir(out).filePath(QString::fromLatin1(k.name) + QStringLiteral("-print.pdf"));
                 const report::OutputResult written = report::ReportOutput::writePdf(r.prepare(), pdf);
                 QTextStream(stdout) << (written ? "wrote " : "FAILED ") << pdf << '\n';

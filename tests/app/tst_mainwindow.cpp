@@ -218,7 +218,8 @@ private slots:
             if (QWidget* m = QApplication::activeModalWidget()) {
                 shownName = m->objectName();
                 shownCaption = m->windowTitle();
-                if (auto* grid = m->findChild<DataGrid*>(purchase ? QStringLiteral("jhdzgrid") : QStringLiteral("thdzgrid")))
+                if (auto* grid =
+                        m->findChild<DataGrid*>(purchase ? QStringLiteral("jhdzgrid") : QStringLiteral("thdzgrid")))
                     priceVisible = grid->isColumnVisible(purchase ? QStringLiteral("进价") : QStringLiteral("售价"));
                 m->close();
             }

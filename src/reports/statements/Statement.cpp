@@ -51,8 +51,8 @@ StatementRows Statement::run(const StatementFilters& filters) const
     const QString& line = m_kind.lineTable;
     QStringList select;
     for (const QString& f : result.fields) {
-        const bool headerField = f == u("日期") || f == u("单据编号") || f == m_kind.partyField
-                                 || f == u("仓库名称") || f == u("工号");
+        const bool headerField =
+            f == u("日期") || f == u("单据编号") || f == m_kind.partyField || f == u("仓库名称") || f == u("工号");
         select << (headerField ? head : line) + u(".") + f;
     }
     QString sql = u("SELECT ") + select.join(u(", ")) + u(" FROM ") + head
@@ -116,11 +116,11 @@ QStringList Statement::products() const
 StatementContact Statement::contactOf(const QString& party) const
 {
     StatementContact c;
-    const QList<QVariantMap> rows =
-        m_db.rows(u("SELECT %1 AS phone, 传真 AS fax FROM %2 WHERE %3 = :n ORDER BY %4")
-                      .arg(m_kind.contactPhoneField, m_kind.contactTable, m_kind.contactNameField, m_kind.contactKey)
-                      + Database::limit(1),
-                  {{u("n"), party}});
+    const QList<QVariantMap> rows = m_db.rows(
+        u("SELECT %1 AS phone, 传真 AS fax FROM %2 WHERE %3 = :n ORDER BY %4")
+                .arg(m_kind.contactPhoneField, m_kind.contactTable, m_kind.contactNameField, m_kind.contactKey)
+            + Database::limit(1),
+        {{u("n"), party}});
     if (rows.isEmpty())
         return c;
     c.found = true;

@@ -67,7 +67,6 @@ StatementWindow::StatementWindow(Database& db, const StatementKind& kind, const 
     m_product->dropButton()->setObjectName(u("shp"));
     for (QLineEdit* box : {static_cast<QLineEdit*>(m_party), static_cast<QLineEdit*>(m_product)})
         box->setMinimumWidth(170);
-    connect(m_from, &QLineEdit::returnPressed, m_to, qOverload<>(&QWidget::setFocus));
     // A box marked unreadable is plain again as soon as it is typed in.
     for (DateBox* d : {m_from, m_to})
         connect(d, &QLineEdit::textEdited, d, [d] {

@@ -57,7 +57,7 @@ public:
     void setPreviewer(Previewer previewer) { m_previewer = std::move(previewer); }
 
 public slots:
-    bool runQuery();     // "确定 &T"; false when a date box cannot be read
+    bool runQuery();      // "确定 &T"; false when a date box cannot be read
     void exportToExcel(); // "导出Excel"
     void exportToWps();   // "导出&WPS"
     bool print();         // "打印对账单&P"; false when refused or the layout cannot be had

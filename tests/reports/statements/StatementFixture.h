@@ -22,7 +22,8 @@ inline QString u(const char* text)
 
 inline QString documentNumber(const StatementKind& kind, int n)
 {
-    return (kind.id == StatementKind::Id::Purchase ? u("JH") : u("TH")) + u("20240500%1").arg(n, 2, 10, QLatin1Char('0'));
+    return (kind.id == StatementKind::Id::Purchase ? u("JH") : u("TH"))
+           + u("20240500%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
 inline void addDocuments(Database& db, const StatementKind& kind)
@@ -57,7 +58,7 @@ inline void addDocuments(Database& db, const StatementKind& kind)
     };
     // Entered out of code order, so the order of entry shows.
     const Line lines[] = {
-        {1, "A1", "螺丝", 2, 1.25, 2.5}, {1, "B2", "垫片", 3, 2, 6},    {2, "C3", "螺母", 4, 0.5, 2},
+        {1, "A1", "螺丝", 2, 1.25, 2.5}, {1, "B2", "垫片", 3, 2, 6}, {2, "C3", "螺母", 4, 0.5, 2},
         {4, "A1", "螺丝", 10, 1.2, 12},  {5, "D4", "铆钉", 1, 3, 3},
     };
     for (const Line& l : lines)

@@ -40,7 +40,8 @@ private slots:
              {u("5:D4"), u("1:A1"), u("1:B2"), u("2:C3")}, {u("1:A1"), u("1:B2"), u("5:D4"), u("2:C3")});
         both("one day", {u("2024-06-01"), u("2024-06-01"), {}, {}}, {u("3:")}, {});
         // One date alone sets no range.
-        both("from only", {u("2024-05-31"), {}, {}, {}}, {u("4:A1"), u("5:D4"), u("1:A1"), u("1:B2"), u("2:C3"), u("3:")},
+        both("from only", {u("2024-05-31"), {}, {}, {}},
+             {u("4:A1"), u("5:D4"), u("1:A1"), u("1:B2"), u("2:C3"), u("3:")},
              {u("4:A1"), u("1:A1"), u("1:B2"), u("5:D4"), u("2:C3")});
         // The party box is a pattern as typed: no wildcard is added.
         both("party exactly", {{}, {}, u("华东五金"), {}}, {u("4:A1"), u("1:A1"), u("1:B2")},
@@ -84,10 +85,10 @@ private slots:
         const int a1 = int(rowNames(k, rows).indexOf(u("1:A1")));
         QVERIFY(a1 >= 0);
         const QVariantMap expected{{u("日期"), QDate(2024, 5, 1)}, {u("单据编号"), documentNumber(k, 1)},
-                                   {k.partyField, u("华东五金")},   {u("仓库名称"), u("总仓")},
-                                   {u("工号"), u("张三")},          {u("商品编号"), u("A1")},
-                                   {u("名称"), u("螺丝")},          {u("规格型号"), u("M6")},
-                                   {u("单位"), u("盒")},            {u("备注"), u("按时")}};
+                                   {k.partyField, u("华东五金")},  {u("仓库名称"), u("总仓")},
+                                   {u("工号"), u("张三")},         {u("商品编号"), u("A1")},
+                                   {u("名称"), u("螺丝")},         {u("规格型号"), u("M6")},
+                                   {u("单位"), u("盒")},           {u("备注"), u("按时")}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(rows.value(a1, it.key()), it.value());
         QCOMPARE(rows.value(a1, u("数量")).toDouble(), 2.0);
@@ -261,7 +262,8 @@ private slots:
     void contact()
     {
         TestDatabase t;
-        t->insert(u("gys"), {{u("名称"), u("华东五金")}, {u("电话"), u("021-5555")}, {u("传真"), QVariant()}}, u("rid"));
+        t->insert(u("gys"), {{u("名称"), u("华东五金")}, {u("电话"), u("021-5555")}, {u("传真"), QVariant()}},
+                  u("rid"));
         t->insert(u("cust"), {{u("客户名称"), u("华东五金")}, {u("联系电话"), u("139")}, {u("传真"), u("021-6")}},
                   u("psid"));
         const StatementContact supplier = Statement(t.db(), StatementKind::purchase()).contactOf(u("华东五金"));

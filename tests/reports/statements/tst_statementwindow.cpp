@@ -64,8 +64,8 @@ void setBoxes(QWidget& w, const StatementKind& kind, const StatementFilters& f)
 struct Fixture {
     explicit Fixture(const QString& kindName, const QString& programFolder = {})
         : kind(kindNamed(kindName)),
-          window(t.db(), kind, lookOf(kind), ProgramLayouts(programFolder.isEmpty() ? program.path() : programFolder, {}),
-                 exports.path())
+          window(t.db(), kind, lookOf(kind),
+                 ProgramLayouts(programFolder.isEmpty() ? program.path() : programFolder, {}), exports.path())
     {
         addDocuments(t.db(), kind);
         window.setExportOpener([this](const QString& file, GridExport::Target target) {
@@ -109,10 +109,10 @@ private slots:
         QCOMPARE(w.objectName(), purchase ? u("TjhdzForm") : u("TthdzForm"));
         QCOMPARE(w.windowTitle(), purchase ? u("进货对账单") : u("退货对账单"));
         const QList<std::pair<const char*, const char*>> buttons{{"tbtn", "确定 &T"},
-                                                                   {"BitBtn2", "导出Excel"},
-                                                                   {"BitBtn7", "导出&WPS"},
-                                                                   {"BitBtn5", "打印对账单&P"},
-                                                                   {"BitBtn4", "关闭 &X"}};
+                                                                 {"BitBtn2", "导出Excel"},
+                                                                 {"BitBtn7", "导出&WPS"},
+                                                                 {"BitBtn5", "打印对账单&P"},
+                                                                 {"BitBtn4", "关闭 &X"}};
         for (const auto& [name, caption] : buttons)
             QCOMPARE(child<QPushButton>(w, u(name))->text(), u(caption));
         QCOMPARE(child<DateBox>(w, u("fedit"))->calendarButton(), child<QToolButton>(w, u("fd")));
@@ -132,12 +132,13 @@ private slots:
             if (grid->isColumnVisible(field))
                 titles << grid->columnTitle(field);
         QCOMPARE(titles, QStringList({u("日期"), u("单据编号"), f.kind.partyField, u("仓库名称"), u("工号"),
-                                      u("商品编号"), u("名称"), u("规格型号"), u("单位"), u("数量"),
-                                      f.kind.priceField, u("折扣"), u("金额"), u("类别"), u("产地"), u("备注")}));
+                                      u("商品编号"), u("名称"), u("规格型号"), u("单位"), u("数量"), f.kind.priceField,
+                                      u("折扣"), u("金额"), u("类别"), u("产地"), u("备注")}));
         QCOMPARE(grid->footerText(u("单位")), u("合计："));
     }
 
-    // "确定 &T" lists what the boxes ask for, with the sums of 数量 and 金额 below.
+    // "确定 &T" (or Enter in a box) lists what the boxes ask for, with the sums of 数量
+    // and 金额 below.
     void queryAndTotals_data() { kinds(); }
     void queryAndTotals()
     {
@@ -146,7 +147,7 @@ private slots:
         ScriptedPrompter prompter;
         f.window.show();
         setBoxes(f.window, f.kind, {u("2024-05-01"), u("2024-05-31"), u("华东%"), {}});
-        click(f.window, "tbtn");
+        QTest::keyClick(child<QLineEdit>(f.window, partyBox(f.kind)), Qt::Key_Return);
         DataGrid* grid = f.window.grid();
         QCOMPARE(column(grid, u("商品编号")), QStringList({u("A1"), u("B2"), u("C3")}));
         QCOMPARE(column(grid, u("日期")), QStringList({u("2024-05-01"), u("2024-05-01"), u("2024-05-31")}));
@@ -191,7 +192,7 @@ private slots:
         f.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
         const QList<std::tuple<const char*, const char*, QDate>> pickers{{"fd", "fedit", QDate(2024, 5, 11)},
-                                                                       {"td", "tedit", QDate(2024, 6, 10)}};
+                                                                         {"td", "tedit", QDate(2024, 6, 10)}};
         for (const auto& [picker, boxName, day] : pickers) {
             auto* box = child<DateBox>(f.window, u(boxName));
             QTest::mouseClick(child<QToolButton>(f.window, u(picker)), Qt::LeftButton);
@@ -246,9 +247,22 @@ private slots:
         QCOMPARE(excel.size(), 5);
         QCOMPARE(excel.at(0), QStringList({{}, {}, f.kind.exportTitle}));
         QCOMPARE(excel.at(1), f.kind.fields());
-        QCOMPARE(excel.at(2), QStringList({u("2024-04-30"), documentNumber(f.kind, 4), u("华东五金"), u("总仓"),
-                                           u("张三"), u("A1"), u("螺丝"), u("M6"), u("盒"), u("10"), u("1.2"), {},
-                                           u("12"), {}, {}, u("按时")}));
+        QCOMPARE(excel.at(2), QStringList({u("2024-04-30"),
+                                           documentNumber(f.kind, 4),
+                                           u("华东五金"),
+                                           u("总仓"),
+                                           u("张三"),
+                                           u("A1"),
+                                           u("螺丝"),
+                                           u("M6"),
+                                           u("盒"),
+                                           u("10"),
+                                           u("1.2"),
+                                           {},
+                                           u("12"),
+                                           {},
+                                           {},
+                                           u("按时")}));
         QCOMPARE(excel.at(4).value(5), u("B2"));
         QVERIFY(prompter.shown().isEmpty());
 
