@@ -46,7 +46,6 @@ StatementWindow::StatementWindow(Database& db, const StatementKind& kind, const 
       m_look(look),
       m_layouts(std::move(layouts)),
       m_exportsFolder(exportsFolder),
-      m_today(QDate::currentDate()),
       m_model(kind.fields())
 {
     setObjectName(look.formName);
@@ -169,8 +168,9 @@ void StatementWindow::showEvent(QShowEvent* event)
     refillChoices();
     // The pickers start a month back and today each time the window comes up;
     // the boxes keep what they hold.
-    m_from->setEmptyCalendarDate(m_today.addDays(-30));
-    m_to->setEmptyCalendarDate(m_today);
+    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+    m_from->setEmptyCalendarDate(today.addDays(-30));
+    m_to->setEmptyCalendarDate(today);
 }
 
 void StatementWindow::refillChoices()

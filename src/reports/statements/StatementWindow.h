@@ -75,7 +75,7 @@ private:
     StatementWindowLook m_look;
     ProgramLayouts m_layouts;
     QString m_exportsFolder;
-    QDate m_today;
+    QDate m_today; // invalid: the day the window comes up
     bool m_pricesHidden = false;
     GridExport::Opener m_exportOpener;
     bool m_exportOpenerSet = false;
