@@ -28,6 +28,8 @@
 #include "records/NoteEditWindow.h"
 #include "report/ReportOutput.h"
 #include "report/ui/ReportPreview.h"
+#include "reports/statements/StatementPrint.h"
+#include "reports/statements/StatementWindow.h"
 #include "trading/DocumentPrint.h"
 #include "trading/DocumentWindow.h"
 #include "trading/OrderProductPicker.h"
@@ -369,6 +371,47 @@ int main(int argc, char** argv)
         orders.editDocument();
         emit orders.findChild<DataGrid*>(QStringLiteral("ddd"))->ellipsisClicked({});
         orders.hide();
+    }
+
+    {
+        // The purchase and returns statements over one party's documents, and each as its
+        // program-folder layout prints it.
+        QTemporaryDir program;
+        const struct {
+            const StatementKind& kind;
+            StatementWindowLook look;
+            const char* name;
+        } statements[] = {{StatementKind::purchase(), StatementWindowLook::purchase(), "purchase-statement"},
+                          {StatementKind::returns(), StatementWindowLook::returns(), "returns-statement"}};
+        for (const auto& k : statements) {
+            const QString party = db.scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY 日期 DESC, 单据编号 DESC")
+                                                .arg(k.kind.partyField, k.kind.headerTable)
+                                            + Database::limit(1))
+                                      .toString();
+            StatementWindow w(db, k.kind, k.look, ProgramLayouts(program.path(), {}), dataDir.path());
+            w.show();
+            const QString first = db.scalar(QStringLiteral("SELECT min(日期) FROM %1 WHERE %2 = :p")
+                                                .arg(k.kind.headerTable, k.kind.partyField),
+                                            {{QStringLiteral("p"), party}})
+                                      .toString()
+                                      .left(10);
+            w.findChild<QLineEdit*>(QStringLiteral("fedit"))->setText(first);
+            w.findChild<QLineEdit*>(QStringLiteral("tedit"))->setText(QDate::currentDate().toString(Qt::ISODate));
+            w.findChild<QLineEdit*>(k.look.partyBoxName)->setText(party);
+            w.runQuery();
+            w.resize(1600, 640);
+            ok &= save(&w, out, QString::fromLatin1(k.name));
+            const Statement statement(db, k.kind);
+            report::Report r;
+            if (StatementPrint(db, statement, ProgramLayouts(program.path(), {}))
+                    .load(r, w.filters(), w.model()->rows())) {
+                const QString pdf = QDir(out).filePath(QString::fromLatin1(k.name) + QStringLiteral("-print.pdf"));
+                const report::OutputResult written = report::ReportOutput::writePdf(r.prepare(), pdf);
+                QTextStream(stdout) << (written ? "wrote " : "FAILED ") << pdf << '\n';
+                ok &= bool(written);
+            }
+            w.hide();
+        }
     }
 
     main.hide();

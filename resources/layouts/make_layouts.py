@@ -3,6 +3,8 @@
 style reference and is read here for the general-family variants).
 
 Run from this folder after changing a layout here:  python3 make_layouts.py
+It also writes the purchase and returns statements the program keeps as files in its own folder
+(src/printing/program-layouts: built into the program and written out where a file is missing).
 The JSON files are what the program stores; once a user edits one in the designer, the stored
 row is theirs and this script is no longer involved.
 
@@ -535,6 +537,85 @@ def statement():
         width=210, height=297, margins=(10, 10, 10, 10))
 
 
+# ---------------------------------------------------------------------------------------------
+# Program-folder layouts: the purchase and returns statements. The statement window fills gsmc,
+# dzdh, yf, kfmc, dh and cz; the rows come through the data set of the statement.
+
+PROGRAM_LAYOUTS = os.path.join(HERE, "..", "..", "src", "printing", "program-layouts")
+
+
+def write_program(filename, data):
+    with open(os.path.join(PROGRAM_LAYOUTS, filename), "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def party_statement(title, src, party_caption, party_field, price_caption, price_field, confirm_caption):
+    """A4 landscape: the company and the party on the first page, the rows with column titles on
+    every page, totals after the last row, signatures, page numbers. Row objects d1..d13 follow the
+    columns, their titles h1..h13."""
+    nm = Names()
+    W = 277
+    h = [text("gsmc", 0, 0, W, 8, size=15, bold=True, align="center"),
+         text("dzdh", 0, 8, W, 5, size=8.5, align="center"),
+         text("bt", W / 2 - 45, 14, 90, 8, title, size=15, bold=True, align="center"),
+         line(nm("x"), W / 2 - 30, 22.2, 60, 0, width=0.4),
+         text("yf", 0, 23.5, W, 5, align="center"),
+         text(nm("bt"), 0, 29, 3.3 * len(party_caption) + 3, 5, party_caption + ":"),
+         text("kfmc", 3.3 * len(party_caption) + 3, 29, 100, 5, bold=True),
+         text(nm("bt"), 112, 29, 10, 5, "电话:"), text("dh", 122, 29, 40, 5),
+         text(nm("bt"), 165, 29, 10, 5, "传真:"), text("cz", 175, 29, 40, 5),
+         text("dyrq", 217, 29, 60, 5, "打印日期：[Date]", size=8.5, align="right", fmt="yyyy-MM-dd")]
+    cols = [("日期", "日期", 20, "center", "yyyy-MM-dd"), ("单据编号", "单据编号", 26, "center", None),
+            (party_caption, party_field, 40, "left", None), ("仓库", "仓库名称", 13, "center", None),
+            ("商品编号", "商品编号", 28, "left", None), ("名称", "名称", 36, "left", None),
+            ("规格型号", "规格型号", 20, "left", None), ("单位", "单位", 10, "center", None),
+            ("数量", "数量", 16, "right", "%g"), (price_caption, price_field, 17, "right", "%2.2n"),
+            ("折扣", "折扣", 10, "right", "%g"), ("金额", "金额", 22, "right", "%2.2n"),
+            ("备注", "备注", 19, "left", None)]
+    # Each cell is a framed box with its text 1 mm inside, so numbers never touch a rule; box and
+    # text both reach the row's bottom and grow with a row that wraps.
+    PAD = 1
+    ch, ln = [], []
+    x = 0
+    for i, (cap, field, w, align, fmt) in enumerate(cols, 1):
+        ch.append(text("h%d" % i, x, 0, w, 7, cap, bold=True, align="center", box=True))
+        ln.append(text(nm("k"), x, 0, w, 6, box=True))
+        ln.append(text("d%d" % i, x + PAD, 0, w - 2 * PAD, 6, '[%s."%s"]' % (src, field), size=8.5, align=align,
+                       wrap=True, fmt=fmt))
+        x += w
+    assert abs(x - W) < 0.01, (title, x)
+    fields = [c[1] for c in cols]
+    qi, ai = fields.index("数量"), fields.index("金额")
+    qx = sum(c[2] for c in cols[:qi])
+    ax = sum(c[2] for c in cols[:ai])
+    qw, aw = cols[qi][2], cols[ai][2]
+    tot = [text("hjbt", 0, 0, qx, 7, "合    计", bold=True, align="center", box=True),
+           text(nm("k"), qx, 0, qw, 7, box=True),
+           text("hjsl", qx + PAD, 0, qw - 2 * PAD, 7, '[SUM([%s."数量"])]' % src, bold=True, align="right",
+                fmt="%g"),
+           text(nm("k"), qx + qw, 0, ax - qx - qw, 7, box=True),
+           text(nm("k"), ax, 0, aw, 7, box=True),
+           text("hjje", ax + PAD, 0, aw - 2 * PAD, 7, '[SUM([%s."金额"])]' % src, bold=True, align="right",
+                fmt="%2.2n"),
+           text(nm("k"), ax + aw, 0, W - ax - aw, 7, box=True)]
+    sign = [text(nm("bt"), 0, 2, W, 5, "请核对以上账目，如有不符请于收到本对账单七日内告知，逾期视为确认无误。", size=8.5),
+            text(nm("bt"), 0, 10, 32, 5, "对账单位(盖章):"), line(nm("x"), 32, 14.5, 60, 0),
+            text(nm("bt"), 110, 10, 36, 5, confirm_caption), line(nm("x"), 146, 14.5, 60, 0),
+            text(nm("bt"), 220, 10, 12, 5, "日期:"), line(nm("x"), 232, 14.5, 45, 0)]
+    foot = [text("ym", 0, 1, W, 5, "第 [Page#] 页  共 [TotalPages#] 页", size=8, align="center")]
+    lay = layout(title, [
+        {"name": "Title", "type": "reportTitle", "height": 35, "objects": h},
+        {"name": "ColumnTitles", "type": "columnHeader", "height": 7, "objects": ch},
+        {"name": "Lines", "type": "masterData", "height": 6, "canGrow": True, "source": src, "objects": ln},
+        {"name": "Totals", "type": "masterFooter", "height": 7, "objects": tot},
+        {"name": "Signatures", "type": "summary", "height": 17, "objects": sign},
+        {"name": "PageFooter", "type": "pageFooter", "height": 6, "objects": foot}],
+        width=210, height=297, margins=(10, 10, 10, 8))
+    lay["page"]["orientation"] = "landscape"
+    return lay
+
+
 def main():
     write("form_a.json", layout("Corvane格式(套打)", form_a()))
     write("form_b.json", layout("Mirtel格式(套打)", form_b(), height=93))
@@ -547,6 +628,10 @@ def main():
     write("returns.json", returns())
     write("customer_statement.json", statement())
     write("customer_order.json", order())
+    write_program("jhdzd.json", party_statement("进货对账单", "jhbdst", "供应商", "供应商", "进价", "进价",
+                                                "供应商确认(盖章):"))
+    write_program("thdzd.json", party_statement("退货对账单", "thbdst", "客户", "客户名称", "单价", "售价",
+                                                "客户确认(盖章):"))
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@
 #include "printing/LabelWindow.h"
 #include "printing/ProgramLayouts.h"
 #include "records/RecordList.h"
+#include "reports/statements/StatementWindow.h"
 #include "trading/DocumentWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
@@ -471,6 +472,24 @@ void MainWindow::registerOwnWindows()
         });
         return notes;
     });
+    // The purchase and returns statements: one window each, over one logic told its kind.
+    const std::tuple<WindowId, const StatementKind*, StatementWindowLook> statements[] = {
+        {WindowId::PurchaseStatement, &StatementKind::purchase(), StatementWindowLook::purchase()},
+        {WindowId::ReturnsStatement, &StatementKind::returns(), StatementWindowLook::returns()}};
+    for (const auto& [id, kind, look] : statements)
+        m_navigator.registerWindow(
+            id,
+            [this, kind, look](QWidget* parent) {
+                return new StatementWindow(m_db, *kind, look, ProgramLayouts::forProgram(m_location.folder()),
+                                           m_location.exportsFolder(), parent);
+            },
+            [this, kind](QWidget* w) {
+                // 不显示单价 hides purchase prices only.
+                static_cast<StatementWindow*>(w)->setPricesHidden(
+                    kind->id == StatementKind::Id::Purchase && m_options.hidePurchasePrices && !m_session.isManager());
+                // Sixteen columns: the whole screen.
+                w->setWindowState(w->windowState() | Qt::WindowMaximized);
+            });
 }
 
 void MainWindow::buildRecordsPage()

@@ -123,9 +123,14 @@ void DateBox::normalize()
     }
 }
 
+QDate DateBox::emptyCalendarDate() const
+{
+    return m_emptyCalendarDate.isValid() ? m_emptyCalendarDate : QDate::currentDate();
+}
+
 void DateBox::showCalendar()
 {
-    m_calendar->setSelectedDate(date().isValid() ? date() : QDate::currentDate());
+    m_calendar->setSelectedDate(date().isValid() ? date() : emptyCalendarDate());
     m_popup->adjustSize();
     const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
     m_popup->move(

@@ -36,6 +36,11 @@ public:
     bool isEmpty() const { return state() == State::Empty; }
     bool isUnreadable() const { return state() == State::Unreadable; }
 
+    // The day the calendar opens on while the box is empty; today unless set
+    // (an invalid date goes back to today).
+    void setEmptyCalendarDate(const QDate& date) { m_emptyCalendarDate = date; }
+    QDate emptyCalendarDate() const;
+
     void showCalendar();
     void hideCalendar();
     bool calendarVisible() const;
@@ -64,6 +69,7 @@ private:
     QFrame* m_popup;
     QCalendarWidget* m_calendar;
     QDate m_date;
+    QDate m_emptyCalendarDate;
     State m_state = State::Empty;
 };
 

@@ -193,6 +193,45 @@ private slots:
         QVERIFY(f.prompter.shown().isEmpty());
     }
 
+    // The statements open modally; with 不显示单价 set, a user who is not 管理 sees no
+    // purchase prices on the purchase statement (returns keep their prices).
+    void statementsOpenModally_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<bool>("priceShown");
+        QTest::newRow("purchase, 管理") << "管理" << true << true;
+        QTest::newRow("purchase, 操作") << "操作" << true << false;
+        QTest::newRow("returns, 操作") << "操作" << false << true;
+    }
+    void statementsOpenModally()
+    {
+        QFETCH(QString, right);
+        QFETCH(bool, purchase);
+        QFETCH(bool, priceShown);
+        Fixture f(right);
+        f.t->execute(QStringLiteral("UPDATE 销货单位 SET 不显示单价 = :y"), {{QStringLiteral("y"), true}});
+        f.window.startSession(SignIn(f.t.db()).attempt(QStringLiteral("U"), QString()).session);
+        QString shownName, shownCaption;
+        bool priceVisible = !priceShown;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                shownName = m->objectName();
+                shownCaption = m->windowTitle();
+                if (auto* grid =
+                        m->findChild<DataGrid*>(purchase ? QStringLiteral("jhdzgrid") : QStringLiteral("thdzgrid")))
+                    priceVisible = grid->isColumnVisible(purchase ? QStringLiteral("进价") : QStringLiteral("售价"));
+                m->close();
+            }
+        });
+        f.window.navigator().open(purchase ? WindowId::PurchaseStatement : WindowId::ReturnsStatement,
+                                  Navigator::Mode::Modal);
+        QCOMPARE(shownName, purchase ? QStringLiteral("TjhdzForm") : QStringLiteral("TthdzForm"));
+        QCOMPARE(shownCaption, purchase ? QStringLiteral("进货对账单") : QStringLiteral("退货对账单"));
+        QCOMPARE(priceVisible, priceShown);
+        QVERIFY(f.prompter.shown().isEmpty());
+    }
+
     void userManagementOpensOnceAndIsReused()
     {
         Fixture f;

@@ -137,6 +137,18 @@ private slots:
         QVERIFY(box->isEmpty());
         box->hideCalendar();
         QVERIFY(box->isEmpty());
+
+        // A window may have an empty box's calendar open elsewhere (a month back for a
+        // "from" date); a date in the box still wins, and picking fills the box.
+        box->setEmptyCalendarDate(QDate(2024, 4, 1));
+        box->showCalendar();
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 4, 1));
+        QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
+        QCOMPARE(box->text(), QStringLiteral("2024-04-01"));
+        box->setDate(QDate(2024, 6, 3));
+        box->showCalendar();
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 6, 3));
+        box->hideCalendar();
     }
 };
 
