@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace ostrel {
 
 namespace {
@@ -95,6 +97,46 @@ ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filt
     return s;
 }
 
+namespace {
+// What the lines sold (quantity, and quantity × unit profit where there is one)
+// under the conditions, before returns.
+std::pair<double, double> soldUnder(const Database& db, const Conditions& c)
+{
+    QSqlQuery q = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
+                               + u(") FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                                   "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
+                               + c.where,
+                           c.params);
+    return q.next() ? std::pair{q.value(0).toDouble(), q.value(1).toDouble()} : std::pair{0.0, 0.0};
+}
+
+// The same over every printed note, without a purchase-price lookup per line:
+// every line added up per product (one price lookup per product), less the
+// lines of notes that do not count. Only exact while every line belongs to a
+// note; nullopt otherwise.
+std::optional<std::pair<double, double>> soldOverAllNotes(const Database& db)
+{
+    const QVariant lines = db.scalar(u("SELECT COUNT(*) FROM shdsp"));
+    const QVariant onNotes =
+        db.scalar(u("SELECT COUNT(*) FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号"));
+    if (lines.toLongLong() != onNotes.toLongLong())
+        return std::nullopt;
+    QSqlQuery all = db.query(
+        u("SELECT SUM(t.q), SUM(t.v - t.k * sp.进价) FROM (SELECT 商品编号, SUM(数量) AS q, "
+          "SUM(CASE WHEN 售价 IS NOT NULL THEN 数量 END) AS k, "
+          "SUM(数量 * 售价 * COALESCE(折扣 / 100.0, 1)) AS v FROM shdsp GROUP BY 商品编号) t "
+          "LEFT JOIN sp ON sp.商品编号 = t.商品编号"));
+    QSqlQuery left = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
+                              + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                                  "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号 "
+                                  "WHERE shd.状态 IS NULL OR shd.状态 IN ('已作废', '未打印')"));
+    if (!all.next() || !left.next())
+        return std::nullopt;
+    return std::pair{all.value(0).toDouble() - left.value(0).toDouble(),
+                     all.value(1).toDouble() - left.value(1).toDouble()};
+}
+} // namespace
+
 ProfitTotals ProfitQuery::totals(const Database& db, const ProfitFilters& filters)
 {
     ProfitTotals t;
@@ -104,15 +146,13 @@ ProfitTotals ProfitQuery::totals(const Database& db, const ProfitFilters& filter
     // In two parts, each quick at every size: what the lines sold, and what
     // came back of them (a few lines). (数量 − r) × unit = 数量 × unit − r × unit,
     // over the lines whose profit is not empty.
-    QSqlQuery sold = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
-                                  + u(") FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
-                                      "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
-                                  + c.where,
-                              c.params);
-    if (sold.next()) {
-        t.quantity = sold.value(0).toDouble();
-        t.profit = sold.value(1).toDouble();
-    }
+    std::optional<std::pair<double, double>> sold;
+    if (c.params.isEmpty())
+        sold = soldOverAllNotes(db);
+    if (!sold)
+        sold = soldUnder(db, c);
+    t.quantity = sold->first;
+    t.profit = sold->second;
     QSqlQuery back = db.query(u("SELECT SUM(r.数量), SUM(CASE WHEN shdsp.数量 IS NOT NULL THEN r.数量 * ") + UnitProfit
                                   + u(" END) FROM ") + Returned
                                   + u(" INNER JOIN shdsp ON shdsp.送货单号 = r.送货单号 AND shdsp.商品编号 = r.商品编号 "

@@ -227,6 +227,12 @@ private slots:
         TestDatabase t;
         addNote(t.db(), u("N1"), u("甲"), 80, u("已打印"));
         addLine(t.db(), u("N1"), u("A1"), 10.0, price, discount);
+        // Notes that do not count, with lines of the same product.
+        addNote(t.db(), u("N2"), u("甲"), 80, u("未打印"));
+        addLine(t.db(), u("N2"), u("A1"), 7.0, price, discount);
+        addNote(t.db(), u("N3"), u("甲"), 80, u("已作废"));
+        addLine(t.db(), u("N3"), u("A1"), 5.0, 1.0, QVariant());
+        t->execute(u("UPDATE shd SET 状态 = NULL WHERE 送货单号 = 'N3'"));
         if (!cost.isNull())
             addProduct(t.db(), u("A1"), cost);
         if (returned > 0)
@@ -307,6 +313,7 @@ private slots:
         t->execute(u("UPDATE shd SET 日期2 = :d WHERE 送货单号 = 'N2'"), {{u("d"), QDateTime(QDate(2024, 5, 31), QTime(18, 30))}});
         for (const char* n : {"N1", "N2", "N3", "N4", "N5"})
             addLine(t.db(), u(n), u("A1"), 1.0, 1.0, QVariant());
+        addLine(t.db(), u("N0"), u("A1"), 100.0, 1.0, QVariant()); // of no note: never listed, never summed
         ScriptedPrompter prompter;
         ProfitWindow w(t.db(), t.folder());
         w.show();
