@@ -374,6 +374,7 @@ int main(int argc, char** argv)
         PaymentWindow payments(db, dataDir.path());
         payments.show();
         payments.findChild<QLineEdit*>(QStringLiteral("skh"))->setText(payer);
+        emit payments.findChild<QLineEdit*>(QStringLiteral("skh"))->editingFinished();
         ok &= save(&payments, out, QStringLiteral("payments"));
         payments.hide();
 

@@ -60,6 +60,8 @@ void PaymentWindow::buildControls()
     m_customerFilter = new FilterBox(this);
     m_customerFilter->setObjectName(u("skh"));
     m_customerFilter->setMinimumWidth(220);
+    // What a customer owes is summed over all its notes: asked after a pause in typing, not per keystroke.
+    m_customerFilter->setDebounceInterval(250);
     m_owed = new QLineEdit(this);
     m_owed->setObjectName(u("wsk"));
     m_owed->setReadOnly(true);
@@ -114,7 +116,7 @@ void PaymentWindow::buildControls()
             {.field = u("日期"), .title = u("日期"), .width = 120, .alignment = Qt::AlignCenter},
             {.field = u("客户名称"),
              .title = u("客户名称"),
-             .width = 320,
+             .width = 380,
              .footer = GridColumn::FooterKind::Text,
              .footerText = u("合计")},
             {.field = u("收款金额"),
@@ -167,8 +169,8 @@ void PaymentWindow::showEvent(QShowEvent* event)
     const QStringList names = m_payments.customerNames();
     m_customerFilter->setChoices(names);
     m_customer->setChoices(names);
-    if (!m_payments.list()->isOpen())
-        filterChanged(m_customerFilter->text());
+    // Notes and receipts may have changed while the window was away.
+    filterChanged(m_customerFilter->text());
     QDialog::showEvent(event);
 }
 

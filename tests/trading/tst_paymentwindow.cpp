@@ -84,7 +84,12 @@ struct Window {
     }
     void click(const char* button) { QTest::mouseClick(child<QPushButton>(*w, button), Qt::LeftButton); }
     QLineEdit* box(const char* name) { return child<QLineEdit>(*w, name); }
-    void filter(const QString& text) { box("skh")->setText(text); }
+    // Typed, then Enter: the list and the unpaid amount follow at once.
+    void filter(const QString& text)
+    {
+        box("skh")->setText(text);
+        QTest::keyClick(box("skh"), Qt::Key_Return);
+    }
     QString owed() { return box("wsk")->text(); }
     int listed() { return w->grid()->model()->rowCount(); }
     // Text typed into a box of the entry panel, then Enter.

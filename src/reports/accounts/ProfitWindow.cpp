@@ -98,18 +98,18 @@ ProfitWindow::ProfitWindow(Database& db, const QString& dataFolder, QWidget* par
     using F = GridColumn::FooterKind;
     using N = GridColumn::Number;
     m_grid->setColumns({
-        {.field = u("日期2"), .title = u("日期"), .width = 96, .alignment = Qt::AlignCenter},
-        {.field = u("送货单号"), .width = 110, .alignment = Qt::AlignCenter},
-        {.field = u("客户名称"), .width = 200},
-        {.field = u("送货车牌"), .width = 90},
+        {.field = u("日期2"), .title = u("日期"), .width = 90, .alignment = Qt::AlignCenter},
+        {.field = u("送货单号"), .width = 96, .alignment = Qt::AlignCenter},
+        {.field = u("客户名称"), .width = 160},
+        {.field = u("送货车牌"), .width = 80},
         {.field = u("业务员"), .width = 70},
         {.field = u("状态"), .width = 60, .alignment = Qt::AlignCenter},
-        {.field = u("商品编号"), .width = 120},
-        {.field = u("名称"), .width = 200, .footer = F::Text, .footerText = u("合计:")},
-        {.field = u("数量"), .width = 70, .number = N::AsTyped, .footer = F::Value},
-        {.field = u("退货数量"), .width = 70, .number = N::AsTyped, .footer = F::Value},
-        {.field = u("进价"), .width = 70, .number = N::Price},
-        {.field = u("售价"), .width = 70, .number = N::Price},
+        {.field = u("商品编号"), .width = 110},
+        {.field = u("名称"), .width = 160, .footer = F::Text, .footerText = u("合计:")},
+        {.field = u("数量"), .width = 60, .number = N::AsTyped, .footer = F::Value},
+        {.field = u("退货数量"), .width = 64, .number = N::AsTyped, .footer = F::Value},
+        {.field = u("进价"), .width = 64, .number = N::Price},
+        {.field = u("售价"), .width = 64, .number = N::Price},
         {.field = u("折扣"), .title = u("折扣%"), .width = 60, .number = N::AsTyped},
         {.field = u("利润"), .width = 100, .number = N::Amount, .footer = F::Value},
     });

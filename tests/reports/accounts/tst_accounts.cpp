@@ -144,6 +144,7 @@ private slots:
         PaymentWindow payments(t.db(), t.folder());
         payments.show();
         child<QLineEdit>(payments, "skh")->setText(u("甲"));
+        QTest::keyClick(child<QLineEdit>(payments, "skh"), Qt::Key_Return);
         QCOMPARE(child<QLineEdit>(payments, "wsk")->text(), owed);
 
         ReceivablesWindow receivables(t.db(), t.folder());
