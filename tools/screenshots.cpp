@@ -31,8 +31,12 @@
 #include "reports/statements/StatementPrint.h"
 #include "reports/statements/StatementWindow.h"
 #include "trading/DocumentPrint.h"
+#include "reports/accounts/ProfitWindow.h"
+#include "reports/accounts/ReceivablesWindow.h"
+#include "reports/accounts/StockAlarmWindow.h"
 #include "trading/DocumentWindow.h"
 #include "trading/OrderProductPicker.h"
+#include "trading/PaymentWindow.h"
 #include "trading/ProductTickWindow.h"
 #include "widgets/ColumnChoiceDialog.h"
 #include "widgets/DataGrid.h"
@@ -412,6 +416,42 @@ int main(int argc, char** argv)
             }
             w.hide();
         }
+    }
+
+    {
+        // Payments of the customer with the most receipts, what every customer owes,
+        // the profit of the last month of notes and the products below their minimum.
+        const QString payer =
+            db.scalar(QStringLiteral("SELECT 客户名称 FROM sk GROUP BY 客户名称 ORDER BY COUNT(*) DESC, 客户名称")
+                      + Database::limit(1))
+                .toString();
+        PaymentWindow payments(db, dataDir.path());
+        payments.show();
+        payments.findChild<QLineEdit*>(QStringLiteral("skh"))->setText(payer);
+        emit payments.findChild<QLineEdit*>(QStringLiteral("skh"))->editingFinished();
+        ok &= save(&payments, out, QStringLiteral("payments"));
+        payments.hide();
+
+        ReceivablesWindow receivables(db, dataDir.path());
+        receivables.show();
+        ok &= save(&receivables, out, QStringLiteral("receivables"));
+        receivables.hide();
+
+        ProfitWindow profit(db, dataDir.path());
+        profit.show();
+        const QDate last =
+            QDate::fromString(db.scalar(QStringLiteral("SELECT MAX(日期2) FROM shd")).toString().left(10), Qt::ISODate);
+        profit.findChild<QLineEdit*>(QStringLiteral("Fqedit"))->setText(last.addDays(-30).toString(Qt::ISODate));
+        profit.findChild<QLineEdit*>(QStringLiteral("TqEdit"))->setText(last.toString(Qt::ISODate));
+        profit.run();
+        ok &= save(&profit, out, QStringLiteral("profit"));
+        profit.hide();
+
+        StockAlarmWindow alarm(db, dataDir.path());
+        alarm.show();
+        alarm.query(StockAlarm::Kind::BelowMinimum);
+        ok &= save(&alarm, out, QStringLiteral("stock-alarm"));
+        alarm.hide();
     }
 
     main.hide();

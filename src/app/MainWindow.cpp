@@ -22,7 +22,11 @@
 #include "printing/ProgramLayouts.h"
 #include "records/RecordList.h"
 #include "reports/statements/StatementWindow.h"
+#include "reports/accounts/ProfitWindow.h"
+#include "reports/accounts/ReceivablesWindow.h"
+#include "reports/accounts/StockAlarmWindow.h"
 #include "trading/DocumentWindow.h"
+#include "trading/PaymentWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Prompter.h"
 
@@ -422,6 +426,17 @@ void MainWindow::registerOwnWindows()
     registerDocumentWindow(WindowId::Purchases, DocumentKind::purchase(), DocumentWindowLook::purchase());
     registerDocumentWindow(WindowId::Returns, DocumentKind::returns(), DocumentWindowLook::returns());
     registerDocumentWindow(WindowId::CustomerOrders, DocumentKind::order(), DocumentWindowLook::order());
+    m_navigator.registerWindow(WindowId::Payments, [this](QWidget* parent) {
+        return new PaymentWindow(m_db, m_location.folder(), parent);
+    });
+    m_navigator.registerWindow(WindowId::Receivables, [this](QWidget* parent) {
+        return new ReceivablesWindow(m_db, m_location.folder(), parent);
+    });
+    m_navigator.registerWindow(WindowId::Profit,
+                               [this](QWidget* parent) { return new ProfitWindow(m_db, m_location.folder(), parent); });
+    m_navigator.registerWindow(WindowId::StockAlarm, [this](QWidget* parent) {
+        return new StockAlarmWindow(m_db, m_location.folder(), parent);
+    });
     m_navigator.registerWindow(WindowId::Users,
                                [this](QWidget* parent) { return new UserWindow(m_db, m_session, parent); });
     m_navigator.registerWindow(

@@ -22,6 +22,8 @@ void seedFixedLayouts(Database& db);
 // rows the user changed are left alone.
 void renewDigitBoxForms(Database& db);
 void renewOrderLayout(Database& db);
+// Covering indexes for what customers owe, the profit list and its sums.
+void addAccountIndexes(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

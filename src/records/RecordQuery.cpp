@@ -114,7 +114,7 @@ const QStringList& listFields()
 
 QString RecordQuery::unreadableDateText(const QString& text)
 {
-    return u("“%1”不是有效的日期，请按 2024-05-01 的格式输入。").arg(text);
+    return DateBox::unreadableText(text);
 }
 
 RecordStatement RecordQuery::firstList()

@@ -61,6 +61,11 @@ DateBox::DateBox(QWidget* parent)
 
 DateBox::~DateBox() = default;
 
+QString DateBox::unreadableText(const QString& text)
+{
+    return QStringLiteral("“%1”不是有效的日期，请按 2024-05-01 的格式输入。").arg(text);
+}
+
 QDate DateBox::parse(const QString& input)
 {
     const QString text = input.trimmed();

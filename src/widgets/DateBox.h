@@ -49,6 +49,8 @@ public:
 
     // The date a text stands for; invalid for blank or unreadable text.
     static QDate parse(const QString& text);
+    // Why a text is refused as a date, in the words every date box uses.
+    static QString unreadableText(const QString& text);
 
     QSize sizeHint() const override;
 

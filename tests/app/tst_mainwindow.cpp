@@ -172,6 +172,24 @@ private slots:
         QTest::newRow("送货退货 from the flow chart") << "SpeedButton5"
                                                       << "TthForm"
                                                       << "送货退货";
+        QTest::newRow("收款管理") << "BitBtn17"
+                                  << "TSkForm"
+                                  << "收款管理";
+        QTest::newRow("收款管理 from the flow chart") << "SpeedButton9"
+                                                      << "TSkForm"
+                                                      << "收款管理";
+    }
+
+    void receivablesOpenBesideTheMainWindow()
+    {
+        Fixture f;
+        f.window.findChild<QAbstractButton*>(QStringLiteral("SpeedButton10"))->click();
+        auto* receivables = f.window.findChild<QWidget*>(QStringLiteral("TkhzkForm"));
+        QVERIFY(receivables && receivables->isVisible());
+        QCOMPARE(receivables->windowTitle(), QStringLiteral("客户账款统计"));
+        QVERIFY(!receivables->isModal());
+        QVERIFY(f.prompter.shown().isEmpty());
+        receivables->close();
     }
     void documentWindowsOpenFromTheToolbar()
     {

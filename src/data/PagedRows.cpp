@@ -1,0 +1,143 @@
+#include "data/PagedRows.h"
+
+#include "data/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace ostrel {
+
+PagedRows::PagedRows(Database& db, const QStringList& fields, QObject* parent)
+    : QAbstractTableModel(parent), m_db(db), m_fields(fields)
+{
+}
+
+void PagedRows::open(const QString& statement, const QVariantMap& params)
+{
+    m_statement = statement;
+    m_params = params;
+    reopen();
+}
+
+void PagedRows::reopen()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_open = !m_statement.isEmpty();
+    m_atEnd = true;
+    if (m_open) {
+        bool more = false;
+        m_rows = readPage(0, &more);
+        m_atEnd = !more;
+    }
+    endResetModel();
+}
+
+void PagedRows::close()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_open = false;
+    m_atEnd = true;
+    endResetModel();
+}
+
+void PagedRows::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
+}
+
+QList<QVariantList> PagedRows::readPage(int offset, bool* more) const
+{
+    *more = false;
+    QString sql = m_statement;
+    if (m_pageSize > 0)
+        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize + 1).arg(offset);
+    QSqlQuery q = m_db.query(sql, m_params);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        if (m_pageSize > 0 && rows.size() == m_pageSize) {
+            *more = true;
+            break;
+        }
+        QVariantList r;
+        r.reserve(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i)
+            r.append(shown(q.value(i), i));
+        rows.append(r);
+    }
+    return rows;
+}
+
+QVariant PagedRows::shown(const QVariant& value, int column) const
+{
+    if (value.isNull() || !m_dateFields.contains(m_fields.at(column)))
+        return value;
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    if (value.typeId() == QMetaType::QDate)
+        return value;
+    // SQLite keeps dates as text: "yyyy-MM-dd", maybe with a time of day.
+    const QString text = value.toString();
+    const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+    return d.isValid() ? QVariant(d) : value;
+}
+
+QVariant PagedRows::value(int row, const QString& field) const
+{
+    const int column = int(m_fields.indexOf(field));
+    if (row < 0 || row >= m_rows.size() || column < 0)
+        return {};
+    return m_rows.at(row).at(column);
+}
+
+int PagedRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PagedRows::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant PagedRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant v = m_rows.at(index.row()).at(index.column());
+    // Dates read as people write them, the same on every engine.
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return v;
+}
+
+QVariant PagedRows::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_fields.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool PagedRows::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_open && !m_atEnd;
+}
+
+void PagedRows::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    bool more = false;
+    const QList<QVariantList> rows = readPage(int(m_rows.size()), &more);
+    m_atEnd = !more;
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+    m_rows.append(rows);
+    endInsertRows();
+}
+
+} // namespace ostrel

@@ -1,0 +1,190 @@
+#include "reports/accounts/ProfitQuery.h"
+
+#include "data/Database.h"
+#include "records/RecordQuery.h"
+#include "trading/CustomerAccounts.h"
+#include "widgets/DateBox.h"
+
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace ostrel {
+
+namespace {
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Return lines added up per note and product, so each delivery line meets one row.
+const QString Returned =
+    QStringLiteral("(SELECT 送货单号, 商品编号, SUM(数量) AS 数量 FROM thd GROUP BY 送货单号, 商品编号) r");
+// What one unit kept earns; empty without a purchase price.
+const QString UnitProfit = QStringLiteral("(shdsp.售价 * COALESCE(shdsp.折扣 / 100.0, 1) - sp.进价)");
+
+struct Conditions {
+    QString where;
+    QVariantMap params;
+    QString error;
+    bool unreadableFrom = false;
+    bool unreadableTo = false;
+};
+
+// Only printed and later notes count; each filled box narrows further.
+Conditions conditionsOf(const Database& db, const ProfitFilters& f)
+{
+    Conditions c;
+    QStringList where{u("(shd.状态 <> '已作废')"), u("(shd.状态 <> '未打印')")};
+    // Dates are read here rather than by the database, so an unreadable one is
+    // reported the same way on every engine and nothing is listed.
+    const QDate from = DateBox::parse(f.dateFrom);
+    const QDate to = DateBox::parse(f.dateTo);
+    c.unreadableFrom = !f.dateFrom.trimmed().isEmpty() && !from.isValid();
+    c.unreadableTo = !f.dateTo.trimmed().isEmpty() && !to.isValid();
+    if (c.unreadableFrom || c.unreadableTo) {
+        c.error = RecordQuery::unreadableDateText((c.unreadableFrom ? f.dateFrom : f.dateTo).trimmed());
+        return c;
+    }
+    if (from.isValid() && to.isValid()) {
+        // The day after the end date, so a stored time of day never drops the last day.
+        where << u("(shd.日期2 >= :frq) AND (shd.日期2 < :trq)");
+        c.params.insert(u("frq"), from);
+        c.params.insert(u("trq"), to.addDays(1));
+    }
+    const std::tuple<const QString*, const char*, const char*> boxes[] = {
+        {&f.customer, "客户名称", "skh"},
+        {&f.plate, "送货车牌", "scp"},
+        {&f.status, "状态", "szt"},
+        {&f.salesperson, "业务员", "syw"},
+    };
+    for (const auto& [text, field, param] : boxes) {
+        if (text->isEmpty())
+            continue;
+        where << QLatin1Char('(') + db.likeIgnoringCase(u("shd.") + u(field), u(param)) + QLatin1Char(')');
+        c.params.insert(u(param), Database::containsPattern(*text));
+    }
+    c.where = u(" WHERE ") + where.join(u(" AND "));
+    return c;
+}
+} // namespace
+
+QStringList ProfitQuery::fields()
+{
+    return {u("日期2"), u("送货单号"), u("客户名称"), u("送货车牌"), u("业务员"), u("状态"), u("商品编号"),
+            u("名称"),  u("数量"),     u("退货数量"), u("进价"),     u("售价"),   u("折扣"), u("利润")};
+}
+
+ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filters)
+{
+    ProfitStatement s;
+    const Conditions c = conditionsOf(db, filters);
+    s.error = c.error;
+    s.unreadableFrom = c.unreadableFrom;
+    s.unreadableTo = c.unreadableTo;
+    if (s.failed())
+        return s;
+    s.params = c.params;
+    s.select = u("SELECT shd.日期2, shd.送货单号, shd.客户名称, shd.送货车牌, shd.业务员, shd.状态, shdsp.商品编号, "
+                 "shdsp.名称, shdsp.数量, r.数量 AS 退货数量, sp.进价, shdsp.售价, shdsp.折扣, "
+                 "((shdsp.数量 - COALESCE(r.数量, 0)) * ")
+               + UnitProfit
+               + u(") AS 利润 "
+                   "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                   "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号 LEFT JOIN ")
+               + Returned + u(" ON r.送货单号 = shdsp.送货单号 AND r.商品编号 = shdsp.商品编号") + c.where
+               + u(" ORDER BY shd.送货单号, shdsp.spid, shd.客户名称");
+    return s;
+}
+
+namespace {
+// What the lines sold (quantity, and quantity × unit profit where there is one)
+// under the conditions, before returns.
+std::pair<double, double> soldUnder(const Database& db, const Conditions& c)
+{
+    QSqlQuery q = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
+                               + u(") FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                                   "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
+                               + c.where,
+                           c.params);
+    return q.next() ? std::pair{q.value(0).toDouble(), q.value(1).toDouble()} : std::pair{0.0, 0.0};
+}
+
+// The same over every printed note, without a purchase-price lookup per line:
+// every line added up per product (one price lookup per product), less the
+// lines of notes that do not count. Only exact while every line belongs to a
+// note; nullopt otherwise.
+std::optional<std::pair<double, double>> soldOverAllNotes(const Database& db)
+{
+    const QVariant lines = db.scalar(u("SELECT COUNT(*) FROM shdsp"));
+    const QVariant onNotes =
+        db.scalar(u("SELECT COUNT(*) FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号"));
+    if (lines.toLongLong() != onNotes.toLongLong())
+        return std::nullopt;
+    QSqlQuery all = db.query(
+        u("SELECT SUM(t.q), SUM(t.v - t.k * sp.进价) FROM (SELECT 商品编号, SUM(数量) AS q, "
+          "SUM(CASE WHEN 售价 IS NOT NULL THEN 数量 END) AS k, "
+          "SUM(数量 * 售价 * COALESCE(折扣 / 100.0, 1)) AS v FROM shdsp GROUP BY 商品编号) t "
+          "LEFT JOIN sp ON sp.商品编号 = t.商品编号"));
+    QSqlQuery left = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
+                              + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                                  "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号 "
+                                  "WHERE shd.状态 IS NULL OR shd.状态 IN ('已作废', '未打印')"));
+    if (!all.next() || !left.next())
+        return std::nullopt;
+    return std::pair{all.value(0).toDouble() - left.value(0).toDouble(),
+                     all.value(1).toDouble() - left.value(1).toDouble()};
+}
+} // namespace
+
+ProfitTotals ProfitQuery::totals(const Database& db, const ProfitFilters& filters)
+{
+    ProfitTotals t;
+    const Conditions c = conditionsOf(db, filters);
+    if (!c.error.isEmpty())
+        return t;
+    // In two parts, each quick at every size: what the lines sold, and what
+    // came back of them (a few lines). (数量 − r) × unit = 数量 × unit − r × unit,
+    // over the lines whose profit is not empty.
+    std::optional<std::pair<double, double>> sold;
+    if (c.params.isEmpty())
+        sold = soldOverAllNotes(db);
+    if (!sold)
+        sold = soldUnder(db, c);
+    t.quantity = sold->first;
+    t.profit = sold->second;
+    QSqlQuery back = db.query(u("SELECT SUM(r.数量), SUM(CASE WHEN shdsp.数量 IS NOT NULL THEN r.数量 * ") + UnitProfit
+                                  + u(" END) FROM ") + Returned
+                                  + u(" INNER JOIN shdsp ON shdsp.送货单号 = r.送货单号 AND shdsp.商品编号 = r.商品编号 "
+                                      "INNER JOIN shd ON shd.送货单号 = shdsp.送货单号 "
+                                      "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
+                                  + c.where,
+                              c.params);
+    if (back.next()) {
+        t.returned = back.value(0).toDouble();
+        t.profit -= back.value(1).toDouble();
+    }
+    return t;
+}
+
+QStringList ProfitQuery::customers(const Database& db)
+{
+    return CustomerAccounts::names(db);
+}
+
+QStringList ProfitQuery::plates(const Database& db)
+{
+    return RecordQuery::distinctValues(db, u("送货车牌"));
+}
+
+QStringList ProfitQuery::statuses(const Database& db)
+{
+    return RecordQuery::distinctValues(db, u("状态"));
+}
+
+QStringList ProfitQuery::salespeople(const Database& db)
+{
+    return RecordQuery::distinctValues(db, u("业务员"));
+}
+
+} // namespace ostrel

@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace ostrel {
+
+class Database;
+
+// The filter boxes of the profit window; an empty box sets no condition.
+struct ProfitFilters {
+    QString dateFrom;    // Fqedit
+    QString dateTo;      // TqEdit
+    QString customer;    // khedit
+    QString plate;       // cpedit
+    QString status;      // ztedit
+    QString salesperson; // ywedit
+};
+
+// The profit list: every line of the printed (and later) notes, with the
+// quantity returned on return documents of that note and product and the
+// purchase price of the product:
+//     利润 = (数量 − 退货数量) × (售价 × 折扣 ÷ 100 − 进价)
+// an empty 折扣 charging in full, no return counting 0, and no purchase price
+// leaving the profit empty (and out of the sums). Return lines of one note and
+// product are added up first, so a delivery line is listed once however many
+// return lines name it.
+struct ProfitStatement {
+    QString select; // the list, ordered; fixed text with named parameters
+    QVariantMap params;
+    QString error;                // why nothing is listed (an unreadable date)
+    bool unreadableFrom = false;  // which box holds it
+    bool unreadableTo = false;
+    bool failed() const { return !error.isEmpty(); }
+};
+
+struct ProfitTotals {
+    double quantity = 0; // 数量
+    double returned = 0; // 退货数量
+    double profit = 0;   // 利润 of the lines that have one
+};
+
+namespace ProfitQuery {
+// The columns of the list, in order.
+QStringList fields();
+ProfitStatement build(const Database& db, const ProfitFilters& filters);
+// Sums over every line of the statement, not only those read so far.
+ProfitTotals totals(const Database& db, const ProfitFilters& filters);
+
+// The drop-downs of the filter boxes.
+QStringList customers(const Database& db);
+QStringList plates(const Database& db);
+QStringList statuses(const Database& db);
+QStringList salespeople(const Database& db);
+} // namespace ProfitQuery
+
+} // namespace ostrel

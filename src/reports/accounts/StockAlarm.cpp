@@ -1,0 +1,27 @@
+#include "reports/accounts/StockAlarm.h"
+
+namespace ostrel {
+
+QStringList StockAlarm::fields()
+{
+    QStringList r;
+    for (const char* f :
+         {"商品编号", "名称", "规格型号", "单位", "库存", "库存下限", "库存上限", "售价", "进价", "折扣", "类别", "产地"})
+        r << QString::fromUtf8(f);
+    return r;
+}
+
+QString StockAlarm::statement(Kind kind)
+{
+    // Comparisons with an empty value are never true, so empty stock or limits stay out.
+    return QStringLiteral("SELECT ") + fields().join(QStringLiteral(", ")) + QStringLiteral(" FROM sp WHERE ")
+           + (kind == Kind::BelowMinimum ? QStringLiteral("库存 < 库存下限") : QStringLiteral("库存 > 库存上限"))
+           + QStringLiteral(" ORDER BY 类别, 编号");
+}
+
+QString StockAlarm::title(Kind kind)
+{
+    return kind == Kind::BelowMinimum ? QStringLiteral("低于库存下限产品") : QStringLiteral("高于库存上限产品");
+}
+
+} // namespace ostrel

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace ostrel {
+
+// The products below their minimum or above their maximum stock. A product
+// whose stock or limit is empty is never listed.
+namespace StockAlarm {
+enum class Kind { BelowMinimum, AboveMaximum };
+// The columns of the list, in order.
+QStringList fields();
+// The list, by category: fixed text, no parameters.
+QString statement(Kind kind);
+// The title of the list and its export.
+QString title(Kind kind);
+} // namespace StockAlarm
+
+} // namespace ostrel

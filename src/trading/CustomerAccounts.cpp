@@ -1,0 +1,71 @@
+#include "trading/CustomerAccounts.h"
+
+#include "core/Money.h"
+#include "data/Database.h"
+
+#include <QSqlQuery>
+
+namespace ostrel {
+
+namespace {
+
+enum class Match { Like, Exact };
+
+// The one reading of the accounts: the customers of szkh with their delivered
+// (zje), received (zsk) and returned (thk) totals, as kept by those queries of
+// the database. `condition` narrows the customers; every typed text is bound.
+QList<CustomerAccount> read(const Database& db, Match match, const QString& text)
+{
+    QString sql = QStringLiteral(
+        "SELECT szkh.客户名称, zje.zje, zsk.zsk AS zsk1, thk.thk "
+        "FROM ((szkh LEFT JOIN zsk ON szkh.客户名称 = zsk.客户名称) "
+        "LEFT JOIN zje ON szkh.客户名称 = zje.客户名称) "
+        "LEFT JOIN thk ON szkh.客户名称 = thk.客户名称 WHERE (1=1)");
+    QVariantMap params;
+    if (match == Match::Exact) {
+        sql += QStringLiteral(" AND (szkh.客户名称 = :kh)");
+        params.insert(QStringLiteral("kh"), text);
+    } else if (!text.isEmpty()) {
+        sql += QStringLiteral(" AND (") + db.likeIgnoringCase(QStringLiteral("szkh.客户名称"), QStringLiteral("skh"))
+               + QLatin1Char(')');
+        params.insert(QStringLiteral("skh"), text);
+    }
+    sql += QStringLiteral(" ORDER BY szkh.客户名称");
+
+    QList<CustomerAccount> accounts;
+    QSqlQuery q = db.query(sql, params);
+    while (q.next()) {
+        CustomerAccount a;
+        a.customer = q.value(0).toString();
+        a.delivered = q.value(1);
+        a.received = q.value(2);
+        a.returned = q.value(3);
+        a.owed = round2(a.delivered.toDouble() - a.received.toDouble() - a.returned.toDouble());
+        accounts.append(a);
+    }
+    return accounts;
+}
+
+} // namespace
+
+QList<CustomerAccount> CustomerAccounts::matching(const Database& db, const QString& pattern)
+{
+    return read(db, Match::Like, pattern);
+}
+
+CustomerAccount CustomerAccounts::of(const Database& db, const QString& name)
+{
+    const QList<CustomerAccount> found = read(db, Match::Exact, name);
+    if (!found.isEmpty())
+        return found.first();
+    CustomerAccount none;
+    none.customer = name;
+    return none;
+}
+
+QStringList CustomerAccounts::names(const Database& db)
+{
+    return db.texts(QStringLiteral("SELECT 客户名称 FROM szkh ORDER BY 客户名称"));
+}
+
+} // namespace ostrel

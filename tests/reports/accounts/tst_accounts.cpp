@@ -1,0 +1,511 @@
+#include "data/DataLocation.h"
+#include "data/Database.h"
+#include "masterdata/spreadsheet/SheetReader.h"
+#include "reports/accounts/ProfitWindow.h"
+#include "reports/accounts/ReceivablesWindow.h"
+#include "reports/accounts/StockAlarmWindow.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+#include "trading/PaymentWindow.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+void addCustomer(Database& db, const QString& name)
+{
+    db.insert(u("cust"), {{u("客户名称"), name}, {u("FatherId"), 0}}, u("psid"));
+}
+void addNote(Database& db, const QString& number, const QString& customer, double amount, const QString& status,
+             const QDate& date = QDate(2024, 5, 10))
+{
+    db.insert(u("shd"),
+              {{u("送货单号"), number},
+               {u("客户名称"), customer},
+               {u("总金额"), amount},
+               {u("状态"), status},
+               {u("日期2"), date},
+               {u("送货车牌"), u("粤A-1234")},
+               {u("业务员"), u("李四")}},
+              u("rid"));
+}
+void addLine(Database& db, const QString& note, const QString& product, const QVariant& quantity,
+             const QVariant& price, const QVariant& discount)
+{
+    db.insert(u("shdsp"),
+              {{u("送货单号"), note},
+               {u("商品编号"), product},
+               {u("名称"), product + u("名")},
+               {u("数量"), quantity},
+               {u("售价"), price},
+               {u("折扣"), discount}},
+              u("spid"));
+}
+void addProduct(Database& db, const QString& code, const QVariant& cost)
+{
+    db.insert(u("sp"), {{u("商品编号"), code}, {u("名称"), code + u("名")}, {u("进价"), cost}}, u("编号"));
+}
+void addReturn(Database& db, const QString& number, const QString& customer, const QString& note,
+               const QString& product, double quantity, double amount, const QVariant& status)
+{
+    if (db.scalar(u("SELECT COUNT(*) FROM thm WHERE 单据编号 = :n"), {{u("n"), number}}).toInt() == 0)
+        db.insert(u("thm"), {{u("单据编号"), number}, {u("客户名称"), customer}, {u("状态"), status}}, u("rid"));
+    db.insert(u("thd"),
+              {{u("单据编号"), number},
+               {u("送货单号"), note},
+               {u("商品编号"), product},
+               {u("数量"), quantity},
+               {u("金额"), amount}},
+              u("ID"));
+}
+void addReceipt(Database& db, const QString& customer, double amount)
+{
+    db.insert(u("sk"), {{u("日期"), QDate(2024, 5, 20)}, {u("客户名称"), customer}, {u("收款金额"), amount}},
+              u("rid"));
+}
+
+template <typename T> T* child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+void click(QWidget& w, const char* button)
+{
+    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+}
+
+// The one spreadsheet an export wrote into the data folder's exports.
+QList<QStringList> exported(const QString& dataFolder, QString* sheet = nullptr)
+{
+    const QDir dir(DataLocation(dataFolder).exportsFolder());
+    const QStringList files = dir.entryList({u("*.xlsx")}, QDir::Files);
+    if (files.size() != 1)
+        return {};
+    const QString file = dir.filePath(files.first());
+    const QString name = SheetReader::sheetNames(file).value(0);
+    if (sheet)
+        *sheet = name;
+    QList<QStringList> rows = SheetReader::readRows(file, name);
+    QFile::remove(file);
+    return rows;
+}
+
+// Row of a grid whose column `field` shows `text`; -1 when none.
+int rowShowing(DataGrid* grid, const QString& field, const QString& text)
+{
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->cellText(r, field) == text)
+            return r;
+    return -1;
+}
+} // namespace
+
+class TestAccounts : public QObject {
+    Q_OBJECT
+private slots:
+    void paymentsAndReceivablesShowOneFigure_data()
+    {
+        QTest::addColumn<double>("postedReturn");
+        QTest::addColumn<QString>("owed");
+        QTest::newRow("printed less received") << 0.0 << u("200");
+        QTest::newRow("posted return taken off") << 50.0 << u("150");
+    }
+    void paymentsAndReceivablesShowOneFigure()
+    {
+        QFETCH(double, postedReturn);
+        QFETCH(QString, owed);
+        TestDatabase t;
+        addCustomer(t.db(), u("甲"));
+        addNote(t.db(), u("N1"), u("甲"), 500, u("已打印"));
+        addNote(t.db(), u("N2"), u("甲"), 200, u("未打印"));
+        addNote(t.db(), u("N3"), u("甲"), 90, u("已作废"));
+        addReceipt(t.db(), u("甲"), 300);
+        addReturn(t.db(), u("TH2"), u("甲"), u("N1"), u("A1"), 1, 40, QVariant()); // still open
+        if (postedReturn > 0)
+            addReturn(t.db(), u("TH1"), u("甲"), u("N1"), u("A1"), 1, postedReturn, u("已更新"));
+        ScriptedPrompter prompter;
+
+        PaymentWindow payments(t.db(), t.folder());
+        payments.show();
+        child<QLineEdit>(payments, "skh")->setText(u("甲"));
+        QTest::keyClick(child<QLineEdit>(payments, "skh"), Qt::Key_Return);
+        QCOMPARE(child<QLineEdit>(payments, "wsk")->text(), owed);
+
+        ReceivablesWindow receivables(t.db(), t.folder());
+        receivables.show();
+        DataGrid* grid = receivables.grid();
+        const int row = rowShowing(grid, u("客户名称"), u("甲"));
+        QVERIFY(row >= 0);
+        QCOMPARE(grid->cellText(row, u("qk")), owed + u(".00"));
+        QCOMPARE(grid->cellText(row, u("zje")), u("500.00"));
+        QCOMPARE(grid->cellText(row, u("zsk1")), u("300.00"));
+        QCOMPARE(grid->cellText(row, u("thk")), postedReturn > 0 ? u("50.00") : QString());
+    }
+
+    void receivablesListEveryCustomer()
+    {
+        TestDatabase t;
+        t->execute(u("DELETE FROM cust"));
+        addCustomer(t.db(), u("Abc"));
+        addCustomer(t.db(), u("乙"));
+        addCustomer(t.db(), u("丙")); // nothing delivered, received or returned
+        addNote(t.db(), u("N1"), u("Abc"), 100, u("已签回"));
+        addNote(t.db(), u("N2"), u("乙"), 70.5, u("已收款"));
+        addReceipt(t.db(), u("乙"), 100);
+        ScriptedPrompter prompter;
+        ReceivablesWindow w(t.db(), t.folder());
+        w.show();
+        QCOMPARE(w.windowTitle(), u("客户账款统计"));
+        DataGrid* grid = w.grid();
+        QCOMPARE(grid->model()->rowCount(), 3);
+        const int nothing = rowShowing(grid, u("客户名称"), u("丙"));
+        QVERIFY(nothing >= 0);
+        for (const char* f : {"zje", "zsk1", "thk"})
+            QVERIFY(grid->cellText(nothing, u(f)).isEmpty());
+        QCOMPARE(grid->cellText(nothing, u("qk")), u("0.00"));
+        QCOMPARE(grid->cellText(rowShowing(grid, u("客户名称"), u("乙")), u("qk")), u("-29.50"));
+        QCOMPARE(grid->footerText(u("客户名称")), u("合计"));
+        QCOMPARE(grid->footerText(u("zje")), u("170.50"));
+        QCOMPARE(grid->footerText(u("qk")), u("70.50"));
+        QStringList titles;
+        for (const char* f : {"zje", "zsk1", "thk", "qk"})
+            titles << grid->columnTitle(u(f));
+        QCOMPARE(titles, (QStringList{u("总金额"), u("已收款"), u("退货款"), u("未收款")}));
+
+        // The customer box matches as typed (letter case aside); a showing fills its list and runs again.
+        auto* box = child<QLineEdit>(w, "khedit");
+        box->setText(u("abc"));
+        click(w, "BitBtn1");
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->cellText(0, u("qk")), u("100.00"));
+        addNote(t.db(), u("N3"), u("Abc"), 20, u("已打印"));
+        w.hide();
+        w.show();
+        QCOMPARE(grid->cellText(0, u("qk")), u("120.00"));
+    }
+
+    void profitOfALine_data()
+    {
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<QVariant>("discount");
+        QTest::addColumn<QVariant>("cost");
+        QTest::addColumn<double>("returned");
+        QTest::addColumn<QString>("profit"); // of 10 delivered; empty: none
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("80 % of 10 bought at 6") << QVariant(10.0) << QVariant(80.0) << QVariant(6.0) << 0.0
+                                                << u("20.00") << u("20.00");
+        QTest::newRow("kept after a return") << QVariant(10.0) << QVariant(80.0) << QVariant(6.0) << 3.0 << u("14.00")
+                                             << u("14.00");
+        QTest::newRow("no discount: in full") << QVariant(10.0) << QVariant() << QVariant(6.0) << 0.0 << u("40.00")
+                                              << u("40.00");
+        QTest::newRow("no purchase price") << QVariant(10.0) << QVariant(80.0) << QVariant() << 2.0 << QString()
+                                           << u("0.00");
+    }
+    void profitOfALine()
+    {
+        QFETCH(QVariant, price);
+        QFETCH(QVariant, discount);
+        QFETCH(QVariant, cost);
+        QFETCH(double, returned);
+        QFETCH(QString, profit);
+        QFETCH(QString, sum);
+        TestDatabase t;
+        addNote(t.db(), u("N1"), u("甲"), 80, u("已打印"));
+        addLine(t.db(), u("N1"), u("A1"), 10.0, price, discount);
+        // Notes that do not count, with lines of the same product.
+        addNote(t.db(), u("N2"), u("甲"), 80, u("未打印"));
+        addLine(t.db(), u("N2"), u("A1"), 7.0, price, discount);
+        addNote(t.db(), u("N3"), u("甲"), 80, u("已作废"));
+        addLine(t.db(), u("N3"), u("A1"), 5.0, 1.0, QVariant());
+        t->execute(u("UPDATE shd SET 状态 = NULL WHERE 送货单号 = 'N3'"));
+        if (!cost.isNull())
+            addProduct(t.db(), u("A1"), cost);
+        if (returned > 0)
+            addReturn(t.db(), u("TH1"), u("甲"), u("N1"), u("A1"), returned, 0, u("已更新"));
+        ScriptedPrompter prompter;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        QCOMPARE(w.grid()->model()->rowCount(), 0); // opening lists nothing
+        click(w, "BitBtn1");
+        QCOMPARE(w.grid()->model()->rowCount(), 1);
+        QCOMPARE(w.grid()->cellText(0, u("利润")), profit);
+        QCOMPARE(w.grid()->footerText(u("利润")), sum);
+        QCOMPARE(w.grid()->footerText(u("数量")), u("10"));
+    }
+
+    void aDeliveryLineIsListedOnceWhateverItsReturnLines()
+    {
+        TestDatabase t;
+        addProduct(t.db(), u("A1"), 6.0);
+        addProduct(t.db(), u("B2"), 1.0);
+        addNote(t.db(), u("N1"), u("甲"), 0, u("已签回"));
+        addLine(t.db(), u("N1"), u("A1"), 10.0, 10.0, 80.0);
+        addLine(t.db(), u("N1"), u("B2"), 5.0, 2.0, QVariant());
+        // Two return lines of A1 on the note, in two documents; one of B2 from another note.
+        addReturn(t.db(), u("TH1"), u("甲"), u("N1"), u("A1"), 2, 0, u("已更新"));
+        addReturn(t.db(), u("TH2"), u("甲"), u("N1"), u("A1"), 1, 0, u("已更新"));
+        addReturn(t.db(), u("TH2"), u("甲"), u("N9"), u("B2"), 4, 0, u("已更新"));
+        ScriptedPrompter prompter;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        click(w, "BitBtn1");
+        DataGrid* grid = w.grid();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->cellText(0, u("商品编号")), u("A1"));
+        QCOMPARE(grid->cellText(0, u("退货数量")), u("3"));
+        QCOMPARE(grid->cellText(0, u("利润")), u("14.00"));
+        QCOMPARE(grid->cellText(1, u("退货数量")), QString());
+        QCOMPARE(grid->cellText(1, u("利润")), u("5.00"));
+        QCOMPARE(grid->footerText(u("数量")), u("15"));
+        QCOMPARE(grid->footerText(u("退货数量")), u("3"));
+        QCOMPARE(grid->footerText(u("利润")), u("19.00"));
+        QCOMPARE(grid->footerText(u("名称")), u("合计:"));
+        QCOMPARE(grid->columnTitle(u("折扣")), u("折扣%"));
+        QCOMPARE(grid->columnTitle(u("日期2")), u("日期"));
+    }
+
+    void profitFilters_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QStringList>("notes");
+        // Voided notes and notes not yet printed never count.
+        QTest::newRow("no condition") << u("") << u("") << u("") << u("") << QStringList{u("N1"), u("N2"), u("N5")};
+        QTest::newRow("the status narrows") << u("") << u("") << u("签回") << u("") << QStringList{u("N2")};
+        QTest::newRow("but never widens") << u("") << u("") << u("作废") << u("") << QStringList{};
+        QTest::newRow("both dates, the last day whole")
+            << u("2024-05-01") << u("2024-05-31") << u("") << u("") << QStringList{u("N1"), u("N2")};
+        QTest::newRow("one date alone sets no condition") << u("2024-06-01") << u("") << u("") << u("")
+                                                          << QStringList{u("N1"), u("N2"), u("N5")};
+        QTest::newRow("customer contains") << u("") << u("") << u("") << u("乙") << QStringList{u("N5")};
+    }
+    void profitFilters()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, status);
+        QFETCH(QString, customer);
+        QFETCH(QStringList, notes);
+        TestDatabase t;
+        addNote(t.db(), u("N1"), u("甲"), 0, u("已打印"), QDate(2024, 5, 1));
+        addNote(t.db(), u("N2"), u("甲"), 0, u("已签回"), QDate(2024, 5, 31));
+        addNote(t.db(), u("N3"), u("甲"), 0, u("未打印"), QDate(2024, 5, 15));
+        addNote(t.db(), u("N4"), u("甲"), 0, u("已作废"), QDate(2024, 5, 15));
+        addNote(t.db(), u("N5"), u("甲乙"), 0, u("已过账"), QDate(2024, 6, 1));
+        // A time of day on the last day of the range.
+        t->execute(u("UPDATE shd SET 日期2 = :d WHERE 送货单号 = 'N2'"), {{u("d"), QDateTime(QDate(2024, 5, 31), QTime(18, 30))}});
+        for (const char* n : {"N1", "N2", "N3", "N4", "N5"})
+            addLine(t.db(), u(n), u("A1"), 1.0, 1.0, QVariant());
+        addLine(t.db(), u("N0"), u("A1"), 100.0, 1.0, QVariant()); // of no note: never listed, never summed
+        ScriptedPrompter prompter;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        child<QLineEdit>(w, "Fqedit")->setText(from);
+        child<QLineEdit>(w, "TqEdit")->setText(to);
+        child<QLineEdit>(w, "ztedit")->setText(status);
+        child<QLineEdit>(w, "khedit")->setText(customer);
+        QCOMPARE(w.grid()->model()->rowCount(), 0); // applied only on 确定
+        click(w, "BitBtn1");
+        QStringList listed;
+        for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
+            listed << w.grid()->cellText(r, u("送货单号"));
+        QCOMPARE(listed, notes);
+        QCOMPARE(w.grid()->footerText(u("数量")), QString::number(notes.size()));
+    }
+
+    void anUnreadableDateTurnsItsBoxRedAndListsNothing_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("redBox");
+        QTest::newRow("from") << u("2024-13-01") << u("2024-05-31") << u("Fqedit");
+        QTest::newRow("to") << u("2024-05-01") << u("5月底") << u("TqEdit");
+        QTest::newRow("from alone") << u("昨天") << u("") << u("Fqedit");
+    }
+    void anUnreadableDateTurnsItsBoxRedAndListsNothing()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, redBox);
+        TestDatabase t;
+        addNote(t.db(), u("N1"), u("甲"), 0, u("已打印"));
+        addLine(t.db(), u("N1"), u("A1"), 2.0, 3.0, QVariant());
+        ScriptedPrompter prompter;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        click(w, "BitBtn1");
+        QCOMPARE(w.grid()->model()->rowCount(), 1);
+        auto* fromBox = child<DateBox>(w, "Fqedit");
+        auto* toBox = child<DateBox>(w, "TqEdit");
+        fromBox->setText(from);
+        toBox->setText(to);
+        click(w, "BitBtn1");
+        QCOMPARE(w.grid()->model()->rowCount(), 0);
+        QCOMPARE(w.grid()->footerText(u("数量")), u("0"));
+        QVERIFY(prompter.shown().isEmpty()); // said at the box, not in a message
+        DateBox* red = redBox == u("Fqedit") ? fromBox : toBox;
+        DateBox* other = red == fromBox ? toBox : fromBox;
+        QCOMPARE(red->toolTip(), DateBox::unreadableText(red->text()));
+        QVERIFY(red->styleSheet().contains(u("color")));
+        QVERIFY(other->toolTip().isEmpty());
+        // Put right, the list comes back and the box is plain again.
+        red->clear();
+        click(w, "BitBtn1");
+        QCOMPARE(w.grid()->model()->rowCount(), 1);
+        QVERIFY(red->toolTip().isEmpty());
+        QVERIFY(red->styleSheet().isEmpty());
+    }
+
+    void stockAlarm_data()
+    {
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("低于下限") << true << QStringList{u("P1"), u("P5")} << u("低于库存下限产品");
+        QTest::newRow("高于上限") << false << QStringList{u("P3")} << u("高于库存上限产品");
+    }
+    void stockAlarm()
+    {
+        QFETCH(bool, below);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, title);
+        TestDatabase t;
+        // code, stock, minimum, maximum, category
+        const QList<std::tuple<const char*, QVariant, QVariant, QVariant, const char*>> products = {
+            {"P1", 3.0, 5.0, 10.0, "B"},         {"P2", 3.0, QVariant(), 10.0, "A"},
+            {"P3", 12.0, 5.0, 10.0, "A"},        {"P4", QVariant(), 5.0, QVariant(), "A"},
+            {"P5", -1.0, 0.0, QVariant(), "A"}, {"P6", 20.0, 5.0, QVariant(), "A"},
+        };
+        for (const auto& [code, stock, low, high, category] : products)
+            t->insert(u("sp"),
+                      {{u("商品编号"), u(code)},
+                       {u("库存"), stock},
+                       {u("库存下限"), low},
+                       {u("库存上限"), high},
+                       {u("类别"), u(category)}},
+                      u("编号"));
+        ScriptedPrompter prompter;
+        StockAlarmWindow w(t.db(), t.folder());
+        w.show();
+        QCOMPARE(w.grid()->model()->rowCount(), 0);
+        click(w, below ? "BitBtn1" : "BitBtn2");
+        QStringList shown;
+        for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
+            shown << w.grid()->cellText(r, u("商品编号"));
+        // By category: A before B.
+        if (below)
+            listed = QStringList{u("P5"), u("P1")};
+        QCOMPARE(shown, listed);
+        QCOMPARE(w.title(), title);
+        QCOMPARE(child<QLabel>(w, "title")->text(), title);
+        QCOMPARE(w.grid()->isColumnVisible(u("库存下限")), below);
+        QCOMPARE(w.grid()->isColumnVisible(u("库存上限")), !below);
+        QVERIFY(w.grid()->isColumnVisible(u("库存")));
+        QCOMPARE(w.grid()->columnTitle(u("折扣")), u("折扣(%)"));
+    }
+
+    void exportsReadBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("wps");
+        for (const char* w : {"receivables", "profit", "stock alarm"}) {
+            QTest::addRow("%s excel", w) << u(w) << false;
+            QTest::addRow("%s wps", w) << u(w) << true;
+        }
+    }
+    void exportsReadBack()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, wps);
+        TestDatabase t;
+        t->execute(u("DELETE FROM cust"));
+        addCustomer(t.db(), u("甲"));
+        addProduct(t.db(), u("A1"), 6.0);
+        t->execute(u("UPDATE sp SET 库存 = 1, 库存下限 = 2, 类别 = '五金'"));
+        addNote(t.db(), u("N1"), u("甲"), 80, u("已打印"));
+        addLine(t.db(), u("N1"), u("A1"), 10.0, 10.0, 80.0);
+        ScriptedPrompter prompter;
+
+        std::unique_ptr<QWidget> w;
+        QString title;
+        QStringList titles;
+        QStringList firstRow;
+        const char* excelButton = "BitBtn6";
+        const char* wpsButton = "BitBtn2";
+        if (window == u("receivables")) {
+            auto* r = new ReceivablesWindow(t.db(), t.folder());
+            r->setExportOpener({});
+            w.reset(r);
+            w->show();
+            title = u("客户账款统计表");
+            titles = QStringList{u("客户名称"), u("总金额"), u("已收款"), u("退货款"), u("未收款")};
+            firstRow = QStringList{u("甲"), u("80"), QString(), QString(), u("80")};
+        } else if (window == u("profit")) {
+            auto* p = new ProfitWindow(t.db(), t.folder());
+            p->setExportOpener({});
+            w.reset(p);
+            w->show();
+            click(*w, "BitBtn1");
+            title = u("利润统计");
+            titles = QStringList{u("日期"), u("送货单号"), u("客户名称"), u("送货车牌"), u("业务员"), u("状态"),
+                                 u("商品编号"), u("名称"), u("数量"), u("退货数量"), u("进价"), u("售价"),
+                                 u("折扣%"), u("利润")};
+            firstRow = QStringList{u("N1"), u("甲"), u("粤A-1234"), u("李四"), u("已打印"), u("A1"),
+                                   u("A1名"), u("10"), QString(), u("6"), u("10"), u("80"), u("20")};
+        } else {
+            auto* s = new StockAlarmWindow(t.db(), t.folder());
+            s->setExportOpener({});
+            w.reset(s);
+            w->show();
+            click(*w, "BitBtn1");
+            excelButton = "BitBtn4";
+            wpsButton = "BitBtn5";
+            title = u("低于库存下限产品");
+            titles = QStringList{u("商品编号"), u("名称"), u("规格型号"), u("单位"), u("库存"), u("库存下限"),
+                                 u("售价"), u("进价"), u("折扣(%)"), u("类别"), u("产地")};
+            firstRow = QStringList{u("A1"), u("A1名"), QString(), QString(), u("1"), u("2"),
+                                   QString(), u("6"), QString(), u("五金"), QString()};
+        }
+        QCOMPARE(child<QPushButton>(*w, wpsButton)->toolTip(), u("将WPS最小化到任务栏，可以加快导出速度！"));
+        click(*w, wps ? wpsButton : excelButton);
+        QString sheet;
+        const QList<QStringList> rows = exported(t.folder(), &sheet);
+        const int header = wps ? 0 : 1;
+        QCOMPARE(rows.size(), header + 2);
+        if (wps) {
+            QCOMPARE(sheet, u("sheet1"));
+            QCOMPARE(prompter.lastText(), u("资料已导出到WPS！"));
+        } else {
+            QCOMPARE(rows[0].value(2), title); // row 1, column 3
+        }
+        QCOMPARE(rows[header], titles);
+        QStringList data = rows[header + 1];
+        if (window == u("profit")) {
+            QVERIFY(data.takeFirst().startsWith(u("2024-05-10")));
+        }
+        while (data.size() < firstRow.size())
+            data << QString();
+        QCOMPARE(data, firstRow);
+    }
+};
+
+QTEST_MAIN(TestAccounts)
+#include "tst_accounts.moc"
