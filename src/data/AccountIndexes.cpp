@@ -10,12 +10,13 @@ void addAccountIndexes(Database& db)
     // the lines of a note with what the profit needs, the lines of a product
     // (the profit sums over every note), the purchase price of a product, and
     // the returned quantity of a note's product.
+    // A step may run again on a file that has them (a version record lost): they are kept.
     const char* statements[] = {
-        "CREATE INDEX ix_shd_客户名称_状态_总金额 ON shd (客户名称, 状态, 总金额)",
-        "CREATE INDEX ix_shdsp_送货单号_商品编号 ON shdsp (送货单号, 商品编号, 数量, 售价, 折扣)",
-        "CREATE INDEX ix_shdsp_商品编号_数量 ON shdsp (商品编号, 数量, 售价, 折扣)",
-        "CREATE INDEX ix_sp_商品编号_进价 ON sp (商品编号, 进价)",
-        "CREATE INDEX ix_thd_送货单号_商品编号 ON thd (送货单号, 商品编号, 数量)",
+        "CREATE INDEX IF NOT EXISTS ix_shd_客户名称_状态_总金额 ON shd (客户名称, 状态, 总金额)",
+        "CREATE INDEX IF NOT EXISTS ix_shdsp_送货单号_商品编号 ON shdsp (送货单号, 商品编号, 数量, 售价, 折扣)",
+        "CREATE INDEX IF NOT EXISTS ix_shdsp_商品编号_数量 ON shdsp (商品编号, 数量, 售价, 折扣)",
+        "CREATE INDEX IF NOT EXISTS ix_sp_商品编号_进价 ON sp (商品编号, 进价)",
+        "CREATE INDEX IF NOT EXISTS ix_thd_送货单号_商品编号 ON thd (送货单号, 商品编号, 数量)",
     };
     for (const char* sql : statements)
         db.execute(QString::fromUtf8(sql));
