@@ -125,7 +125,7 @@ void DateBox::normalize()
 
 void DateBox::showCalendar()
 {
-    m_calendar->setSelectedDate(date().isValid() ? date() : QDate::currentDate());
+    m_calendar->setSelectedDate(date().isValid() ? date() : calendarStart());
     m_popup->adjustSize();
     const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
     m_popup->move(
@@ -137,6 +137,11 @@ void DateBox::showCalendar()
 void DateBox::hideCalendar()
 {
     m_popup->hide();
+}
+
+QDate DateBox::calendarStart() const
+{
+    return m_calendarStart.isValid() ? m_calendarStart : QDate::currentDate();
 }
 
 bool DateBox::calendarVisible() const

@@ -41,6 +41,9 @@ public:
     bool calendarVisible() const;
     QToolButton* calendarButton() const;
     QCalendarWidget* calendar() const;
+    // The day the calendar opens at while the box holds no date (today unless set).
+    void setCalendarStart(const QDate& day) { m_calendarStart = day; }
+    QDate calendarStart() const;
 
     // The date a text stands for; invalid for blank or unreadable text.
     static QDate parse(const QString& text);
@@ -64,6 +67,7 @@ private:
     QFrame* m_popup;
     QCalendarWidget* m_calendar;
     QDate m_date;
+    QDate m_calendarStart;
     State m_state = State::Empty;
 };
 

@@ -137,6 +137,14 @@ private slots:
         QVERIFY(box->isEmpty());
         box->hideCalendar();
         QVERIFY(box->isEmpty());
+
+        // A box may open its empty calendar at another day (a range's start a month back).
+        box->setCalendarStart(QDate(2024, 4, 10));
+        QTest::keyClick(box, Qt::Key_F4);
+        QTRY_VERIFY(box->calendarVisible());
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 4, 10));
+        box->hideCalendar();
+        QVERIFY(box->isEmpty());
     }
 };
 
