@@ -386,7 +386,7 @@ void SummaryWindow::applyStatementColumns()
 void SummaryWindow::updateFooter()
 {
     const SummaryTable::Totals t = m_table->totals();
-    m_grid->setFooterValue(u("数量"), t.quantity);
+    m_grid->setFooterValue(u("数量"), t.quantity, -1); // as the quantities are written
     m_grid->setFooterValue(u("金额"), t.amount);
     // "合计：" under the first column shown before the sums.
     bool placed = false;
