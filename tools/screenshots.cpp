@@ -28,6 +28,8 @@
 #include "records/NoteEditWindow.h"
 #include "report/ReportOutput.h"
 #include "report/ui/ReportPreview.h"
+#include "reports/summary/StatementColumnsWindow.h"
+#include "reports/summary/SummaryWindow.h"
 #include "trading/DocumentPrint.h"
 #include "trading/DocumentWindow.h"
 #include "trading/OrderProductDialog.h"
@@ -308,9 +310,9 @@ int main(int argc, char** argv)
         manager.right = QStringLiteral("管理");
         if (db.scalar(QStringLiteral("SELECT count(*) FROM thm")).toInt() == 0) {
             // The demo set has no returns: one taken back from the newest note.
-            const QVariantMap note =
-                db.rows(QStringLiteral("SELECT 送货单号, 客户名称 FROM shd ORDER BY 送货单号 DESC") + Database::limit(1))
-                    .value(0);
+            const QVariantMap note = db.rows(QStringLiteral("SELECT 送货单号, 客户名称 FROM shd ORDER BY 送货单号 DESC")
+                                             + Database::limit(1))
+                                         .value(0);
             QList<DocumentLine> lines;
             for (const QVariantMap& l :
                  db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 数量, 金额 FROM shdsp "
@@ -318,8 +320,9 @@ int main(int argc, char** argv)
                          {{QStringLiteral("n"), note.value(QStringLiteral("送货单号"))}}))
                 lines << DocumentLine{0, l};
             TradingDocuments(db, manager, DocumentKind::returns())
-                .save({.party = note.value(QStringLiteral("客户名称")).toString(), .warehouse = QStringLiteral("一号仓")},
-                      lines);
+                .save(
+                    {.party = note.value(QStringLiteral("客户名称")).toString(), .warehouse = QStringLiteral("一号仓")},
+                    lines);
         }
         const struct {
             const DocumentKind& kind;
@@ -329,8 +332,8 @@ int main(int argc, char** argv)
                      {DocumentKind::returns(), DocumentWindowLook::returns(), "returns"},
                      {DocumentKind::order(), DocumentWindowLook::order(), "order"}};
         for (const auto& k : kinds) {
-            const QString number = db.scalar(QStringLiteral("SELECT max(单据编号) FROM %1").arg(k.kind.headerTable))
-                                       .toString();
+            const QString number =
+                db.scalar(QStringLiteral("SELECT max(单据编号) FROM %1").arg(k.kind.headerTable)).toString();
             DocumentWindow w(db, manager, k.kind, k.look);
             w.resize(1280, 720);
             w.show();
@@ -358,6 +361,45 @@ int main(int argc, char** argv)
         ok &= save(&picker, out, QStringLiteral("order-product-picker"));
         picker.list().untickAll();
         picker.hide();
+    }
+
+    {
+        // The summary window on a month summary (grid and chart), the product summary, the
+        // statement of the busiest customer with its column setting, and the statement printed.
+        SummaryWindow summary(db, dataDir.path(), &main);
+        summary.resize(1280, 720);
+        summary.chooseKind(SummaryKind::Month);
+        summary.show();
+        ok &= save(&summary, out, QStringLiteral("summary-month"));
+        summary.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        ok &= save(&summary, out, QStringLiteral("summary-month-chart"));
+        summary.chooseKind(SummaryKind::Customer);
+        ok &= save(&summary, out, QStringLiteral("summary-customer-chart"));
+        summary.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+        summary.chooseKind(SummaryKind::Product);
+        ok &= save(&summary, out, QStringLiteral("summary-product"));
+        const QString busiest =
+            db.scalar(QStringLiteral("SELECT 客户名称 FROM shd GROUP BY 客户名称 ORDER BY COUNT(*) DESC, 客户名称")
+                      + Database::limit(1))
+                .toString();
+        summary.findChild<QLineEdit*>(QStringLiteral("khedit"))->setText(busiest);
+        summary.findChild<QLineEdit*>(QStringLiteral("fedit"))
+            ->setText(QDate::currentDate().addDays(-60).toString(Qt::ISODate));
+        summary.findChild<QLineEdit*>(QStringLiteral("tedit"))->setText(QDate::currentDate().toString(Qt::ISODate));
+        summary.chooseKind(SummaryKind::Statement);
+        ok &= save(&summary, out, QStringLiteral("summary-statement"));
+        StatementColumnsWindow* columns = summary.columnsWindow();
+        columns->show();
+        ok &= save(columns, out, QStringLiteral("statement-columns"));
+        columns->hide();
+        summary.setStatementPreview([&](const report::Report& r) {
+            const QString pdf = QDir(out).filePath(QStringLiteral("statement-print.pdf"));
+            const report::OutputResult written = report::ReportOutput::writePdf(r.prepare(), pdf);
+            QTextStream(stdout) << (written ? "wrote " : "FAILED ") << pdf << '\n';
+            ok &= bool(written);
+        });
+        summary.printStatement();
+        summary.hide();
     }
 
     main.hide();

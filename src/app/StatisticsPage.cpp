@@ -1,6 +1,7 @@
 #include "app/StatisticsPage.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -284,20 +285,26 @@ StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent)
     outer->addWidget(scroll);
 
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(28, 18, 28, 18);
+    layout->setContentsMargins(28, 12, 28, 12);
     layout->setSpacing(6);
-    for (const Group& g : groups) {
+    // The summaries fill the first rows; the two smaller groups share the last one.
+    auto* lastRow = new QHBoxLayout;
+    lastRow->setSpacing(36);
+    for (int gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
+        auto* column = new QVBoxLayout;
+        column->setSpacing(6);
         auto* title = new QLabel(u(g.title), content);
         QFont f = title->font();
         f.setPixelSize(17);
         f.setBold(true);
         title->setFont(f);
-        title->setStyleSheet(u("color: #2b4a6f; padding-top: 8px;"));
-        layout->addWidget(title);
+        title->setStyleSheet(u("color: #2b4a6f; padding-top: 6px;"));
+        column->addWidget(title);
         auto* rule = new QFrame(content);
         rule->setFrameShape(QFrame::HLine);
         rule->setStyleSheet(u("color: #b8c8dc;"));
-        layout->addWidget(rule);
+        column->addWidget(rule);
         auto* row = new QGridLayout;
         row->setHorizontalSpacing(14);
         row->setVerticalSpacing(10);
@@ -310,8 +317,15 @@ StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent)
             m_tiles << t;
         }
         row->setColumnStretch(perRow, 1);
-        layout->addLayout(row);
+        column->addLayout(row);
+        if (gi == 0) {
+            layout->addLayout(column);
+        } else {
+            lastRow->addLayout(column);
+        }
     }
+    lastRow->addStretch();
+    layout->addLayout(lastRow);
     layout->addStretch();
 }
 

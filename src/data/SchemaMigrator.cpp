@@ -186,6 +186,7 @@ const QList<Step>& steps()
         {6, SchemaSteps::seedFixedLayouts},
         {7, SchemaSteps::renewDigitBoxForms},
         {8, SchemaSteps::renewOrderLayout},
+        {9, SchemaSteps::renewStatementLayout},
     };
     return all;
 }

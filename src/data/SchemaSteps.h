@@ -22,6 +22,7 @@ void seedFixedLayouts(Database& db);
 // rows the user changed are left alone.
 void renewDigitBoxForms(Database& db);
 void renewOrderLayout(Database& db);
+void renewStatementLayout(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

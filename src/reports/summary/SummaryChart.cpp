@@ -16,8 +16,10 @@ constexpr int LabelledBars = 40;
 void SummaryChart::fill(QChart* chart, const QStringList& labels, const QList<double>& values)
 {
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
 
     auto* set = new QBarSet(QStringLiteral("金额"));
     set->setColor(QColor(0xd0, 0x21, 0x21));
@@ -33,6 +35,10 @@ void SummaryChart::fill(QChart* chart, const QStringList& labels, const QList<do
     series->append(set);
     series->setBarWidth(0.6);
     series->setLabelsVisible(values.size() <= LabelledBars);
+    // Many bars: the values stand upright above them, so neighbours never overlap.
+    const bool crowded = values.size() > 12;
+    if (crowded)
+        series->setLabelsAngle(-90);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsPrecision(12);
@@ -49,15 +55,17 @@ void SummaryChart::fill(QChart* chart, const QStringList& labels, const QList<do
     }
     auto* names = new QBarCategoryAxis(chart);
     names->append(categories);
-    if (labels.size() > 12)
-        names->setLabelsAngle(-60);
+    names->setTruncateLabels(false);
+    if (crowded)
+        names->setLabelsAngle(-90);
     chart->addAxis(names, Qt::AlignBottom);
     series->attachAxis(names);
 
     auto* amounts = new QValueAxis(chart);
     amounts->setLabelFormat(QStringLiteral("%.0f"));
     // Room above the highest bar for its value.
-    amounts->setRange(bottom < 0 ? bottom * 1.12 : 0, top > 0 ? top * 1.12 : 1);
+    const double room = crowded ? 1.25 : 1.12;
+    amounts->setRange(bottom < 0 ? bottom * room : 0, top > 0 ? top * room : 1);
     amounts->applyNiceNumbers();
     chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(amounts);

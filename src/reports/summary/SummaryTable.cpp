@@ -221,8 +221,12 @@ QVariant SummaryTable::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
+    const QVariant& v = m_rows[index.row()][index.column()];
+    // Days read as the date boxes write them; exports take the date itself.
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_rows[index.row()][index.column()];
+        return v;
     return {};
 }
 
@@ -231,6 +235,9 @@ QVariant SummaryTable::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal && section >= 0 && section < m_fields.size()
         && (role == Qt::DisplayRole || role == DataGrid::FieldNameRole))
         return m_fields[section];
+    // Rows are not numbered: the row header is only a handle for making rows taller.
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QString();
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -276,7 +276,7 @@ void SummaryWindow::buildGrid()
     // Rows can be made taller by dragging their edge in the row header.
     QHeaderView* rows = m_grid->view()->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Interactive);
-    rows->setFixedWidth(14);
+    rows->setFixedWidth(12);
     rows->show();
 }
 
@@ -438,7 +438,14 @@ void SummaryWindow::refreshChart()
             labels << name;
         values << m_table->value(r, u("金额")).toDouble();
     }
-    SummaryChart::fill(m_chartView->chart(), labels, values);
+    // A new chart each time: a chart that had other axes keeps drawing their remains.
+    auto* chart = new QChart;
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(8, 8, 8, 8));
+    SummaryChart::fill(chart, labels, values);
+    QChart* old = m_chartView->chart();
+    m_chartView->setChart(chart);
+    delete old;
 }
 
 void SummaryWindow::printChart()
