@@ -310,9 +310,9 @@ int main(int argc, char** argv)
         manager.right = QStringLiteral("管理");
         if (db.scalar(QStringLiteral("SELECT count(*) FROM thm")).toInt() == 0) {
             // The demo set has no returns: one taken back from the newest note.
-            const QVariantMap note = db.rows(QStringLiteral("SELECT 送货单号, 客户名称 FROM shd ORDER BY 送货单号 DESC")
-                                             + Database::limit(1))
-                                         .value(0);
+            const QVariantMap note =
+                db.rows(QStringLiteral("SELECT 送货单号, 客户名称 FROM shd ORDER BY 送货单号 DESC") + Database::limit(1))
+                    .value(0);
             QList<DocumentLine> lines;
             for (const QVariantMap& l :
                  db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 数量, 金额 FROM shdsp "
@@ -320,9 +320,8 @@ int main(int argc, char** argv)
                          {{QStringLiteral("n"), note.value(QStringLiteral("送货单号"))}}))
                 lines << DocumentLine{0, l};
             TradingDocuments(db, manager, DocumentKind::returns())
-                .save(
-                    {.party = note.value(QStringLiteral("客户名称")).toString(), .warehouse = QStringLiteral("一号仓")},
-                    lines);
+                .save({.party = note.value(QStringLiteral("客户名称")).toString(), .warehouse = QStringLiteral("一号仓")},
+                      lines);
         }
         const struct {
             const DocumentKind& kind;
@@ -332,8 +331,8 @@ int main(int argc, char** argv)
                      {DocumentKind::returns(), DocumentWindowLook::returns(), "returns"},
                      {DocumentKind::order(), DocumentWindowLook::order(), "order"}};
         for (const auto& k : kinds) {
-            const QString number =
-                db.scalar(QStringLiteral("SELECT max(单据编号) FROM %1").arg(k.kind.headerTable)).toString();
+            const QString number = db.scalar(QStringLiteral("SELECT max(单据编号) FROM %1").arg(k.kind.headerTable))
+                                       .toString();
             DocumentWindow w(db, manager, k.kind, k.look);
             w.resize(1280, 720);
             w.show();
