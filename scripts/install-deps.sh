@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  qt6-charts-dev qt6-translations-l10n
+  qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libsqlite3-dev libsodium-dev libzint-dev libfreexl-dev libquazip1-qt6-dev libxlsxwriter-dev zlib1g-dev
   libbenchmark-dev fonts-noto-cjk
   postgresql

@@ -30,6 +30,8 @@
 #include "report/ui/ReportPreview.h"
 #include "reports/statements/StatementPrint.h"
 #include "reports/statements/StatementWindow.h"
+#include "reports/summary/StatementColumnsWindow.h"
+#include "reports/summary/SummaryWindow.h"
 #include "trading/DocumentPrint.h"
 #include "reports/accounts/ProfitWindow.h"
 #include "reports/accounts/ReceivablesWindow.h"
@@ -452,6 +454,45 @@ int main(int argc, char** argv)
         alarm.query(StockAlarm::Kind::BelowMinimum);
         ok &= save(&alarm, out, QStringLiteral("stock-alarm"));
         alarm.hide();
+    }
+
+    {
+        // The summary window on a month summary (grid and chart), the product summary, the
+        // statement of the busiest customer with its column setting, and the statement printed.
+        SummaryWindow summary(db, dataDir.path(), &main);
+        summary.resize(1280, 720);
+        summary.chooseKind(SummaryKind::Month);
+        summary.show();
+        ok &= save(&summary, out, QStringLiteral("summary-month"));
+        summary.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        ok &= save(&summary, out, QStringLiteral("summary-month-chart"));
+        summary.chooseKind(SummaryKind::Customer);
+        ok &= save(&summary, out, QStringLiteral("summary-customer-chart"));
+        summary.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+        summary.chooseKind(SummaryKind::Product);
+        ok &= save(&summary, out, QStringLiteral("summary-product"));
+        const QString busiest =
+            db.scalar(QStringLiteral("SELECT 客户名称 FROM shd GROUP BY 客户名称 ORDER BY COUNT(*) DESC, 客户名称")
+                      + Database::limit(1))
+                .toString();
+        summary.findChild<QLineEdit*>(QStringLiteral("khedit"))->setText(busiest);
+        summary.findChild<QLineEdit*>(QStringLiteral("fedit"))
+            ->setText(QDate::currentDate().addDays(-60).toString(Qt::ISODate));
+        summary.findChild<QLineEdit*>(QStringLiteral("tedit"))->setText(QDate::currentDate().toString(Qt::ISODate));
+        summary.chooseKind(SummaryKind::Statement);
+        ok &= save(&summary, out, QStringLiteral("summary-statement"));
+        StatementColumnsWindow* columns = summary.columnsWindow();
+        columns->show();
+        ok &= save(columns, out, QStringLiteral("statement-columns"));
+        columns->hide();
+        summary.setStatementPreview([&](const report::Report& r) {
+            const QString pdf = QDir(out).filePath(QStringLiteral("statement-print.pdf"));
+            const report::OutputResult written = report::ReportOutput::writePdf(r.prepare(), pdf);
+            QTextStream(stdout) << (written ? "wrote " : "FAILED ") << pdf << '\n';
+            ok &= bool(written);
+        });
+        summary.printStatement();
+        summary.hide();
     }
 
     main.hide();

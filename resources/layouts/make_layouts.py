@@ -503,10 +503,10 @@ def statement():
          text(nm("bt"), 102, 29, 10, 5, "电话:"), text("dh", 112, 29, 36, 5),
          text(nm("bt"), 150, 29, 10, 5, "传真:"), text("cz", 160, 29, 30, 5)]
     cols = [("日期", "日期2", 19, "center", "yyyy-mm-dd"), ("送货单号", "送货单号", 25, "left", None),
-            ("商品编号", "商品编号", 20, "left", None), ("名称", "名称", 33, "left", None),
-            ("规格型号", "规格型号", 22, "left", None), ("单位", "单位", 10, "center", None),
+            ("商品编号", "商品编号", 25, "left", None), ("名称", "名称", 31, "left", None),
+            ("规格型号", "规格型号", 20, "left", None), ("单位", "单位", 10, "center", None),
             ("数量", "数量", 14, "right", "%g"), ("单价", "售价", 15, "right", "%2.2n"),
-            ("金额", "金额", 20, "right", "%2.2n"), ("备注", "备注", 12, "left", None)]
+            ("金额", "金额", 20, "right", "%2.2n"), ("备注", "备注", 11, "left", None)]
     ch, ln = [], []
     x = 0
     for cap, field, w, align, fmt in cols:

@@ -7,6 +7,7 @@
 #include "app/NotesWindow.h"
 #include "app/RightsGate.h"
 #include "app/SignIn.h"
+#include "app/StatisticsPage.h"
 #include "app/UserWindow.h"
 #include "core/Calendar.h"
 #include "data/Database.h"
@@ -25,6 +26,7 @@
 #include "reports/accounts/ProfitWindow.h"
 #include "reports/accounts/ReceivablesWindow.h"
 #include "reports/accounts/StockAlarmWindow.h"
+#include "reports/summary/SummaryWindow.h"
 #include "trading/DocumentWindow.h"
 #include "trading/PaymentWindow.h"
 #include "widgets/DataGrid.h"
@@ -93,8 +95,10 @@ MainWindow::MainWindow(Database& db, const DataLocation& location, QWidget* pare
     buildStatusBar();
     buildTray();
     registerOwnWindows();
+    registerSummaryWindows();
     buildEntryPage();
     buildRecordsPage();
+    buildStatisticsPage();
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
@@ -505,6 +509,65 @@ void MainWindow::registerOwnWindows()
                 // Sixteen columns: the whole screen.
                 w->setWindowState(w->windowState() | Qt::WindowMaximized);
             });
+}
+
+void MainWindow::registerSummaryWindows()
+{
+    // One summary window; the statement is that window on its statement kind.
+    m_navigator.registerWindow(
+        WindowId::Summary, [this](QWidget* parent) { return new SummaryWindow(m_db, m_location.folder(), parent); });
+    m_navigator.registerWindow(
+        WindowId::Statement, [this](QWidget*) { return m_navigator.instance(WindowId::Summary); },
+        [](QWidget* w) {
+            auto* summary = static_cast<SummaryWindow*>(w);
+            summary->setKind(SummaryKind::Statement);
+            summary->runSummaryQuery();
+        });
+}
+
+void MainWindow::buildStatisticsPage()
+{
+    auto* page = new ostrel::StatisticsPage(this);
+    setPageContent(StatisticsPage, page);
+    using M = Navigator::Mode;
+    struct Report {
+        const char* tile;
+        GatedAction action;
+        std::optional<SummaryKind> kind; // the summary window on this kind
+    };
+    const GatedAction summary{Gate::ManageOrFinance, NoRight, WindowId::Summary, M::Modal};
+    const QList<Report> reports = {
+        {"summaryCustomerMonth", summary, SummaryKind::CustomerMonth},
+        {"customerStatement", {Gate::ManageOrFinance, NoRight, WindowId::Statement, M::Modal}, std::nullopt},
+        {"summaryCustomer", summary, SummaryKind::Customer},
+        {"summaryPlateMonth", summary, SummaryKind::PlateMonth},
+        {"summaryPlate", summary, SummaryKind::Plate},
+        {"summarySalesperson", summary, SummaryKind::Salesperson},
+        {"summarySalespersonMonth", summary, SummaryKind::SalespersonMonth},
+        {"summaryMonth", summary, SummaryKind::Month},
+        {"summaryProduct", summary, SummaryKind::Product},
+        {"profit", {Gate::ManageOrFinance, NoRight, WindowId::Profit, M::Modeless}, std::nullopt},
+        {"receivables", {Gate::ManageOrFinance, NoRight, WindowId::Receivables, M::Modeless}, std::nullopt},
+        {"stockAlarm", {Gate::None, {}, WindowId::StockAlarm, M::Modeless}, std::nullopt},
+        {"purchaseStatement", {Gate::None, {}, WindowId::PurchaseStatement, M::Modal}, std::nullopt},
+        {"returnsStatement", {Gate::None, {}, WindowId::ReturnsStatement, M::Modal}, std::nullopt},
+    };
+    for (const Report& r : reports) {
+        const GatedAction action = r.action;
+        const std::optional<SummaryKind> kind = r.kind;
+        connect(page->tile(QString::fromLatin1(r.tile)), &QAbstractButton::clicked, this, [this, action, kind] {
+            if (!kind) {
+                openGated(action);
+                return;
+            }
+            // The window keeps its filter texts; it opens on this kind's result.
+            openGated(action, [kind](QWidget* w) {
+                auto* summary = static_cast<SummaryWindow*>(w);
+                summary->setKind(*kind);
+                summary->runSummaryQuery();
+            });
+        });
+    }
 }
 
 void MainWindow::buildRecordsPage()

@@ -107,6 +107,8 @@ private:
     void registerDocumentWindow(WindowId id, const DocumentKind& kind, const DocumentWindowLook& look);
     void buildEntryPage();
     void buildRecordsPage();
+    void registerSummaryWindows();
+    void buildStatisticsPage();
     void runSignIn();
     void openGated(const GatedAction& action, const Navigator::Prepare& extraPrepare = {});
     void openReportFormats(); // "报表设置&K"

@@ -116,4 +116,10 @@ void renewOrderLayout(Database& db)
     renewAsShipped(db, {{"客户订单", "customer_order.json", "superseded/customer_order_1.json"}});
 }
 
+// The statement's product code column takes a thirteen-digit barcode number on one line.
+void renewStatementLayout(Database& db)
+{
+    renewAsShipped(db, {{"客户对账单", "customer_statement.json", "superseded/customer_statement_1.json"}});
+}
+
 } // namespace ostrel::SchemaSteps

@@ -187,6 +187,7 @@ const QList<Step>& steps()
         {7, SchemaSteps::renewDigitBoxForms},
         {8, SchemaSteps::renewOrderLayout},
         {9, SchemaSteps::addAccountIndexes},
+        {10, SchemaSteps::renewStatementLayout},
     };
     return all;
 }

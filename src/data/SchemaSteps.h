@@ -24,6 +24,7 @@ void renewDigitBoxForms(Database& db);
 void renewOrderLayout(Database& db);
 // Covering indexes for what customers owe, the profit list and its sums.
 void addAccountIndexes(Database& db);
+void renewStatementLayout(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

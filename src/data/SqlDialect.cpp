@@ -30,6 +30,7 @@ public:
     {
         return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(e);
     }
+    QString yearMonthOf(const QString& e) const override { return QStringLiteral("strftime('%Y-%m', %1)").arg(e); }
     QString forUpdate() const override { return {}; }
     bool trigramTables() const override { return true; }
     bool numbersRowsInInsertOrder() const override { return true; }
@@ -67,6 +68,7 @@ public:
     {
         return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS INTEGER)").arg(e);
     }
+    QString yearMonthOf(const QString& e) const override { return QStringLiteral("to_char(%1, 'YYYY-MM')").arg(e); }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     bool trigramTables() const override { return false; }
     bool numbersRowsInInsertOrder() const override { return false; }

@@ -26,6 +26,8 @@ public:
     virtual QString boolLiteral(bool value) const = 0;
     virtual QString monthOf(const QString& dateExpression) const = 0;
     virtual QString yearOf(const QString& dateExpression) const = 0;
+    // The year and month of a date as text, "2026-01" (NULL for no date).
+    virtual QString yearMonthOf(const QString& dateExpression) const = 0;
 
     // Appended to a SELECT whose rows the transaction is about to change, so a
     // second workstation waits instead of reading the row as it was. (SQLite's

@@ -129,6 +129,8 @@ bool FilterBox::choicesVisible() const
 
 void FilterBox::showChoices()
 {
+    if (m_source)
+        setChoices(m_source());
     const int rows = qBound(1, m_choices->rowCount(), VisibleChoices);
     const int rowHeight = qMax(m_list->sizeHintForRow(0), fontMetrics().height() + 2);
     const int height = rows * rowHeight + 2 * m_list->frameWidth() + 4;

@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include <functional>
+
 class QFrame;
 class QListView;
 class QStringListModel;
@@ -26,6 +28,9 @@ public:
 
     void setChoices(const QStringList& choices);
     QStringList choices() const;
+    // Where the choices come from when they are read only as the list opens
+    // (long lists no one may ever open); each opening reads them anew.
+    void setChoiceSource(std::function<QStringList()> source) { m_source = std::move(source); }
 
     void setDebounceInterval(int ms); // 0 (the default): immediate
     int debounceInterval() const;
@@ -59,6 +64,7 @@ private:
     QListView* m_list;
     QStringListModel* m_choices;
     QTimer* m_debounce;
+    std::function<QStringList()> m_source;
     mutable int m_widest = -1; // text width of the longest choice; -1 until measured
 };
 

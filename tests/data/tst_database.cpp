@@ -117,6 +117,10 @@ private slots:
         QCOMPARE(t->scalar(QStringLiteral("SELECT ") + t->yearOf(QStringLiteral("日期")) + QStringLiteral(" FROM sk"))
                      .toInt(),
                  2024);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT ") + t->sql().yearMonthOf(QStringLiteral("日期"))
+                           + QStringLiteral(" FROM sk"))
+                     .toString(),
+                 QStringLiteral("2024-05"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 日期 FROM sk")).toDateTime(),
                  QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
         t->execute(QStringLiteral("UPDATE cust SET 选择 = ") + t->boolLiteral(true));

@@ -429,6 +429,13 @@ private slots:
         SchemaSteps::renewOrderLayout(t.db());
         QCOMPARE(store.load(QStringLiteral("客户订单")).value_or(QByteArray()),
                  resource(QStringLiteral("customer_order.json")));
+
+        const QByteArray oldStatement = resource(QStringLiteral("superseded/customer_statement_1.json"));
+        QVERIFY(!oldStatement.isEmpty() && oldStatement != resource(QStringLiteral("customer_statement.json")));
+        store.save(QStringLiteral("客户对账单"), oldStatement);
+        SchemaSteps::renewStatementLayout(t.db());
+        QCOMPARE(store.load(QStringLiteral("客户对账单")).value_or(QByteArray()),
+                 resource(QStringLiteral("customer_statement.json")));
     }
 
     // The barcode of the note-number format scans as the note number, a long one included.

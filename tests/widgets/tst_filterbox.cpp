@@ -61,6 +61,29 @@ private slots:
         QTRY_VERIFY(f.box->hasFocus());
     }
 
+    // A list read only as it opens is read anew at every opening, by button and key alike.
+    void choicesReadAsTheListOpens()
+    {
+        BoxFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QStringList source{QStringLiteral("甲")};
+        int reads = 0;
+        f.box->setChoiceSource([&] {
+            ++reads;
+            return source;
+        });
+        QCOMPARE(reads, 0);
+        QTest::mouseClick(f.button(), Qt::LeftButton);
+        QTRY_VERIFY(f.box->choicesVisible());
+        QCOMPARE(f.list()->model()->rowCount(), 1);
+        f.box->hideChoices();
+        source << QStringLiteral("乙");
+        QTest::keyClick(f.box, Qt::Key_F4);
+        QTRY_VERIFY(f.box->choicesVisible());
+        QCOMPARE(f.list()->model()->rowCount(), 2);
+        QCOMPARE(reads, 2);
+    }
+
     // However narrow the box and however long the list, the drop-down opens
     // wide enough to show its longest entry whole.
     void dropDownIsAsWideAsItsLongestEntry_data()

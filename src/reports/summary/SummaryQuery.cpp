@@ -1,0 +1,149 @@
+#include "reports/summary/SummaryQuery.h"
+
+#include "data/Database.h"
+#include "records/RecordQuery.h"
+#include "widgets/DateBox.h"
+
+#include <QDate>
+
+namespace ostrel {
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Void notes never count; a note without a status is not void.
+const char* const NotVoid = "COALESCE(shd.状态, '') <> '已作废'";
+
+// The name a summary groups by, as the 客户名称 column of its rows.
+QString nameColumn(SummaryKind kind)
+{
+    switch (kind) {
+    case SummaryKind::CustomerMonth:
+    case SummaryKind::Customer:
+        return u("shd.客户名称");
+    case SummaryKind::PlateMonth:
+    case SummaryKind::Plate:
+        return u("shd.送货车牌");
+    case SummaryKind::SalespersonMonth:
+    case SummaryKind::Salesperson:
+        return u("shd.业务员");
+    case SummaryKind::Product:
+        return u("shdsp.名称");
+    case SummaryKind::Statement:
+    case SummaryKind::Month:
+        break;
+    }
+    return {};
+}
+
+struct BoxFilter {
+    const QString SummaryFilters::*text;
+    const char* column;
+    const char* param;
+};
+
+// The boxes each kind reads, in the order their conditions are added.
+QList<BoxFilter> boxesOf(SummaryKind kind)
+{
+    const BoxFilter customer{&SummaryFilters::customer, "shd.客户名称", "skh"};
+    const BoxFilter plate{&SummaryFilters::plate, "shd.送货车牌", "scp"};
+    const BoxFilter salesperson{&SummaryFilters::salesperson, "shd.业务员", "syw"};
+    const BoxFilter product{&SummaryFilters::product, "shdsp.名称", "shp"};
+    const BoxFilter spec{&SummaryFilters::spec, "shdsp.规格型号", "sgg"};
+    switch (kind) {
+    case SummaryKind::Statement:
+        return {customer, product, spec};
+    case SummaryKind::CustomerMonth:
+    case SummaryKind::Customer:
+        return {customer};
+    case SummaryKind::PlateMonth:
+    case SummaryKind::Plate:
+        return {plate};
+    case SummaryKind::SalespersonMonth:
+    case SummaryKind::Salesperson:
+        return {salesperson};
+    case SummaryKind::Month:
+        return {};
+    case SummaryKind::Product:
+        return {customer, product};
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList SummaryQuery::fields()
+{
+    QStringList r;
+    for (const char* f :
+         {"日期2", "送货单号", "客户名称", "月份", "送货车牌", "业务员", "采购单号", "商品编号", "名称", "规格型号",
+          "单位",  "数量",     "售价",     "折扣", "金额",     "状态",   "类别",     "备注",     "产地", "id"})
+        r << u(f);
+    return r;
+}
+
+SummaryStatement SummaryQuery::build(const Database& db, SummaryKind kind, const SummaryFilters& f)
+{
+    SummaryStatement s;
+    s.kind = kind;
+    QStringList where{u(NotVoid)};
+
+    // Both dates or none. They are read here rather than by the database, so an
+    // unreadable one is reported the same way on every engine and lists nothing.
+    if (SummaryKinds::usesDateRange(kind) && !f.dateFrom.isEmpty() && !f.dateTo.isEmpty()) {
+        const QDate from = DateBox::parse(f.dateFrom);
+        const QDate to = DateBox::parse(f.dateTo);
+        if (!from.isValid() || !to.isValid()) {
+            s.error = RecordQuery::unreadableDateText(from.isValid() ? f.dateTo : f.dateFrom);
+            return s;
+        }
+        // The day after the end date, so a stored time of day never drops the last day.
+        where << u("shd.日期2 >= :fd AND shd.日期2 < :td");
+        s.params.insert(u("fd"), from);
+        s.params.insert(u("td"), to.addDays(1));
+    }
+    for (const BoxFilter& box : boxesOf(kind)) {
+        const QString& text = f.*box.text;
+        if (text.isEmpty())
+            continue;
+        where << QLatin1Char('(') + db.sql().containsIndexed(u(box.column), u(box.param)) + QLatin1Char(')');
+        s.params.insert(u(box.param), text); // as typed: no wildcards added
+    }
+    s.from = u(" FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE ") + where.join(u(" AND "));
+
+    if (SummaryKinds::isStatement(kind)) {
+        s.select = u("SELECT shd.送货单号, shd.客户名称, shd.送货车牌, '' AS 月份, shd.日期2, shd.状态, shd.业务员, "
+                     "shdsp.id, shdsp.采购单号, shdsp.商品编号, shdsp.名称, shdsp.规格型号, shdsp.类别, shdsp.单位, "
+                     "shdsp.数量, shdsp.售价, shdsp.折扣, shdsp.金额, shdsp.产地, shdsp.备注");
+        // The date and customer are the note's, so the note number and line order decide;
+        // the line's own key keeps equal line numbers in one order.
+        s.orderBy = u(" ORDER BY shd.送货单号, shdsp.id NULLS FIRST, shdsp.spid NULLS FIRST");
+        return s;
+    }
+
+    const QString month = db.sql().yearMonthOf(u("shd.日期2"));
+    const QString sums = u("SUM(shdsp.数量) AS 数量, SUM(shdsp.金额) AS 金额");
+    if (kind == SummaryKind::Month) {
+        s.select = u("SELECT ") + month + u(" AS 月份, ") + sums;
+        s.groupBy = u(" GROUP BY ") + month;
+        s.orderBy = u(" ORDER BY 1 NULLS FIRST");
+        return s;
+    }
+    const QString name = nameColumn(kind);
+    if (SummaryKinds::hasMonth(kind)) {
+        s.select = u("SELECT ") + name + u(" AS 客户名称, ") + month + u(" AS 月份, ") + sums;
+        s.groupBy = u(" GROUP BY ") + name + u(", ") + month;
+        s.orderBy = u(" ORDER BY 1 NULLS FIRST, 2 NULLS FIRST");
+    } else {
+        s.select = u("SELECT ") + name + u(" AS 客户名称, '' AS 月份, ") + sums;
+        s.groupBy = u(" GROUP BY ") + name;
+        s.orderBy = u(" ORDER BY 1 NULLS FIRST");
+    }
+    return s;
+}
+
+} // namespace ostrel

@@ -1,0 +1,66 @@
+#pragma once
+#include "reports/summary/SummaryQuery.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+namespace ostrel {
+
+class Database;
+
+// The rows of the summary window: one fixed set of columns (SummaryQuery::fields())
+// whatever the kind, a kind filling only some of them. A summary is read at once;
+// the statement, which may list every line ever delivered, is read a page at a
+// time as the grid scrolls, in its own order (each page starts after the last
+// row read, so reading on never repeats or skips a row).
+class SummaryTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SummaryTable(Database& db, QObject* parent = nullptr);
+
+    // Replaces the rows with those of the statement. A failed statement (an
+    // unreadable date) leaves the list empty.
+    void open(const SummaryStatement& statement);
+    void close();
+    bool isOpen() const { return m_open; }
+    const SummaryStatement& statement() const { return m_statement; }
+
+    void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
+    void fetchAll();
+
+    struct Totals {
+        QVariant quantity; // 数量; null when no row has one
+        QVariant amount;   // 金额
+    };
+    // Over every row of the statement, not only the pages read so far.
+    Totals totals() const;
+
+    const QStringList& fields() const { return m_fields; }
+    int fieldIndex(const QString& field) const { return int(m_fields.indexOf(field)); }
+    QVariant value(int row, const QString& field) const;
+    QVariantMap row(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+private:
+    QList<QVariantList> read(bool firstPage, bool* more);
+
+    Database& m_db;
+    QStringList m_fields;
+    SummaryStatement m_statement;
+    bool m_open = false;
+    bool m_atEnd = true;
+    int m_pageSize = 500;
+    QList<QVariantList> m_rows;
+    // Where the next page of the statement starts: the last row's note number, line order and line key.
+    QVariantList m_last;
+};
+
+} // namespace ostrel
