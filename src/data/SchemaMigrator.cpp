@@ -187,6 +187,7 @@ const QList<Step>& steps()
         {7, SchemaSteps::renewDigitBoxForms},
         {8, SchemaSteps::renewOrderLayout},
         {9, SchemaSteps::renewStatementLayout},
+        {10, SchemaSteps::addSummaryIndexes},
     };
     return all;
 }

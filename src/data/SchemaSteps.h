@@ -23,6 +23,8 @@ void seedFixedLayouts(Database& db);
 void renewDigitBoxForms(Database& db);
 void renewOrderLayout(Database& db);
 void renewStatementLayout(Database& db);
+// Each note's line totals and the orders the delivery summaries read the notes and lines in.
+void addSummaryIndexes(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel
