@@ -66,7 +66,9 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
         // The first read of the file tells a foreign or locked file apart. Nothing is
         // written here: a file that is then refused is left exactly as it was.
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        // A page cache of up to 32 MiB (SQLite's own is 2 MiB): the summaries and
+        // searches read notes in another order than they lie, and the file is large.
+        if (!q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !q.exec(QStringLiteral("PRAGMA cache_size=-32768"))
             || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             const QString error = q.lastError().text();
             q = QSqlQuery();

@@ -188,6 +188,7 @@ const QList<Step>& steps()
         {8, SchemaSteps::renewOrderLayout},
         {9, SchemaSteps::addAccountIndexes},
         {10, SchemaSteps::renewStatementLayout},
+        {11, SchemaSteps::addSummaryIndexes},
     };
     return all;
 }

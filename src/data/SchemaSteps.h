@@ -25,6 +25,8 @@ void renewOrderLayout(Database& db);
 // Covering indexes for what customers owe, the profit list and its sums.
 void addAccountIndexes(Database& db);
 void renewStatementLayout(Database& db);
+// Each note's line totals and the orders the delivery summaries read the notes and lines in.
+void addSummaryIndexes(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

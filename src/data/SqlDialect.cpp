@@ -30,9 +30,11 @@ public:
     {
         return QStringLiteral("CAST(strftime('%Y', %1) AS INTEGER)").arg(e);
     }
-    QString yearMonthOf(const QString& e) const override { return QStringLiteral("strftime('%Y-%m', %1)").arg(e); }
+    // Dates are kept as ISO text (yyyy-MM-dd, perhaps with a time), so the month is their start.
+    QString yearMonthOf(const QString& e) const override { return QStringLiteral("substr(%1, 1, 7)").arg(e); }
     QString forUpdate() const override { return {}; }
     bool trigramTables() const override { return true; }
+    bool keepsNoteTotals() const override { return true; }
     bool numbersRowsInInsertOrder() const override { return true; }
     bool backsUpAsFile() const override { return true; }
     bool isUniqueViolation(const DbError& error) const override
@@ -71,6 +73,7 @@ public:
     QString yearMonthOf(const QString& e) const override { return QStringLiteral("to_char(%1, 'YYYY-MM')").arg(e); }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     bool trigramTables() const override { return false; }
+    bool keepsNoteTotals() const override { return false; }
     bool numbersRowsInInsertOrder() const override { return false; }
     bool backsUpAsFile() const override { return false; }
     bool isUniqueViolation(const DbError& error) const override { return error.nativeCode() == QLatin1String("23505"); }

@@ -37,6 +37,9 @@ public:
     // The text search road: whether full-text trigram tables (sp_search,
     // shd_search, shdsp_search) stand beside the searched tables and answer MATCH.
     virtual bool trigramTables() const = 0;
+    // Whether the table shdhj beside shdsp keeps each note's line totals (数量,
+    // 金额), so a summary over many notes need not read their lines.
+    virtual bool keepsNoteTotals() const = 0;
     // Whether rows inserted by one INSERT … SELECT … ORDER BY get ascending row
     // numbers in that order by themselves (no explicit numbering needed).
     virtual bool numbersRowsInInsertOrder() const = 0;

@@ -22,19 +22,22 @@ struct SummaryFilters {
     QString spec;        // ggedit
 };
 
-// One statement of the summary window, in pieces so the result list can read a
-// long statement a page at a time. Every user text is a bound parameter.
+// One statement of the summary window. A summary is one query read at once;
+// the statement is read a page at a time, so it comes in pieces. Every user
+// text is a bound parameter.
 struct SummaryStatement {
     SummaryKind kind = SummaryKind::Statement;
-    QString select;  // "SELECT …"
-    QString from;    // "FROM … WHERE …", conditions included
-    QString groupBy; // " GROUP BY …", empty for the statement
-    QString orderBy; // " ORDER BY …"
+    QString sql; // a summary: the whole query
+    // The statement: "SELECT …", "FROM … WHERE …" (conditions included), " ORDER BY …",
+    // and a query of the sums of 数量 and 金额 over every row.
+    QString select;
+    QString from;
+    QString orderBy;
+    QString totals;
     QVariantMap params;
     QString error; // why nothing is listed (an unreadable date)
 
     bool failed() const { return !error.isEmpty(); }
-    QString text() const { return select + from + groupBy + orderBy; }
 };
 
 // Builds the query of every kind of the summary window (RunSummaryQuery): the

@@ -78,16 +78,23 @@ QList<QVariantList> SummaryTable::read(bool firstPage, bool* more)
             sql += u(" AND ") + after(0, m_last, params);
         sql += m_statement.orderBy + Database::limit(m_pageSize + 1);
     } else {
-        sql = m_statement.text();
+        sql = m_statement.sql;
     }
     QSqlQuery q = m_db.query(sql, params);
+    // A row keeps only the fields its statement carries (a summary four of twenty).
     const QSqlRecord record = q.record();
     QList<int> source;
-    source.reserve(m_fields.size());
-    for (const QString& f : m_fields)
-        source << record.indexOf(f);
+    m_slot.clear();
+    for (const QString& f : m_fields) {
+        const int c = record.indexOf(f);
+        m_slot << (c >= 0 ? int(source.size()) : -1);
+        if (c >= 0)
+            source << c;
+    }
     const int spid = record.indexOf(u("spid_"));
-    const int date = fieldIndex(u("日期2"));
+    const int date = m_slot.at(fieldIndex(u("日期2")));
+    const int number = m_slot.at(fieldIndex(u("送货单号")));
+    const int line = m_slot.at(fieldIndex(u("id")));
     QVariantList last;
     while (q.next()) {
         if (paged && rows.size() == m_pageSize) {
@@ -95,21 +102,29 @@ QList<QVariantList> SummaryTable::read(bool firstPage, bool* more)
             break;
         }
         QVariantList r;
-        r.reserve(m_fields.size());
+        r.reserve(source.size());
         for (int c : source) {
             // A missing value is plain null, whatever type the engine gives it.
-            const QVariant v = c >= 0 ? q.value(c) : QVariant();
+            const QVariant v = q.value(c);
             r.append(v.isNull() ? QVariant() : v);
         }
         // A note's date is a day, however the engine hands it over.
-        r[date] = dayOf(r.at(date));
+        if (date >= 0)
+            r[date] = dayOf(r.at(date));
         if (paged)
-            last = {r.at(fieldIndex(u("送货单号"))), r.at(fieldIndex(u("id"))), q.value(spid)};
+            last = {r.at(number), r.at(line), q.value(spid)};
         rows.append(r);
     }
     if (paged && !last.isEmpty())
         m_last = last;
     return rows;
+}
+
+const QVariant& SummaryTable::cell(int row, int column) const
+{
+    static const QVariant none;
+    const int slot = column >= 0 && column < m_slot.size() ? m_slot[column] : -1;
+    return slot >= 0 ? m_rows[row][slot] : none;
 }
 
 void SummaryTable::open(const SummaryStatement& statement)
@@ -119,7 +134,7 @@ void SummaryTable::open(const SummaryStatement& statement)
     m_rows.clear();
     m_last.clear();
     m_atEnd = true;
-    m_open = !statement.failed() && !statement.select.isEmpty();
+    m_open = !statement.failed() && !(isStatement(statement) ? statement.select : statement.sql).isEmpty();
     endResetModel();
     if (!m_open)
         return;
@@ -172,7 +187,7 @@ SummaryTable::Totals SummaryTable::totals() const
     if (!m_open)
         return t;
     if (isStatement(m_statement) && !m_atEnd) {
-        QSqlQuery q = m_db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.金额)") + m_statement.from, m_statement.params);
+        QSqlQuery q = m_db.query(m_statement.totals, m_statement.params);
         if (q.next()) {
             t.quantity = q.value(0);
             t.amount = q.value(1);
@@ -180,11 +195,11 @@ SummaryTable::Totals SummaryTable::totals() const
         return t;
     }
     const int qi = fieldIndex(u("数量")), ai = fieldIndex(u("金额"));
-    for (const QVariantList& r : m_rows) {
-        if (!r.at(qi).isNull())
-            t.quantity = t.quantity.toDouble() + r.at(qi).toDouble();
-        if (!r.at(ai).isNull())
-            t.amount = t.amount.toDouble() + r.at(ai).toDouble();
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!cell(r, qi).isNull())
+            t.quantity = t.quantity.toDouble() + cell(r, qi).toDouble();
+        if (!cell(r, ai).isNull())
+            t.amount = t.amount.toDouble() + cell(r, ai).toDouble();
     }
     return t;
 }
@@ -194,7 +209,7 @@ QVariant SummaryTable::value(int row, const QString& field) const
     const int c = fieldIndex(field);
     if (row < 0 || row >= m_rows.size() || c < 0)
         return {};
-    return m_rows[row][c];
+    return cell(row, c);
 }
 
 QVariantMap SummaryTable::row(int row) const
@@ -203,7 +218,7 @@ QVariantMap SummaryTable::row(int row) const
     if (row < 0 || row >= m_rows.size())
         return r;
     for (int c = 0; c < m_fields.size(); ++c)
-        r.insert(m_fields[c], m_rows[row][c]);
+        r.insert(m_fields[c], cell(row, c));
     return r;
 }
 
@@ -221,7 +236,7 @@ QVariant SummaryTable::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const QVariant& v = m_rows[index.row()][index.column()];
+    const QVariant& v = cell(index.row(), index.column());
     // Days read as the date boxes write them; exports take the date itself.
     if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));

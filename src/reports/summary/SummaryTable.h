@@ -51,6 +51,7 @@ public:
 
 private:
     QList<QVariantList> read(bool firstPage, bool* more);
+    const QVariant& cell(int row, int column) const;
 
     Database& m_db;
     QStringList m_fields;
@@ -59,6 +60,7 @@ private:
     bool m_atEnd = true;
     int m_pageSize = 500;
     QList<QVariantList> m_rows;
+    QList<int> m_slot; // per column: where a row keeps its value, -1 when the statement has none
     // Where the next page of the statement starts: the last row's note number, line order and line key.
     QVariantList m_last;
 };

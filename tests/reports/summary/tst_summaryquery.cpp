@@ -71,6 +71,7 @@ private slots:
     void unreadableDateListsNothing_data();
     void unreadableDateListsNothing();
     void statementReadsOnByPages();
+    void summariesFollowChangedLinesAndNotes();
     void statementColumnsAreKept();
     void printedStatement_data();
     void printedStatement();
@@ -196,6 +197,38 @@ void TestSummaryQuery::statementReadsOnByPages()
     paged.fetchAll();
     QCOMPARE(rowsOf(paged), rowsOf(whole));
     QCOMPARE(paged.totals().amount.toDouble(), 39.0);
+}
+
+// Lines changed, added, moved to another note and deleted, and a note made void:
+// every summary counts what the notes hold now.
+void TestSummaryQuery::summariesFollowChangedLinesAndNotes()
+{
+    TestDatabase t;
+    summaryfixture::fill(t.db());
+    t->execute(u("UPDATE shdsp SET 数量 = 4, 金额 = 20 WHERE 送货单号 = 'SH0002'"));
+    t->insert(u("shdsp"),
+              {{u("送货单号"), u("SH0004")}, {u("id"), 1}, {u("名称"), u("梨")}, {u("数量"), 1.0}, {u("金额"), 3.0}},
+              u("spid"));
+    auto summary = [&t](SummaryKind kind) {
+        SummaryTable table(t.db());
+        table.open(SummaryQuery::build(t.db(), kind, {}));
+        return rowsOf(table);
+    };
+    QCOMPARE(summary(SummaryKind::Customer),
+             (QStringList{u("ABC||5|10"), u("张||3|14"), u("张三||4|20"), u("李四||1|3")}));
+
+    t->execute(u("UPDATE shdsp SET 送货单号 = 'SH0004' WHERE 送货单号 = 'SH0005'"));
+    t->execute(u("DELETE FROM shdsp WHERE 送货单号 = 'SH0001'"));
+    t->execute(u("UPDATE shd SET 状态 = '已作废' WHERE 送货单号 = 'SH0002'"));
+    QCOMPARE(summary(SummaryKind::Customer), (QStringList{u("ABC|||"), u("张|||"), u("李四||6|13")}));
+    QCOMPARE(summary(SummaryKind::Month), (QStringList{u("|2025-01||"), u("|2025-12||"), u("|2026-02|6|13")}));
+    QCOMPARE(summary(SummaryKind::Product), (QStringList{u("|||"), u("梨||6|13")}));
+
+    SummaryTable paged(t.db());
+    paged.setPageSize(1);
+    paged.open(SummaryQuery::build(t.db(), SummaryKind::Statement, {}));
+    QCOMPARE(paged.totals().quantity.toDouble(), 6.0);
+    QCOMPARE(paged.totals().amount.toDouble(), 13.0);
 }
 
 void TestSummaryQuery::statementColumnsAreKept()
