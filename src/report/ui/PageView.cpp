@@ -37,13 +37,16 @@ void PageView::setScale(double pixelsPerMm)
     pixelsPerMm = std::clamp(pixelsPerMm, 0.2, 40.0);
     if (std::abs(pixelsPerMm - m_scale) < 1e-9)
         return;
-    // Keep the point at the centre of the view where it is.
+    // Keep the point at the centre of the view where it is; a view showing the top of
+    // the page (as every page opens) keeps showing it, so a preview opens on its heading.
+    const bool atTop = verticalScrollBar()->value() == verticalScrollBar()->minimum();
     const double cx = (horizontalScrollBar()->value() + viewport()->width() / 2.0) / m_scale;
     const double cy = (verticalScrollBar()->value() + viewport()->height() / 2.0) / m_scale;
     m_scale = pixelsPerMm;
     updateScrollBars();
     horizontalScrollBar()->setValue(int(cx * m_scale - viewport()->width() / 2.0));
-    verticalScrollBar()->setValue(int(cy * m_scale - viewport()->height() / 2.0));
+    verticalScrollBar()->setValue(atTop ? verticalScrollBar()->minimum()
+                                        : int(cy * m_scale - viewport()->height() / 2.0));
     viewport()->update();
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -77,6 +78,7 @@ private slots:
     void keyboardNavigation();
     void pageBoxJumps();
     void zoomModes();
+    void opensOnTheTopOfThePage();
     void ctrlWheelZooms();
     void showsBackgroundAndNonPrintableItems();
     void exportThroughPrompter_data();
@@ -193,6 +195,21 @@ void TestReportPreview::zoomModes()
     preview.action(QStringLiteral("zoomOut"))->trigger();
     preview.action(QStringLiteral("zoomOut"))->trigger();
     QCOMPARE(preview.zoom(), 0.75);
+}
+
+// A page taller than the window opens on its heading, whatever size the window
+// had before it was laid out; zooming from the top keeps the top in view.
+void TestReportPreview::opensOnTheTopOfThePage()
+{
+    ReportPreview preview(rowsReport(3));
+    preview.resize(700, 320);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto* view = preview.findChild<ostrel::report::ui::PageView*>();
+    QVERIFY(view->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    preview.action(QStringLiteral("zoomIn"))->trigger();
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
 }
 
 void TestReportPreview::ctrlWheelZooms()
