@@ -1,10 +1,27 @@
 #include "app/Navigator.h"
 
+#include "widgets/OnScreen.h"
 #include "widgets/Prompter.h"
 
 #include <QDialog>
 
 namespace ostrel {
+
+namespace {
+// A window of its own (not a dialog, which Qt centres itself) opens for the first time
+// over the middle of the window that owns it, inside the screen, rather than wherever
+// the window manager puts a window without a place.
+void placeOverOwner(QWidget* w, const QWidget* owner)
+{
+    if (qobject_cast<QDialog*>(w) || !owner || w->isVisible() || w->testAttribute(Qt::WA_Moved)
+        || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect over = owner->window()->frameGeometry();
+    QRect frame(QPoint(), w->size());
+    frame.moveCenter(over.center());
+    w->move(OnScreen::fitted(frame, OnScreen::availableAt(over.center())).topLeft());
+}
+} // namespace
 
 void Navigator::registerWindow(WindowId id, Factory factory, Prepare prepare)
 {
@@ -37,6 +54,7 @@ QWidget* Navigator::open(WindowId id, Mode mode, const Prepare& extraPrepare)
     if (extraPrepare)
         extraPrepare(w);
     auto* dialog = qobject_cast<QDialog*>(w);
+    placeOverOwner(w, m_owner);
     if (mode == Mode::Modal && dialog) {
         dialog->exec();
     } else if (mode == Mode::Modal) {

@@ -183,12 +183,18 @@ private slots:
     void receivablesOpenBesideTheMainWindow()
     {
         Fixture f;
+        f.window.showNormal();
+        f.window.setGeometry(220, 160, 420, 300);
+        f.window.navigator().instance(WindowId::Receivables)->resize(300, 200);
         f.window.findChild<QAbstractButton*>(QStringLiteral("SpeedButton10"))->click();
         auto* receivables = f.window.findChild<QWidget*>(QStringLiteral("TkhzkForm"));
         QVERIFY(receivables && receivables->isVisible());
         QCOMPARE(receivables->windowTitle(), QStringLiteral("客户账款统计"));
         QVERIFY(!receivables->isModal());
         QVERIFY(f.prompter.shown().isEmpty());
+        // It opens over the middle of the main window, not in a corner of the screen.
+        const QPoint offset = receivables->frameGeometry().center() - f.window.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() < 40, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
         receivables->close();
     }
     void documentWindowsOpenFromTheToolbar()
