@@ -162,10 +162,13 @@ double estimatedTextHeightMm(const QString& text, const FontSpec& spec, double w
 
 } // namespace
 
-double wrappedTextHeightMm(const QString& text, const FontSpec& spec, double widthMm)
+namespace {
+
+// The lines a word-wrapped text breaks into at the reference resolution, and their height
+// there (mm). Measuring and painting both follow these breaks, so a text the layout made
+// room for never gains a line on a device whose glyph advances round differently.
+QStringList referenceLines(const QString& text, const FontSpec& spec, double widthMm, double* heightMm = nullptr)
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return estimatedTextHeightMm(text, spec, widthMm);
     QImage& dev = referenceDevice();
     const double pxPerMm = 1200 / 25.4;
     const QFont font = deviceFont(spec, pxPerMm, &dev);
@@ -174,14 +177,55 @@ double wrappedTextHeightMm(const QString& text, const FontSpec& spec, double wid
     QTextLayout layout(t, font, &dev);
     layout.setTextOption(textOption(HAlign::Left, VAlign::Top, true));
     const double width = std::max(1.0, (widthMm - 2 * textInsetMm) * pxPerMm);
+    QStringList lines;
     double h = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         h += line.height();
+        QString part = t.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.back() == QChar::LineSeparator || part.back().isSpace()))
+            part.chop(1);
+        lines << part;
     }
     layout.endLayout();
-    return h / pxPerMm;
+    if (heightMm)
+        *heightMm = h / pxPerMm;
+    return lines;
+}
+
+// A word-wrapped text drawn on the lines it was measured with; a line that comes out wider
+// on this device than on the reference one is narrowed to the room it was measured for.
+void drawWrapped(QPainter& p, const QRectF& r, const PlacedItem& it)
+{
+    const QStringList lines = referenceLines(it.text, it.font, it.rect.width());
+    const QString joined = lines.join(QChar::LineSeparator);
+    const QFontMetricsF metrics(p.font(), p.device());
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QTextOption option = textOption(it.hAlign, it.vAlign, false);
+    if (widest <= r.width() || widest <= 0) {
+        p.drawText(r, joined, option);
+        return;
+    }
+    const double squeeze = r.width() / widest;
+    p.save();
+    p.translate(r.left(), 0);
+    p.scale(squeeze, 1);
+    p.drawText(QRectF(0, r.top(), widest, r.height()), joined, option);
+    p.restore();
+}
+
+} // namespace
+
+double wrappedTextHeightMm(const QString& text, const FontSpec& spec, double widthMm)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return estimatedTextHeightMm(text, spec, widthMm);
+    double h = 0;
+    referenceLines(text, spec, widthMm, &h);
+    return h;
 }
 
 void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& setup, double s,
@@ -218,8 +262,10 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& 
             p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5), Qt::IntersectClip);
             if (it.cells > 0)
                 drawInCells(p, r, it);
+            else if (it.wordWrap)
+                drawWrapped(p, tr, it);
             else
-                p.drawText(tr, text, textOption(it.hAlign, it.vAlign, it.wordWrap));
+                p.drawText(tr, text, textOption(it.hAlign, it.vAlign, false));
             p.restore();
             break;
         }

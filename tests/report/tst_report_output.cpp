@@ -1,3 +1,4 @@
+#include "report/Prepared.h"
 #include "report/Report.h"
 #include "report/ReportOutput.h"
 
@@ -90,6 +91,7 @@ private slots:
     void imagesOnePerPageAtDpi();
     void offsetShiftsOnlyWhenAsked();
     void charactersStandInTheirCells();
+    void wrappedTextBreaksAsMeasured();
     void nonPrintableOnlyInPreview();
     void barcodesReadBack_data();
     void barcodesReadBack();
@@ -225,6 +227,45 @@ void TestReportOutput::charactersStandInTheirCells()
         QVERIFY2(!inkIn(left - 4, left + 4), qPrintable(QStringLiteral("line %1").arg(k)));
     }
     QVERIFY(!inkIn(496, 504));
+}
+
+// A word-wrapped text that the layout measured as one line stays one line at every
+// resolution (a preview zoomed to 85 % rounds glyph advances up and would otherwise push
+// its last character onto a second line the row has no room for).
+void TestReportOutput::wrappedTextBreaksAsMeasured()
+{
+    const QString name = QStringLiteral("广东东莞华丰实业有限公司");
+    FontSpec font;
+    font.sizePt = 8.5;
+    const double oneLine = wrappedTextHeightMm(name, font, 200);
+    double width = 20;
+    while (wrappedTextHeightMm(name, font, width) > oneLine)
+        width += 0.05;
+
+    PreparedReport r;
+    r.page.widthMm = width + 20;
+    r.page.heightMm = 30;
+    PreparedPage page;
+    page.widthMm = r.page.widthMm;
+    page.heightMm = r.page.heightMm;
+    PlacedItem cell;
+    cell.kind = PlacedItem::Kind::Text;
+    cell.rect = QRectF(10, 10, width, 3 * oneLine);
+    cell.text = name;
+    cell.font = font;
+    cell.wordWrap = true;
+    page.items = {cell};
+    r.pages = {page};
+    for (int dpi = 60; dpi <= 130; dpi += 7) {
+        const QImage img = ReportOutput::renderPage(r, 0, dpi);
+        const double pxPerMm = dpi / 25.4;
+        const int below = int(std::ceil((10 + oneLine * 1.15) * pxPerMm));
+        const QRect ink = inkBox(img.copy(QRect(0, below, img.width(), img.height() - below)));
+        QVERIFY2(!ink.isValid(), qPrintable(QStringLiteral("a second line at %1 dpi").arg(dpi)));
+        // The whole name is drawn: ink reaches the right end of the first line.
+        const QRect first = inkBox(img.copy(QRect(0, 0, img.width(), below)));
+        QVERIFY2(first.right() > (10 + width - 3) * pxPerMm, qPrintable(QStringLiteral("%1 dpi").arg(dpi)));
+    }
 }
 
 void TestReportOutput::nonPrintableOnlyInPreview()
