@@ -64,7 +64,8 @@ namespace {
 
 const QString NoRight = QStringLiteral("您没有权限使用此功能！");
 const QString NoProductsRight = QStringLiteral("管理权限才能打开产品资料！");
-const QString HelpDocument = QStringLiteral("Ostrel送货单V32帮助.doc");
+// The user guide: HTML beside the program, or in the shared-data folder of an installed one.
+const QString HelpDocument = QStringLiteral("guide/index.html");
 
 QWidget* pendingPage(const QString& what, QWidget* parent)
 {
@@ -726,10 +727,13 @@ void MainWindow::tickNotesTimer()
 
 QString MainWindow::helpDocumentPath()
 {
-    const QString here = QDir::current().absoluteFilePath(HelpDocument);
-    if (QFileInfo::exists(here))
-        return here;
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(HelpDocument);
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString beside = program.absoluteFilePath(HelpDocument);
+    for (const QString& path : {QDir::current().absoluteFilePath(HelpDocument), beside,
+                                program.absoluteFilePath(QStringLiteral("../share/ostrel/") + HelpDocument)})
+        if (QFileInfo::exists(path))
+            return QDir::cleanPath(path);
+    return beside;
 }
 
 void MainWindow::showHelpDocument()

@@ -485,7 +485,7 @@ private slots:
 
         f.window.showHelpDocument();
         const QString expected =
-            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("Ostrel送货单V32帮助.doc"));
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("guide/index.html"));
         QCOMPARE(MainWindow::helpDocumentPath(), expected);
         QCOMPARE(f.prompter.texts(), QStringList{MainWindow::noHelpText(QDir::toNativeSeparators(expected))});
         QVERIFY(f.prompter.lastText().contains(QCoreApplication::applicationDirPath()));
