@@ -28,8 +28,12 @@ DataLocation DataLocation::resolve(const QString& overrideFolder, const QString&
 {
     if (!overrideFolder.isEmpty())
         return DataLocation(QDir(overrideFolder).absolutePath());
-    // A data file already beside the program, or a writable program folder, keeps data there.
-    if (QFileInfo::exists(QDir(programFolder).filePath(dataFileName())) || folderIsWritable(programFolder))
+    // A data file already beside the program, or a writable program folder, keeps data there;
+    // an installed program (its shared files in ../share/ostrel) never does, even when run by
+    // an administrator who could write into the system's program folder.
+    const bool installed = QFileInfo(QDir(programFolder).filePath(QStringLiteral("../share/ostrel"))).isDir();
+    if (QFileInfo::exists(QDir(programFolder).filePath(dataFileName()))
+        || (!installed && folderIsWritable(programFolder)))
         return DataLocation(programFolder);
     return DataLocation(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }

@@ -92,10 +92,15 @@ bool ProgramLayouts::ensure(const QString& baseName, QString* error) const
     const QString path = filePath(baseName);
     if (QFileInfo::exists(path))
         return true;
-    // A read-only install may ship its layouts beside the program: start from those.
+    // A read-only install ships its layouts beside the program, or in the shared-data folder
+    // beside the program's folder (bin/../share/ostrel/layouts): start from those.
     QByteArray bytes;
-    const QString shipped = QDir(QDir(m_programFolder).filePath(LayoutsFolder)).filePath(baseName + suffix());
-    if (shipped != path) {
+    const QDir program(m_programFolder);
+    for (const QString& folder : {program.filePath(LayoutsFolder),
+                                  program.filePath(QStringLiteral("../share/ostrel/") + LayoutsFolder)}) {
+        const QString shipped = QDir::cleanPath(QDir(folder).filePath(baseName + suffix()));
+        if (!bytes.isEmpty() || shipped == path)
+            continue;
         QFile f(shipped);
         if (f.open(QIODevice::ReadOnly))
             bytes = f.readAll();

@@ -191,6 +191,24 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("nosuchlayout.json")));
     }
 
+    // An installed program (bin/ostrel, read-only) starts the user's copy from the layouts
+    // installed in share/ostrel/layouts, not from the built-in one.
+    void installedLayoutsAreTheStartingCopy()
+    {
+        QTemporaryDir prefix, data;
+        const QString shipped = QDir(prefix.path()).filePath(QStringLiteral("share/ostrel/layouts"));
+        QVERIFY(QDir().mkpath(shipped));
+        const QByteArray own = ProgramLayouts::builtIn(ProgramLayouts::purchaseStatement()).replace("进货对账单", "本店进货对账单");
+        QFile f(QDir(shipped).filePath(QStringLiteral("jhdzd.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(own) == own.size());
+        f.close();
+        const ProgramLayouts layouts(QDir(prefix.path()).filePath(QStringLiteral("bin")), data.path());
+        QVERIFY(layouts.ensure(ProgramLayouts::purchaseStatement()));
+        QFile copied(layouts.filePath(ProgramLayouts::purchaseStatement()));
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), own);
+    }
+
     // The statements print the rows of their queries, with totals and page numbers.
     void statements_data()
     {
