@@ -16,6 +16,10 @@
 #include "domain/TradingDocuments.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
+#include "maintenance/BackupChooser.h"
+#include "maintenance/BackupWindow.h"
+#include "maintenance/DataBackup.h"
+#include "maintenance/RestoreWindow.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/NewCustomerDialog.h"
 #include "masterdata/PriceChooserWindow.h"
@@ -493,6 +497,25 @@ int main(int argc, char** argv)
         });
         summary.printStatement();
         summary.hide();
+    }
+
+    {
+        // The backup chooser, the backup window after a backup and the restore window on it.
+        Session manager;
+        manager.right = Right::Manage;
+        BackupChooser chooser(db, manager, dataDir.path(), &main);
+        chooser.show();
+        ok &= save(&chooser, out, QStringLiteral("backup-chooser"));
+        chooser.hide();
+        DataBackup(db).backupInto(DataBackup::ensureDayFolder(dataDir.path(), QDate::currentDate()));
+        BackupWindow* backup = chooser.backupWindow();
+        backup->show();
+        ok &= save(backup, out, QStringLiteral("backup"));
+        backup->hide();
+        RestoreWindow* restore = chooser.restoreWindow();
+        restore->show();
+        ok &= save(restore, out, QStringLiteral("restore"));
+        restore->hide();
     }
 
     main.hide();

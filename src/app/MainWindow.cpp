@@ -13,7 +13,8 @@
 #include "data/Database.h"
 #include "domain/DocumentKind.h"
 #include "entry/EntryPage.h"
-#include "maintenance/AutoBackup.h"
+#include "maintenance/BackupChooser.h"
+#include "maintenance/DataBackup.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreePanel.h"
 #include "masterdata/ProductWindow.h"
@@ -482,6 +483,11 @@ void MainWindow::registerOwnWindows()
     m_navigator.registerWindow(
         WindowId::Suppliers, [this](QWidget* parent) { return new SupplierWindow(m_db, m_location.folder(), parent); },
         [](QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
+    m_navigator.registerWindow(WindowId::BackupRestore, [this](QWidget* parent) {
+        auto* chooser = new BackupChooser(m_db, m_session, m_location.folder(), parent);
+        connect(chooser, &BackupChooser::restored, this, &MainWindow::restartAfterRestore, Qt::QueuedConnection);
+        return chooser;
+    });
     m_navigator.registerWindow(WindowId::About,
                                [this](QWidget* parent) { return new AboutWindow(m_options.companyName, parent); });
     m_navigator.registerWindow(WindowId::StartupNotes, [this](QWidget* parent) {
@@ -702,7 +708,7 @@ void MainWindow::startSession(const Session& session)
     m_entry->fillChoiceLists();
     m_entry->prepareNumbering(m_options.typedNumbers);
 
-    m_dayFolder = AutoBackup::ensureDayFolder(m_location.folder(), QDate::currentDate());
+    m_dayFolder = DataBackup::ensureDayFolder(m_location.folder(), QDate::currentDate());
     AppLook::apply(m_options.standardLook);
     m_entry->setCustomerDetailsVisible(m_options.showCustomerDetails);
     emit customerDetailsVisible(m_options.showCustomerDetails);
@@ -779,13 +785,31 @@ bool MainWindow::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+void MainWindow::setRestarter(std::function<void()> restart)
+{
+    m_restart = std::move(restart);
+}
+
+void MainWindow::restartAfterRestore()
+{
+    // Every window holds data read before the restore: start the program afresh.
+    m_restarting = true;
+    close();
+    if (m_restart)
+        m_restart();
+    else
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_signedIn && m_db.sql().backsUpAsFile()) {
+    // After a restore the day's copy keeps the data of the day; what the restore replaced
+    // is kept beside the data file.
+    if (m_signedIn && m_db.sql().backsUpAsFile() && !m_restarting) {
         const QString folder = m_dayFolder.isEmpty()
-                                   ? AutoBackup::ensureDayFolder(m_location.folder(), QDate::currentDate())
+                                   ? DataBackup::ensureDayFolder(m_location.folder(), QDate::currentDate())
                                    : m_dayFolder;
-        const QString problem = AutoBackup::backupInto(m_db, folder);
+        const QString problem = DataBackup(m_db).backupInto(folder);
         if (!problem.isEmpty())
             Prompter::current().message(QStringLiteral("信息"), QStringLiteral("自动备份没有完成：%1").arg(problem),
                                         Prompter::Icon::Warning);

@@ -55,6 +55,10 @@ public:
 
     int notesTicks() const { return m_notesTicks; }
 
+    // After a restore the program closes and starts again; tests put their own step here.
+    void setRestarter(std::function<void()> restart);
+    void restartAfterRestore();
+
     // The user guide "帮助" opens: in the current folder when it is there, else in the
     // program's folder, where it is expected.
     static QString helpDocumentPath();
@@ -122,6 +126,8 @@ private:
     bool m_firstShow = true;
     CompanySettings m_options;
     QString m_dayFolder;
+    bool m_restarting = false;
+    std::function<void()> m_restart;
 
     QTabWidget* m_pages = nullptr;
     QSplitter* m_splitter = nullptr;

@@ -366,6 +366,36 @@ private slots:
                     .isValid());
     }
 
+    void backupButtonOpensTheBackupChooser()
+    {
+        Fixture f(QStringLiteral("操作"));
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                opened = m->objectName() + QLatin1Char('|') + m->windowTitle();
+                m->close();
+            }
+        });
+        f.button("BitBtn25")->click();
+        QCOMPARE(opened, QStringLiteral("TsjbfForm|数据备份及恢复"));
+    }
+
+    void restartAfterRestoreLeavesTheDaysCopyAlone()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        Fixture f;
+        const QVariant recorded = f.t->scalar(QStringLiteral("SELECT bk_time FROM bktime"));
+        int restarts = 0;
+        f.window.setRestarter([&] { ++restarts; });
+        f.window.restartAfterRestore();
+        QCOMPARE(restarts, 1);
+        QVERIFY(!f.window.isVisible());
+        const QString day = DataLocation(f.t.folder()).dayBackupFolder(QDate::currentDate());
+        QVERIFY(!QFile::exists(QDir(day).filePath(QStringLiteral("trfp.db"))));
+        QCOMPARE(f.t->scalar(QStringLiteral("SELECT bk_time FROM bktime")), recorded);
+    }
+
     void customerSearchSelectsTheFirstNodeContainingTheFoundName()
     {
         Fixture f;

@@ -1,0 +1,130 @@
+#include "maintenance/DataBackup.h"
+
+#include "data/DataLocation.h"
+#include "data/Database.h"
+#include "data/SchemaMigrator.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace ostrel {
+
+namespace {
+const QString StoredTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+}
+
+DataBackup::DataBackup(Database& db) : m_db(db) {}
+
+bool DataBackup::copiesFiles() const
+{
+    return m_db.sql().backsUpAsFile();
+}
+
+QString DataBackup::serverBackupNote()
+{
+    return QStringLiteral("数据保存在 PostgreSQL 数据库服务器上，本机没有数据文件可以复制或覆盖。\n"
+                          "请在服务器上用数据库自己的备份（pg_dump）备份，用 pg_restore 恢复。");
+}
+
+QString DataBackup::ensureDayFolder(const QString& dataFolder, const QDate& day)
+{
+    const QString folder = DataLocation(dataFolder).dayBackupFolder(day);
+    if (!QDir().mkpath(folder))
+        return {};
+    return folder;
+}
+
+BackupRecord DataBackup::lastBackup() const
+{
+    BackupRecord r;
+    const auto rows = m_db.rows(QStringLiteral("SELECT bk_time, bk_path FROM bktime"));
+    if (rows.isEmpty())
+        return r;
+    const QVariant time = rows.first().value(QStringLiteral("bk_time"));
+    const QVariant folder = rows.first().value(QStringLiteral("bk_path"));
+    r.hasTime = !time.isNull();
+    r.hasFolder = !folder.isNull();
+    r.time = time.toString();
+    r.folder = folder.toString();
+    return r;
+}
+
+QString DataBackup::timeWithWeekday(const QString& bkTime)
+{
+    QDateTime when = QDateTime::fromString(bkTime, StoredTimeFormat);
+    if (!when.isValid())
+        when = QDateTime::fromString(bkTime, Qt::ISODate);
+    if (!when.isValid())
+        return bkTime;
+    return bkTime + QLatin1Char(' ') + QLocale().dayName(when.date().dayOfWeek(), QLocale::ShortFormat);
+}
+
+QString DataBackup::latestBackupFile() const
+{
+    const BackupRecord r = lastBackup();
+    if (!r.hasFolder || r.folder.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(r.folder)).filePath(DataLocation::dataFileName()));
+}
+
+QString DataBackup::backupInto(const QString& folder, const CopyProgress& progress)
+{
+    if (!copiesFiles())
+        return serverBackupNote();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QStringLiteral("无法建立备份文件夹“%1”。").arg(QDir::toNativeSeparators(folder));
+    const QString problem =
+        SQLiteCopy::writeCopy(m_db, QDir(folder).filePath(DataLocation::dataFileName()), progress);
+    if (!problem.isEmpty())
+        return problem;
+    recordBackup(QDateTime::currentDateTime().toString(StoredTimeFormat),
+                 QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absolutePath())));
+    return {};
+}
+
+void DataBackup::recordBackup(const QString& when, const QString& folder)
+{
+    const QVariantMap values{{QStringLiteral("t"), when}, {QStringLiteral("p"), folder}};
+    if (m_db.execute(QStringLiteral("UPDATE bktime SET bk_time = :t, bk_path = :p"), values) == 0)
+        m_db.execute(QStringLiteral("INSERT INTO bktime (bk_time, bk_path) VALUES (:t, :p)"), values);
+}
+
+QString DataBackup::checkBackupFile(const QString& file) const
+{
+    if (!copiesFiles())
+        return serverBackupNote();
+    const QString local = QDir::fromNativeSeparators(file);
+    const QFileInfo chosen(local);
+    const QFileInfo data(m_db.settings().sqliteFile);
+    if (chosen.exists() && chosen.canonicalFilePath() == data.canonicalFilePath())
+        return QStringLiteral("“%1”是正在使用的数据文件本身，不能用它恢复。").arg(QDir::toNativeSeparators(file));
+    return SQLiteCopy::inspect(local).problem;
+}
+
+DataBackup::RestoreResult DataBackup::restoreFrom(const QString& file, const CopyProgress& progress)
+{
+    if (const QString problem = checkBackupFile(file); !problem.isEmpty())
+        return {problem, {}};
+    const QString dataFile = m_db.settings().sqliteFile;
+    const QFileInfo data(dataFile);
+    const QString safety = data.absoluteDir().filePath(
+        QStringLiteral("%1-恢复前-%2.%3")
+            .arg(data.completeBaseName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                 data.suffix()));
+    if (const QString problem = SQLiteCopy::writeCopy(m_db, safety); !problem.isEmpty())
+        return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
+    if (const QString problem = SQLiteCopy::replaceContents(dataFile, QDir::fromNativeSeparators(file), progress);
+        !problem.isEmpty())
+        return {problem, QDir::toNativeSeparators(safety)};
+    // A backup made by an earlier version gets the steps it lacks at once.
+    try {
+        SchemaMigrator::migrate(m_db);
+    } catch (const DbError& e) {
+        return {QStringLiteral("数据已恢复，但升级数据文件没有完成：%1").arg(e.message()), QDir::toNativeSeparators(safety)};
+    }
+    return {{}, QDir::toNativeSeparators(safety)};
+}
+
+} // namespace ostrel

@@ -1,0 +1,61 @@
+#pragma once
+#include "maintenance/SQLiteCopy.h"
+
+#include <QDate>
+#include <QString>
+
+namespace ostrel {
+
+class Database;
+
+// The latest backup as recorded in bktime; a field never written is null.
+struct BackupRecord {
+    QString time;   // bk_time
+    QString folder; // bk_path
+    bool hasTime = false;
+    bool hasFolder = false;
+};
+
+// Backup and restore of the whole database: the one routine behind the manual
+// backup, the copy made when the main window closes, and the restore.
+class DataBackup {
+public:
+    struct RestoreResult {
+        QString problem;    // empty when the data was restored
+        QString safetyCopy; // where the data as it was before the restore was kept
+    };
+
+    explicit DataBackup(Database& db);
+
+    // False on a database server: there is no file to copy (the server's own backup serves).
+    bool copiesFiles() const;
+    static QString serverBackupNote();
+
+    // folder/数据备份/yyyymmdd, created (both levels) if missing; empty on failure.
+    static QString ensureDayFolder(const QString& dataFolder, const QDate& day);
+
+    BackupRecord lastBackup() const;
+    // bk_time followed by the short weekday name of that moment; the text alone
+    // when it cannot be read as a date and time.
+    static QString timeWithWeekday(const QString& bkTime);
+    // The backup file of the latest backup, or empty when none is recorded.
+    QString latestBackupFile() const;
+
+    // Writes a checked copy of the database as folder/trfp.db and records it in
+    // bktime. Empty on success, otherwise why not (bktime is then left as it was).
+    QString backupInto(const QString& folder, const CopyProgress& progress = {});
+    // bktime's single row: overwritten, or added when the table is empty.
+    void recordBackup(const QString& when, const QString& folder);
+
+    // Empty when the file is a sound backup this program can restore, otherwise why not.
+    QString checkBackupFile(const QString& file) const;
+    // Checks the file, keeps a copy of the data as it is beside the data file and
+    // then puts the file's content in place of the data. A refused or failed restore
+    // leaves the data as it was.
+    RestoreResult restoreFrom(const QString& file, const CopyProgress& progress = {});
+
+private:
+    Database& m_db;
+};
+
+} // namespace ostrel

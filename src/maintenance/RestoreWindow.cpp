@@ -1,0 +1,142 @@
+#include "maintenance/RestoreWindow.h"
+
+#include "data/DataLocation.h"
+#include "widgets/NamedButton.h"
+#include "widgets/Prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+namespace {
+const QString Notice = QStringLiteral("提示信息");
+}
+
+RestoreWindow::RestoreWindow(Database& db, QWidget* parent) : QDialog(parent), m_backup(db)
+{
+    setObjectName(QStringLiteral("Tsjhf_form"));
+    setWindowTitle(QStringLiteral("数据恢复"));
+    setModal(true);
+
+    m_serverNote = new QLabel(DataBackup::serverBackupNote(), this);
+    m_serverNote->setObjectName(QStringLiteral("serverNote"));
+    m_serverNote->setWordWrap(true);
+    m_serverNote->setStyleSheet(QStringLiteral("color: #a0522d;"));
+    m_serverNote->hide();
+
+    m_lastTime = new QLabel(this);
+    m_lastTime->setObjectName(QStringLiteral("lbk_time"));
+    m_file = new QLineEdit(this);
+    m_file->setObjectName(QStringLiteral("fbk_edit"));
+    m_file->setReadOnly(true);
+    auto* choose = new QToolButton(this);
+    choose->setObjectName(QStringLiteral("SpeedButton1"));
+    choose->setText(QStringLiteral("…"));
+    choose->setToolTip(QStringLiteral("选择备份文件"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+
+    auto* run = namedButton(this, "BitBtn1", QStringLiteral("恢复 F2"));
+    run->setShortcut(QKeySequence(Qt::Key_F2));
+    auto* close = namedButton(this, "BitBtn2", QStringLiteral("关闭 Esc"));
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("上次备份时间："), this), 0, 0);
+    grid->addWidget(m_lastTime, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("数据保存路径："), this), 1, 0);
+    grid->addWidget(m_file, 1, 1);
+    grid->addWidget(choose, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(run);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_serverNote);
+    layout->addLayout(grid);
+    layout->addWidget(m_progress);
+    layout->addLayout(buttons);
+    resize(520, 0);
+
+    connect(choose, &QToolButton::clicked, this, &RestoreWindow::chooseFile);
+    connect(run, &QPushButton::clicked, this, &RestoreWindow::restore);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RestoreWindow::showEvent(QShowEvent* event)
+{
+    prepare();
+    QDialog::showEvent(event);
+}
+
+void RestoreWindow::prepare()
+{
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    const bool files = m_backup.copiesFiles();
+    m_serverNote->setVisible(!files);
+    const BackupRecord last = m_backup.lastBackup();
+    m_lastTime->setText(last.hasTime ? DataBackup::timeWithWeekday(last.time) : QString());
+    m_file->setText(files ? m_backup.latestBackupFile() : QString());
+}
+
+void RestoreWindow::chooseFile()
+{
+    const QString current = QDir::fromNativeSeparators(m_file->text());
+    const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    m_file->setText(QDir::toNativeSeparators(Prompter::current().openFile(
+        QStringLiteral("选择备份文件"), folder,
+        QStringLiteral("数据文件 (%1 *.db);;所有文件 (*)").arg(DataLocation::dataFileName()))));
+}
+
+void RestoreWindow::restore()
+{
+    Prompter& prompter = Prompter::current();
+    if (!m_backup.copiesFiles()) {
+        prompter.refuse(DataBackup::serverBackupNote());
+        return;
+    }
+    if (m_file->text().isEmpty()) {
+        prompter.message(Notice, QStringLiteral("数据保存路径不能为空!"), Prompter::Icon::Warning);
+        return;
+    }
+    // A file that cannot be restored is refused before the question.
+    if (const QString problem = m_backup.checkBackupFile(m_file->text()); !problem.isEmpty()) {
+        prompter.refuse(QStringLiteral("不能用这个文件恢复，数据没有改变。\n%1").arg(problem));
+        return;
+    }
+    if (!prompter.question(Notice, QStringLiteral("您是否确定恢复备份资料吗?"), Prompter::Icon::Warning))
+        return;
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    const DataBackup::RestoreResult result = m_backup.restoreFrom(m_file->text(), [this](int done, int total) {
+        m_progress->setRange(0, qMax(total, 1));
+        m_progress->setValue(done);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (!result.problem.isEmpty()) {
+        m_progress->setValue(0);
+        prompter.refuse(QStringLiteral("数据恢复没有完成。\n%1").arg(result.problem));
+        return;
+    }
+    prompter.succeed(QStringLiteral("数据恢复完毕!\n恢复前的数据另存为“%1”。\n程序将重新启动，读入恢复后的数据。")
+                         .arg(result.safetyCopy));
+    accept();
+    emit restored();
+}
+
+} // namespace ostrel

@@ -1,0 +1,204 @@
+#include "maintenance/SQLiteCopy.h"
+
+#include "data/Database.h"
+#include "data/SchemaMigrator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace ostrel {
+
+namespace {
+
+// About a megabyte per step at the usual page size: the bar moves, the copy stays quick.
+constexpr int PagesPerStep = 256;
+// How long a step waits for another writer before the copy gives up (250 × 20 ms).
+constexpr int BusyRetries = 250;
+
+// Tables every data file of this program has had since its first schema.
+const char* const OwnTables[] = {"schema_version", "usertable", "cust", "sp", "shd", "shdsp", "bktime"};
+
+class Connection {
+public:
+    Connection(const QString& file, int flags)
+    {
+        m_rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_handle, flags, nullptr);
+        if (m_handle)
+            sqlite3_busy_timeout(m_handle, 5000);
+    }
+    ~Connection() { sqlite3_close_v2(m_handle); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool isOpen() const { return m_rc == SQLITE_OK; }
+    sqlite3* handle() const { return m_handle; }
+    QString error() const { return QString::fromUtf8(m_handle ? sqlite3_errmsg(m_handle) : sqlite3_errstr(m_rc)); }
+
+    // The first column of the first row as text; `ok` false when the statement failed.
+    QString firstText(const char* sql, bool* ok) const
+    {
+        sqlite3_stmt* stmt = nullptr;
+        *ok = sqlite3_prepare_v2(m_handle, sql, -1, &stmt, nullptr) == SQLITE_OK;
+        QString text;
+        if (*ok) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW)
+                text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            else if (rc != SQLITE_DONE)
+                *ok = false;
+        }
+        sqlite3_finalize(stmt);
+        return text;
+    }
+
+private:
+    sqlite3* m_handle = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+sqlite3* handleOf(const Database& db)
+{
+    if (!db.isSQLite())
+        return nullptr;
+    const QVariant v = db.connection().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+QString copyPages(sqlite3* from, sqlite3* to, const CopyProgress& progress)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return QString::fromUtf8(sqlite3_errmsg(to));
+    int rc = SQLITE_OK;
+    int waits = 0;
+    do {
+        rc = sqlite3_backup_step(backup, PagesPerStep);
+        if (progress) {
+            const int total = sqlite3_backup_pagecount(backup);
+            progress(total - sqlite3_backup_remaining(backup), total);
+        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++waits > BusyRetries)
+                break;
+            sqlite3_sleep(20);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    // Finishing early rolls back whatever was written to the destination.
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    if (finished != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(to));
+    return {};
+}
+
+void removeFileSet(const QString& file)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+} // namespace
+
+SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    const QFileInfo info(file);
+    if (!info.exists() || info.isDir())
+        return {QStringLiteral("找不到文件“%1”。").arg(shown)};
+    const QString notOurs = QStringLiteral("“%1”不是本程序的数据文件。").arg(shown);
+    if (info.size() == 0)
+        return {notOurs + QStringLiteral("（文件是空的）")};
+    Connection c(file, SQLITE_OPEN_READONLY);
+    if (!c.isOpen())
+        return {QStringLiteral("无法打开“%1”：%2").arg(shown, c.error())};
+    bool ok = false;
+    const QString integrity = c.firstText("PRAGMA integrity_check", &ok);
+    if (!ok)
+        return {QStringLiteral("“%1”不是数据库文件，或已损坏：%2").arg(shown, c.error())};
+    if (integrity != QLatin1String("ok"))
+        return {QStringLiteral("“%1”已损坏（完整性检查：%2）。").arg(shown, integrity)};
+    for (const char* table : OwnTables) {
+        const QByteArray sql =
+            QByteArray("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") + table + "'";
+        if (c.firstText(sql.constData(), &ok) != QLatin1String("1") || !ok)
+            return {notOurs};
+    }
+    const int version = c.firstText("SELECT MAX(version) FROM schema_version", &ok).toInt();
+    if (!ok || version < 1)
+        return {notOurs + QStringLiteral("（缺少版本信息）")};
+    if (version > SchemaMigrator::latestVersion())
+        return {QStringLiteral("“%1”由更新版本的程序建立（版本 %2），本程序不能读取。").arg(shown).arg(version), version};
+    return {{}, version};
+}
+
+QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const CopyProgress& progress)
+{
+    sqlite3* source = handleOf(db);
+    if (!source)
+        return QStringLiteral("没有可以复制的数据文件。");
+    const int version = SchemaMigrator::currentVersion(db);
+    const QString partial = target + QStringLiteral(".partial");
+    removeFileSet(partial);
+    if (QFileInfo::exists(partial))
+        return QStringLiteral("无法删除上次未完成的临时文件“%1”。").arg(QDir::toNativeSeparators(partial));
+    {
+        Connection copy(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (!copy.isOpen()) {
+            const QString why = copy.error();
+            removeFileSet(partial);
+            return QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(partial), why);
+        }
+        QString problem = copyPages(source, copy.handle(), progress);
+        // A backup is one self-contained file: no write-ahead log beside it.
+        bool ok = true;
+        if (problem.isEmpty() && copy.firstText("PRAGMA journal_mode=DELETE", &ok) != QLatin1String("delete"))
+            problem = copy.error();
+        if (!problem.isEmpty()) {
+            removeFileSet(partial);
+            return QStringLiteral("复制数据没有完成：%1").arg(problem);
+        }
+    }
+    const Inspection check = inspect(partial);
+    if (!check.problem.isEmpty() || check.version != version) {
+        removeFileSet(partial);
+        return check.problem.isEmpty()
+                   ? QStringLiteral("副本的版本（%1）与数据文件的版本（%2）不同。").arg(check.version).arg(version)
+                   : QStringLiteral("副本没有通过检查：%1").arg(check.problem);
+    }
+    // A log left beside an earlier file would be replayed into the new one.
+    QFile::remove(target + QStringLiteral("-wal"));
+    QFile::remove(target + QStringLiteral("-shm"));
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (error) {
+        removeFileSet(partial);
+        return QStringLiteral("无法写入“%1”：%2")
+            .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(error.message()));
+    }
+    return {};
+}
+
+QString SQLiteCopy::replaceContents(const QString& dataFile, const QString& sourceFile, const CopyProgress& progress)
+{
+    Connection source(sourceFile, SQLITE_OPEN_READONLY);
+    if (!source.isOpen())
+        return QStringLiteral("无法打开“%1”：%2").arg(QDir::toNativeSeparators(sourceFile), source.error());
+    Connection data(dataFile, SQLITE_OPEN_READWRITE);
+    if (!data.isOpen())
+        return QStringLiteral("无法打开数据文件“%1”：%2").arg(QDir::toNativeSeparators(dataFile), data.error());
+    const QString problem = copyPages(source.handle(), data.handle(), progress);
+    if (!problem.isEmpty())
+        return QStringLiteral("恢复没有完成，数据文件保持原样：%1").arg(problem);
+    return {};
+}
+
+} // namespace ostrel

@@ -1,0 +1,323 @@
+#include "data/DataLocation.h"
+#include "maintenance/BackupChooser.h"
+#include "maintenance/BackupWindow.h"
+#include "maintenance/DataBackup.h"
+#include "maintenance/RestoreWindow.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+
+template <typename T>
+T* child(QWidget* w, const char* name)
+{
+    T* found = w->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+void click(QWidget* w, const char* name)
+{
+    child<QAbstractButton>(w, name)->click();
+}
+
+int customersNamed(Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = :n"), {{QStringLiteral("n"), name}})
+        .toInt();
+}
+
+void addCustomer(Database& db, const QString& name)
+{
+    db.execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES (:n)"), {{QStringLiteral("n"), name}});
+}
+
+void showActive(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// A key as the user presses it, to the control that has the focus. A button's shortcut
+// clicks it a moment later (as the button is shown pressed): checks after it wait.
+void press(QWidget* w, Qt::Key key)
+{
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key);
+}
+
+} // namespace
+
+class TestBackupWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    void showingFillsTheLastBackupAndTheDayFolder()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        DataBackup(t.db()).recordBackup(QStringLiteral("2011-03-05 10:00:00"), QStringLiteral("/old/20110305"));
+        BackupWindow backup(t.db(), t.folder());
+        backup.show();
+        const QString day = DataLocation(t.folder()).dayBackupFolder(QDate::currentDate());
+        QVERIFY(QFileInfo(day).isDir());
+        QCOMPARE(child<QLineEdit>(&backup, "fpth_edit")->text(), QDir::toNativeSeparators(day));
+        QCOMPARE(child<QLabel>(&backup, "bk_lab")->text(), QStringLiteral("2011-03-05 10:00:00 周六"));
+        QCOMPARE(child<QPlainTextEdit>(&backup, "pthm")->toPlainText(), QStringLiteral("/old/20110305"));
+
+        RestoreWindow restore(t.db());
+        restore.show();
+        QCOMPARE(child<QLabel>(&restore, "lbk_time")->text(), QStringLiteral("2011-03-05 10:00:00 周六"));
+        QCOMPARE(child<QLineEdit>(&restore, "fbk_edit")->text(),
+                 QDir::toNativeSeparators(QStringLiteral("/old/20110305/trfp.db")));
+    }
+
+    void f2BacksUpAndShowsTheNewRecord()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        ScriptedPrompter prompter;
+        BackupWindow w(t.db(), t.folder());
+        showActive(&w);
+        QCOMPARE(child<QLabel>(&w, "bk_lab")->text(), QString());
+        const QString chosen = t.folder() + QStringLiteral("/chosen");
+        prompter.answerFile(chosen);
+        click(&w, "SpeedButton3");
+        QCOMPARE(child<QLineEdit>(&w, "fpth_edit")->text(), QDir::toNativeSeparators(chosen));
+        press(&w, Qt::Key_F2);
+        QTRY_COMPARE(prompter.lastText(), QStringLiteral("数据备份完毕!"));
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Information);
+        QVERIFY(QFileInfo::exists(chosen + QStringLiteral("/trfp.db")));
+        QCOMPARE(child<QPlainTextEdit>(&w, "pthm")->toPlainText(), QDir::toNativeSeparators(chosen));
+        QVERIFY(child<QLabel>(&w, "bk_lab")->text().endsWith(QLocale().dayName(QDate::currentDate().dayOfWeek(),
+                                                                              QLocale::ShortFormat)));
+    }
+
+    void failedBackupSaysWhyAndRecordsNothing()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        ScriptedPrompter prompter;
+        BackupWindow w(t.db(), t.folder());
+        w.show();
+        QFile blocker(t.folder() + QStringLiteral("/blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        prompter.answerFile(blocker.fileName() + QStringLiteral("/day"));
+        click(&w, "SpeedButton3");
+        click(&w, "BitBtn1");
+        QCOMPARE(prompter.shown().size(), 2);
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
+        QVERIFY(prompter.lastText().contains(QStringLiteral("没有完成")));
+        QVERIFY(!prompter.texts().contains(QStringLiteral("数据备份完毕!")));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM bktime")).toInt(), 0);
+    }
+
+    void cancelledChooserLeavesAnEmptyPathThatIsRefused_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("backup") << false << "信息" << "数据备份保存路径不能为空!";
+        QTest::newRow("restore") << true << "提示信息" << "数据保存路径不能为空!";
+    }
+    void cancelledChooserLeavesAnEmptyPathThatIsRefused()
+    {
+        QFETCH(bool, restore);
+        QFETCH(QString, title);
+        QFETCH(QString, refusal);
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        DataBackup(t.db()).recordBackup(QStringLiteral("2011-03-05 10:00:00"), t.folder());
+        std::unique_ptr<QDialog> w;
+        if (restore)
+            w = std::make_unique<RestoreWindow>(t.db());
+        else
+            w = std::make_unique<BackupWindow>(t.db(), t.folder());
+        showActive(w.get());
+        QLineEdit* box = child<QLineEdit>(w.get(), restore ? "fbk_edit" : "fpth_edit");
+        QVERIFY(!box->text().isEmpty());
+        click(w.get(), restore ? "SpeedButton1" : "SpeedButton3");
+        QCOMPARE(box->text(), QString());
+        const QString before = t->scalar(QStringLiteral("SELECT bk_time FROM bktime")).toString();
+        press(w.get(), Qt::Key_F2);
+        QTRY_COMPARE(prompter.shown().size(), 2);
+        QCOMPARE(prompter.shown().constLast().title, title);
+        QCOMPARE(prompter.shown().constLast().text, refusal);
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT bk_time FROM bktime")).toString(), before);
+        press(w.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!w->isVisible());
+    }
+
+    void restoreAsksFirstAndNoChangesNothing_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void restoreAsksFirstAndNoChangesNothing()
+    {
+        QFETCH(bool, yes);
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        addCustomer(t.db(), QStringLiteral("in the backup"));
+        QCOMPARE(DataBackup(t.db()).backupInto(t.folder() + QStringLiteral("/old")), QString());
+        t->execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = 'in the backup'"));
+
+        RestoreWindow w(t.db());
+        QSignalSpy restored(&w, &RestoreWindow::restored);
+        w.show();
+        prompter.answerQuestion(yes);
+        click(&w, "BitBtn1");
+        QCOMPARE(prompter.shown().first().kind, QStringLiteral("question"));
+        QCOMPARE(prompter.shown().first().title, QStringLiteral("提示信息"));
+        QCOMPARE(prompter.shown().first().text, QStringLiteral("您是否确定恢复备份资料吗?"));
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("in the backup")), yes ? 1 : 0);
+        QCOMPARE(restored.size(), yes ? 1 : 0);
+        QCOMPARE(QDir(t.folder()).entryList({QStringLiteral("*恢复前*")}, QDir::Files).size(), yes ? 1 : 0);
+        if (yes) {
+            QCOMPARE(prompter.shown().size(), 2);
+            QVERIFY(prompter.lastText().startsWith(QStringLiteral("数据恢复完毕!\n")));
+            QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Information);
+        } else {
+            QCOMPARE(prompter.shown().size(), 1);
+            QVERIFY(w.isVisible());
+        }
+    }
+
+    void unsoundFileIsRefusedBeforeTheQuestion()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        RestoreWindow w(t.db());
+        w.show();
+        const QString text = t.folder() + QStringLiteral("/notes.txt");
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+        f.close();
+        prompter.answerFile(text);
+        click(&w, "SpeedButton1");
+        addCustomer(t.db(), QStringLiteral("kept"));
+        click(&w, "BitBtn1");
+        QCOMPARE(prompter.shown().size(), 2);
+        QCOMPARE(prompter.shown().constLast().kind, QStringLiteral("message"));
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
+        QVERIFY(prompter.lastText().contains(QStringLiteral("数据没有改变")));
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("kept")), 1);
+    }
+
+    void restoreNeedsTheManageRight_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("管理") << "管理" << true;
+        QTest::newRow("财务") << "财务" << false;
+        QTest::newRow("操作") << "操作" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void restoreNeedsTheManageRight()
+    {
+        QFETCH(QString, right);
+        QFETCH(bool, opens);
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        Session session;
+        session.right = right;
+        BackupChooser chooser(t.db(), session, t.folder());
+        QCOMPARE(chooser.windowTitle(), QStringLiteral("数据备份及恢复"));
+        chooser.show();
+        bool restoreShown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget(); m && m->objectName() == QLatin1String("Tsjhf_form")) {
+                restoreShown = true;
+                m->close();
+            }
+        });
+        click(&chooser, "BitBtn2");
+        QCOMPARE(restoreShown, opens);
+        if (opens) {
+            QVERIFY(prompter.shown().isEmpty());
+        } else {
+            QCOMPARE(prompter.shown().size(), 1);
+            QCOMPARE(prompter.shown().constLast().title, QStringLiteral("信息"));
+            QCOMPARE(prompter.shown().constLast().text, QStringLiteral("您没有权限使用此功能！"));
+            QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
+        }
+        // 数据备份 asks for no right.
+        bool backupShown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget(); m && m->objectName() == QLatin1String("Tsjbk_form")) {
+                backupShown = true;
+                m->close();
+            }
+        });
+        click(&chooser, "BitBtn1");
+        QVERIFY(backupShown);
+        click(&chooser, "BitBtn3");
+        QVERIFY(!chooser.isVisible());
+    }
+
+    void serverDatabaseIsRefusedAndNothingWritten_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void serverDatabaseIsRefusedAndNothingWritten()
+    {
+        QFETCH(bool, restore);
+        if (!TestDatabase::onPostgres())
+            QSKIP("a PostgreSQL server only");
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        ScriptedPrompter prompter;
+        std::unique_ptr<QDialog> w;
+        if (restore)
+            w = std::make_unique<RestoreWindow>(t.db());
+        else
+            w = std::make_unique<BackupWindow>(t.db(), t.folder());
+        w->show();
+        QVERIFY(child<QLabel>(w.get(), "serverNote")->isVisible());
+        QVERIFY(child<QLabel>(w.get(), "serverNote")->text().contains(QStringLiteral("pg_dump")));
+        prompter.answerFile(t.folder() + QStringLiteral("/trfp.db"));
+        click(w.get(), restore ? "SpeedButton1" : "SpeedButton3");
+        click(w.get(), "BitBtn1");
+        QCOMPARE(prompter.lastText(), DataBackup::serverBackupNote());
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
+        QCOMPARE(QDir(t.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM bktime")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestBackupWindows)
+#include "tst_backupwindows.moc"

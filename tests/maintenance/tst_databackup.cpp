@@ -1,0 +1,253 @@
+#include "data/DataLocation.h"
+#include "data/SchemaMigrator.h"
+#include "maintenance/DataBackup.h"
+#include "support/TestDatabase.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::TestDatabase;
+
+namespace {
+
+int customersNamed(Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = :n"), {{QStringLiteral("n"), name}})
+        .toInt();
+}
+
+int customersIn(const QString& file, const QString& name)
+{
+    ConnectionSettings s;
+    s.sqliteFile = file;
+    Database copy(s, Database::OpenMode::MustExist);
+    return customersNamed(copy, name);
+}
+
+void addCustomer(Database& db, const QString& name)
+{
+    db.execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES (:n)"), {{QStringLiteral("n"), name}});
+}
+
+QStringList safetyCopies(const TestDatabase& t)
+{
+    return QDir(t.folder()).entryList({QStringLiteral("*恢复前*")}, QDir::Files);
+}
+
+void writeFile(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestDataBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstBackupAddsTheRecordRowThenOverwritesIt()
+    {
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        DataBackup backup(t.db());
+        QVERIFY(!backup.lastBackup().hasTime);
+        backup.recordBackup(QStringLiteral("2024-05-01 10:00:00"), QStringLiteral("/a"));
+        backup.recordBackup(QStringLiteral("2024-05-02 11:00:00"), QStringLiteral("/b"));
+        const auto rows = t->rows(QStringLiteral("SELECT bk_time, bk_path FROM bktime"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(QStringLiteral("bk_time")).toString(), QStringLiteral("2024-05-02 11:00:00"));
+        QCOMPARE(rows[0].value(QStringLiteral("bk_path")).toString(), QStringLiteral("/b"));
+        QCOMPARE(backup.latestBackupFile(), QDir::toNativeSeparators(QStringLiteral("/b/trfp.db")));
+    }
+
+    void shownTimeCarriesTheWeekday_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("saturday") << "2011-03-05 10:00:00" << "2011-03-05 10:00:00 周六";
+        QTest::newRow("sunday") << "2026-12-13 23:59:59" << "2026-12-13 23:59:59 周日";
+        // A text written by another program is shown as it is, not refused.
+        QTest::newRow("unreadable") << "5.3.2011 10:00" << "5.3.2011 10:00";
+    }
+    void shownTimeCarriesTheWeekday()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        QCOMPARE(DataBackup::timeWithWeekday(stored), shown);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void twoBackupsOnOneDayLeaveTheLaterCheckedCopy()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("a shared server database is backed up by the server");
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        const QString folder = DataBackup::ensureDayFolder(t.folder(), QDate(2011, 3, 5));
+        QCOMPARE(QDir(folder), QDir(t.folder() + QStringLiteral("/数据备份/20110305")));
+        DataBackup backup(t.db());
+        QCOMPARE(backup.backupInto(folder), QString());
+        addCustomer(t.db(), QStringLiteral("later"));
+        int done = -1, total = -1;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        QCOMPARE(backup.backupInto(folder, [&](int d, int n) { done = d, total = n; }), QString());
+        QVERIFY(total > 0);
+        QCOMPARE(done, total);
+        // One self-contained file: no temporary name, no log beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("trfp.db")});
+        const QString copy = QDir(folder).filePath(QStringLiteral("trfp.db"));
+        QCOMPARE(backup.checkBackupFile(copy), QString());
+        QCOMPARE(customersIn(copy, QStringLiteral("later")), 1);
+        const BackupRecord last = backup.lastBackup();
+        QCOMPARE(last.folder, QDir::toNativeSeparators(folder));
+        const QDateTime when = QDateTime::fromString(last.time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(when >= before && when <= QDateTime::currentDateTime(), qPrintable(last.time));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM bktime")).toInt(), 1);
+    }
+
+    void failedBackupRecordsNothingAndKeepsTheEarlierCopy_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        // Root ignores file permissions, so the obstacles are things in the way.
+        QTest::newRow("folder is a file") << "file";
+        QTest::newRow("temporary name held by a folder") << "partial";
+    }
+    void failedBackupRecordsNothingAndKeepsTheEarlierCopy()
+    {
+        QFETCH(QString, obstacle);
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        DataBackup backup(t.db());
+        QString folder = t.folder() + QStringLiteral("/day");
+        QCOMPARE(backup.backupInto(folder), QString());
+        const BackupRecord first = backup.lastBackup();
+        t->execute(QStringLiteral("UPDATE bktime SET bk_time = '2000-01-01 00:00:00'"));
+        addCustomer(t.db(), QStringLiteral("after the good copy"));
+        if (obstacle == QLatin1String("file")) {
+            writeFile(t.folder() + QStringLiteral("/blocked"), "x");
+            folder = t.folder() + QStringLiteral("/blocked/day");
+        } else {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/trfp.db.partial/inside")));
+        }
+        const QString problem = backup.backupInto(folder);
+        QVERIFY(!problem.isEmpty());
+        QCOMPARE(backup.lastBackup().time, QStringLiteral("2000-01-01 00:00:00"));
+        QCOMPARE(backup.lastBackup().folder, first.folder);
+        const QString good = t.folder() + QStringLiteral("/day/trfp.db");
+        QCOMPARE(backup.checkBackupFile(good), QString());
+        QCOMPARE(customersIn(good, QStringLiteral("after the good copy")), 0);
+    }
+
+    void serverDatabaseIsNotCopied()
+    {
+        if (!TestDatabase::onPostgres())
+            QSKIP("a PostgreSQL server only");
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        DataBackup backup(t.db());
+        QVERIFY(!backup.copiesFiles());
+        const QString folder = t.folder() + QStringLiteral("/day");
+        QCOMPARE(backup.backupInto(folder), DataBackup::serverBackupNote());
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM bktime")).toInt(), 0);
+        QCOMPARE(backup.restoreFrom(folder + QStringLiteral("/trfp.db")).problem, DataBackup::serverBackupNote());
+    }
+
+    void restoreRefusesUnsoundFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("text") << "text";
+        QTest::newRow("corrupt") << "corrupt";
+        QTest::newRow("another program's database") << "foreign";
+        QTest::newRow("made by a newer version") << "newer";
+        QTest::newRow("the data file itself") << "self";
+    }
+    void restoreRefusesUnsoundFiles()
+    {
+        QFETCH(QString, kind);
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        DataBackup backup(t.db());
+        const QString folder = t.folder() + QStringLiteral("/chosen");
+        QCOMPARE(backup.backupInto(folder), QString());
+        QString file = folder + QStringLiteral("/trfp.db");
+        if (kind == QLatin1String("missing")) {
+            file = folder + QStringLiteral("/none.db");
+        } else if (kind == QLatin1String("empty")) {
+            writeFile(file, {});
+        } else if (kind == QLatin1String("text")) {
+            writeFile(file, "送货单\n这不是数据文件\n");
+        } else if (kind == QLatin1String("corrupt")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 64 * 1024);
+            f.seek(4096); // every page after the first
+            f.write(QByteArray(int(f.size() - 4096), '\xA5'));
+        } else if (kind == QLatin1String("foreign")) {
+            QFile::remove(file);
+            ConnectionSettings s;
+            s.sqliteFile = file;
+            Database other(s);
+            other.execute(QStringLiteral("CREATE TABLE notes (x TEXT)"));
+        } else if (kind == QLatin1String("newer")) {
+            ConnectionSettings s;
+            s.sqliteFile = file;
+            Database copy(s, Database::OpenMode::MustExist);
+            copy.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (:v)"),
+                         {{QStringLiteral("v"), SchemaMigrator::latestVersion() + 1}});
+        } else {
+            file = t.settings().sqliteFile;
+        }
+        addCustomer(t.db(), QStringLiteral("kept"));
+        const QString problem = backup.restoreFrom(file).problem;
+        QVERIFY(!problem.isEmpty());
+        QCOMPARE(backup.checkBackupFile(file), problem);
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("kept")), 1);
+        QCOMPARE(safetyCopies(t), QStringList());
+    }
+
+    void restoreBringsBackTheBackupAndKeepsWhatItReplaced()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        TestDatabase t;
+        DataBackup backup(t.db());
+        addCustomer(t.db(), QStringLiteral("in the backup"));
+        const QString folder = t.folder() + QStringLiteral("/old");
+        QCOMPARE(backup.backupInto(folder), QString());
+        t->execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = 'in the backup'"));
+        addCustomer(t.db(), QStringLiteral("after the backup"));
+
+        int done = -1, total = -1;
+        const DataBackup::RestoreResult result =
+            backup.restoreFrom(folder + QStringLiteral("/trfp.db"), [&](int d, int n) { done = d, total = n; });
+        QCOMPARE(result.problem, QString());
+        QVERIFY(total > 0);
+        QCOMPARE(done, total);
+        // The program's own connection sees the restored data at once.
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("in the backup")), 1);
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("after the backup")), 0);
+        // So does a connection opened afterwards (the next start of the program).
+        QCOMPARE(customersIn(t.settings().sqliteFile, QStringLiteral("in the backup")), 1);
+        QCOMPARE(t->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+
+        QCOMPARE(safetyCopies(t).size(), 1);
+        const QString safety = QDir::fromNativeSeparators(result.safetyCopy);
+        QCOMPARE(QFileInfo(safety).dir(), QDir(t.folder()));
+        QCOMPARE(backup.checkBackupFile(safety), QString());
+        QCOMPARE(customersIn(safety, QStringLiteral("after the backup")), 1);
+        QCOMPARE(customersIn(safety, QStringLiteral("in the backup")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataBackup)
+#include "tst_databackup.moc"
