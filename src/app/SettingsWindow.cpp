@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,6 +298,8 @@ QGroupBox* SettingsWindow::buildListsGroup()
     m_listGrid->setColumns({{.field = QStringLiteral("资料类别"), .title = QStringLiteral("项目")}});
     m_listGrid->setSortMode(DataGrid::SortMode::None);
     m_listGrid->setAppendMode(DataGrid::AppendMode::InsertRows);
+    m_listGrid->setFooterVisible(false);
+    m_listGrid->view()->horizontalHeader()->setStretchLastSection(true);
     auto* listMenu = new QMenu(m_listGrid);
     listMenu->setObjectName(QStringLiteral("PopupMenu2"));
     listMenu->addAction(QStringLiteral("增加项目"), this, [this] {
@@ -341,6 +344,8 @@ QGroupBox* SettingsWindow::buildListsGroup()
     m_entryGrid->setColumns({{.field = QStringLiteral("名称"), .title = QStringLiteral("名称")}});
     m_entryGrid->setSortMode(DataGrid::SortMode::None);
     m_entryGrid->setAppendMode(DataGrid::AppendMode::Signal);
+    m_entryGrid->setFooterVisible(false);
+    m_entryGrid->view()->horizontalHeader()->setStretchLastSection(true);
     connect(m_entryGrid, &DataGrid::appendRequested, this, &SettingsWindow::addEntry);
     auto* entryMenu = new QMenu(m_entryGrid);
     entryMenu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -376,7 +381,7 @@ QGroupBox* SettingsWindow::buildListsGroup()
     buttons->addWidget(remove, 1, 0);
     buttons->addWidget(save, 1, 1);
 
-    auto* hint = new QLabel(QStringLiteral("右击“项目”可增加或删除项目；选择项的修改按“保存&&S”写入。"), box);
+    auto* hint = new QLabel(QStringLiteral("右击“项目”可增加或删除项目；选择项的修改按“保存&S”写入。"), box);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #66778a;"));
 
