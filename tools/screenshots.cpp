@@ -7,6 +7,7 @@
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/NotesWindow.h"
+#include "app/SettingsWindow.h"
 #include "app/SignIn.h"
 #include "app/UserWindow.h"
 #include "data/DataLocation.h"
@@ -134,6 +135,11 @@ int main(int argc, char** argv)
     users.show();
     ok &= save(&users, out, QStringLiteral("users"));
     users.hide();
+
+    SettingsWindow systemSettings(db);
+    systemSettings.show();
+    ok &= save(&systemSettings, out, QStringLiteral("system-settings"));
+    systemSettings.hide();
 
     NotesWindow notes;
     notes.show();

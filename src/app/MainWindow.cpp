@@ -6,6 +6,7 @@
 #include "app/LoginWindow.h"
 #include "app/NotesWindow.h"
 #include "app/RightsGate.h"
+#include "app/SettingsWindow.h"
 #include "app/SignIn.h"
 #include "app/StatisticsPage.h"
 #include "app/UserWindow.h"
@@ -97,6 +98,7 @@ MainWindow::MainWindow(Database& db, const DataLocation& location, QWidget* pare
     buildStatusBar();
     buildTray();
     registerOwnWindows();
+    registerSettingsWindow();
     registerSummaryWindows();
     buildEntryPage();
     buildRecordsPage();
@@ -516,6 +518,41 @@ void MainWindow::registerOwnWindows()
                 // Sixteen columns: the whole screen.
                 w->setWindowState(w->windowState() | Qt::WindowMaximized);
             });
+}
+
+void MainWindow::registerSettingsWindow()
+{
+    m_navigator.registerWindow(WindowId::SystemSettings, [this](QWidget* parent) {
+        auto* settings = new SettingsWindow(m_db, parent);
+        connect(settings, &SettingsWindow::recordWritten, this, &MainWindow::applyWrittenSettings);
+        connect(settings, &SettingsWindow::numberingSwitched, this,
+                [this](bool typedNumbers) { m_entry->switchNumbering(typedNumbers); });
+        connect(settings, &SettingsWindow::counterCorrected, this, &MainWindow::showNextNumberOnEntryPage);
+        connect(settings, &SettingsWindow::businessDataReset, this, [this] {
+            showNextNumberOnEntryPage();
+            rebuildCustomerTree();
+            if (auto* records = findChild<ostrel::RecordsPage*>()) {
+                records->reload();
+                records->fillChoiceLists();
+            }
+        });
+        connect(settings, &SettingsWindow::choiceListsSaved, m_entry, &EntryPage::fillChoiceLists);
+        return settings;
+    });
+}
+
+void MainWindow::applyWrittenSettings()
+{
+    m_options = CompanySettings::load(m_db);
+    m_entry->setCustomerDetailsVisible(m_options.showCustomerDetails);
+    emit customerDetailsVisible(m_options.showCustomerDetails);
+}
+
+void MainWindow::showNextNumberOnEntryPage()
+{
+    m_pages->setCurrentIndex(NotePage);
+    if (!CompanySettings::load(m_db).typedNumbers)
+        m_entry->showNextNumber();
 }
 
 void MainWindow::registerSummaryWindows()

@@ -108,6 +108,12 @@ private:
     void buildStatusBar();
     void buildTray();
     void registerOwnWindows();
+    void registerSettingsWindow();
+    // The company record was written by the settings window: the options are read
+    // again and the customer details shown or hidden at once.
+    void applyWrittenSettings();
+    // The next automatic number on the entry page (a typed one is left to the user).
+    void showNextNumberOnEntryPage();
     void registerDocumentWindow(WindowId id, const DocumentKind& kind, const DocumentWindowLook& look);
     void buildEntryPage();
     void buildRecordsPage();

@@ -47,13 +47,40 @@ CompanySettings CompanySettings::load(const Database& db)
 
 void CompanySettings::write(Database& db, const QString& field, const QVariant& value)
 {
-    static const QStringList writable{QStringLiteral("默认格式"), QStringLiteral("月天格式"),
-                                      QStringLiteral("自定格式"), QStringLiteral("是否生成单号")};
-    // Field names reach the statement text, so only known ones are taken.
-    if (!writable.contains(field))
-        throw DbError(QStringLiteral("公司资料没有可写的字段“%1”。").arg(field));
-    db.execute(QStringLiteral("UPDATE 销货单位 SET %1 = :v WHERE rid = (SELECT rid%2)").arg(field, InForce),
-               {{QStringLiteral("v"), value}});
+    writeFields(db, {{field, value}});
+}
+
+QStringList CompanySettings::editableFields()
+{
+    return {QStringLiteral("中文名称"),     QStringLiteral("英文名称"),   QStringLiteral("公司地址"),
+            QStringLiteral("公司电话"),     QStringLiteral("公司传真"),   QStringLiteral("公司网址"),
+            QStringLiteral("公司邮箱"),     QStringLiteral("手机"),       QStringLiteral("联系人"),
+            QStringLiteral("qq"),           QStringLiteral("公司图标"),   QStringLiteral("是否打印标志"),
+            QStringLiteral("默认格式"),     QStringLiteral("月天格式"),   QStringLiteral("自定格式"),
+            QStringLiteral("是否生成单号"), QStringLiteral("是否删除"),   QStringLiteral("打印用户名"),
+            QStringLiteral("不显示单价"),   QStringLiteral("标准主题"),   QStringLiteral("是否追加进货商品"),
+            QStringLiteral("是否追加"),     QStringLiteral("小数位数"),   QStringLiteral("开单人"),
+            QStringLiteral("送货人"),       QStringLiteral("送货单备注"), QStringLiteral("是否显示客户")};
+}
+
+void CompanySettings::writeFields(Database& db, const QVariantMap& values)
+{
+    if (values.isEmpty())
+        return;
+    static const QStringList writable = editableFields();
+    QStringList sets;
+    QVariantMap params;
+    int n = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++n) {
+        // Field names reach the statement text, so only known ones are taken.
+        if (!writable.contains(it.key()))
+            throw DbError(QStringLiteral("公司资料没有可写的字段“%1”。").arg(it.key()));
+        sets << QStringLiteral("%1 = :v%2").arg(it.key()).arg(n);
+        params.insert(QStringLiteral("v%1").arg(n), it.value());
+    }
+    db.execute(QStringLiteral("UPDATE 销货单位 SET %1 WHERE rid = (SELECT rid%2)")
+                   .arg(sets.join(QStringLiteral(", ")), InForce),
+               params);
 }
 
 } // namespace ostrel

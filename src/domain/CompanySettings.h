@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace ostrel {
@@ -31,6 +32,12 @@ struct CompanySettings {
     static QVariantMap record(const Database& db);
     // Writes one field of the row in force.
     static void write(Database& db, const QString& field, const QVariant& value);
+    // The fields the settings window edits: every field of the row but its key and
+    // 中文简称, which picks the row in force and is never changed here.
+    static QStringList editableFields();
+    // Writes the given fields of the row in force in one statement; fields not given
+    // keep what is stored (another window may have written them meanwhile).
+    static void writeFields(Database& db, const QVariantMap& values);
 };
 
 } // namespace ostrel

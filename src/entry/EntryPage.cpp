@@ -271,6 +271,11 @@ void EntryPage::showNextNumber()
     m_header->showNextNumber();
 }
 
+void EntryPage::switchNumbering(bool typedNumbers)
+{
+    m_header->switchNumbering(typedNumbers);
+}
+
 QString EntryPage::shownNumber() const
 {
     return m_header->number();

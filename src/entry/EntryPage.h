@@ -42,6 +42,9 @@ public:
     // numbers leave the box empty and editable.
     void prepareNumbering(bool typedNumbers);
     void showNextNumber();
+    // The numbering mode changed while the program runs (the settings window): the
+    // box becomes editable keeping its text, or read-only showing the next number.
+    void switchNumbering(bool typedNumbers);
     QString shownNumber() const;
     void setDeliveryDate(const QDate& date); // the picker and the date text
     void resetDatePicker();                  // the picker to today; the text keeps its date

@@ -283,6 +283,13 @@ void NoteHeaderPanel::renumber(bool typedNumbers)
         m_number->clear();
 }
 
+void NoteHeaderPanel::switchNumbering(bool typedNumbers)
+{
+    m_number->setReadOnly(!typedNumbers);
+    if (!typedNumbers)
+        showNextNumber();
+}
+
 QString NoteHeaderPanel::number() const
 {
     return m_number->text();

@@ -38,6 +38,9 @@ public:
     void showNextNumber();
     // After a save: the next automatic number, or an empty box for a typed one.
     void renumber(bool typedNumbers);
+    // The numbering mode changed while the program runs: a typed number keeps the
+    // box's text and lets it be edited; automatic numbering shows the next number.
+    void switchNumbering(bool typedNumbers);
     QString number() const;
     QString shownPrefix() const { return m_shownPrefix; } // the prefix the automatic number was shown with
     void focusNumber();

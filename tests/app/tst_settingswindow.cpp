@@ -1,0 +1,393 @@
+#include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
+#include "app/SignIn.h"
+#include "data/Database.h"
+#include "domain/CompanySettings.h"
+#include "domain/NoteNumbering.h"
+#include "records/RecordsPage.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestDatabase.h"
+#include "widgets/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::ScriptedPrompter;
+using ostrel::test::TestDatabase;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString CloseQuestion = QStringLiteral("您修改了这笔记录,要保存吗?");
+
+// The main window signed in as Admin (管理), with the settings window shown beside it.
+struct Fixture {
+    TestDatabase t;
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainWindow> main;
+    SettingsWindow* settings = nullptr;
+
+    explicit Fixture(const QVariantMap& options = {})
+    {
+        if (!options.isEmpty())
+            CompanySettings::writeFields(t.db(), options);
+        main = std::make_unique<MainWindow>(t.db(), DataLocation(t.folder()));
+        main->startSession(SignIn(t.db()).attempt(QStringLiteral("Admin"), QString()).session);
+        main->show();
+        settings = qobject_cast<SettingsWindow*>(main->navigator().instance(WindowId::SystemSettings));
+        settings->show();
+    }
+    template <typename T = QWidget> T* in(const char* name) const
+    {
+        return settings->findChild<T*>(QString::fromLatin1(name));
+    }
+    template <typename T = QWidget> T* onMain(const char* name) const
+    {
+        return main->findChild<T*>(QString::fromLatin1(name));
+    }
+    QLineEdit* numberBox() const { return onMain<QLineEdit>("shdno"); }
+    QVariantMap stored() { return CompanySettings::record(t.db()); }
+    QList<ScriptedPrompter::Shown> questions() const
+    {
+        QList<ScriptedPrompter::Shown> r;
+        for (const auto& s : prompter.shown())
+            if (s.kind == u"question")
+                r << s;
+        return r;
+    }
+};
+
+// Replaces the box's text as typing does (Chinese comes through the input method).
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(box, &typed);
+}
+
+QString writePicture(const QTemporaryDir& dir, const QColor& colour)
+{
+    QImage image(60, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    image.save(path, "PNG");
+    return path;
+}
+
+} // namespace
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void opensFromTheToolbarAsTheSystemSettings()
+    {
+        Fixture f;
+        f.settings->hide();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                shown = m->objectName() + QLatin1Char(' ') + m->windowTitle();
+                m->close();
+            }
+        });
+        f.onMain<QAbstractButton>("BitBtn21")->click();
+        QCOMPARE(shown, u("Txhdwform 系统设置"));
+    }
+
+    // The numbering check box writes the row at once and switches the rule's controls and the
+    // entry page's number box.
+    void numberingCheckBoxSwitchesTheRuleAndTheNumberBox_data()
+    {
+        QTest::addColumn<bool>("typedBefore");
+        QTest::newRow("to typed numbers") << false;
+        QTest::newRow("to automatic numbers") << true;
+    }
+    void numberingCheckBoxSwitchesTheRuleAndTheNumberBox()
+    {
+        QFETCH(bool, typedBefore);
+        Fixture f({{u("是否生成单号"), typedBefore}, {u("月天格式"), u("分月累加")}});
+        auto* check = f.in<QCheckBox>("sfscdh");
+        QCOMPARE(check->text(), u("不自动生成送货单号 (下次登录生效)"));
+        QCOMPARE(check->isChecked(), typedBefore);
+        QCOMPARE(f.in("dhgz")->isEnabled(), !typedBefore);
+        QCOMPARE(f.in("zdgs")->isEnabled(), !typedBefore);
+        QCOMPARE(f.numberBox()->isReadOnly(), !typedBefore);
+        typeInto(f.in<QLineEdit>("kdr"), u("张三")); // an edit waiting beside it is written too
+
+        check->click();
+
+        const bool typed = !typedBefore;
+        QCOMPARE(f.stored().value(u("是否生成单号")).toBool(), typed);
+        QCOMPARE(f.stored().value(u("开单人")).toString(), u("张三"));
+        QVERIFY(!f.settings->settings().hasPendingChanges());
+        QCOMPARE(f.in("dhgz")->isEnabled(), !typed);
+        QCOMPARE(f.in("zdgs")->isEnabled(), !typed);
+        QCOMPARE(f.numberBox()->isReadOnly(), !typed);
+        if (!typed)
+            QCOMPARE(f.numberBox()->text(), QDate::currentDate().toString(QStringLiteral("yyyyMM")) + u("0001"));
+        QVERIFY(f.prompter.shown().isEmpty());
+    }
+
+    void closingWithUnwrittenChangesAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes writes") << true;
+        QTest::newRow("no keeps the change waiting") << false;
+    }
+    void closingWithUnwrittenChangesAsks()
+    {
+        QFETCH(bool, yes);
+        Fixture f;
+        auto* name = f.in<QLineEdit>("zwmc");
+        typeInto(name, u("东方贸易"));
+        f.prompter.answerQuestion(yes);
+        f.settings->close();
+
+        QCOMPARE(f.questions().size(), 1);
+        QCOMPARE(f.questions()[0].title, u("信息"));
+        QCOMPARE(f.questions()[0].text, CloseQuestion);
+        QCOMPARE(f.questions()[0].icon, Prompter::Icon::Question);
+        QVERIFY(f.settings->isHidden());
+        QCOMPARE(f.stored().value(u("中文名称")).toString(), yes ? u("东方贸易") : u("本公司名称"));
+
+        // Shown again, the window still holds what was not written; the next write takes it.
+        f.settings->show();
+        QCOMPARE(name->text(), u("东方贸易"));
+        f.in<QAbstractButton>("BitBtn1")->click();
+        QCOMPARE(f.stored().value(u("中文名称")).toString(), u("东方贸易"));
+        QCOMPARE(f.questions().size(), 1);
+    }
+
+    void closingWithoutChangesAsksNothingAndShowsTheRowAsStored()
+    {
+        Fixture f;
+        f.settings->close();
+        QVERIFY(f.prompter.shown().isEmpty());
+        // Written elsewhere meanwhile: the next showing reads it.
+        CompanySettings::write(f.t.db(), u("月天格式"), u("每天从1开始"));
+        f.t->execute(u("UPDATE 销货单位 SET 联系人 = '李四'"));
+        f.settings->show();
+        QCOMPARE(f.in<QLineEdit>("lxr")->text(), u("李四"));
+        QVERIFY(f.in<QAbstractButton>("dhgz1")->isChecked());
+        QCOMPARE(f.in<QAbstractButton>("dhgz1")->text(), u("每天从1开始"));
+    }
+
+    void confirmAppliesTheCustomerDetailsAtOnce_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("hide") << true;
+        QTest::newRow("show") << false;
+    }
+    void confirmAppliesTheCustomerDetailsAtOnce()
+    {
+        QFETCH(bool, shownBefore);
+        Fixture f({{u("是否显示客户"), shownBefore}});
+        DataGrid* records = f.main->findChild<ostrel::RecordsPage*>()->recordGrid();
+        QCOMPARE(f.onMain("kpan")->isHidden(), !shownBefore);
+        auto* option = f.in<QCheckBox>("xskh");
+        QCOMPARE(option->text(), u("主画面显示客户详细资料"));
+        option->click();
+        QCOMPARE(f.onMain("kpan")->isHidden(), !shownBefore); // not before 确定
+
+        f.in<QAbstractButton>("BitBtn1")->click();
+
+        QVERIFY(f.settings->isHidden());
+        QCOMPARE(f.stored().value(u("是否显示客户")).toBool(), !shownBefore);
+        QCOMPARE(f.onMain("kpan")->isHidden(), shownBefore);
+        QCOMPARE(records->isColumnVisible(u("送货地址")), !shownBefore);
+        QCOMPARE(records->isColumnVisible(u("联系电话")), !shownBefore);
+        QVERIFY(f.prompter.shown().isEmpty());
+    }
+
+    void counterCorrection_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("tail"); // empty: refused
+        QTest::newRow("57") << u("57") << u("0058");
+        QTest::newRow("letters") << u("5七") << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void counterCorrection()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, tail);
+        Fixture f({{u("月天格式"), u("分月累加")}});
+        f.t->execute(u("UPDATE djno SET 送货单号 = 12"));
+        const QString before = f.numberBox()->text();
+        f.in<QLineEdit>("eno")->setText(typed);
+        f.in<QAbstractButton>("BitBtn3")->click();
+
+        QCOMPARE(f.prompter.shown().size(), 1);
+        const ScriptedPrompter::Shown& said = f.prompter.shown()[0];
+        QCOMPARE(said.title, u("信息"));
+        if (tail.isEmpty()) {
+            QCOMPARE(said.text, SystemSettings::counterRefusalText(typed));
+            QCOMPARE(said.icon, Prompter::Icon::Warning);
+            QCOMPARE(NoteNumbering(f.t.db()).counter(), qint64(12));
+            QCOMPARE(f.numberBox()->text(), before);
+            return;
+        }
+        QCOMPARE(said.text, u("送货单号已修改!"));
+        QCOMPARE(f.onMain<QTabWidget>("pgc")->currentIndex(), int(MainWindow::NotePage));
+        QCOMPARE(f.numberBox()->text(), QDate::currentDate().toString(QStringLiteral("yyyyMM")) + tail);
+    }
+
+    void resetAsksFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void resetAsksFirst()
+    {
+        QFETCH(bool, yes);
+        Fixture f;
+        f.t->execute(u("INSERT INTO cust (客户名称, FatherId) VALUES ('华东五金', 0)"));
+        f.t->execute(u("INSERT INTO shd (送货单号, 客户名称, 状态) VALUES ('0007', '华东五金', '已打印')"));
+        f.t->execute(u("UPDATE djno SET 送货单号 = 8"));
+        f.main->rebuildCustomerTree();
+        f.prompter.answerQuestion(yes);
+
+        f.in<QAbstractButton>("BitBtn2")->click();
+
+        QCOMPARE(f.questions().size(), 1);
+        QCOMPARE(f.questions()[0].text, u("您是否确定要进行系统初始化操作，初始化后资料将被清除?"));
+        QCOMPARE(f.questions()[0].title, u("信息"));
+        auto* tree = f.onMain<QTreeView>("trv");
+        if (!yes) {
+            QCOMPARE(f.prompter.shown().size(), 1);
+            QCOMPARE(tree->model()->rowCount(), 2);
+            QCOMPARE(f.t->scalar(u("SELECT COUNT(*) FROM shd")).toInt(), 1);
+            return;
+        }
+        QCOMPARE(f.prompter.lastText(), u("系统已初始化！"));
+        QCOMPARE(tree->model()->rowCount(), 1);
+        const QModelIndex only = tree->model()->index(0, 0);
+        QCOMPARE(only.data().toString(), u("客户名称"));
+        QCOMPARE(tree->model()->rowCount(only), 0);
+        QCOMPARE(tree->currentIndex(), only);
+        QCOMPARE(f.onMain<QTabWidget>("pgc")->currentIndex(), int(MainWindow::NotePage));
+        QVERIFY(f.numberBox()->text().endsWith(u("0001")));
+        QCOMPARE(f.main->findChild<ostrel::RecordsPage*>()->recordGrid()->model()->rowCount(), 0);
+    }
+
+    void logoButtons_data()
+    {
+        QTest::addColumn<QString>("file"); // "good", "bad" or "" (the dialog cancelled)
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("a picture") << u("good") << true;
+        QTest::newRow("not a picture") << u("bad") << false;
+        QTest::newRow("cancelled") << QString() << false;
+    }
+    void logoButtons()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, changed);
+        Fixture f;
+        QTemporaryDir dir;
+        QString path;
+        if (file == u"good") {
+            path = writePicture(dir, Qt::darkGreen);
+        } else if (file == u"bad") {
+            path = dir.filePath(QStringLiteral("bad.png"));
+            QFile bad(path);
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write("not a picture");
+        }
+        f.prompter.answerFile(path);
+        auto* view = f.in<QLabel>("gstb");
+        f.in<QAbstractButton>("jrbz")->click();
+
+        QCOMPARE(f.prompter.shown()[0].kind, u("openFile"));
+        QCOMPARE(f.settings->settings().hasPendingChanges(), changed);
+        QCOMPARE(!view->pixmap().isNull(), changed);
+        if (changed) {
+            // Fitted to its frame, the picture's shape kept.
+            QVERIFY(view->pixmap().width() <= view->width() && view->pixmap().height() <= view->height());
+            QCOMPARE(view->pixmap().width(), 2 * view->pixmap().height());
+            f.in<QAbstractButton>("scbz")->click();
+            QVERIFY(view->pixmap().isNull());
+            QVERIFY(!f.settings->settings().hasPendingChanges()); // nothing stored, nothing to remove
+        }
+        if (file == u"bad")
+            QCOMPARE(f.prompter.lastText(), SystemSettings::unreadableLogoText(path));
+        else
+            QCOMPARE(f.prompter.shown().size(), 1);
+    }
+
+    void savingTheListsTellsWhenRefused_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved") << false;
+        QTest::newRow("refused") << true;
+    }
+    void savingTheListsTellsWhenRefused()
+    {
+        QFETCH(bool, refused);
+        Fixture f;
+        if (refused) {
+            if (f.t->isSQLite()) {
+                f.t->execute(
+                    u("CREATE TRIGGER refuse_entry BEFORE INSERT ON zlmc BEGIN SELECT RAISE(ABORT, 'x'); END"));
+            } else {
+                f.t->execute(u("CREATE FUNCTION refuse_entry() RETURNS trigger LANGUAGE plpgsql AS "
+                               "'BEGIN RAISE EXCEPTION ''x''; END'"));
+                f.t->execute(u("CREATE TRIGGER refuse_entry BEFORE INSERT ON zlmc FOR EACH ROW "
+                               "EXECUTE FUNCTION refuse_entry()"));
+            }
+        }
+        BasicListEditor& lists = f.settings->lists();
+        auto* grid = f.in<DataGrid>("DBGridEh1");
+        QCOMPARE(grid->columnTitle(u("资料类别")), u("项目"));
+        int plates = -1;
+        for (int r = 0; r < lists.lists()->rowCount(); ++r)
+            if (lists.lists()->value(r, u("资料类别")).toString() == u"送货车牌")
+                plates = r;
+        grid->setCurrentCell(plates, 0);
+        QCOMPARE(lists.chosenList(), plates);
+        f.in<QAbstractButton>("BitBtn4")->click();
+        const int row = f.in<DataGrid>("DBGridEh2")->currentRow();
+        QCOMPARE(row, 0);
+        lists.entries()->setData(lists.entries()->index(row, 0), u("沪A12345"));
+
+        f.in<QAbstractButton>("BitBtn7")->click();
+
+        const QStringList plateBox = f.t->texts(u("SELECT zlmc.名称 FROM zlmc INNER JOIN zllb ON zllb.zid = zlmc.ZID "
+                                                  "WHERE zllb.资料类别 = '送货车牌'"));
+        if (refused) {
+            QCOMPARE(f.prompter.texts(), QStringList{u("数据保存不成功！")});
+            QCOMPARE(f.prompter.shown()[0].title, u("信息"));
+            QVERIFY(plateBox.isEmpty());
+            QVERIFY(lists.hasPendingChanges());
+        } else {
+            QVERIFY(f.prompter.shown().isEmpty());
+            QCOMPARE(plateBox, QStringList{u("沪A12345")});
+            // The entry page's drop-down offers it at once.
+            QComboBox* box = f.onMain<QComboBox>("shcp");
+            QVERIFY(box);
+            QVERIFY(box->findText(u("沪A12345")) >= 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"
