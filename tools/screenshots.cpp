@@ -16,6 +16,7 @@
 #include "domain/TradingDocuments.h"
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickWindow.h"
+#include "maintenance/InterfaceLabelsWindow.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/NewCustomerDialog.h"
 #include "masterdata/PriceChooserWindow.h"
@@ -140,6 +141,11 @@ int main(int argc, char** argv)
     about.show();
     ok &= save(&about, out, QStringLiteral("about"));
     about.hide();
+
+    InterfaceLabelsWindow labels(db);
+    labels.show();
+    ok &= save(&labels, out, QStringLiteral("interface-labels"));
+    labels.hide();
 
     CustomerListWindow customers(db, dataDir.path());
     customers.resize(1200, 600);
