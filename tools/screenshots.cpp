@@ -21,6 +21,7 @@
 #include "maintenance/BackupWindow.h"
 #include "maintenance/DataBackup.h"
 #include "maintenance/RestoreWindow.h"
+#include "maintenance/InterfaceLabelsWindow.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/NewCustomerDialog.h"
 #include "masterdata/PriceChooserWindow.h"
@@ -150,6 +151,11 @@ int main(int argc, char** argv)
     about.show();
     ok &= save(&about, out, QStringLiteral("about"));
     about.hide();
+
+    InterfaceLabelsWindow labels(db);
+    labels.show();
+    ok &= save(&labels, out, QStringLiteral("interface-labels"));
+    labels.hide();
 
     CustomerListWindow customers(db, dataDir.path());
     customers.resize(1200, 600);

@@ -3,6 +3,7 @@
 
 #include "app/AppLook.h"
 #include "app/FlowChartPage.h"
+#include "app/InterfaceLabelTargets.h"
 #include "app/LoginWindow.h"
 #include "app/NotesWindow.h"
 #include "app/RightsGate.h"
@@ -16,6 +17,7 @@
 #include "entry/EntryPage.h"
 #include "maintenance/BackupChooser.h"
 #include "maintenance/DataBackup.h"
+#include "maintenance/InterfaceLabelsWindow.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreePanel.h"
 #include "masterdata/ProductWindow.h"
@@ -24,10 +26,10 @@
 #include "printing/LabelWindow.h"
 #include "printing/ProgramLayouts.h"
 #include "records/RecordList.h"
-#include "reports/statements/StatementWindow.h"
 #include "reports/accounts/ProfitWindow.h"
 #include "reports/accounts/ReceivablesWindow.h"
 #include "reports/accounts/StockAlarmWindow.h"
+#include "reports/statements/StatementWindow.h"
 #include "reports/summary/SummaryWindow.h"
 #include "trading/DocumentWindow.h"
 #include "trading/PaymentWindow.h"
@@ -490,6 +492,14 @@ void MainWindow::registerOwnWindows()
         connect(chooser, &BackupChooser::restored, this, &MainWindow::restartAfterRestore, Qt::QueuedConnection);
         return chooser;
     });
+    m_navigator.registerWindow(WindowId::InterfaceLabels, [this](QWidget* parent) {
+        auto* window = new InterfaceLabelsWindow(m_db, parent);
+        connect(window, &InterfaceLabelsWindow::saved, this, [this](const InterfaceLabels& labels) {
+            m_labels = labels;
+            applyInterfaceLabels();
+        });
+        return window;
+    });
     m_navigator.registerWindow(WindowId::About,
                                [this](QWidget* parent) { return new AboutWindow(m_options.companyName, parent); });
     m_navigator.registerWindow(WindowId::StartupNotes, [this](QWidget* parent) {
@@ -744,6 +754,8 @@ void MainWindow::startSession(const Session& session)
     m_entry->setDeliveryDate(QDate::currentDate());
     m_entry->fillChoiceLists();
     m_entry->prepareNumbering(m_options.typedNumbers);
+    m_labels = InterfaceLabels::load(m_db);
+    applyInterfaceLabels();
 
     m_dayFolder = DataBackup::ensureDayFolder(m_location.folder(), QDate::currentDate());
     AppLook::apply(m_options.standardLook);
@@ -751,6 +763,28 @@ void MainWindow::startSession(const Session& session)
     emit customerDetailsVisible(m_options.showCustomerDetails);
     m_pages->setCurrentIndex(FlowPage);
     emit sessionStarted();
+}
+
+void MainWindow::applyInterfaceLabels()
+{
+    for (const QString& place : InterfaceLabelTargets::places()) {
+        for (QWidget* w : findChildren<QWidget*>(place)) {
+            // A page inside a sheet of the same name is reached through the sheet.
+            const QWidget* up = w->parentWidget();
+            while (up && up->objectName() != place)
+                up = up->parentWidget();
+            if (!up)
+                applyLabelsTo(w);
+        }
+    }
+}
+
+void MainWindow::applyLabelsTo(QWidget* window)
+{
+    const QStringList missing = InterfaceLabelTargets::apply(m_labels, window);
+    if (!missing.isEmpty())
+        qWarning("interface labels: %s has no %s", qPrintable(window->objectName()),
+                 qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 void MainWindow::tickNotesTimer()

@@ -3,6 +3,8 @@
 #include "core/Session.h"
 #include "data/DataLocation.h"
 #include "domain/CompanySettings.h"
+#include "maintenance/InterfaceLabels.h"
+#include "widgets/LabelSource.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,7 +29,7 @@ class Database;
 
 // The hub of the program: toolbar, customer tree, the four pages and the
 // status bar. Pages 1–3 are filled by their subsystems through setPageContent().
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public LabelSource {
     Q_OBJECT
 public:
     enum Page { FlowPage = 0, NotePage = 1, RecordsPage = 2, StatisticsPage = 3 };
@@ -58,6 +60,13 @@ public:
     // After a restore the program closes and starts again; tests put their own step here.
     void setRestarter(std::function<void()> restart);
     void restartAfterRestore();
+    // The interface labels in force (read at the start of the session, replaced by "确定 &T"
+    // of the interface settings window).
+    const InterfaceLabels& interfaceLabels() const { return m_labels; }
+    // ApplyInterfaceLabels: carries the labels in force onto every page and window made so far;
+    // windows made later ask for them themselves.
+    void applyInterfaceLabels();
+    void applyLabelsTo(QWidget* window) override;
 
     // The user guide "帮助" opens: in the current folder when it is there, else in the
     // program's folder, where it is expected.
@@ -131,6 +140,7 @@ private:
     bool m_signedIn = false;
     bool m_firstShow = true;
     CompanySettings m_options;
+    InterfaceLabels m_labels;
     QString m_dayFolder;
     bool m_restarting = false;
     std::function<void()> m_restart;

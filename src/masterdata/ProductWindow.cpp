@@ -1,4 +1,5 @@
 #include "masterdata/ProductWindow.h"
+#include "widgets/LabelSource.h"
 
 #include "data/DataLocation.h"
 #include "masterdata/PriceChooserWindow.h"
@@ -165,6 +166,8 @@ ProductWindow::ProductWindow(Database& db, const QString& dataFolder, QWidget* p
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
     connect(m_list.model(), &QAbstractItemModel::modelReset, this,
             [this] { currentProductChanged(m_list.model()->rowCount() > 0 ? 0 : -1); });
+    // The first category column carries the name given to 类别.
+    LabelSource::askFor(this);
 }
 
 void ProductWindow::buildPriceTabs(QTabWidget* tabs)

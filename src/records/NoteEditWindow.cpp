@@ -1,4 +1,5 @@
 #include "records/NoteEditWindow.h"
+#include "widgets/LabelSource.h"
 
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
@@ -106,6 +107,8 @@ NoteEditWindow::NoteEditWindow(Database& db, QWidget* parent)
     connect(sbtn, &QPushButton::clicked, this, &NoteEditWindow::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_editor, &NoteEditor::headerChangedSignal, this, &NoteEditWindow::showField);
+    // The 产地 column follows the names and choices of the interface labels.
+    LabelSource::askFor(this);
 }
 
 QLineEdit* NoteEditWindow::lineEdit(const char* name, const char* field)

@@ -196,18 +196,32 @@ void RecordsPage::buildQueryBox(QWidget* box)
         connect(d, &QLineEdit::textChanged, this, &RecordsPage::buildRecordQuery);
     connect(m_from, &QLineEdit::returnPressed, m_to, qOverload<>(&QWidget::setFocus));
 
-    const std::pair<const char*, QWidget*> cells[] = {
-        {"智能查询", m_smart},     {"客户名称", m_customer}, {"日期从", m_from}, {"日期到", m_to},
-        {"付款方式", m_payment},   {"车牌", m_plate},        {"状态", m_status}, {"开单人", m_issuer},
-        {"业务员", m_salesperson}, {"签回人", m_signedBy},
+    struct Cell {
+        const char* caption;
+        QWidget* edit;
+        const char* name = nullptr; // the labels the interface labels rename
+    };
+    const Cell cells[] = {
+        {"智能查询", m_smart},
+        {"客户名称", m_customer},
+        {"日期从", m_from},
+        {"日期到", m_to},
+        {"付款方式", m_payment, "sskfs"},
+        {"车牌", m_plate, "cp"},
+        {"状态", m_status},
+        {"开单人", m_issuer},
+        {"业务员", m_salesperson, "slywy"},
+        {"签回人", m_signedBy},
     };
     for (int i = 0; i < 10; ++i) {
-        auto* label = new QLabel(u(cells[i].first), box);
-        label->setBuddy(cells[i].second);
+        auto* label = new QLabel(u(cells[i].caption), box);
+        if (cells[i].name)
+            label->setObjectName(u(cells[i].name));
+        label->setBuddy(cells[i].edit);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const int row = i / 5, col = (i % 5) * 2;
         grid->addWidget(label, row, col);
-        grid->addWidget(cells[i].second, row, col + 1);
+        grid->addWidget(cells[i].edit, row, col + 1);
         grid->setColumnStretch(col + 1, 1);
     }
 }

@@ -1,6 +1,7 @@
 #include "reports/summary/StatementColumnsWindow.h"
 
 #include "reports/summary/StatementColumns.h"
+#include "widgets/LabelSource.h"
 #include "widgets/Prompter.h"
 
 #include <QCheckBox>
@@ -65,6 +66,8 @@ StatementColumnsWindow::StatementColumnsWindow(StatementColumns& columns, QWidge
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &StatementColumnsWindow::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The captions carry the names given to the columns they govern.
+    LabelSource::askFor(this);
 }
 
 void StatementColumnsWindow::showEvent(QShowEvent* event)

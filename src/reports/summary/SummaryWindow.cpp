@@ -13,6 +13,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/FilterBox.h"
+#include "widgets/LabelSource.h"
 #include "widgets/Prompter.h"
 
 #include <QApplication>
@@ -128,6 +129,8 @@ SummaryWindow::SummaryWindow(Database& db, const QString& dataFolder, QWidget* p
     resize(1180, 720);
     showKindLayout();
     resetDatePickers();
+    // Column titles and two filter labels carry the interface labels; the kind still decides visibility.
+    LabelSource::askFor(this);
 }
 
 SummaryWindow::~SummaryWindow() = default;
