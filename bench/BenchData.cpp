@@ -6,7 +6,9 @@
 #include "data/SchemaMigrator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -60,6 +62,38 @@ QString demoDataFile()
         return target;
     }();
     return file;
+}
+
+QString upgradedCopy(const QString& tag, int copyVersion, const std::function<void(Database&)>& extra)
+{
+    const QString demo = demoDataFile();
+    const QString folder = QFileInfo(demo).absolutePath()
+                           + QStringLiteral("-%1-s%2-r%3").arg(tag).arg(SchemaMigrator::latestVersion()).arg(copyVersion);
+    const QString target = QDir(folder).filePath(QFileInfo(demo).fileName());
+    if (QFile::exists(target))
+        return target;
+    QDir().mkpath(folder);
+    const QString partial = target + QStringLiteral(".partial");
+    QFile::remove(partial);
+    std::fprintf(stderr, "Copying the demo data to %s and bringing it up to date ...\n", qPrintable(folder));
+    QElapsedTimer clock;
+    clock.start();
+    if (!QFile::copy(demo, partial))
+        qFatal("cannot copy %s", qPrintable(demo));
+    {
+        ConnectionSettings settings;
+        settings.sqliteFile = partial;
+        Database db(settings, Database::OpenMode::MustExist);
+        db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
+        SchemaMigrator::migrate(db);
+        if (extra)
+            extra(db);
+        db.execute(QStringLiteral("ANALYZE"));
+    }
+    std::fprintf(stderr, "  done in %.1f s\n", clock.elapsed() / 1000.0);
+    if (!QFile::rename(partial, target))
+        qFatal("cannot move %s into place", qPrintable(partial));
+    return target;
 }
 
 } // namespace ostrel::bench

@@ -39,42 +39,15 @@ QString u(const char* text)
 
 QString accountsDataFile()
 {
-    static const QString file = [] {
-        const QString demo = bench::demoDataFile();
-        const QString folder =
-            QFileInfo(demo).absolutePath()
-            + QStringLiteral("-accounts-s%1-r%2").arg(SchemaMigrator::latestVersion()).arg(accountsCopyVersion);
-        const QString target = QDir(folder).filePath(QFileInfo(demo).fileName());
-        if (QFile::exists(target))
-            return target;
-        QDir().mkpath(folder);
-        const QString partial = target + QStringLiteral(".partial");
-        QFile::remove(partial);
-        std::fprintf(stderr, "Copying the demo data to %s, adding returns, bringing its schema up to date ...\n",
-                     qPrintable(folder));
-        QElapsedTimer clock;
-        clock.start();
-        if (!QFile::copy(demo, partial))
-            qFatal("cannot copy %s", qPrintable(demo));
-        {
-            ConnectionSettings settings;
-            settings.sqliteFile = partial;
-            Database db(settings, Database::OpenMode::MustExist);
-            db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
-            SchemaMigrator::migrate(db);
-            db.execute(u("INSERT INTO thm (单据编号, 日期, 客户名称, 状态) "
-                         "SELECT 'TH' || rid, 日期2, 客户名称, CASE WHEN rid % 240 = 0 THEN NULL ELSE '已更新' END "
-                         "FROM shd WHERE rid % 60 = 0"));
-            db.execute(u("INSERT INTO thd (单据编号, 送货单号, 商品编号, 数量, 售价, 金额) "
-                         "SELECT 'TH' || s.rid, s.送货单号, l.商品编号, 1, l.售价, l.售价 "
-                         "FROM shd s JOIN shdsp l ON l.送货单号 = s.送货单号 WHERE s.rid % 60 = 0"));
-            db.execute(QStringLiteral("ANALYZE"));
-        }
-        std::fprintf(stderr, "  done in %.1f s\n", clock.elapsed() / 1000.0);
-        if (!QFile::rename(partial, target))
-            qFatal("cannot move %s into place", qPrintable(partial));
-        return target;
-    }();
+    // With returns: one note in sixty, a quarter of those not yet posted.
+    static const QString file = bench::upgradedCopy(QStringLiteral("accounts"), accountsCopyVersion, [](Database& db) {
+        db.execute(u("INSERT INTO thm (单据编号, 日期, 客户名称, 状态) "
+                     "SELECT 'TH' || rid, 日期2, 客户名称, CASE WHEN rid % 240 = 0 THEN NULL ELSE '已更新' END "
+                     "FROM shd WHERE rid % 60 = 0"));
+        db.execute(u("INSERT INTO thd (单据编号, 送货单号, 商品编号, 数量, 售价, 金额) "
+                     "SELECT 'TH' || s.rid, s.送货单号, l.商品编号, 1, l.售价, l.售价 "
+                     "FROM shd s JOIN shdsp l ON l.送货单号 = s.送货单号 WHERE s.rid % 60 = 0"));
+    });
     return file;
 }
 

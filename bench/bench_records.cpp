@@ -38,36 +38,7 @@ QString u(const char* text)
 
 QString recordsDataFile()
 {
-    static const QString file = [] {
-        const QString demo = bench::demoDataFile();
-        const QString folder =
-            QFileInfo(demo).absolutePath()
-            + QStringLiteral("-records-s%1-r%2").arg(SchemaMigrator::latestVersion()).arg(recordsCopyVersion);
-        const QString target = QDir(folder).filePath(QFileInfo(demo).fileName());
-        if (QFile::exists(target))
-            return target;
-        QDir().mkpath(folder);
-        const QString partial = target + QStringLiteral(".partial");
-        QFile::remove(partial);
-        std::fprintf(stderr, "Copying the demo data to %s and bringing its schema up to date ...\n",
-                     qPrintable(folder));
-        QElapsedTimer clock;
-        clock.start();
-        if (!QFile::copy(demo, partial))
-            qFatal("cannot copy %s", qPrintable(demo));
-        {
-            ConnectionSettings settings;
-            settings.sqliteFile = partial;
-            Database db(settings, Database::OpenMode::MustExist);
-            db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
-            SchemaMigrator::migrate(db);
-            db.execute(QStringLiteral("ANALYZE"));
-        }
-        std::fprintf(stderr, "  done in %.1f s\n", clock.elapsed() / 1000.0);
-        if (!QFile::rename(partial, target))
-            qFatal("cannot move %s into place", qPrintable(partial));
-        return target;
-    }();
+    static const QString file = bench::upgradedCopy(QStringLiteral("records"), recordsCopyVersion);
     return file;
 }
 
