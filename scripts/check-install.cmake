@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${err}")
 endif()
 set(missing "")
-foreach(f bin/ostrel share/ostrel/guide/index.html share/ostrel/layouts/jhdzd.json
+foreach(f bin/ostrel bin/ostrel-admin share/ostrel/guide/index.html share/ostrel/layouts/jhdzd.json
           share/ostrel/layouts/thdzd.json share/ostrel/layouts/sptm.json
           share/applications/ostrel.desktop share/icons/hicolor/128x128/apps/ostrel.png)
   if(NOT EXISTS "${prefix}/${f}")
