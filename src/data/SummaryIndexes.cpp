@@ -58,7 +58,7 @@ void addSummaryIndexes(Database& db)
             u("CREATE INDEX IF NOT EXISTS ix_shd_%1_月份 ON shd (%1, %2, 状态, 送货单号, 日期2)").arg(u(name), month));
     db.execute(u("CREATE INDEX IF NOT EXISTS ix_shd_月份 ON shd (%1, 状态, 送货单号, 日期2)").arg(month));
     db.execute(u("CREATE INDEX IF NOT EXISTS ix_shdsp_名称_合计 ON shdsp (名称, 送货单号, 数量, 金额)"));
-    // The specification drop-down lists the distinct values in order.
+    // The 规格型号 drop-down lists the distinct values in order.
     db.execute(u("CREATE INDEX IF NOT EXISTS ix_shdsp_规格型号 ON shdsp (规格型号)"));
 }
 
