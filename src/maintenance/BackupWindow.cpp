@@ -95,11 +95,8 @@ void BackupWindow::prepare()
 {
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
-    const bool files = m_backup.copiesFiles();
-    m_serverNote->setVisible(!files);
-    // On a server nothing is written here, not even the day folder.
-    m_folder->setText(files ? QDir::toNativeSeparators(DataBackup::ensureDayFolder(m_dataFolder, QDate::currentDate()))
-                            : QString());
+    m_serverNote->setVisible(!m_backup.copiesFiles());
+    m_folder->setText(QDir::toNativeSeparators(DataBackup::ensureDayFolder(m_dataFolder, QDate::currentDate())));
     showLastBackup();
 }
 
@@ -118,10 +115,6 @@ void BackupWindow::chooseFolder()
 
 void BackupWindow::backup()
 {
-    if (!m_backup.copiesFiles()) {
-        Prompter::current().refuse(DataBackup::serverBackupNote());
-        return;
-    }
     if (m_folder->text().isEmpty()) {
         Prompter::current().refuse(QStringLiteral("数据备份保存路径不能为空!"));
         return;

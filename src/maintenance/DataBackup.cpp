@@ -3,6 +3,7 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
+#include "maintenance/DataTransfer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,8 +25,9 @@ bool DataBackup::copiesFiles() const
 
 QString DataBackup::serverBackupNote()
 {
-    return QStringLiteral("数据保存在 PostgreSQL 数据库服务器上，本机没有数据文件可以复制或覆盖。\n"
-                          "请在服务器上用数据库自己的备份（pg_dump）备份，用 pg_restore 恢复。");
+    return QStringLiteral("数据保存在 PostgreSQL 数据库服务器上：备份把服务器上的全部数据写成一个数据文件（%1）；"
+                          "恢复用这样的文件替换服务器上的全部数据，所有工作站都会用恢复后的数据。")
+        .arg(DataLocation::dataFileName());
 }
 
 QString DataBackup::ensureDayFolder(const QString& dataFolder, const QDate& day)
@@ -71,12 +73,13 @@ QString DataBackup::latestBackupFile() const
 
 QString DataBackup::backupInto(const QString& folder, const CopyProgress& progress)
 {
-    if (!copiesFiles())
-        return serverBackupNote();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return QStringLiteral("无法建立备份文件夹“%1”。").arg(QDir::toNativeSeparators(folder));
-    const QString problem =
-        SQLiteCopy::writeCopy(m_db, QDir(folder).filePath(DataLocation::dataFileName()), progress);
+    // A data file is copied page by page; a server's data is written out as a data
+    // file of the same schema, so one backup serves both.
+    const QString target = QDir(folder).filePath(DataLocation::dataFileName());
+    const QString problem = copiesFiles() ? SQLiteCopy::writeCopy(m_db, target, progress)
+                                          : DataTransfer::writeSQLiteFile(m_db, target, progress);
     if (!problem.isEmpty())
         return problem;
     recordBackup(QDateTime::currentDateTime().toString(StoredTimeFormat),
@@ -93,12 +96,10 @@ void DataBackup::recordBackup(const QString& when, const QString& folder)
 
 QString DataBackup::checkBackupFile(const QString& file) const
 {
-    if (!copiesFiles())
-        return serverBackupNote();
     const QString local = QDir::fromNativeSeparators(file);
     const QFileInfo chosen(local);
     const QFileInfo data(m_db.settings().sqliteFile);
-    if (chosen.exists() && chosen.canonicalFilePath() == data.canonicalFilePath())
+    if (copiesFiles() && chosen.exists() && chosen.canonicalFilePath() == data.canonicalFilePath())
         return QStringLiteral("“%1”是正在使用的数据文件本身，不能用它恢复。").arg(QDir::toNativeSeparators(file));
     return SQLiteCopy::inspect(local).problem;
 }
@@ -107,6 +108,8 @@ DataBackup::RestoreResult DataBackup::restoreFrom(const QString& file, const Cop
 {
     if (const QString problem = checkBackupFile(file); !problem.isEmpty())
         return {problem, {}};
+    if (!copiesFiles())
+        return restoreOnServer(QDir::fromNativeSeparators(file), progress);
     const QString dataFile = m_db.settings().sqliteFile;
     const QFileInfo data(dataFile);
     const QString safety = data.absoluteDir().filePath(
@@ -124,6 +127,22 @@ DataBackup::RestoreResult DataBackup::restoreFrom(const QString& file, const Cop
     } catch (const DbError& e) {
         return {QStringLiteral("数据已恢复，但升级数据文件没有完成：%1").arg(e.message()), QDir::toNativeSeparators(safety)};
     }
+    return {{}, QDir::toNativeSeparators(safety)};
+}
+
+DataBackup::RestoreResult DataBackup::restoreOnServer(const QString& file, const CopyProgress& progress)
+{
+    // What the server holds now is kept as a data file beside the chosen backup, then
+    // the backup's rows replace the server's in one transaction.
+    const QFileInfo chosen(file);
+    const QString safety = chosen.absoluteDir().filePath(
+        QStringLiteral("%1-恢复前-%2.db")
+            .arg(QFileInfo(DataLocation::dataFileName()).completeBaseName(),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    if (const QString problem = DataTransfer::writeSQLiteFile(m_db, safety); !problem.isEmpty())
+        return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
+    if (const QString problem = DataTransfer::loadSQLiteFile(file, m_db, progress); !problem.isEmpty())
+        return {QStringLiteral("恢复没有完成，服务器上的数据保持原样：%1").arg(problem), QDir::toNativeSeparators(safety)};
     return {{}, QDir::toNativeSeparators(safety)};
 }
 

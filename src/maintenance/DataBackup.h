@@ -27,8 +27,10 @@ public:
 
     explicit DataBackup(Database& db);
 
-    // False on a database server: there is no file to copy (the server's own backup serves).
+    // False on a database server, whose data is written out as (and restored from) a
+    // data file of the same schema rather than copied page by page.
     bool copiesFiles() const;
+    // What backup and restore mean when the data is on a server, for the windows.
     static QString serverBackupNote();
 
     // folder/数据备份/yyyymmdd, created (both levels) if missing; empty on failure.
@@ -49,12 +51,14 @@ public:
 
     // Empty when the file is a sound backup this program can restore, otherwise why not.
     QString checkBackupFile(const QString& file) const;
-    // Checks the file, keeps a copy of the data as it is beside the data file and
-    // then puts the file's content in place of the data. A refused or failed restore
-    // leaves the data as it was.
+    // Checks the file, keeps a copy of the data as it is (beside the data file, or on a
+    // server beside the chosen file) and then puts the file's content in place of the
+    // data. A refused or failed restore leaves the data as it was.
     RestoreResult restoreFrom(const QString& file, const CopyProgress& progress = {});
 
 private:
+    RestoreResult restoreOnServer(const QString& file, const CopyProgress& progress);
+
     Database& m_db;
 };
 

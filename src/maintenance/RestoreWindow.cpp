@@ -87,11 +87,10 @@ void RestoreWindow::prepare()
 {
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
-    const bool files = m_backup.copiesFiles();
-    m_serverNote->setVisible(!files);
+    m_serverNote->setVisible(!m_backup.copiesFiles());
     const BackupRecord last = m_backup.lastBackup();
     m_lastTime->setText(last.hasTime ? DataBackup::timeWithWeekday(last.time) : QString());
-    m_file->setText(files ? m_backup.latestBackupFile() : QString());
+    m_file->setText(m_backup.latestBackupFile());
 }
 
 void RestoreWindow::chooseFile()
@@ -106,10 +105,6 @@ void RestoreWindow::chooseFile()
 void RestoreWindow::restore()
 {
     Prompter& prompter = Prompter::current();
-    if (!m_backup.copiesFiles()) {
-        prompter.refuse(DataBackup::serverBackupNote());
-        return;
-    }
     if (m_file->text().isEmpty()) {
         prompter.message(Notice, QStringLiteral("数据保存路径不能为空!"), Prompter::Icon::Warning);
         return;

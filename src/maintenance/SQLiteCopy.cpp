@@ -100,13 +100,13 @@ QString copyPages(sqlite3* from, sqlite3* to, const CopyProgress& progress)
     return {};
 }
 
-void removeFileSet(const QString& file)
+} // namespace
+
+void SQLiteCopy::removeFileSet(const QString& file)
 {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(file + QLatin1String(suffix));
 }
-
-} // namespace
 
 SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file)
 {
@@ -167,6 +167,11 @@ QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const C
             return QStringLiteral("复制数据没有完成：%1").arg(problem);
         }
     }
+    return putInPlace(partial, target, version);
+}
+
+QString SQLiteCopy::putInPlace(const QString& partial, const QString& target, int version)
+{
     const Inspection check = inspect(partial);
     if (!check.problem.isEmpty() || check.version != version) {
         removeFileSet(partial);
@@ -198,6 +203,20 @@ QString SQLiteCopy::replaceContents(const QString& dataFile, const QString& sour
     const QString problem = copyPages(source.handle(), data.handle(), progress);
     if (!problem.isEmpty())
         return QStringLiteral("恢复没有完成，数据文件保持原样：%1").arg(problem);
+    return {};
+}
+
+QString SQLiteCopy::copyFile(const QString& sourceFile, const QString& target)
+{
+    removeFileSet(target);
+    Connection source(sourceFile, SQLITE_OPEN_READONLY);
+    if (!source.isOpen())
+        return QStringLiteral("无法打开“%1”：%2").arg(QDir::toNativeSeparators(sourceFile), source.error());
+    Connection copy(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!copy.isOpen())
+        return QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(target), copy.error());
+    if (const QString problem = copyPages(source.handle(), copy.handle(), {}); !problem.isEmpty())
+        return QStringLiteral("复制“%1”没有完成：%2").arg(QDir::toNativeSeparators(sourceFile), problem);
     return {};
 }
 

@@ -31,6 +31,16 @@ public:
     // transaction of a connection of its own: either every page arrives or none does.
     static QString replaceContents(const QString& dataFile, const QString& sourceFile,
                                    const CopyProgress& progress = {});
+
+    // Copies the closed or open data file `sourceFile` to the new file `target` (replaced if
+    // present), never touching the source. Empty on success, otherwise why not.
+    static QString copyFile(const QString& sourceFile, const QString& target);
+
+    // The last step of every copy: `partial` is checked (sound, of schema `version`) and only
+    // then renamed over `target`; a copy that fails the check is removed and `target` stays.
+    static QString putInPlace(const QString& partial, const QString& target, int version);
+    // The file and the journal or log files SQLite may keep beside it.
+    static void removeFileSet(const QString& file);
 };
 
 } // namespace ostrel

@@ -70,8 +70,6 @@ private slots:
 
     void showingFillsTheLastBackupAndTheDayFolder()
     {
-        if (TestDatabase::onPostgres())
-            QSKIP("SQLite files only");
         TestDatabase t;
         ScriptedPrompter prompter;
         DataBackup(t.db()).recordBackup(QStringLiteral("2011-03-05 10:00:00"), QStringLiteral("/old/20110305"));
@@ -92,8 +90,6 @@ private slots:
 
     void f2BacksUpAndShowsTheNewRecord()
     {
-        if (TestDatabase::onPostgres())
-            QSKIP("SQLite files only");
         TestDatabase t;
         t->execute(QStringLiteral("DELETE FROM bktime"));
         ScriptedPrompter prompter;
@@ -115,8 +111,6 @@ private slots:
 
     void failedBackupSaysWhyAndRecordsNothing()
     {
-        if (TestDatabase::onPostgres())
-            QSKIP("SQLite files only");
         TestDatabase t;
         t->execute(QStringLiteral("DELETE FROM bktime"));
         ScriptedPrompter prompter;
@@ -148,8 +142,6 @@ private slots:
         QFETCH(bool, restore);
         QFETCH(QString, title);
         QFETCH(QString, refusal);
-        if (TestDatabase::onPostgres())
-            QSKIP("SQLite files only");
         TestDatabase t;
         ScriptedPrompter prompter;
         DataBackup(t.db()).recordBackup(QStringLiteral("2011-03-05 10:00:00"), t.folder());
@@ -183,8 +175,6 @@ private slots:
     void restoreAsksFirstAndNoChangesNothing()
     {
         QFETCH(bool, yes);
-        if (TestDatabase::onPostgres())
-            QSKIP("SQLite files only");
         TestDatabase t;
         ScriptedPrompter prompter;
         addCustomer(t.db(), QStringLiteral("in the backup"));
@@ -201,7 +191,9 @@ private slots:
         QCOMPARE(prompter.shown().first().text, QStringLiteral("您是否确定恢复备份资料吗?"));
         QCOMPARE(customersNamed(t.db(), QStringLiteral("in the backup")), yes ? 1 : 0);
         QCOMPARE(restored.size(), yes ? 1 : 0);
-        QCOMPARE(QDir(t.folder()).entryList({QStringLiteral("*恢复前*")}, QDir::Files).size(), yes ? 1 : 0);
+        // What the restore replaced is kept beside the data file, or, for a server, beside the backup.
+        const QString kept = TestDatabase::onPostgres() ? t.folder() + QStringLiteral("/old") : t.folder();
+        QCOMPARE(QDir(kept).entryList({QStringLiteral("*恢复前*")}, QDir::Files).size(), yes ? 1 : 0);
         if (yes) {
             QCOMPARE(prompter.shown().size(), 2);
             QVERIFY(prompter.lastText().startsWith(QStringLiteral("数据恢复完毕!\n")));
@@ -214,8 +206,6 @@ private slots:
 
     void unsoundFileIsRefusedBeforeTheQuestion()
     {
-        if (TestDatabase::onPostgres())
-            QSKIP("SQLite files only");
         TestDatabase t;
         ScriptedPrompter prompter;
         RestoreWindow w(t.db());
@@ -287,35 +277,23 @@ private slots:
         QVERIFY(!chooser.isVisible());
     }
 
-    void serverDatabaseIsRefusedAndNothingWritten_data()
+    void serverNoteSaysWhatBackupMeans_data()
     {
         QTest::addColumn<bool>("restore");
         QTest::newRow("backup") << false;
         QTest::newRow("restore") << true;
     }
-    void serverDatabaseIsRefusedAndNothingWritten()
+    void serverNoteSaysWhatBackupMeans()
     {
         QFETCH(bool, restore);
-        if (!TestDatabase::onPostgres())
-            QSKIP("a PostgreSQL server only");
         TestDatabase t;
-        t->execute(QStringLiteral("DELETE FROM bktime"));
-        ScriptedPrompter prompter;
         std::unique_ptr<QDialog> w;
         if (restore)
             w = std::make_unique<RestoreWindow>(t.db());
         else
             w = std::make_unique<BackupWindow>(t.db(), t.folder());
         w->show();
-        QVERIFY(child<QLabel>(w.get(), "serverNote")->isVisible());
-        QVERIFY(child<QLabel>(w.get(), "serverNote")->text().contains(QStringLiteral("pg_dump")));
-        prompter.answerFile(t.folder() + QStringLiteral("/trfp.db"));
-        click(w.get(), restore ? "SpeedButton1" : "SpeedButton3");
-        click(w.get(), "BitBtn1");
-        QCOMPARE(prompter.lastText(), DataBackup::serverBackupNote());
-        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
-        QCOMPARE(QDir(t.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM bktime")).toInt(), 0);
+        QCOMPARE(child<QLabel>(w.get(), "serverNote")->isVisible(), TestDatabase::onPostgres());
     }
 };
 

@@ -84,8 +84,6 @@ private slots:
 
     void twoBackupsOnOneDayLeaveTheLaterCheckedCopy()
     {
-        if (TestDatabase::onPostgres())
-            QSKIP("a shared server database is backed up by the server");
         TestDatabase t;
         t->execute(QStringLiteral("DELETE FROM bktime"));
         const QString folder = DataBackup::ensureDayFolder(t.folder(), QDate(2011, 3, 5));
@@ -144,21 +142,6 @@ private slots:
         QCOMPARE(customersIn(good, QStringLiteral("after the good copy")), 0);
     }
 
-    void serverDatabaseIsNotCopied()
-    {
-        if (!TestDatabase::onPostgres())
-            QSKIP("a PostgreSQL server only");
-        TestDatabase t;
-        t->execute(QStringLiteral("DELETE FROM bktime"));
-        DataBackup backup(t.db());
-        QVERIFY(!backup.copiesFiles());
-        const QString folder = t.folder() + QStringLiteral("/day");
-        QCOMPARE(backup.backupInto(folder), DataBackup::serverBackupNote());
-        QVERIFY(!QFileInfo::exists(folder));
-        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM bktime")).toInt(), 0);
-        QCOMPARE(backup.restoreFrom(folder + QStringLiteral("/trfp.db")).problem, DataBackup::serverBackupNote());
-    }
-
     void restoreRefusesUnsoundFiles_data()
     {
         QTest::addColumn<QString>("kind");
@@ -173,8 +156,8 @@ private slots:
     void restoreRefusesUnsoundFiles()
     {
         QFETCH(QString, kind);
-        if (TestDatabase::onPostgres())
-            QSKIP("SQLite files only");
+        if (kind == QLatin1String("self") && TestDatabase::onPostgres())
+            QSKIP("a server has no data file");
         TestDatabase t;
         DataBackup backup(t.db());
         const QString folder = t.folder() + QStringLiteral("/chosen");
@@ -213,12 +196,11 @@ private slots:
         QCOMPARE(backup.checkBackupFile(file), problem);
         QCOMPARE(customersNamed(t.db(), QStringLiteral("kept")), 1);
         QCOMPARE(safetyCopies(t), QStringList());
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*恢复前*")}, QDir::Files), QStringList());
     }
 
     void restoreBringsBackTheBackupAndKeepsWhatItReplaced()
     {
-        if (TestDatabase::onPostgres())
-            QSKIP("SQLite files only");
         TestDatabase t;
         DataBackup backup(t.db());
         addCustomer(t.db(), QStringLiteral("in the backup"));
@@ -237,12 +219,14 @@ private slots:
         QCOMPARE(customersNamed(t.db(), QStringLiteral("in the backup")), 1);
         QCOMPARE(customersNamed(t.db(), QStringLiteral("after the backup")), 0);
         // So does a connection opened afterwards (the next start of the program).
-        QCOMPARE(customersIn(t.settings().sqliteFile, QStringLiteral("in the backup")), 1);
-        QCOMPARE(t->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(customersNamed(*t.openSecond(), QStringLiteral("in the backup")), 1);
+        if (!TestDatabase::onPostgres())
+            QCOMPARE(t->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
 
-        QCOMPARE(safetyCopies(t).size(), 1);
+        // Kept beside the data file, or for a server beside the backup it was replaced by.
         const QString safety = QDir::fromNativeSeparators(result.safetyCopy);
-        QCOMPARE(QFileInfo(safety).dir(), QDir(t.folder()));
+        QCOMPARE(QFileInfo(safety).dir(), QDir(TestDatabase::onPostgres() ? folder : t.folder()));
+        QCOMPARE(QFileInfo(safety).dir().entryList({QStringLiteral("*恢复前*")}, QDir::Files).size(), 1);
         QCOMPARE(backup.checkBackupFile(safety), QString());
         QCOMPARE(customersIn(safety, QStringLiteral("after the backup")), 1);
         QCOMPARE(customersIn(safety, QStringLiteral("in the backup")), 0);

@@ -1,0 +1,292 @@
+#include "maintenance/DataTransfer.h"
+
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "data/SchemaMigrator.h"
+#include "data/Transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace ostrel {
+
+namespace {
+
+// Rows read per statement, and rows written per statement to a server (one round
+// trip each); an SQLite file takes one prepared row at a time at no cost.
+constexpr int ReadPage = 2000;
+constexpr int ServerBatch = 200;
+
+struct Table {
+    QString name;
+    QString key;
+    QList<FieldDef> fields; // those both databases have
+};
+
+bool hasColumn(const QStringList& columns, const QString& name)
+{
+    return columns.contains(name, Qt::CaseInsensitive);
+}
+
+QList<Table> sharedTables(const Database& from, const Database& to)
+{
+    QList<Table> tables;
+    for (const TableDef& def : Schema::tables()) {
+        if (!from.tableExists(def.name) || !to.tableExists(def.name))
+            continue;
+        const QStringList fromColumns = from.columns(def.name);
+        const QStringList toColumns = to.columns(def.name);
+        Table t{def.name, def.keyField(), {}};
+        for (const FieldDef& f : def.fields) {
+            if (hasColumn(fromColumns, f.name) && hasColumn(toColumns, f.name))
+                t.fields << f;
+        }
+        tables << t;
+    }
+    return tables;
+}
+
+[[noreturn]] void failed(const QSqlQuery& query, const QString& table)
+{
+    throw DbError(QStringLiteral("表 %1：%2").arg(table, query.lastError().text()));
+}
+
+// A value as the target engine keeps a field of this type. An SQLite file may hold
+// text in a number field (typed in by another program); an empty text is no number,
+// anything else that is not one stops the copy rather than being lost.
+QVariant converted(const FieldDef& field, const QVariant& value, const Database& to, const QString& table)
+{
+    const bool server = !to.isSQLite();
+    if (field.type == FieldType::YesNo) {
+        const bool on = value.isNull() ? false : value.toInt() != 0 || value.toString() == QLatin1String("true");
+        return server ? QVariant(on) : QVariant(on ? 1 : 0);
+    }
+    if (value.isNull())
+        return value;
+    const auto number = [&](bool whole) -> QVariant {
+        if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
+            return whole ? QVariant(value.toLongLong()) : QVariant(value.toDouble());
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return QVariant(whole ? QMetaType(QMetaType::LongLong) : QMetaType(QMetaType::Double));
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("表 %1 的“%2”中有不是数字的内容“%3”，没有复制。请先改正这个值。")
+                              .arg(table, field.name, text));
+        return whole ? QVariant(qint64(d)) : QVariant(d);
+    };
+    switch (field.type) {
+    case FieldType::Double:
+    case FieldType::Currency:
+        return number(false);
+    case FieldType::Integer:
+    case FieldType::AutoNumber:
+        return number(true);
+    case FieldType::DateTime:
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        return to.toStorage(value);
+    case FieldType::Text:
+    case FieldType::Memo:
+        return value.toString();
+    case FieldType::Picture:
+        return value.toByteArray();
+    case FieldType::YesNo:
+        break;
+    }
+    return value;
+}
+
+QString insertStatement(const Table& t, int rows)
+{
+    QStringList names;
+    for (const FieldDef& f : t.fields)
+        names << f.name;
+    const QString one = QLatin1Char('(') + QStringList(t.fields.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                      + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(t.name, names.join(QStringLiteral(", ")), QStringList(rows, one).join(QLatin1Char(',')));
+}
+
+// The source's snapshot: every table is read as it stood at the first read.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Database& db) : m_db(db)
+    {
+        QSqlQuery q(m_db.connection());
+        const QString begin = m_db.isSQLite() ? QStringLiteral("BEGIN")
+                                              : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        if (!q.exec(begin))
+            failed(q, QString());
+    }
+    ~ReadSnapshot()
+    {
+        QSqlQuery q(m_db.connection());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Database& m_db;
+};
+
+void copyTable(const Table& t, Database& from, Database& to, qint64& done, qint64 total, const CopyProgress& progress)
+{
+    QStringList names;
+    for (const FieldDef& f : t.fields)
+        names << f.name;
+    const QString columns = names.join(QStringLiteral(", "));
+    const int width = int(t.fields.size());
+    const int batch = to.isSQLite() ? 1 : ServerBatch;
+
+    QSqlQuery insertFull(to.connection());
+    if (!insertFull.prepare(insertStatement(t, batch)))
+        failed(insertFull, t.name);
+    const int keyColumn = int(names.indexOf(t.key));
+
+    QList<QVariant> pending;
+    const auto flush = [&](bool all) {
+        while (pending.size() >= qsizetype(batch) * width || (all && !pending.isEmpty())) {
+            const int rows = int(qMin<qsizetype>(pending.size() / width, batch));
+            QSqlQuery partial(to.connection());
+            QSqlQuery& insert = rows == batch ? insertFull : partial;
+            if (rows != batch && !insert.prepare(insertStatement(t, rows)))
+                failed(insert, t.name);
+            for (int i = 0; i < rows * width; ++i)
+                insert.addBindValue(pending.at(i));
+            if (!insert.exec())
+                failed(insert, t.name);
+            pending.remove(0, qsizetype(rows) * width);
+            done += rows;
+        }
+        if (progress)
+            progress(int(qMin<qint64>(done, INT_MAX)), int(qMin<qint64>(total, INT_MAX)));
+    };
+
+    QVariant last;
+    for (;;) {
+        QSqlQuery read(from.connection());
+        read.setForwardOnly(true);
+        const QString where = last.isValid() ? QStringLiteral(" WHERE %1 > ?").arg(t.key) : QString();
+        if (!read.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+                              .arg(columns, t.name, where, t.key)
+                              .arg(ReadPage)))
+            failed(read, t.name);
+        if (last.isValid())
+            read.addBindValue(last);
+        if (!read.exec())
+            failed(read, t.name);
+        int rows = 0;
+        while (read.next()) {
+            ++rows;
+            for (int i = 0; i < width; ++i)
+                pending << converted(t.fields.at(i), read.value(i), to, t.name);
+            last = read.value(keyColumn);
+        }
+        flush(rows < ReadPage);
+        if (rows < ReadPage)
+            break;
+    }
+}
+
+} // namespace
+
+QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& progress)
+{
+    try {
+        const int fromVersion = SchemaMigrator::currentVersion(from);
+        const int toVersion = SchemaMigrator::currentVersion(to);
+        if (fromVersion != toVersion)
+            return QStringLiteral("两边的数据版本不同（%1 和 %2），不能复制。").arg(fromVersion).arg(toVersion);
+        const QList<Table> tables = sharedTables(from, to);
+
+        ReadSnapshot snapshot(from);
+        qint64 total = 0;
+        for (const Table& t : tables)
+            total += from.scalar(QStringLiteral("SELECT count(*) FROM ") + t.name).toLongLong();
+
+        Transaction tx(to);
+        if (to.isSQLite()) {
+            for (const Table& t : tables)
+                to.execute(QStringLiteral("DELETE FROM ") + t.name);
+        } else {
+            QStringList names;
+            for (const Table& t : tables)
+                names << t.name;
+            to.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
+        }
+        qint64 done = 0;
+        for (const Table& t : tables)
+            copyTable(t, from, to, done, total, progress);
+        // Rows keep their numbers; a server's counters go on after the highest of them.
+        if (!to.isSQLite()) {
+            for (const Table& t : tables) {
+                to.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                         "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
+                              .arg(t.name, t.key.toLower()));
+            }
+        }
+        tx.commit();
+        if (progress)
+            progress(int(qMin<qint64>(total, INT_MAX)), int(qMin<qint64>(total, INT_MAX)));
+        return {};
+    } catch (const DbError& e) {
+        return e.message();
+    }
+}
+
+QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress)
+{
+    const QString partial = target + QStringLiteral(".partial");
+    SQLiteCopy::removeFileSet(partial);
+    if (QFileInfo::exists(partial))
+        return QStringLiteral("无法删除上次未完成的临时文件“%1”。").arg(QDir::toNativeSeparators(partial));
+    int version = 0;
+    QString problem;
+    try {
+        version = SchemaMigrator::currentVersion(from);
+        ConnectionSettings file;
+        file.sqliteFile = partial;
+        Database copy(file);
+        SchemaMigrator::migrate(copy);
+        problem = copyAll(from, copy, progress);
+        // A backup is one self-contained file: no write-ahead log beside it.
+        if (problem.isEmpty())
+            copy.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (const DbError& e) {
+        problem = e.message();
+    }
+    if (!problem.isEmpty()) {
+        SQLiteCopy::removeFileSet(partial);
+        return QStringLiteral("复制数据没有完成：%1").arg(problem);
+    }
+    return SQLiteCopy::putInPlace(partial, target, version);
+}
+
+QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const CopyProgress& progress)
+{
+    const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file);
+    if (!check.problem.isEmpty())
+        return check.problem;
+    QTemporaryDir work;
+    if (!work.isValid())
+        return QStringLiteral("无法建立临时文件夹：%1").arg(work.errorString());
+    ConnectionSettings copySettings;
+    copySettings.sqliteFile = work.filePath(QStringLiteral("trfp.db"));
+    if (const QString problem = SQLiteCopy::copyFile(file, copySettings.sqliteFile); !problem.isEmpty())
+        return problem;
+    try {
+        Database source(copySettings, Database::OpenMode::MustExist);
+        SchemaMigrator::migrate(source);
+        return copyAll(source, to, progress);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,31 @@
+#pragma once
+#include "maintenance/SQLiteCopy.h"
+
+#include <QString>
+
+namespace ostrel {
+
+class Database;
+
+// Row-by-row copies of the whole data model between two databases of the same
+// schema version, whatever their engines: one backup format (an SQLite data file)
+// serves a server database too, and moving a shop from its file to a server is a
+// restore into an empty database.
+class DataTransfer {
+public:
+    // Replaces every row of the data model's tables in `to` by the rows of `from`.
+    // `from` is read in one snapshot; `to` is written in one transaction, so on any
+    // failure it keeps what it had. Progress counts rows. Empty on success, otherwise why not.
+    static QString copyAll(Database& from, Database& to, const CopyProgress& progress = {});
+
+    // Writes `from` as a new SQLite data file at `target`: built beside it, checked, and
+    // only then renamed into place, so an earlier file at `target` survives a failed copy.
+    static QString writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress = {});
+
+    // Replaces the rows of `to` by those of the SQLite data file `file`. The file is
+    // checked first and never changed: a file of an earlier version is brought up to
+    // date on a temporary copy.
+    static QString loadSQLiteFile(const QString& file, Database& to, const CopyProgress& progress = {});
+};
+
+} // namespace ostrel

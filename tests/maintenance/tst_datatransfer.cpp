@@ -1,0 +1,178 @@
+#include "data/Schema.h"
+#include "data/SchemaMigrator.h"
+#include "maintenance/DataBackup.h"
+#include "maintenance/DataTransfer.h"
+#include "support/TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::TestDatabase;
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Every row of every table of the data model in key order, each value in one spelling
+// for both engines (a yes/no as 0/1, a time as text, a picture by its digest).
+QStringList contents(Database& db)
+{
+    QStringList lines;
+    for (const TableDef& table : Schema::tables()) {
+        if (!db.tableExists(table.name))
+            continue;
+        QStringList names;
+        for (const FieldDef& f : table.fields)
+            names << f.name;
+        QSqlQuery q = db.query(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(names.join(u(", ")), table.name, table.keyField()));
+        while (q.next()) {
+            QStringList row{table.name};
+            for (int i = 0; i < table.fields.size(); ++i) {
+                const FieldDef& f = table.fields.at(i);
+                const QVariant v = q.value(i);
+                QString shown;
+                if (v.isNull() && f.type != FieldType::YesNo)
+                    shown = u("∅");
+                else if (f.type == FieldType::YesNo)
+                    shown = QString::number(v.toBool() || v.toInt() != 0 ? 1 : 0);
+                else if (f.type == FieldType::Double || f.type == FieldType::Currency)
+                    shown = QString::number(v.toDouble(), 'g', 12);
+                else if (f.type == FieldType::DateTime)
+                    shown = v.toDateTime().toString(u("yyyy-MM-dd HH:mm:ss"));
+                else if (f.type == FieldType::Picture)
+                    shown = QString::fromLatin1(
+                        QCryptographicHash::hash(v.toByteArray(), QCryptographicHash::Sha1).toHex());
+                else
+                    shown = v.toString();
+                row << f.name + QLatin1Char('=') + shown;
+            }
+            lines << row.join(QLatin1Char('|'));
+        }
+    }
+    return lines;
+}
+
+// A little of everything the copy has to carry: a customer tree, a product with a
+// picture and a tick, a note with its time, amounts and lines, a recorded backup.
+void addFixture(Database& db)
+{
+    const qint64 parent = db.insert(u("cust"), {{u("客户名称"), u("华东区")}, {u("FatherId"), 0}}, u("psid"));
+    db.insert(u("cust"), {{u("客户名称"), u("ABC 五金店")}, {u("FatherId"), parent}, {u("是否打印单价"), true}},
+              u("psid"));
+    db.insert(u("sp"),
+              {{u("商品编号"), u("A-01")},
+               {u("名称"), u("螺丝刀")},
+               {u("进价"), 3.25},
+               {u("售价"), 5.5},
+               {u("商品图标"), QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10)},
+               {u("选择"), true}},
+              u("编号"));
+    db.execute(u("INSERT INTO shd (送货单号, 日期, 日期2, 客户名称, 总金额, 状态) "
+                 "VALUES ('202612130001', '2026-12-13', :t, 'ABC 五金店', 16.5, '已打印')"),
+               {{u("t"), db.toStorage(QDateTime(QDate(2026, 12, 13), QTime(9, 30, 15)))}});
+    for (int i = 1; i <= 3; ++i) {
+        db.execute(u("INSERT INTO shdsp (id, 送货单号, 客户名称, 商品编号, 名称, 数量, 售价, 散数单价, 金额) "
+                     "VALUES (:i, '202612130001', 'ABC 五金店', 'A-01', '螺丝刀', :i, 5.5, 0.1234, :a)"),
+                   {{u("i"), i}, {u("a"), 5.5 * i}});
+    }
+    DataBackup(db).recordBackup(u("2026-12-13 18:00:00"), u("/backups/20261213"));
+}
+
+ConnectionSettings fileAt(const QString& file)
+{
+    ConnectionSettings s;
+    s.sqliteFile = file;
+    return s;
+}
+
+} // namespace
+
+class TestDataTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    // Written out as a data file and read back, every table is equal row for row, and
+    // new rows go on numbering after the restored ones.
+    void writtenOutAndLoadedBackEqualTableByTable()
+    {
+        TestDatabase t;
+        addFixture(t.db());
+        const QStringList before = contents(t.db());
+        const QString file = t.folder() + u("/copy/trfp.db");
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        int done = -1, total = -1;
+        QCOMPARE(DataTransfer::writeSQLiteFile(t.db(), file, [&](int d, int n) { done = d, total = n; }), QString());
+        QVERIFY(total > 5);
+        QCOMPARE(done, total);
+        const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file);
+        QCOMPARE(check.problem, QString());
+        QCOMPARE(check.version, SchemaMigrator::latestVersion());
+        QVERIFY(!QFileInfo::exists(file + u("-wal")));
+        {
+            Database copy(fileAt(file), Database::OpenMode::MustExist);
+            QCOMPARE(contents(copy), before);
+        }
+
+        t->execute(u("DELETE FROM shdsp WHERE id = 2"));
+        t->execute(u("UPDATE sp SET 售价 = 99"));
+        t->insert(u("cust"), {{u("客户名称"), u("after the copy")}}, u("psid"));
+        QCOMPARE(DataTransfer::loadSQLiteFile(file, t.db()), QString());
+        QCOMPARE(contents(t.db()), before);
+
+        const qint64 highest = t->scalar(u("SELECT MAX(psid) FROM cust")).toLongLong();
+        QVERIFY(t->insert(u("cust"), {{u("客户名称"), u("next")}}, u("psid")) > highest);
+        QVERIFY(t->insert(u("shdsp"), {{u("送货单号"), u("202612130001")}}, u("spid")) > 3);
+    }
+
+    // A value that the target cannot hold stops the load; the target keeps what it had.
+    void failedLoadLeavesTheDataAsItWas()
+    {
+        TestDatabase t;
+        addFixture(t.db());
+        const QString file = t.folder() + u("/odd.db");
+        QCOMPARE(DataTransfer::writeSQLiteFile(t.db(), file), QString());
+        {
+            Database odd(fileAt(file), Database::OpenMode::MustExist);
+            odd.execute(u("UPDATE shdsp SET 数量 = 'twelve' WHERE id = 3"));
+            odd.execute(u("INSERT INTO cust (客户名称) VALUES ('only in the file')"));
+        }
+        t->execute(u("DELETE FROM shdsp WHERE id = 1"));
+        const QStringList before = contents(t.db());
+        const QString problem = DataTransfer::loadSQLiteFile(file, t.db());
+        QVERIFY(problem.contains(u("twelve")));
+        QCOMPARE(contents(t.db()), before);
+    }
+
+    // An older backup is brought up to date on a copy: the chosen file stays as it was.
+    void olderFileIsUpgradedOnACopy()
+    {
+        TestDatabase t;
+        const QString file = t.folder() + u("/old.db");
+        {
+            Database old(fileAt(file));
+            SchemaMigrator::migrate(old);
+            old.execute(u("INSERT INTO cust (客户名称) VALUES ('from an older version')"));
+            old.execute(u("DELETE FROM schema_version WHERE version > 8"));
+        }
+        const QByteArray digest = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+        }();
+        QCOMPARE(DataTransfer::loadSQLiteFile(file, t.db()), QString());
+        QCOMPARE(t->scalar(u("SELECT count(*) FROM cust WHERE 客户名称 = 'from an older version'")).toInt(), 1);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1), digest);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataTransfer)
+#include "tst_datatransfer.moc"
