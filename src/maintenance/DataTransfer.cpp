@@ -289,4 +289,28 @@ QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const Co
     }
 }
 
+QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProgress& progress)
+{
+    try {
+        const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file);
+        if (!check.problem.isEmpty())
+            return check.problem;
+        const int version = SchemaMigrator::currentVersion(to);
+        if (version > SchemaMigrator::latestVersion())
+            return QStringLiteral("数据库“%1”由更新版本的程序建立（版本 %2）。").arg(to.settings().describe()).arg(version);
+        if (version > 0) {
+            for (const char* table : {"shd", "shdsp", "sp", "purm", "thm", "ddm", "sk"}) {
+                if (to.tableExists(QLatin1String(table))
+                    && to.scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toLongLong() > 0)
+                    return QStringLiteral("数据库“%1”里已经有单据或产品，只能迁移到空的数据库。")
+                        .arg(to.settings().describe());
+            }
+        }
+        SchemaMigrator::migrate(to);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return loadSQLiteFile(file, to, progress);
+}
+
 } // namespace ostrel

@@ -26,6 +26,11 @@ public:
     // checked first and never changed: a file of an earlier version is brought up to
     // date on a temporary copy.
     static QString loadSQLiteFile(const QString& file, Database& to, const CopyProgress& progress = {});
+
+    // A shop's move to a database server: the data file's content goes into `to`, which
+    // must hold no business yet (no tables of ours, or only the rows a new database
+    // starts with); its tables are made first. Empty on success, otherwise why not.
+    static QString moveInto(const QString& file, Database& to, const CopyProgress& progress = {});
 };
 
 } // namespace ostrel

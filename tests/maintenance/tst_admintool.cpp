@@ -19,10 +19,12 @@ struct Run {
     QString err;
 };
 
-Run admin(const QStringList& args)
+Run admin(const QStringList& args, const QByteArray& typed = {})
 {
     QProcess p;
     p.start(QStringLiteral(OSTREL_ADMIN), args);
+    p.write(typed);
+    p.closeWriteChannel();
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return {};
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
@@ -59,7 +61,18 @@ private slots:
                                            << QStringLiteral("不是数据库文件");
         QTest::newRow("check a missing file") << QStringList{"check", "@/none.db"} << 1 << QStringLiteral("找不到");
         QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("缺少命令");
-        QTest::newRow("unknown command") << QStringList{"restore"} << 2 << QStringLiteral("不认识的命令");
+        QTest::newRow("unknown command") << QStringList{"tidy"} << 2 << QStringLiteral("不认识的命令");
+        QTest::newRow("restore without a file") << QStringList{"restore"} << 2 << QStringLiteral("备份文件名");
+        QTest::newRow("restore from a text file") << QStringList{"restore", "@/other/notes.txt", "--yes"} << 1
+                                                  << QStringLiteral("数据没有改变");
+        QTest::newRow("restore from the data file") << QStringList{"restore", "@/data/trfp.db", "--yes"} << 1
+                                                    << QStringLiteral("数据没有改变");
+        QTest::newRow("migrate nowhere") << QStringList{"migrate"} << 2 << QStringLiteral("--to postgresql");
+        QTest::newRow("migrate without a server") << QStringList{"migrate", "--to", "postgresql"} << 2
+                                                  << QStringLiteral("--server");
+        QTest::newRow("password on the command line")
+            << QStringList{"migrate", "--to", "postgresql", "--server", "host=127.0.0.1 dbname=x password=secret"} << 2
+            << QStringLiteral("不要在命令行里写密码");
         QTest::newRow("backup without --to") << QStringList{"backup"} << 2 << QStringLiteral("--to");
         QTest::newRow("backup of no data") << QStringList{"backup", "--to", "@/copy"} << 2
                                            << QStringLiteral("找不到数据文件");
@@ -80,6 +93,77 @@ private slots:
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("copy"))));
+        QCOMPARE(customers(QStringLiteral("命令行")), 1);
+        QCOMPARE(QDir(data()).entryList({QStringLiteral("*恢复前*")}, QDir::Files), QStringList());
+    }
+
+    // Asked first; only "y" restores. Either way the answer is reported.
+    void restoreAsksUnlessTold_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("answered no") << QStringList{} << QByteArray("n\n") << false;
+        QTest::newRow("nothing answered") << QStringList{} << QByteArray() << false;
+        QTest::newRow("answered yes") << QStringList{} << QByteArray("y\n") << true;
+        QTest::newRow("--yes") << QStringList{QStringLiteral("--yes")} << QByteArray() << true;
+    }
+    void restoreAsksUnlessTold()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QByteArray, typed);
+        QFETCH(bool, restored);
+        const QString to = m_dir->filePath(QStringLiteral("copy"));
+        QCOMPARE(admin({QStringLiteral("backup"), QStringLiteral("--to"), to, QStringLiteral("--data"), data()}).exitCode, 0);
+        {
+            Database db(settings());
+            db.execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = '命令行'"));
+        }
+        const Run r = admin(QStringList{QStringLiteral("restore"), QDir(to).filePath(QStringLiteral("trfp.db")),
+                                        QStringLiteral("--data"), data()}
+                                + extra,
+                            typed);
+        QCOMPARE(r.exitCode, restored ? 0 : 1);
+        QVERIFY2((r.out + r.err).contains(restored ? QStringLiteral("数据恢复完毕") : QStringLiteral("没有恢复")),
+                 qPrintable(r.out + r.err));
+        QCOMPARE(customers(QStringLiteral("命令行")), restored ? 1 : 0);
+        QCOMPARE(QDir(data()).entryList({QStringLiteral("*恢复前*")}, QDir::Files).size(), restored ? 1 : 0);
+    }
+
+    // A shop's data file moved to a new server database, then checked there.
+    void migrateIntoAServerDatabase()
+    {
+        const QString server = qEnvironmentVariable("OSTREL_TEST_PG");
+        if (server.isEmpty())
+            QSKIP("needs a PostgreSQL server (OSTREL_TEST_PG)");
+        const ConnectionSettings admin_ = ConnectionSettings::fromPostgresKeywords(server);
+        ConnectionSettings target = admin_;
+        target.databaseName = QStringLiteral("ostrel_admin_%1").arg(QCoreApplication::applicationPid());
+        {
+            Database db(admin_);
+            db.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + target.databaseName);
+            db.execute(QStringLiteral("CREATE DATABASE ") + target.databaseName);
+        }
+        const QString keywords = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                     .arg(target.host)
+                                     .arg(target.port)
+                                     .arg(target.databaseName, target.user);
+        const QStringList move{QStringLiteral("migrate"), QStringLiteral("--to"), QStringLiteral("postgresql"),
+                               QStringLiteral("--server"), keywords, QStringLiteral("--data"), data()};
+        const Run r = admin(move);
+        QCOMPARE(r.exitCode, 0);
+        {
+            Database db(target);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '命令行'")).toInt(), 1);
+            QCOMPARE(SchemaMigrator::currentVersion(db), SchemaMigrator::latestVersion());
+            db.execute(QStringLiteral("INSERT INTO shd (送货单号) VALUES ('X1')"));
+        }
+        // Once the server holds notes, a second move is refused.
+        const Run again = admin(move);
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(QStringLiteral("只能迁移到空的数据库")), qPrintable(again.err));
+        Database db(admin_);
+        db.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + target.databaseName);
     }
 
     void backupWritesACheckedCopyAndRecordsIt()
@@ -100,6 +184,18 @@ private slots:
     }
 
 private:
+    ConnectionSettings settings() const
+    {
+        ConnectionSettings s;
+        s.sqliteFile = DataLocation(data()).dataFile();
+        return s;
+    }
+    int customers(const QString& name) const
+    {
+        Database db(settings(), Database::OpenMode::MustExist);
+        return db.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = :n"), {{QStringLiteral("n"), name}})
+            .toInt();
+    }
     QString data() const { return m_dir->filePath(QStringLiteral("data")); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };

@@ -172,6 +172,53 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1), digest);
     }
+
+    // Moving a data file to a server: into a new database, or one with only its starting
+    // rows; a database that already holds business is refused and left as it was.
+    void moveIntoAnEmptyDatabaseOnly_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("no tables yet") << "new" << true;
+        QTest::newRow("only the starting rows") << "fresh" << true;
+        QTest::newRow("holding notes") << "busy" << false;
+    }
+    void moveIntoAnEmptyDatabaseOnly()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, moved);
+        TestDatabase source;
+        addFixture(source.db());
+        const QStringList shop = contents(source.db());
+        const QString file = source.folder() + u("/shop.db");
+        QCOMPARE(DataTransfer::writeSQLiteFile(source.db(), file), QString());
+
+        // On a server both test databases are one: the file is written before it is emptied.
+        TestDatabase t;
+        std::unique_ptr<Database> other;
+        Database* to = &t.db();
+        if (target == QLatin1String("new")) {
+            if (TestDatabase::onPostgres()) {
+                t->execute(u("DROP SCHEMA public CASCADE"));
+                t->execute(u("CREATE SCHEMA public"));
+            } else {
+                other = std::make_unique<Database>(fileAt(t.folder() + u("/new.db")));
+                to = other.get();
+            }
+            QCOMPARE(SchemaMigrator::currentVersion(*to), 0);
+        } else if (target == QLatin1String("busy")) {
+            to->execute(u("INSERT INTO shd (送货单号, 客户名称) VALUES ('X1', 'already here')"));
+        }
+        const QStringList before = target == QLatin1String("busy") ? contents(*to) : QStringList();
+        const QString problem = DataTransfer::moveInto(file, *to);
+        if (moved) {
+            QCOMPARE(problem, QString());
+            QCOMPARE(contents(*to), shop);
+        } else {
+            QVERIFY(problem.contains(u("只能迁移到空的数据库")));
+            QCOMPARE(contents(*to), before);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDataTransfer)
