@@ -194,6 +194,27 @@ void copyTable(const Table& t, Database& from, Database& to, qint64& done, qint6
     }
 }
 
+// A server builds an index faster once over all rows than row by row: its own indexes
+// are dropped for the load and made again after it, in the same transaction (a unique
+// one that the rows break fails the whole load). Indexes that carry a key or constraint
+// stay. An SQLite file keeps its indexes: the triggers that keep the note totals look
+// lines up by them on every insert.
+QStringList dropServerIndexes(Database& to)
+{
+    const auto indexes = to.rows(QStringLiteral(
+        "SELECT quote_ident(i.relname) AS name, pg_get_indexdef(i.oid) AS def "
+        "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+        "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+        "WHERE n.nspname = current_schema() "
+        "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.oid)"));
+    QStringList definitions;
+    for (const QVariantMap& index : indexes) {
+        to.execute(QStringLiteral("DROP INDEX ") + index.value(QStringLiteral("name")).toString());
+        definitions << index.value(QStringLiteral("def")).toString();
+    }
+    return definitions;
+}
+
 } // namespace
 
 QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& progress)
@@ -220,11 +241,16 @@ QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& 
                 names << t.name;
             to.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
         }
+        const QStringList indexes = to.isSQLite() ? QStringList() : dropServerIndexes(to);
         qint64 done = 0;
         for (const Table& t : tables)
             copyTable(t, from, to, done, total, progress);
-        // Rows keep their numbers; a server's counters go on after the highest of them.
+        for (const QString& definition : indexes)
+            to.execute(definition);
         if (!to.isSQLite()) {
+            for (const Table& t : tables)
+                to.execute(QStringLiteral("ANALYZE ") + t.name);
+            // Rows keep their numbers; a server's counters go on after the highest of them.
             for (const Table& t : tables) {
                 to.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
                                          "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
@@ -254,6 +280,11 @@ QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, con
         file.sqliteFile = partial;
         Database copy(file);
         SchemaMigrator::migrate(copy);
+        // A file no one else sees until it is checked and renamed: no log on disk, no
+        // waits for the disk, and room in memory for the pages of the whole load.
+        copy.scalar(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+        copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+        copy.execute(QStringLiteral("PRAGMA cache_size=-131072"));
         problem = copyAll(from, copy, progress);
         // A backup is one self-contained file: no write-ahead log beside it.
         if (problem.isEmpty())
