@@ -407,7 +407,7 @@ QGroupBox* SettingsWindow::buildListsGroup()
     buttons->addWidget(remove, 1, 0);
     buttons->addWidget(save, 1, 1);
 
-    auto* hint = new QLabel(QStringLiteral("右击“项目”可增加或删除项目；选择项的修改按“保存&S”写入。"), box);
+    auto* hint = new QLabel(QStringLiteral("右击“项目”可增加或删除项目；选择项的修改按“保存”写入。"), box);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #66778a;"));
 

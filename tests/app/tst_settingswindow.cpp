@@ -609,6 +609,14 @@ private slots:
         }
         QCOMPARE(order, expected);
     }
+
+    // A label is plain text: an accelerator mark written into it would show as a stray "&".
+    void labelsShowNoAcceleratorMarks()
+    {
+        Fixture f;
+        for (const QLabel* l : f.settings->findChildren<QLabel*>())
+            QVERIFY2(!l->text().contains(QLatin1Char('&')), qPrintable(l->text()));
+    }
 };
 
 QTEST_MAIN(TestSettingsWindow)
