@@ -88,7 +88,8 @@ int SystemSettings::priceDecimals() const
 
 QStringList SystemSettings::layoutNames() const
 {
-    return m_db.texts(QStringLiteral("SELECT DISTINCT 报表名称 FROM bbmc WHERE 报表名称 IS NOT NULL ORDER BY 报表名称"));
+    return m_db.texts(
+        QStringLiteral("SELECT DISTINCT 报表名称 FROM bbmc WHERE 报表名称 IS NOT NULL ORDER BY 报表名称"));
 }
 
 QImage SystemSettings::logo() const
