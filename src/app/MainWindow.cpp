@@ -537,6 +537,7 @@ void MainWindow::registerSettingsWindow()
         connect(settings, &SettingsWindow::recordWritten, this, &MainWindow::applyWrittenSettings);
         connect(settings, &SettingsWindow::numberingSwitched, this,
                 [this](bool typedNumbers) { m_entry->switchNumbering(typedNumbers); });
+        connect(settings, &SettingsWindow::entryPageWanted, this, [this] { m_pages->setCurrentIndex(NotePage); });
         connect(settings, &SettingsWindow::counterCorrected, this, &MainWindow::showNextNumberOnEntryPage);
         connect(settings, &SettingsWindow::businessDataReset, this, [this] {
             showNextNumberOnEntryPage();

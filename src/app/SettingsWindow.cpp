@@ -9,10 +9,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,13 +34,15 @@ const QString DecimalsField = QStringLiteral("小数位数");
 const QString RemarkField = QStringLiteral("送货单备注");
 const QString PrintLogoField = QStringLiteral("是否打印标志");
 const QString CustomerField = QStringLiteral("是否显示客户");
+const QString FormatField = QStringLiteral("默认格式");
 
 const QSize LogoFrame(168, 112);
 
-QLabel* rightLabel(const QString& text, QWidget* parent)
+QLabel* rightLabel(const QString& text, QWidget* parent, QWidget* buddy = nullptr)
 {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setBuddy(buddy);
     return l;
 }
 
@@ -103,17 +106,20 @@ QGroupBox* SettingsWindow::buildCompanyGroup()
     grid->setHorizontalSpacing(6);
     int row = 0;
     auto wide = [&](const QString& caption, const char* name, const QString& field) {
-        grid->addWidget(rightLabel(caption, box), row, 0);
-        grid->addWidget(boundLine(name, field), row, 1, 1, 3);
+        QLineEdit* edit = boundLine(name, field);
+        grid->addWidget(rightLabel(caption, box, edit), row, 0);
+        grid->addWidget(edit, row, 1, 1, 3);
         ++row;
     };
     auto pair = [&](const QString& c1, const char* n1, const QString& f1, const QString& c2, const char* n2,
                     const QString& f2) {
-        grid->addWidget(rightLabel(c1, box), row, 0);
-        grid->addWidget(boundLine(n1, f1), row, 1);
+        QLineEdit* first = boundLine(n1, f1);
+        grid->addWidget(rightLabel(c1, box, first), row, 0);
+        grid->addWidget(first, row, 1);
         if (!c2.isEmpty()) {
-            grid->addWidget(rightLabel(c2, box), row, 2);
-            grid->addWidget(boundLine(n2, f2), row, 3);
+            QLineEdit* second = boundLine(n2, f2);
+            grid->addWidget(rightLabel(c2, box, second), row, 2);
+            grid->addWidget(second, row, 3);
         }
         ++row;
     };
@@ -136,15 +142,18 @@ QGroupBox* SettingsWindow::buildCompanyGroup()
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->setFrameShape(QFrame::StyledPanel);
     m_logo->setStyleSheet(QStringLiteral("QLabel#gstb { background: white; color: #8a9bb0; }"));
+    // Made in the order they stand, so Tab goes down the logo column as it is seen.
+    QCheckBox* print = boundCheck("dybz", QStringLiteral("打印标志"), PrintLogoField);
     auto* add = namedButton(box, "jrbz", QStringLiteral("加入标志"));
     auto* remove = namedButton(box, "scbz", QStringLiteral("删除标志"));
     connect(add, &QPushButton::clicked, this, &SettingsWindow::addLogo);
     connect(remove, &QPushButton::clicked, this, &SettingsWindow::removeLogo);
-    QCheckBox* print = boundCheck("dybz", QStringLiteral("打印标志"), PrintLogoField);
 
     auto* logoColumn = new QVBoxLayout;
     auto* logoTitle = new QHBoxLayout;
-    logoTitle->addWidget(new QLabel(QStringLiteral("标志："), box));
+    auto* logoLabel = new QLabel(QStringLiteral("标志："), box);
+    logoLabel->setBuddy(m_logo);
+    logoTitle->addWidget(logoLabel);
     logoTitle->addStretch();
     logoTitle->addWidget(print);
     logoColumn->addLayout(logoTitle);
@@ -214,16 +223,31 @@ QGroupBox* SettingsWindow::buildOptionsGroup()
             m_settings.setValue(DecimalsField, n);
     });
     auto* top = new QGridLayout;
-    top->addWidget(rightLabel(QStringLiteral("送货单单价显示"), box), 0, 0);
+    top->addWidget(rightLabel(QStringLiteral("送货单单价显示"), box, m_decimals), 0, 0);
     auto* decimals = new QHBoxLayout;
     decimals->addWidget(m_decimals);
     decimals->addWidget(new QLabel(QStringLiteral("位小数"), box));
     decimals->addStretch();
     top->addLayout(decimals, 0, 1);
-    top->addWidget(rightLabel(QStringLiteral("开单人"), box), 1, 0);
-    top->addWidget(boundLine("kdr", QStringLiteral("开单人")), 1, 1);
-    top->addWidget(rightLabel(QStringLiteral("送货人"), box), 1, 2);
-    top->addWidget(boundLine("shr", QStringLiteral("送货人")), 1, 3);
+
+    // 默认格式: the layout direct print uses, one of the stored layouts.
+    m_format = new QComboBox(box);
+    m_format->setObjectName(QStringLiteral("mrgs"));
+    m_format->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_format->setMinimumContentsLength(8);
+    connect(m_format, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+        if (!m_filling)
+            m_settings.setValue(FormatField, name);
+    });
+    top->addWidget(rightLabel(QStringLiteral("默认打印格式"), box, m_format), 0, 2);
+    top->addWidget(m_format, 0, 3);
+
+    QLineEdit* issuer = boundLine("kdr", QStringLiteral("开单人"));
+    top->addWidget(rightLabel(QStringLiteral("开单人"), box, issuer), 1, 0);
+    top->addWidget(issuer, 1, 1);
+    QLineEdit* deliverer = boundLine("shr", QStringLiteral("送货人"));
+    top->addWidget(rightLabel(QStringLiteral("送货人"), box, deliverer), 1, 2);
+    top->addWidget(deliverer, 1, 3);
     m_remark = new QPlainTextEdit(box);
     m_remark->setObjectName(QStringLiteral("shdbz"));
     m_remark->setFixedHeight(56);
@@ -232,7 +256,7 @@ QGroupBox* SettingsWindow::buildOptionsGroup()
         if (!m_filling)
             m_settings.setValue(RemarkField, m_remark->toPlainText());
     });
-    auto* remarkLabel = rightLabel(QStringLiteral("送货单备注"), box);
+    auto* remarkLabel = rightLabel(QStringLiteral("送货单备注"), box, m_remark);
     remarkLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     top->addWidget(remarkLabel, 2, 0);
     top->addWidget(m_remark, 2, 1, 1, 3);
@@ -262,7 +286,9 @@ QGroupBox* SettingsWindow::buildOptionsGroup()
     connect(change, &QPushButton::clicked, this, &SettingsWindow::correctCounter);
     connect(m_counter, &QLineEdit::returnPressed, this, &SettingsWindow::correctCounter);
     auto* counter = new QHBoxLayout;
-    counter->addWidget(new QLabel(QStringLiteral("输入最大送货单号(后4位)"), box));
+    auto* counterLabel = new QLabel(QStringLiteral("输入最大送货单号(后4位)"), box);
+    counterLabel->setBuddy(m_counter);
+    counter->addWidget(counterLabel);
     counter->addWidget(m_counter);
     counter->addWidget(change);
     counter->addStretch();
@@ -381,7 +407,7 @@ QGroupBox* SettingsWindow::buildListsGroup()
     buttons->addWidget(remove, 1, 0);
     buttons->addWidget(save, 1, 1);
 
-    auto* hint = new QLabel(QStringLiteral("右击“项目”可增加或删除项目；选择项的修改按“保存&S”写入。"), box);
+    auto* hint = new QLabel(QStringLiteral("右击“项目”可增加或删除项目；选择项的修改按“保存”写入。"), box);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #66778a;"));
 
@@ -418,6 +444,15 @@ void SettingsWindow::fill()
         b->setChecked(b->text() == rule);
     m_rules->setExclusive(true);
     m_decimals->setValue(m_settings.priceDecimals());
+    // Layouts may have been added or removed since the last showing; a default no
+    // longer stored stays listed so that it is shown as it is, not changed unasked.
+    QStringList formats = m_settings.layoutNames();
+    const QString format = m_settings.value(FormatField).toString();
+    if (!format.isEmpty() && !formats.contains(format))
+        formats.prepend(format);
+    m_format->clear();
+    m_format->addItems(formats);
+    m_format->setCurrentIndex(format.isEmpty() ? -1 : int(formats.indexOf(format)));
     m_remark->setPlainText(m_settings.value(RemarkField).toString());
     applyNumberingEnabled(m_settings.value(TypedField).toBool());
     showLogo();
@@ -502,6 +537,7 @@ void SettingsWindow::numberingClicked()
 
 void SettingsWindow::correctCounter()
 {
+    emit entryPageWanted();
     if (const QString why = m_settings.correctCounter(m_counter->text()); !why.isEmpty()) {
         Prompter::current().refuse(why);
         m_counter->setFocus();
@@ -515,6 +551,7 @@ void SettingsWindow::correctCounter()
 
 void SettingsWindow::resetSystem()
 {
+    emit entryPageWanted();
     if (!Prompter::current().question(QStringLiteral("信息"),
                                       QStringLiteral("您是否确定要进行系统初始化操作，初始化后资料将被清除?")))
         return;

@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,8 @@ signals:
     // The numbering check box changed the mode (true: numbers typed by hand).
     void numberingSwitched(bool typedNumbers);
     void counterCorrected();
+    // "修改" and "系统初始化" bring the entry page forward before they do anything.
+    void entryPageWanted();
     void businessDataReset();
     void choiceListsSaved();
 
@@ -80,6 +83,7 @@ private:
     QLineEdit* m_prefix = nullptr;
     QCheckBox* m_typed = nullptr;
     QSpinBox* m_decimals = nullptr;
+    QComboBox* m_format = nullptr;
     QPlainTextEdit* m_remark = nullptr;
     QLineEdit* m_counter = nullptr;
     DataGrid* m_listGrid = nullptr;

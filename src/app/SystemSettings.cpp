@@ -86,6 +86,12 @@ int SystemSettings::priceDecimals() const
     return !v.isNull() && n >= 1 && n <= 8 ? n : 2;
 }
 
+QStringList SystemSettings::layoutNames() const
+{
+    return m_db.texts(
+        QStringLiteral("SELECT DISTINCT 报表名称 FROM bbmc WHERE 报表名称 IS NOT NULL ORDER BY 报表名称"));
+}
+
 QImage SystemSettings::logo() const
 {
     return QImage::fromData(value(Logo).toByteArray());

@@ -32,6 +32,9 @@ public:
     // 小数位数 as the box shows it: 1…8, anything else the usual two.
     int priceDecimals() const;
 
+    // The names 默认格式 can take: every stored layout, by name.
+    QStringList layoutNames() const;
+
     // The logo as a picture (null when there is none).
     QImage logo() const;
     // Reads a picture file into a pending 公司图标, stored as PNG. Returns why

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteNumbering.h"
+#include "printing/LayoutStore.h"
 #include "records/RecordsPage.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
@@ -18,6 +19,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -82,6 +84,18 @@ void typeInto(QLineEdit* box, const QString& text)
     QInputMethodEvent typed;
     typed.setCommitString(text);
     QApplication::sendEvent(box, &typed);
+}
+
+// The text a control shows the user as its caption.
+QString captionOf(const QObject* o)
+{
+    if (const auto* g = qobject_cast<const QGroupBox*>(o))
+        return g->title();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+        return b->text();
+    if (const auto* a = qobject_cast<const QAction*>(o))
+        return a->text();
+    return QStringLiteral("<no caption>");
 }
 
 QString writePicture(const QTemporaryDir& dir, const QColor& colour)
@@ -234,7 +248,12 @@ private slots:
         f.t->execute(u("UPDATE djno SET 送货单号 = 12"));
         const QString before = f.numberBox()->text();
         f.in<QLineEdit>("eno")->setText(typed);
+        auto* pages = f.onMain<QTabWidget>("pgc");
+        pages->setCurrentIndex(MainWindow::FlowPage);
         f.in<QAbstractButton>("BitBtn3")->click();
+
+        // The entry page comes forward first, whether or not the counter is changed.
+        QCOMPARE(pages->currentIndex(), int(MainWindow::NotePage));
 
         QCOMPARE(f.prompter.shown().size(), 1);
         const ScriptedPrompter::Shown& said = f.prompter.shown()[0];
@@ -247,7 +266,6 @@ private slots:
             return;
         }
         QCOMPARE(said.text, u("送货单号已修改!"));
-        QCOMPARE(f.onMain<QTabWidget>("pgc")->currentIndex(), int(MainWindow::NotePage));
         QCOMPARE(f.numberBox()->text(), QDate::currentDate().toString(QStringLiteral("yyyyMM")) + tail);
     }
 
@@ -266,8 +284,13 @@ private slots:
         f.t->execute(u("UPDATE djno SET 送货单号 = 8"));
         f.main->rebuildCustomerTree();
         f.prompter.answerQuestion(yes);
+        auto* pages = f.onMain<QTabWidget>("pgc");
+        pages->setCurrentIndex(MainWindow::FlowPage);
 
         f.in<QAbstractButton>("BitBtn2")->click();
+
+        // The entry page is brought forward before the question, so it is there either way.
+        QCOMPARE(pages->currentIndex(), int(MainWindow::NotePage));
 
         QCOMPARE(f.questions().size(), 1);
         QCOMPARE(f.questions()[0].text, u("您是否确定要进行系统初始化操作，初始化后资料将被清除?"));
@@ -285,7 +308,6 @@ private slots:
         QCOMPARE(only.data().toString(), u("客户名称"));
         QCOMPARE(tree->model()->rowCount(only), 0);
         QCOMPARE(tree->currentIndex(), only);
-        QCOMPARE(f.onMain<QTabWidget>("pgc")->currentIndex(), int(MainWindow::NotePage));
         QVERIFY(f.numberBox()->text().endsWith(u("0001")));
         QCOMPARE(f.main->findChild<ostrel::RecordsPage*>()->recordGrid()->model()->rowCount(), 0);
     }
@@ -386,6 +408,204 @@ private slots:
             QVERIFY(box);
             QVERIFY(box->findText(u("沪A12345")) >= 0);
         }
+    }
+
+    // Every caption of the window on the control that carries it; a label by the control it names.
+    void captions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("label"); // the caption is the label of the named control
+        const QList<std::tuple<const char*, const char*, bool>> rows = {
+            {"GroupBox1", "公司资料设置", false},
+            {"zwmc", "中文名称：", true},
+            {"ywmc", "英文名称：", true},
+            {"gsdz", "地址：", true},
+            {"gsdh", "电话：", true},
+            {"gscz", "传真：", true},
+            {"gswz", "网址：", true},
+            {"gsyx", "邮箱：", true},
+            {"sj", "手机：", true},
+            {"lxr", "联系人：", true},
+            {"qq", "QQ：", true},
+            {"gstb", "标志：", true},
+            {"jrbz", "加入标志", false},
+            {"scbz", "删除标志", false},
+            {"dybz", "打印标志", false},
+            {"dhgz", "送货单号生成规则 ", false},
+            {"dhgz0", "每月从1开始", false},
+            {"dhgz1", "每天从1开始", false},
+            {"dhgz2", "自定前缀", false},
+            {"dhgz3", "分月累加", false},
+            {"sfscdh", "不自动生成送货单号 (下次登录生效)", false},
+            {"GroupBox2", "功能设置", false},
+            {"xsws", "送货单单价显示", true},
+            {"kdr", "开单人", true},
+            {"shr", "送货人", true},
+            {"shdbz", "送货单备注", true},
+            {"sfsc", "是否自动清除客户送货产品清单", false},
+            {"dyyhm", "登录用户名为开单人", false},
+            {"bxsdj", "开单员不显示产品进价", false},
+            {"bzzt", "显示标准主题界面(下次登录生效)", false},
+            {"zjjh", "自动追加进货新产品到产品资料", false},
+            {"zjsh", "自动追加送货新产品到产品资料", false},
+            {"xskh", "主画面显示客户详细资料", false},
+            {"eno", "输入最大送货单号(后4位)", true},
+            {"BitBtn3", "修改", false},
+            {"BitBtn2", "系统初始化", false},
+            {"GroupBox3", "选择资料设置", false},
+            {"N1", "增加", false},
+            {"N2", "修改", false},
+            {"N3", "删除", false},
+            {"BitBtn4", "增加选择项&A", false},
+            {"BitBtn5", "修改&E", false},
+            {"BitBtn6", "删除&D", false},
+            {"BitBtn7", "保存&S", false},
+            {"BitBtn1", "确定&T", false},
+        };
+        for (const auto& [name, caption, label] : rows)
+            QTest::newRow(name) << QString::fromLatin1(name) << u(caption) << label;
+    }
+    void captions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(bool, label);
+        Fixture f;
+        QObject* control = f.settings->findChild<QObject*>(name);
+        QVERIFY2(control, qPrintable(name));
+        if (!label) {
+            QCOMPARE(captionOf(control), caption);
+            return;
+        }
+        QStringList labels;
+        for (const QLabel* l : f.settings->findChildren<QLabel*>())
+            if (l->buddy() == control)
+                labels << l->text();
+        QCOMPARE(labels, QStringList{caption});
+    }
+
+    // Each control shows its own field of the record and writes only that one.
+    void eachControlEditsItsField_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("check"); // a check box, else an edit box
+        const QList<std::tuple<const char*, const char*, bool>> rows = {
+            {"zwmc", "中文名称", false},        {"ywmc", "英文名称", false},
+            {"gsdz", "公司地址", false},        {"gsdh", "公司电话", false},
+            {"gscz", "公司传真", false},        {"gswz", "公司网址", false},
+            {"gsyx", "公司邮箱", false},        {"sj", "手机", false},
+            {"lxr", "联系人", false},           {"qq", "qq", false},
+            {"kdr", "开单人", false},           {"shr", "送货人", false},
+            {"zdgs", "自定格式", false},        {"dybz", "是否打印标志", true},
+            {"sfsc", "是否删除", true},         {"dyyhm", "打印用户名", true},
+            {"bxsdj", "不显示单价", true},      {"bzzt", "标准主题", true},
+            {"zjjh", "是否追加进货商品", true}, {"zjsh", "是否追加", true},
+            {"xskh", "是否显示客户", true},
+        };
+        for (const auto& [name, field, check] : rows)
+            QTest::newRow(name) << QString::fromLatin1(name) << u(field) << check;
+    }
+    void eachControlEditsItsField()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, field);
+        QFETCH(bool, check);
+        const QVariant before = check ? QVariant(true) : QVariant(u("旧值"));
+        Fixture f({{field, before}, {u("是否生成单号"), false}});
+        const QVariantMap stored = f.stored();
+        if (check) {
+            auto* box = f.settings->findChild<QCheckBox*>(name);
+            QVERIFY2(box, qPrintable(name));
+            QVERIFY(box->isChecked());
+            box->click();
+        } else {
+            auto* box = f.settings->findChild<QLineEdit*>(name);
+            QVERIFY2(box, qPrintable(name));
+            QCOMPARE(box->text(), u("旧值"));
+            typeInto(box, u("新值"));
+        }
+        QCOMPARE(f.settings->settings().pendingFields(), QStringList{field});
+
+        f.in<QAbstractButton>("BitBtn1")->click();
+
+        QVariantMap after = f.stored();
+        if (check)
+            QCOMPARE(after.value(field).toBool(), false);
+        else
+            QCOMPARE(after.value(field).toString(), u("新值"));
+        QVariantMap expected = stored;
+        expected.remove(field);
+        after.remove(field);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+
+    // 默认格式 is chosen among the stored layouts; a default no longer stored is shown as it is.
+    void defaultFormatIsChosenAmongTheLayouts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a stored layout") << u("甲格式");
+        QTest::newRow("a layout no longer stored") << u("旧格式");
+    }
+    void defaultFormatIsChosenAmongTheLayouts()
+    {
+        QFETCH(QString, stored);
+        Fixture f;
+        LayoutStore layouts(f.t.db());
+        QVERIFY(layouts.add(u("甲格式"), QByteArray("a")).isEmpty());
+        QVERIFY(layouts.add(u("乙格式"), QByteArray("b")).isEmpty());
+        layouts.setDefaultFormat(stored);
+        f.settings->hide();
+        f.settings->show(); // shown again: the layouts added meanwhile are offered
+
+        auto* box = f.in<QComboBox>("mrgs");
+        QVERIFY(box);
+        QStringList offered;
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        QVERIFY(offered.contains(u("甲格式")));
+        QVERIFY(offered.contains(u("乙格式")));
+        QVERIFY(offered.contains(LayoutStore::generalFormatName()));
+        QCOMPARE(offered.removeDuplicates(), 0);
+        QCOMPARE(box->currentText(), stored);
+        QVERIFY(!f.settings->settings().hasPendingChanges());
+        QStringList labels;
+        for (const QLabel* l : f.settings->findChildren<QLabel*>())
+            if (l->buddy() == box)
+                labels << l->text();
+        QCOMPARE(labels, QStringList{u("默认打印格式")});
+
+        box->setCurrentIndex(box->findText(u("乙格式")));
+        f.in<QAbstractButton>("BitBtn1")->click();
+
+        QCOMPARE(layouts.defaultFormat(), u("乙格式"));
+        QVERIFY(f.prompter.shown().isEmpty());
+    }
+
+    // Tab goes down the particulars as they stand, then down the logo column.
+    void tabFollowsTheCompanyParticulars()
+    {
+        Fixture f;
+        const QStringList expected = {u("zwmc"), u("ywmc"), u("gsdz"), u("gsdh"), u("gscz"), u("gswz"), u("gsyx"),
+                                      u("sj"),   u("lxr"),  u("qq"),   u("dybz"), u("jrbz"), u("scbz")};
+        QStringList order;
+        QWidget* w = f.in("zwmc");
+        while (w && order.size() < expected.size()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w->objectName();
+            w = w->nextInFocusChain();
+        }
+        QCOMPARE(order, expected);
+    }
+
+    // A label is plain text: an accelerator mark written into it would show as a stray "&".
+    void labelsShowNoAcceleratorMarks()
+    {
+        Fixture f;
+        for (const QLabel* l : f.settings->findChildren<QLabel*>())
+            QVERIFY2(!l->text().contains(QLatin1Char('&')), qPrintable(l->text()));
     }
 };
 
