@@ -139,9 +139,18 @@ DataBackup::RestoreResult DataBackup::restoreOnServer(const QString& file, const
         QStringLiteral("%1-恢复前-%2.db")
             .arg(QFileInfo(DataLocation::dataFileName()).completeBaseName(),
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    if (const QString problem = DataTransfer::writeSQLiteFile(m_db, safety); !problem.isEmpty())
+    // The bar covers both: the first half keeps what is there, the second loads the backup.
+    const auto half = [&progress](int which) -> CopyProgress {
+        if (!progress)
+            return {};
+        return [&progress, which](int done, int total) {
+            const qint64 n = qMax(total, 1);
+            progress(int((which * n + done) * 1000 / (2 * n)), 1000);
+        };
+    };
+    if (const QString problem = DataTransfer::writeSQLiteFile(m_db, safety, half(0)); !problem.isEmpty())
         return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
-    if (const QString problem = DataTransfer::loadSQLiteFile(file, m_db, progress); !problem.isEmpty())
+    if (const QString problem = DataTransfer::loadSQLiteFile(file, m_db, half(1)); !problem.isEmpty())
         return {QStringLiteral("恢复没有完成，服务器上的数据保持原样：%1").arg(problem), QDir::toNativeSeparators(safety)};
     return {{}, QDir::toNativeSeparators(safety)};
 }

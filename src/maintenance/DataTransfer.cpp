@@ -227,9 +227,9 @@ QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& 
         const QList<Table> tables = sharedTables(from, to);
 
         ReadSnapshot snapshot(from);
-        qint64 total = 0;
+        qint64 rows = 0;
         for (const Table& t : tables)
-            total += from.scalar(QStringLiteral("SELECT count(*) FROM ") + t.name).toLongLong();
+            rows += from.scalar(QStringLiteral("SELECT count(*) FROM ") + t.name).toLongLong();
 
         Transaction tx(to);
         if (to.isSQLite()) {
@@ -242,11 +242,18 @@ QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& 
             to.execute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")));
         }
         const QStringList indexes = to.isSQLite() ? QStringList() : dropServerIndexes(to);
+        // Building the indexes again takes about a fifth of a server load: the bar keeps moving.
+        const qint64 perIndex = indexes.isEmpty() ? 0 : qMax<qint64>(1, rows / 4 / indexes.size());
+        const qint64 total = rows + perIndex * indexes.size();
         qint64 done = 0;
         for (const Table& t : tables)
             copyTable(t, from, to, done, total, progress);
-        for (const QString& definition : indexes)
+        for (const QString& definition : indexes) {
             to.execute(definition);
+            done += perIndex;
+            if (progress)
+                progress(int(qMin<qint64>(done, INT_MAX)), int(qMin<qint64>(total, INT_MAX)));
+        }
         if (!to.isSQLite()) {
             for (const Table& t : tables)
                 to.execute(QStringLiteral("ANALYZE ") + t.name);

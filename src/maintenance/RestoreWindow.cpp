@@ -4,6 +4,7 @@
 #include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -109,8 +110,12 @@ void RestoreWindow::restore()
         prompter.message(Notice, QStringLiteral("数据保存路径不能为空!"), Prompter::Icon::Warning);
         return;
     }
-    // A file that cannot be restored is refused before the question.
-    if (const QString problem = m_backup.checkBackupFile(m_file->text()); !problem.isEmpty()) {
+    // A file that cannot be restored is refused before the question. Reading a large
+    // file through takes a moment.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString refused = m_backup.checkBackupFile(m_file->text());
+    QApplication::restoreOverrideCursor();
+    if (const QString& problem = refused; !problem.isEmpty()) {
         prompter.refuse(QStringLiteral("不能用这个文件恢复，数据没有改变。\n%1").arg(problem));
         return;
     }
