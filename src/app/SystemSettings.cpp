@@ -4,6 +4,7 @@
 #include "data/Transaction.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteNumbering.h"
+#include "printing/LayoutStore.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -88,8 +89,8 @@ int SystemSettings::priceDecimals() const
 
 QStringList SystemSettings::layoutNames() const
 {
-    return m_db.texts(
-        QStringLiteral("SELECT DISTINCT 报表名称 FROM bbmc WHERE 报表名称 IS NOT NULL ORDER BY 报表名称"));
+    // In the order the format window lists them.
+    return LayoutStore(m_db).names();
 }
 
 QImage SystemSettings::logo() const
