@@ -122,7 +122,7 @@ void BackupWindow::backup()
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     const QString problem = m_backup.backupInto(QDir::fromNativeSeparators(m_folder->text()), [this](int done, int total) {
-        m_progress->setRange(0, qMax(total, 1));
+        m_progress->setRange(0, total); // 0: a check with no measure, shown as busy
         m_progress->setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });

@@ -116,7 +116,8 @@ DataBackup::RestoreResult DataBackup::restoreFrom(const QString& file, const Cop
         QStringLiteral("%1-恢复前-%2.%3")
             .arg(data.completeBaseName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
                  data.suffix()));
-    if (const QString problem = SQLiteCopy::writeCopy(m_db, safety); !problem.isEmpty())
+    if (const QString problem = SQLiteCopy::writeCopy(m_db, safety, progress, SQLiteCopy::Check::Structure);
+        !problem.isEmpty())
         return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
     if (const QString problem = SQLiteCopy::replaceContents(dataFile, QDir::fromNativeSeparators(file), progress);
         !problem.isEmpty())
@@ -144,11 +145,14 @@ DataBackup::RestoreResult DataBackup::restoreOnServer(const QString& file, const
         if (!progress)
             return {};
         return [&progress, which](int done, int total) {
-            const qint64 n = qMax(total, 1);
+            if (total <= 0)
+                return progress(0, 0);
+            const qint64 n = total;
             progress(int((which * n + done) * 1000 / (2 * n)), 1000);
         };
     };
-    if (const QString problem = DataTransfer::writeSQLiteFile(m_db, safety, half(0)); !problem.isEmpty())
+    if (const QString problem = DataTransfer::writeSQLiteFile(m_db, safety, half(0), SQLiteCopy::Check::Structure);
+        !problem.isEmpty())
         return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
     if (const QString problem = DataTransfer::loadSQLiteFile(file, m_db, half(1)); !problem.isEmpty())
         return {QStringLiteral("恢复没有完成，服务器上的数据保持原样：%1").arg(problem), QDir::toNativeSeparators(safety)};

@@ -273,7 +273,8 @@ QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& 
     }
 }
 
-QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress)
+QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress,
+                                      SQLiteCopy::Check depth)
 {
     const QString partial = target + QStringLiteral(".partial");
     SQLiteCopy::removeFileSet(partial);
@@ -303,12 +304,12 @@ QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, con
         SQLiteCopy::removeFileSet(partial);
         return QStringLiteral("复制数据没有完成：%1").arg(problem);
     }
-    return SQLiteCopy::putInPlace(partial, target, version);
+    return SQLiteCopy::putInPlace(partial, target, version, depth, progress);
 }
 
 QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const CopyProgress& progress)
 {
-    const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file);
+    const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file, SQLiteCopy::Check::Structure, progress);
     if (!check.problem.isEmpty())
         return check.problem;
     QTemporaryDir work;
@@ -330,7 +331,7 @@ QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const Co
 QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProgress& progress)
 {
     try {
-        const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file);
+        const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file, SQLiteCopy::Check::Full, progress);
         if (!check.problem.isEmpty())
             return check.problem;
         const int version = SchemaMigrator::currentVersion(to);

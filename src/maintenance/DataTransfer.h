@@ -20,11 +20,13 @@ public:
 
     // Writes `from` as a new SQLite data file at `target`: built beside it, checked, and
     // only then renamed into place, so an earlier file at `target` survives a failed copy.
-    static QString writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress = {});
+    static QString writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress = {},
+                                   SQLiteCopy::Check depth = SQLiteCopy::Check::Full);
 
-    // Replaces the rows of `to` by those of the SQLite data file `file`. The file is
-    // checked first and never changed: a file of an earlier version is brought up to
-    // date on a temporary copy.
+    // Replaces the rows of `to` by those of the SQLite data file `file`, which has passed
+    // the full check (SQLiteCopy::inspect); its structure is checked again here in case it
+    // changed since. The file is never changed: a file of an earlier version is brought up
+    // to date on a temporary copy.
     static QString loadSQLiteFile(const QString& file, Database& to, const CopyProgress& progress = {});
 
     // A shop's move to a database server: the data file's content goes into `to`, which

@@ -124,7 +124,7 @@ void RestoreWindow::restore()
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     const DataBackup::RestoreResult result = m_backup.restoreFrom(m_file->text(), [this](int done, int total) {
-        m_progress->setRange(0, qMax(total, 1));
+        m_progress->setRange(0, total); // 0: a check with no measure, shown as busy
         m_progress->setValue(done);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });

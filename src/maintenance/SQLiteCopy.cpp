@@ -4,6 +4,7 @@
 #include "data/SchemaMigrator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -20,6 +21,24 @@ namespace {
 constexpr int PagesPerStep = 256;
 // How long a step waits for another writer before the copy gives up (250 × 20 ms).
 constexpr int BusyRetries = 250;
+
+// The most of a file mapped into memory for a check (the rest is read as usual).
+constexpr qint64 MaxMappedBytes = qint64(sizeof(void*)) >= 8 ? Q_INT64_C(4) << 30 : Q_INT64_C(256) << 20;
+
+// Tells a long check's caller now and then that the work goes on (a window repaints).
+struct ProgressTick {
+    const CopyProgress& progress;
+    QElapsedTimer* since;
+    static int call(void* self)
+    {
+        auto* t = static_cast<ProgressTick*>(self);
+        if (t->since->elapsed() >= 100) {
+            t->since->restart();
+            t->progress(0, 0);
+        }
+        return 0;
+    }
+};
 
 // Tables every data file of this program has had since its first schema.
 const char* const OwnTables[] = {"schema_version", "usertable", "cust", "sp", "shd", "shdsp", "bktime"};
@@ -108,7 +127,7 @@ void SQLiteCopy::removeFileSet(const QString& file)
         QFile::remove(file + QLatin1String(suffix));
 }
 
-SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file)
+SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file, Check depth, const CopyProgress& progress)
 {
     const QString shown = QDir::toNativeSeparators(file);
     const QFileInfo info(file);
@@ -121,7 +140,20 @@ SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file)
     if (!c.isOpen())
         return {QStringLiteral("无法打开“%1”：%2").arg(shown, c.error())};
     bool ok = false;
-    const QString integrity = c.firstText("PRAGMA integrity_check", &ok);
+    // The check reads every index against its table: with the file mapped and a large
+    // cache it runs several times faster than through SQLite's small default cache.
+    c.firstText(QByteArray("PRAGMA mmap_size=" + QByteArray::number(qMin<qint64>(info.size(), MaxMappedBytes)))
+                    .constData(),
+                &ok);
+    c.firstText("PRAGMA cache_size=-65536", &ok);
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    ProgressTick tick{progress, &sinceReport};
+    if (progress)
+        sqlite3_progress_handler(c.handle(), 100000, &ProgressTick::call, &tick);
+    const QString integrity =
+        c.firstText(depth == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check", &ok);
+    sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
     if (!ok)
         return {QStringLiteral("“%1”不是数据库文件，或已损坏：%2").arg(shown, c.error())};
     if (integrity != QLatin1String("ok"))
@@ -140,7 +172,7 @@ SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file)
     return {{}, version};
 }
 
-QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const CopyProgress& progress)
+QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const CopyProgress& progress, Check depth)
 {
     sqlite3* source = handleOf(db);
     if (!source)
@@ -167,12 +199,13 @@ QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const C
             return QStringLiteral("复制数据没有完成：%1").arg(problem);
         }
     }
-    return putInPlace(partial, target, version);
+    return putInPlace(partial, target, version, depth, progress);
 }
 
-QString SQLiteCopy::putInPlace(const QString& partial, const QString& target, int version)
+QString SQLiteCopy::putInPlace(const QString& partial, const QString& target, int version, Check depth,
+                               const CopyProgress& progress)
 {
-    const Inspection check = inspect(partial);
+    const Inspection check = inspect(partial, depth, progress);
     if (!check.problem.isEmpty() || check.version != version) {
         removeFileSet(partial);
         return check.problem.isEmpty()

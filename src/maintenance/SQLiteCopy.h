@@ -6,7 +6,8 @@ namespace ostrel {
 
 class Database;
 
-// Pages copied so far and pages in all, reported after every step of a copy.
+// Work done so far and work in all (pages or rows), reported after every step of a
+// copy. A total of 0 means working on with no measure (a file being checked).
 using CopyProgress = std::function<void(int done, int total)>;
 
 // Whole-database copies of SQLite files through SQLite's online backup, so a
@@ -18,14 +19,22 @@ public:
         int version = 0; // its schema version
     };
 
+    enum class Check {
+        Full,      // every page, record and index entry (PRAGMA integrity_check)
+        Structure, // every page and record, not that each index matches its table (quick_check)
+    };
+
     // Opens the file read-only and checks it: a database, intact, with our tables and
     // a schema version this program can read.
-    static Inspection inspect(const QString& file);
+    static Inspection inspect(const QString& file, Check depth = Check::Full, const CopyProgress& progress = {});
 
     // Writes the open database as `target`: copied beside it under a temporary name,
     // checked, and only then renamed over it. An earlier file at `target` stays as it
     // was unless the new copy is sound. Empty on success, otherwise why not.
-    static QString writeCopy(const Database& db, const QString& target, const CopyProgress& progress = {});
+    // The copy is checked in full unless told otherwise (a copy kept only to undo a restore
+    // is a page-for-page image of the data in use: its structure is what can go wrong).
+    static QString writeCopy(const Database& db, const QString& target, const CopyProgress& progress = {},
+                             Check depth = Check::Full);
 
     // Replaces the whole content of `dataFile` with that of `sourceFile` in one write
     // transaction of a connection of its own: either every page arrives or none does.
@@ -38,7 +47,8 @@ public:
 
     // The last step of every copy: `partial` is checked (sound, of schema `version`) and only
     // then renamed over `target`; a copy that fails the check is removed and `target` stays.
-    static QString putInPlace(const QString& partial, const QString& target, int version);
+    static QString putInPlace(const QString& partial, const QString& target, int version,
+                              Check depth = Check::Full, const CopyProgress& progress = {});
     // The file and the journal or log files SQLite may keep beside it.
     static void removeFileSet(const QString& file);
 };

@@ -55,7 +55,9 @@ std::unique_ptr<Database> openData(const ConnectionSettings& connection, QString
 CopyProgress tenths()
 {
     return [last = -1](int done, int total) mutable {
-        const int tenth = total > 0 ? int(qint64(done) * 10 / total) : 10;
+        if (total <= 0)
+            return; // a check going on
+        const int tenth = int(qint64(done) * 10 / total);
         if (tenth == last)
             return;
         last = tenth;
