@@ -50,6 +50,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -881,7 +882,23 @@ void MainWindow::closeEvent(QCloseEvent* event)
         const QString folder = m_dayFolder.isEmpty()
                                    ? DataBackup::ensureDayFolder(m_location.folder(), QDate::currentDate())
                                    : m_dayFolder;
-        const QString problem = DataBackup(m_db).backupInto(folder);
+        // A large file takes a while: the copy shows how far it is instead of a frozen window.
+        QProgressDialog progress(QStringLiteral("正在备份数据…"), QString(), 0, 0, this);
+        progress.setWindowTitle(QStringLiteral("自动备份"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(400);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        const QString problem = DataBackup(m_db)
+                                    .backupAtClosing(folder,
+                                                     [&progress](int done, int total) {
+                                                         progress.setMaximum(total);
+                                                         progress.setValue(done);
+                                                         QCoreApplication::processEvents(
+                                                             QEventLoop::ExcludeUserInputEvents);
+                                                     })
+                                    .problem;
+        progress.close();
         if (!problem.isEmpty())
             Prompter::current().message(QStringLiteral("信息"), QStringLiteral("自动备份没有完成：%1").arg(problem),
                                         Prompter::Icon::Warning);

@@ -7,8 +7,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
+
+#include <filesystem>
 
 namespace ostrel {
 
@@ -71,20 +75,79 @@ QString DataBackup::latestBackupFile() const
     return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(r.folder)).filePath(DataLocation::dataFileName()));
 }
 
-QString DataBackup::backupInto(const QString& folder, const CopyProgress& progress)
+QString DataBackup::backupInto(const QString& folder, const CopyProgress& progress, SQLiteCopy::Check depth)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return QStringLiteral("无法建立备份文件夹“%1”。").arg(QDir::toNativeSeparators(folder));
     // A data file is copied page by page; a server's data is written out as a data
     // file of the same schema, so one backup serves both.
     const QString target = QDir(folder).filePath(DataLocation::dataFileName());
-    const QString problem = copiesFiles() ? SQLiteCopy::writeCopy(m_db, target, progress)
-                                          : DataTransfer::writeSQLiteFile(m_db, target, progress);
+    const QString problem = copiesFiles() ? SQLiteCopy::writeCopy(m_db, target, progress, depth)
+                                          : DataTransfer::writeSQLiteFile(m_db, target, progress, depth);
     if (!problem.isEmpty())
         return problem;
     recordBackup(QDateTime::currentDateTime().toString(StoredTimeFormat),
                  QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absolutePath())));
+    if (copiesFiles())
+        writeMark(target);
     return {};
+}
+
+DataBackup::ClosingCopy DataBackup::backupAtClosing(const QString& folder, const CopyProgress& progress)
+{
+    if (copiesFiles()) {
+        QSettings mark(markFile(), QSettings::IniFormat);
+        const QString copy = mark.value(QStringLiteral("copy")).toString();
+        const QString now = copy.isEmpty() ? QString() : currentMark(copy);
+        if (!now.isEmpty() && now == mark.value(QStringLiteral("mark")).toString())
+            return {{}, true};
+    }
+    return {backupInto(folder, progress, SQLiteCopy::Check::Structure), false};
+}
+
+QString DataBackup::markFile() const
+{
+    return m_db.settings().sqliteFile + QStringLiteral(".backup-mark");
+}
+
+namespace {
+// Size and last write (to the file system's own precision) of a file, or "-" when missing.
+QString fileStamp(const QString& file)
+{
+    std::error_code error;
+    const std::filesystem::path path(QFile::encodeName(file).toStdString());
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return QStringLiteral("-");
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error)
+        return QStringLiteral("-");
+    return QStringLiteral("%1@%2").arg(qulonglong(size)).arg(qlonglong(written.time_since_epoch().count()));
+}
+} // namespace
+
+QString DataBackup::currentMark(const QString& copy) const
+{
+    // Changes still in the log are moved into the file first; a log that stays (another
+    // connection reading) means the file alone cannot tell, and the copy is made.
+    m_db.rows(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString data = m_db.settings().sqliteFile;
+    const QFileInfo log(data + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0)
+        return {};
+    return fileStamp(data) + QLatin1Char('|') + fileStamp(copy);
+}
+
+void DataBackup::writeMark(const QString& copy)
+{
+    QSettings mark(markFile(), QSettings::IniFormat);
+    const QString now = currentMark(copy);
+    if (now.isEmpty()) {
+        mark.remove(QStringLiteral("mark"));
+    } else {
+        mark.setValue(QStringLiteral("copy"), copy);
+        mark.setValue(QStringLiteral("mark"), now);
+    }
 }
 
 void DataBackup::recordBackup(const QString& when, const QString& folder)

@@ -45,7 +45,18 @@ public:
 
     // Writes a checked copy of the database as folder/trfp.db and records it in
     // bktime. Empty on success, otherwise why not (bktime is then left as it was).
-    QString backupInto(const QString& folder, const CopyProgress& progress = {});
+    QString backupInto(const QString& folder, const CopyProgress& progress = {},
+                       SQLiteCopy::Check depth = SQLiteCopy::Check::Full);
+
+    struct ClosingCopy {
+        QString problem;      // empty when nothing went wrong
+        bool skipped = false; // the data file is as it was at the last copy, which is still there
+    };
+    // The copy made when the main window closes: skipped when the data file has not
+    // changed since the last checked copy (kept as a change mark beside it) and that
+    // copy is still where it was written; otherwise written into `folder` and given the
+    // structural check, so closing never waits on a full read of every index.
+    ClosingCopy backupAtClosing(const QString& folder, const CopyProgress& progress = {});
     // bktime's single row: overwritten, or added when the table is empty.
     void recordBackup(const QString& when, const QString& folder);
 
@@ -57,6 +68,12 @@ public:
     RestoreResult restoreFrom(const QString& file, const CopyProgress& progress = {});
 
 private:
+    QString markFile() const;
+    // What the data file and its latest copy look like now, in the mark's words; empty
+    // when the write-ahead log still holds changes (the file alone does not tell).
+    QString currentMark(const QString& copy) const;
+    void writeMark(const QString& copy);
+
     RestoreResult restoreOnServer(const QString& file, const CopyProgress& progress);
 
     Database& m_db;

@@ -111,6 +111,52 @@ private slots:
         QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM bktime")).toInt(), 1);
     }
 
+    // The copy at closing is skipped while the data file is as it was at the last copy and
+    // that copy is still there; a change from any connection, or a lost or touched copy,
+    // makes it again.
+    void closingCopySkippedOnlyWhenNothingChanged_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("skipped");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("a change here") << "here" << false;
+        QTest::newRow("a change by another connection") << "other" << false;
+        QTest::newRow("the copy deleted") << "deleted" << false;
+        QTest::newRow("the copy written since") << "touched" << false;
+    }
+    void closingCopySkippedOnlyWhenNothingChanged()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, skipped);
+        if (TestDatabase::onPostgres())
+            QSKIP("a server's data is not copied at closing");
+        TestDatabase t;
+        DataBackup backup(t.db());
+        const QString folder = t.folder() + QStringLiteral("/day");
+        const QString copy = folder + QStringLiteral("/trfp.db");
+        const DataBackup::ClosingCopy first = backup.backupAtClosing(folder);
+        QCOMPARE(first.problem, QString());
+        QVERIFY(!first.skipped);
+        if (between == QLatin1String("here")) {
+            addCustomer(t.db(), QStringLiteral("later"));
+        } else if (between == QLatin1String("other")) {
+            addCustomer(*t.openSecond(), QStringLiteral("later"));
+        } else if (between == QLatin1String("deleted")) {
+            QVERIFY(QFile::remove(copy));
+        } else if (between == QLatin1String("touched")) {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        }
+        const DataBackup::ClosingCopy second = backup.backupAtClosing(folder);
+        QCOMPARE(second.problem, QString());
+        QCOMPARE(second.skipped, skipped);
+        QCOMPARE(backup.checkBackupFile(copy), QString());
+        if (between == QLatin1String("here") || between == QLatin1String("other"))
+            QCOMPARE(customersIn(copy, QStringLiteral("later")), 1);
+        QVERIFY(backup.backupAtClosing(folder).skipped);
+    }
+
     void failedBackupRecordsNothingAndKeepsTheEarlierCopy_data()
     {
         QTest::addColumn<QString>("obstacle");
