@@ -889,15 +889,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
         progress.setMinimumDuration(400);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
-        const QString problem = DataBackup(m_db)
-                                    .backupAtClosing(folder,
-                                                     [&progress](int done, int total) {
-                                                         progress.setMaximum(total);
-                                                         progress.setValue(done);
-                                                         QCoreApplication::processEvents(
-                                                             QEventLoop::ExcludeUserInputEvents);
-                                                     })
-                                    .problem;
+        const QString problem =
+            DataBackup(m_db)
+                .backupAtClosing(folder,
+                                 [&progress](int done, int total) {
+                                     progress.setMaximum(total);
+                                     progress.setValue(done);
+                                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                 })
+                .problem;
         progress.close();
         if (!problem.isEmpty())
             Prompter::current().message(QStringLiteral("信息"), QStringLiteral("自动备份没有完成：%1").arg(problem),

@@ -121,11 +121,12 @@ void BackupWindow::backup()
     }
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
-    const QString problem = m_backup.backupInto(QDir::fromNativeSeparators(m_folder->text()), [this](int done, int total) {
-        m_progress->setRange(0, total); // 0: a check with no measure, shown as busy
-        m_progress->setValue(done);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const QString problem =
+        m_backup.backupInto(QDir::fromNativeSeparators(m_folder->text()), [this](int done, int total) {
+            m_progress->setRange(0, total); // 0: a check with no measure, shown as busy
+            m_progress->setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     if (!problem.isEmpty()) {
         m_progress->setValue(0);
         Prompter::current().message(Info, QStringLiteral("数据备份没有完成，没有记录这次备份。\n%1").arg(problem),

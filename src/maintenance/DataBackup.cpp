@@ -218,7 +218,8 @@ DataBackup::RestoreResult DataBackup::restoreOnServer(const QString& file, const
         !problem.isEmpty())
         return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
     if (const QString problem = DataTransfer::loadSQLiteFile(file, m_db, half(1)); !problem.isEmpty())
-        return {QStringLiteral("恢复没有完成，服务器上的数据保持原样：%1").arg(problem), QDir::toNativeSeparators(safety)};
+        return {QStringLiteral("恢复没有完成，服务器上的数据保持原样：%1").arg(problem),
+                QDir::toNativeSeparators(safety)};
     return {{}, QDir::toNativeSeparators(safety)};
 }
 

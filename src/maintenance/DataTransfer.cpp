@@ -106,8 +106,8 @@ QString insertStatement(const Table& t, int rows)
     QStringList names;
     for (const FieldDef& f : t.fields)
         names << f.name;
-    const QString one = QLatin1Char('(') + QStringList(t.fields.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                      + QLatin1Char(')');
+    const QString one =
+        QLatin1Char('(') + QStringList(t.fields.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
         .arg(t.name, names.join(QStringLiteral(", ")), QStringList(rows, one).join(QLatin1Char(',')));
 }
@@ -201,12 +201,12 @@ void copyTable(const Table& t, Database& from, Database& to, qint64& done, qint6
 // lines up by them on every insert.
 QStringList dropServerIndexes(Database& to)
 {
-    const auto indexes = to.rows(QStringLiteral(
-        "SELECT quote_ident(i.relname) AS name, pg_get_indexdef(i.oid) AS def "
-        "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
-        "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-        "WHERE n.nspname = current_schema() "
-        "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.oid)"));
+    const auto indexes =
+        to.rows(QStringLiteral("SELECT quote_ident(i.relname) AS name, pg_get_indexdef(i.oid) AS def "
+                               "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                               "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                               "WHERE n.nspname = current_schema() "
+                               "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.oid)"));
     QStringList definitions;
     for (const QVariantMap& index : indexes) {
         to.execute(QStringLiteral("DROP INDEX ") + index.value(QStringLiteral("name")).toString());
@@ -336,7 +336,9 @@ QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProg
             return check.problem;
         const int version = SchemaMigrator::currentVersion(to);
         if (version > SchemaMigrator::latestVersion())
-            return QStringLiteral("数据库“%1”由更新版本的程序建立（版本 %2）。").arg(to.settings().describe()).arg(version);
+            return QStringLiteral("数据库“%1”由更新版本的程序建立（版本 %2）。")
+                .arg(to.settings().describe())
+                .arg(version);
         if (version > 0) {
             for (const char* table : {"shd", "shdsp", "sp", "purm", "thm", "ddm", "sk"}) {
                 if (to.tableExists(QLatin1String(table))

@@ -142,17 +142,16 @@ SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file, Check depth, con
     bool ok = false;
     // The check reads every index against its table: with the file mapped and a large
     // cache it runs several times faster than through SQLite's small default cache.
-    c.firstText(QByteArray("PRAGMA mmap_size=" + QByteArray::number(qMin<qint64>(info.size(), MaxMappedBytes)))
-                    .constData(),
-                &ok);
+    c.firstText(
+        QByteArray("PRAGMA mmap_size=" + QByteArray::number(qMin<qint64>(info.size(), MaxMappedBytes))).constData(),
+        &ok);
     c.firstText("PRAGMA cache_size=-65536", &ok);
     QElapsedTimer sinceReport;
     sinceReport.start();
     ProgressTick tick{progress, &sinceReport};
     if (progress)
         sqlite3_progress_handler(c.handle(), 100000, &ProgressTick::call, &tick);
-    const QString integrity =
-        c.firstText(depth == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check", &ok);
+    const QString integrity = c.firstText(depth == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check", &ok);
     sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
     if (!ok)
         return {QStringLiteral("“%1”不是数据库文件，或已损坏：%2").arg(shown, c.error())};

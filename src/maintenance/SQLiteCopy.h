@@ -47,8 +47,8 @@ public:
 
     // The last step of every copy: `partial` is checked (sound, of schema `version`) and only
     // then renamed over `target`; a copy that fails the check is removed and `target` stays.
-    static QString putInPlace(const QString& partial, const QString& target, int version,
-                              Check depth = Check::Full, const CopyProgress& progress = {});
+    static QString putInPlace(const QString& partial, const QString& target, int version, Check depth = Check::Full,
+                              const CopyProgress& progress = {});
     // The file and the journal or log files SQLite may keep beside it.
     static void removeFileSet(const QString& file);
 };

@@ -63,13 +63,13 @@ private slots:
         QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("缺少命令");
         QTest::newRow("unknown command") << QStringList{"tidy"} << 2 << QStringLiteral("不认识的命令");
         QTest::newRow("restore without a file") << QStringList{"restore"} << 2 << QStringLiteral("备份文件名");
-        QTest::newRow("restore from a text file") << QStringList{"restore", "@/other/notes.txt", "--yes"} << 1
-                                                  << QStringLiteral("数据没有改变");
-        QTest::newRow("restore from the data file") << QStringList{"restore", "@/data/trfp.db", "--yes"} << 1
-                                                    << QStringLiteral("数据没有改变");
+        QTest::newRow("restore from a text file")
+            << QStringList{"restore", "@/other/notes.txt", "--yes"} << 1 << QStringLiteral("数据没有改变");
+        QTest::newRow("restore from the data file")
+            << QStringList{"restore", "@/data/trfp.db", "--yes"} << 1 << QStringLiteral("数据没有改变");
         QTest::newRow("migrate nowhere") << QStringList{"migrate"} << 2 << QStringLiteral("--to postgresql");
-        QTest::newRow("migrate without a server") << QStringList{"migrate", "--to", "postgresql"} << 2
-                                                  << QStringLiteral("--server");
+        QTest::newRow("migrate without a server")
+            << QStringList{"migrate", "--to", "postgresql"} << 2 << QStringLiteral("--server");
         QTest::newRow("password on the command line")
             << QStringList{"migrate", "--to", "postgresql", "--server", "host=127.0.0.1 dbname=x password=secret"} << 2
             << QStringLiteral("不要在命令行里写密码");
@@ -114,7 +114,9 @@ private slots:
         QFETCH(QByteArray, typed);
         QFETCH(bool, restored);
         const QString to = m_dir->filePath(QStringLiteral("copy"));
-        QCOMPARE(admin({QStringLiteral("backup"), QStringLiteral("--to"), to, QStringLiteral("--data"), data()}).exitCode, 0);
+        QCOMPARE(
+            admin({QStringLiteral("backup"), QStringLiteral("--to"), to, QStringLiteral("--data"), data()}).exitCode,
+            0);
         {
             Database db(settings());
             db.execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = '命令行'"));
@@ -148,8 +150,13 @@ private slots:
                                      .arg(target.host)
                                      .arg(target.port)
                                      .arg(target.databaseName, target.user);
-        const QStringList move{QStringLiteral("migrate"), QStringLiteral("--to"), QStringLiteral("postgresql"),
-                               QStringLiteral("--server"), keywords, QStringLiteral("--data"), data()};
+        const QStringList move{QStringLiteral("migrate"),
+                               QStringLiteral("--to"),
+                               QStringLiteral("postgresql"),
+                               QStringLiteral("--server"),
+                               keywords,
+                               QStringLiteral("--data"),
+                               data()};
         const Run r = admin(move);
         QCOMPARE(r.exitCode, 0);
         {

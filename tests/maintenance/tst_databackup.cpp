@@ -93,10 +93,12 @@ private slots:
         addCustomer(t.db(), QStringLiteral("later"));
         int done = -1, total = -1;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        QCOMPARE(backup.backupInto(folder, [&](int d, int n) {
-            if (n > 0) // a check going on reports no measure
-                done = d, total = n;
-        }), QString());
+        QCOMPARE(backup.backupInto(folder,
+                                   [&](int d, int n) {
+                                       if (n > 0) // a check going on reports no measure
+                                           done = d, total = n;
+                                   }),
+                 QString());
         QVERIFY(total > 0);
         QCOMPARE(done, total);
         // One self-contained file: no temporary name, no log beside it.
@@ -261,9 +263,9 @@ private slots:
         int done = -1, total = -1;
         const DataBackup::RestoreResult result =
             backup.restoreFrom(folder + QStringLiteral("/trfp.db"), [&](int d, int n) {
-            if (n > 0) // a check going on reports no measure
-                done = d, total = n;
-        });
+                if (n > 0) // a check going on reports no measure
+                    done = d, total = n;
+            });
         QCOMPARE(result.problem, QString());
         QVERIFY(total > 0);
         QCOMPARE(done, total);

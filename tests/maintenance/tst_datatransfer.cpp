@@ -108,10 +108,12 @@ private slots:
         const QString file = t.folder() + u("/copy/trfp.db");
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         int done = -1, total = -1;
-        QCOMPARE(DataTransfer::writeSQLiteFile(t.db(), file, [&](int d, int n) {
-            if (n > 0) // a check going on reports no measure
-                done = d, total = n;
-        }), QString());
+        QCOMPARE(DataTransfer::writeSQLiteFile(t.db(), file,
+                                               [&](int d, int n) {
+                                                   if (n > 0) // a check going on reports no measure
+                                                       done = d, total = n;
+                                               }),
+                 QString());
         QVERIFY(total > 5);
         QCOMPARE(done, total);
         const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file);

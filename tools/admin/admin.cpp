@@ -83,7 +83,8 @@ int migrate(const QCommandLineParser& parser, const QString& dataFile, const Con
         target = ConnectionSettings::fromPostgresKeywords(server);
         // A password on the command line is visible to every user of the machine.
         if (!target.password.isEmpty())
-            return wrongUse(parser, QStringLiteral("不要在命令行里写密码：请放在环境变量 OSTREL_PG_PASSWORD 或 ~/.pgpass 中。"));
+            return wrongUse(
+                parser, QStringLiteral("不要在命令行里写密码：请放在环境变量 OSTREL_PG_PASSWORD 或 ~/.pgpass 中。"));
         target.password = qEnvironmentVariable("OSTREL_PG_PASSWORD");
     }
     if (target.dialect != Dialect::PostgreSQL)
@@ -116,15 +117,16 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Ostrel"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("送货单数据文件的备份与检查。\n"
-                                                    "  backup --to DIR   把数据备份到 DIR/trfp.db（检查后才替换旧的备份）\n"
-                                                    "  restore FILE      用备份文件 FILE 恢复数据（先检查文件，现在的数据另存一份；\n"
-                                                    "                    --yes 不再询问）。请先关闭正在使用这些数据的程序。\n"
-                                                    "  check [FILE]      检查数据文件（默认为正在使用的数据）\n"
-                                                    "  migrate --to postgresql [--server \"host=… port=… dbname=… user=…\"] [--from FILE]\n"
-                                                    "                    把数据文件复制到一个空的 PostgreSQL 数据库（默认为工作站设置中的数据库）。\n"
-                                                    "                    密码放在环境变量 OSTREL_PG_PASSWORD 或 ~/.pgpass 中。\n"
-                                                    "退出码：0 完成，1 没有通过或没有完成（数据没有改变），2 用法错误或没有数据。"));
+    parser.setApplicationDescription(QStringLiteral(
+        "送货单数据文件的备份与检查。\n"
+        "  backup --to DIR   把数据备份到 DIR/trfp.db（检查后才替换旧的备份）\n"
+        "  restore FILE      用备份文件 FILE 恢复数据（先检查文件，现在的数据另存一份；\n"
+        "                    --yes 不再询问）。请先关闭正在使用这些数据的程序。\n"
+        "  check [FILE]      检查数据文件（默认为正在使用的数据）\n"
+        "  migrate --to postgresql [--server \"host=… port=… dbname=… user=…\"] [--from FILE]\n"
+        "                    把数据文件复制到一个空的 PostgreSQL 数据库（默认为工作站设置中的数据库）。\n"
+        "                    密码放在环境变量 OSTREL_PG_PASSWORD 或 ~/.pgpass 中。\n"
+        "退出码：0 完成，1 没有通过或没有完成（数据没有改变），2 用法错误或没有数据。"));
     parser.addHelpOption();
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("数据文件夹"), QStringLiteral("DIR"));
     const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("备份保存到的文件夹；迁移时为 postgresql"),
@@ -132,7 +134,8 @@ int main(int argc, char** argv)
     const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("恢复时不再询问"));
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("迁移到的 PostgreSQL 数据库"),
                                           QStringLiteral("KEYWORDS"));
-    const QCommandLineOption fromOption(QStringLiteral("from"), QStringLiteral("迁移的数据文件"), QStringLiteral("FILE"));
+    const QCommandLineOption fromOption(QStringLiteral("from"), QStringLiteral("迁移的数据文件"),
+                                        QStringLiteral("FILE"));
     parser.addOptions({dataOption, toOption, yesOption, serverOption, fromOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("backup、restore、check 或 migrate"));
     if (!parser.parse(QCoreApplication::arguments()))
@@ -161,7 +164,9 @@ int main(int argc, char** argv)
             }
             const int version = SchemaMigrator::currentVersion(*db);
             if (version < 1 || version > SchemaMigrator::latestVersion()) {
-                say(stderr, QStringLiteral("数据库“%1”的数据版本（%2）不是本程序能用的。").arg(connection.describe()).arg(version));
+                say(stderr, QStringLiteral("数据库“%1”的数据版本（%2）不是本程序能用的。")
+                                .arg(connection.describe())
+                                .arg(version));
                 return Failed;
             }
             say(stdout, QStringLiteral("数据库“%1”可以连接，数据版本 %2。").arg(connection.describe()).arg(version));
