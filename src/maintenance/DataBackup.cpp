@@ -157,14 +157,14 @@ void DataBackup::recordBackup(const QString& when, const QString& folder)
         m_db.execute(QStringLiteral("INSERT INTO bktime (bk_time, bk_path) VALUES (:t, :p)"), values);
 }
 
-QString DataBackup::checkBackupFile(const QString& file) const
+QString DataBackup::checkBackupFile(const QString& file, const CopyProgress& progress) const
 {
     const QString local = QDir::fromNativeSeparators(file);
     const QFileInfo chosen(local);
     const QFileInfo data(m_db.settings().sqliteFile);
     if (copiesFiles() && chosen.exists() && chosen.canonicalFilePath() == data.canonicalFilePath())
         return QStringLiteral("“%1”是正在使用的数据文件本身，不能用它恢复。").arg(QDir::toNativeSeparators(file));
-    return SQLiteCopy::inspect(local).problem;
+    return SQLiteCopy::inspect(local, SQLiteCopy::Check::Full, progress).problem;
 }
 
 DataBackup::RestoreResult DataBackup::restoreFrom(const QString& file, const CopyProgress& progress)

@@ -61,7 +61,7 @@ public:
     void recordBackup(const QString& when, const QString& folder);
 
     // Empty when the file is a sound backup this program can restore, otherwise why not.
-    QString checkBackupFile(const QString& file) const;
+    QString checkBackupFile(const QString& file, const CopyProgress& progress = {}) const;
     // Checks the file, keeps a copy of the data as it is (beside the data file, or on a
     // server beside the chosen file) and then puts the file's content in place of the
     // data. A refused or failed restore leaves the data as it was.

@@ -113,7 +113,12 @@ void RestoreWindow::restore()
     // A file that cannot be restored is refused before the question. Reading a large
     // file through takes a moment.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString refused = m_backup.checkBackupFile(m_file->text());
+    const QString refused = m_backup.checkBackupFile(m_file->text(), [this](int, int) {
+        m_progress->setRange(0, 0); // busy: the check has no measure
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
     QApplication::restoreOverrideCursor();
     if (const QString& problem = refused; !problem.isEmpty()) {
         prompter.refuse(QStringLiteral("不能用这个文件恢复，数据没有改变。\n%1").arg(problem));

@@ -4,14 +4,15 @@
 #include "data/SchemaMigrator.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 namespace ostrel {
 
@@ -24,21 +25,6 @@ constexpr int BusyRetries = 250;
 
 // The most of a file mapped into memory for a check (the rest is read as usual).
 constexpr qint64 MaxMappedBytes = qint64(sizeof(void*)) >= 8 ? Q_INT64_C(4) << 30 : Q_INT64_C(256) << 20;
-
-// Tells a long check's caller now and then that the work goes on (a window repaints).
-struct ProgressTick {
-    const CopyProgress& progress;
-    QElapsedTimer* since;
-    static int call(void* self)
-    {
-        auto* t = static_cast<ProgressTick*>(self);
-        if (t->since->elapsed() >= 100) {
-            t->since->restart();
-            t->progress(0, 0);
-        }
-        return 0;
-    }
-};
 
 // Tables every data file of this program has had since its first schema.
 const char* const OwnTables[] = {"schema_version", "usertable", "cust", "sp", "shd", "shdsp", "bktime"};
@@ -140,19 +126,26 @@ SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file, Check depth, con
     if (!c.isOpen())
         return {QStringLiteral("无法打开“%1”：%2").arg(shown, c.error())};
     bool ok = false;
-    // The check reads every index against its table: with the file mapped and a large
-    // cache it runs several times faster than through SQLite's small default cache.
+    // The check reads every index against its table: with the file mapped and a larger
+    // cache it takes about half as long as through SQLite's small default cache.
     c.firstText(
         QByteArray("PRAGMA mmap_size=" + QByteArray::number(qMin<qint64>(info.size(), MaxMappedBytes))).constData(),
         &ok);
     c.firstText("PRAGMA cache_size=-65536", &ok);
-    QElapsedTimer sinceReport;
-    sinceReport.start();
-    ProgressTick tick{progress, &sinceReport};
-    if (progress)
-        sqlite3_progress_handler(c.handle(), 100000, &ProgressTick::call, &tick);
-    const QString integrity = c.firstText(depth == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check", &ok);
-    sqlite3_progress_handler(c.handle(), 0, nullptr, nullptr);
+    // The check is one long step inside SQLite: it runs on a thread of its own (on this
+    // private connection) while the caller hears every tenth of a second that it goes on.
+    const char* pragma = depth == Check::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check";
+    auto checking = std::async(std::launch::async, [&c, pragma] {
+        bool done = false;
+        QString result = c.firstText(pragma, &done);
+        return std::make_pair(done, result);
+    });
+    while (checking.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (progress)
+            progress(0, 0);
+    }
+    const auto [checked, integrity] = checking.get();
+    ok = checked;
     if (!ok)
         return {QStringLiteral("“%1”不是数据库文件，或已损坏：%2").arg(shown, c.error())};
     if (integrity != QLatin1String("ok"))
