@@ -212,6 +212,32 @@ void RecordsScrollFivePages(benchmark::State& state)
     state.counters["rows"] = l.rowCount();
 }
 
+// One screen further at a depth of 200 or 10,000 rows, in a long list ordered by a title
+// click and in the list of a common search: a page reads on from the last row's sort
+// key, so the depth costs nothing (budget: under 20 ms at any depth).
+void RecordsScreenAtDepth(benchmark::State& state)
+{
+    const int depth = int(state.range(0));
+    const bool sorted = state.range(1) == 1;
+    RecordFilters f;
+    if (!sorted)
+        f.smart = QStringLiteral("天河");
+    const RecordStatement base = RecordQuery::build(recordsDb(), f);
+    const RecordStatement s = sorted ? RecordQuery::sorted(base, u("客户名称"), Qt::AscendingOrder) : base;
+    label(state, QStringLiteral("%1 at row %2").arg(sorted ? u("every note by 客户名称") : u("天河")).arg(depth));
+    RecordList& l = list();
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.open(s);
+        while (l.rowCount() < depth && l.canFetchMore())
+            l.fetchMore();
+        state.ResumeTiming();
+        l.fetchMore();
+        benchmark::DoNotOptimize(l.rowCount());
+    }
+    state.counters["rows"] = l.rowCount();
+}
+
 // --- a title click: the current search ordered by a column ------------------------
 
 void RecordsSortedByTitle(benchmark::State& state)
@@ -267,6 +293,7 @@ BENCHMARK(RecordsCombinedBoxes)->Apply(repeated);
 BENCHMARK(RecordsCustomerTreeSearch)->DenseRange(0, 1)->Apply(repeated);
 BENCHMARK(RecordsProductSearch)->DenseRange(0, int(std::size(ProductTexts)) - 1)->Apply(repeated);
 BENCHMARK(RecordsScrollFivePages)->Apply(repeated);
+BENCHMARK(RecordsScreenAtDepth)->ArgsProduct({{200, 10000}, {0, 1}})->Apply(repeated);
 BENCHMARK(RecordsSortedByTitle)->DenseRange(0, 3)->Apply(repeated);
 BENCHMARK(RecordsFooterTotals)->DenseRange(0, 3)->Apply(repeated);
 BENCHMARK(RecordsDropDowns)->Apply(repeated);

@@ -23,23 +23,83 @@ QStringList RecordList::fields()
     return r;
 }
 
-QString RecordList::selectText() const
+QList<RecordList::OrderTerm> RecordList::orderTerms() const
 {
+    // The statement's order is "shd.<column> [ASC|DESC]" terms (the query builder
+    // writes only those), ended by the tie-break on the row key.
+    QList<OrderTerm> terms;
+    QStringList parts;
+    if (!m_statement.orderBy.isEmpty())
+        parts << m_statement.orderBy.split(QLatin1Char(','));
+    if (!m_statement.tieBreak.isEmpty())
+        parts << m_statement.tieBreak.split(QLatin1Char(','));
+    for (const QString& part : parts) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        if (words.isEmpty() || words.first().isEmpty())
+            continue;
+        terms.append({words.first(), words.size() > 1 && words.at(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0});
+    }
+    return terms;
+}
+
+QString RecordList::selectText(const QString& after) const
+{
+    const QList<OrderTerm> terms = orderTerms();
     QStringList columns{QStringLiteral("shd.rid")};
     for (const QString& f : m_fields)
         columns << QStringLiteral("shd.") + f;
+    for (int i = 0; i < terms.size(); ++i)
+        columns << QStringLiteral("%1 AS k%2").arg(terms.at(i).column).arg(i);
     QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') + m_statement.from;
+    // Pages after the first read on from the last row's key: the statement is read as a
+    // table of its own, which both engines fold back into one query.
+    if (!after.isEmpty())
+        sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") page WHERE ") + after;
     QStringList order;
-    if (!m_statement.orderBy.isEmpty())
-        order << m_statement.orderBy;
-    if (!m_statement.tieBreak.isEmpty())
-        order << m_statement.tieBreak;
+    for (int i = 0; i < terms.size(); ++i) {
+        const QString key = after.isEmpty() ? terms.at(i).column : QStringLiteral("page.k%1").arg(i);
+        order << key + (terms.at(i).descending ? QStringLiteral(" DESC") : QString());
+    }
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     return sql;
 }
 
-QList<QVariantList> RecordList::readPage(int offset, bool* more) const
+QString RecordList::afterLastRow(QVariantMap& params) const
+{
+    // Rows after the key (v0, v1, …) in the list's order: greater in the first term, or
+    // equal in it and greater in the next, and so on. Each engine puts an empty value
+    // where it sorts it: SQLite below every value, PostgreSQL above.
+    const QList<OrderTerm> terms = orderTerms();
+    const bool emptyIsLargest = !m_db.isSQLite();
+    QStringList alternatives;
+    QStringList equalSoFar;
+    for (int i = 0; i < terms.size() && i < m_lastKey.size(); ++i) {
+        const QString column = QStringLiteral("page.k%1").arg(i);
+        const QString param = QStringLiteral("k%1").arg(i);
+        const QVariant& v = m_lastKey.at(i);
+        const bool emptyAtEnd = emptyIsLargest != terms.at(i).descending;
+        QString after;
+        QString equal;
+        if (v.isNull()) {
+            after = emptyAtEnd ? QString() : column + QStringLiteral(" IS NOT NULL");
+            equal = column + QStringLiteral(" IS NULL");
+        } else {
+            params.insert(param, v);
+            after = QStringLiteral("%1 %2 :%3").arg(column, terms.at(i).descending ? QStringLiteral("<") : QStringLiteral(">"), param);
+            if (emptyAtEnd)
+                after = QStringLiteral("(%1 OR %2 IS NULL)").arg(after, column);
+            equal = QStringLiteral("%1 = :%2").arg(column, param);
+        }
+        if (!after.isEmpty())
+            alternatives << QStringLiteral("(") + (equalSoFar + QStringList{after}).join(QStringLiteral(" AND "))
+                                + QLatin1Char(')');
+        equalSoFar << equal;
+    }
+    return alternatives.isEmpty() ? QStringLiteral("1 = 0") : alternatives.join(QStringLiteral(" OR "));
+}
+
+QList<QVariantList> RecordList::readPage(int offset, bool* more)
 {
     int want = m_pageSize;
     if (m_statement.limit > 0)
@@ -48,8 +108,11 @@ QList<QVariantList> RecordList::readPage(int offset, bool* more) const
     *more = false;
     if (want <= 0)
         return rows;
-    QSqlQuery q =
-        m_db.query(selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(want + 1).arg(offset), m_statement.params);
+    QVariantMap params = m_statement.params;
+    const QString after = offset > 0 ? afterLastRow(params) : QString();
+    QSqlQuery q = m_db.query(selectText(after) + QStringLiteral(" LIMIT %1").arg(want + 1), params);
+    const int keyColumns = int(orderTerms().size());
+    const int first = int(m_fields.size()) + 1;
     while (q.next()) {
         if (rows.size() == want) {
             *more = true;
@@ -57,9 +120,12 @@ QList<QVariantList> RecordList::readPage(int offset, bool* more) const
         }
         QVariantList r;
         r.reserve(m_fields.size() + 1);
-        for (int i = 0; i <= m_fields.size(); ++i)
+        for (int i = 0; i < first; ++i)
             r.append(q.value(i));
         rows.append(r);
+        m_lastKey.clear();
+        for (int i = 0; i < keyColumns; ++i)
+            m_lastKey.append(q.value(first + i));
     }
     return rows;
 }
@@ -75,6 +141,7 @@ void RecordList::reopen()
     beginResetModel();
     m_rows.clear();
     m_keys.clear();
+    m_lastKey.clear();
     m_atEnd = true;
     m_open = !m_statement.failed() && !m_statement.from.isEmpty();
     if (m_open) {

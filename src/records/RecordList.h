@@ -51,8 +51,17 @@ public:
     void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
-    QList<QVariantList> readPage(int offset, bool* more) const;
-    QString selectText() const;
+    // One term of the list's order: a column of shd and its direction.
+    struct OrderTerm {
+        QString column;
+        bool descending = false;
+    };
+    QList<OrderTerm> orderTerms() const;
+    // The next page after the last row read: the rows that come after its sort key
+    // ("keyset"), so a page deep in a long list costs what the first one does.
+    QList<QVariantList> readPage(int offset, bool* more);
+    QString selectText(const QString& after) const;
+    QString afterLastRow(QVariantMap& params) const;
 
     Database& m_db;
     QStringList m_fields;
@@ -60,6 +69,7 @@ private:
     bool m_open = false;
     QList<qint64> m_keys;
     QList<QVariantList> m_rows;
+    QVariantList m_lastKey; // the sort key of the last row read, one value per order term
     int m_pageSize = 100;
     bool m_atEnd = true;
 };

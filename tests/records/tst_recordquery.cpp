@@ -272,6 +272,57 @@ private slots:
         QVERIFY(tdb->tableExists(QStringLiteral("shd")));
     }
 
+    // Pages read on from the last row's sort key add up to exactly the list one query
+    // reads whole, in its order, for every column the list sorts by, either way, with
+    // ties and empty values.
+    void pagesFollowTheSortKey_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        for (const char* f : {"日期", "送货单号", "客户名称", "状态", "总金额", "已收金额", "欠款金额", "签回人员",
+                              "签回时间", "送货车牌", "送货地址", "收款方式", "发货方式", "联系电话", "开票方式",
+                              "业务员", "录入人员", "录入时间", "客户编号", "订单号码", "备注", "开单人员", "日期2"}) {
+            QTest::newRow((QByteArray(f) + " asc").constData()) << QString::fromUtf8(f) << false;
+            QTest::newRow((QByteArray(f) + " desc").constData()) << QString::fromUtf8(f) << true;
+        }
+    }
+    void pagesFollowTheSortKey()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        static TestDatabase* shared = nullptr; // one fixture for the whole table
+        if (!shared) {
+            shared = new TestDatabase;
+            addNotes(shared->db());
+            addSearchNotes(shared->db());
+            // Ties and empty values in every kind of column.
+            Database& db = shared->db();
+            db.execute(QStringLiteral("UPDATE shd SET 总金额 = 10, 已收金额 = NULL, 签回人员 = '张三', "
+                                      "业务员 = '', 日期2 = NULL WHERE 送货单号 IN ('0002', 'S03', 'S05')"));
+            db.execute(QStringLiteral("UPDATE shd SET 签回人员 = 'ab', 录入人员 = 'AB' WHERE 送货单号 IN ('0004', 'S01')"));
+        }
+        Database& db = shared->db();
+        const RecordStatement s = RecordQuery::sorted(RecordQuery::build(db, RecordFilters{}), QStringLiteral("%1").arg(field),
+                                                      descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QVERIFY(s.orderBy.contains(field));
+        QStringList whole;
+        for (const QString& rid : db.texts(QStringLiteral("SELECT shd.rid ") + s.from + QStringLiteral(" ORDER BY ")
+                                               + s.orderBy + QStringLiteral(", ") + s.tieBreak,
+                                           s.params))
+            whole << rid;
+        QCOMPARE(whole.size(), int(std::size(Notes) + std::size(SearchNotes)));
+        for (int pageSize : {1, 2, 5}) {
+            RecordList list(db);
+            list.setPageSize(pageSize);
+            list.open(s);
+            list.fetchAll();
+            QStringList paged;
+            for (int i = 0; i < list.rowCount(); ++i)
+                paged << QString::number(list.key(i));
+            QCOMPARE(paged, whole);
+        }
+    }
+
     void firstListIsTheNewestTwoHundredByDate()
     {
         TestDatabase tdb;
