@@ -194,27 +194,42 @@ void RecordList::fetchAll()
         fetchMore();
 }
 
-RecordList::Totals RecordList::totals() const
+bool RecordList::totalsStatement(QString* sql, QVariantMap* params) const
 {
-    Totals t;
     if (!m_open)
-        return t;
+        return false;
     // Over the listed rows, each note once.
     const bool quicker = !m_statement.totalsFrom.isEmpty() && m_statement.limit == 0; // a cap needs the list order
     const QString& from = quicker ? m_statement.totalsFrom : m_statement.from;
     QString inner = QStringLiteral("SELECT shd.总金额 AS a, shd.已收金额 AS b, shd.欠款金额 AS c ") + from;
     if (m_statement.limit > 0)
         inner += QStringLiteral(" LIMIT %1").arg(m_statement.limit);
-    QSqlQuery q =
-        m_db.query(QStringLiteral("SELECT COALESCE(SUM(a), 0), COALESCE(SUM(b), 0), COALESCE(SUM(c), 0) FROM (") + inner
-                       + QStringLiteral(") t"),
-                   quicker ? m_statement.totalsParams : m_statement.params);
-    if (q.next()) {
-        t.amount = q.value(0).toDouble();
-        t.received = q.value(1).toDouble();
-        t.owed = q.value(2).toDouble();
-    }
+    *sql = QStringLiteral("SELECT COALESCE(SUM(a), 0), COALESCE(SUM(b), 0), COALESCE(SUM(c), 0) FROM (") + inner
+         + QStringLiteral(") t");
+    *params = quicker ? m_statement.totalsParams : m_statement.params;
+    return true;
+}
+
+RecordList::Totals RecordList::totalsOf(const QVariantList& row)
+{
+    Totals t;
+    t.amount = row.value(0).toDouble();
+    t.received = row.value(1).toDouble();
+    t.owed = row.value(2).toDouble();
     return t;
+}
+
+RecordList::Totals RecordList::totals() const
+{
+    QString sql;
+    QVariantMap params;
+    if (!totalsStatement(&sql, &params))
+        return {};
+    QSqlQuery q = m_db.query(sql, params);
+    QVariantList row;
+    if (q.next())
+        row = {q.value(0), q.value(1), q.value(2)};
+    return totalsOf(row);
 }
 
 QVariant RecordList::value(int row, const QString& field) const

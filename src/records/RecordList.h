@@ -37,6 +37,10 @@ public:
     };
     // Sums over every listed note, not only the pages read so far.
     Totals totals() const;
+    // The same sums as one statement, for a read beside the window; false when the list
+    // is closed (the sums are then zero).
+    bool totalsStatement(QString* sql, QVariantMap* params) const;
+    static Totals totalsOf(const QVariantList& row);
 
     QVariant value(int row, const QString& field) const;
     QString number(int row) const { return value(row, QStringLiteral("送货单号")).toString(); }

@@ -3,6 +3,7 @@
 #include "printing/FormatWindow.h"
 
 #include "core/NoteStatus.h"
+#include "data/BackgroundQuery.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
@@ -74,6 +75,10 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     m_footerTimer->setSingleShot(true);
     m_footerTimer->setInterval(150);
     connect(m_footerTimer, &QTimer::timeout, this, &RecordsPage::updateFooter);
+    m_footerQuery = new BackgroundQuery(m_db, this);
+    connect(m_footerQuery, &BackgroundQuery::finished, this,
+            [this](const QList<QVariantList>& rows) { showTotals(rows.value(0)); });
+    connect(m_footerQuery, &BackgroundQuery::failed, this, [this](const QString&) { showTotals({}); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
 
@@ -448,7 +453,23 @@ void RecordsPage::showLinesOfCurrent()
 void RecordsPage::updateFooter()
 {
     m_footerTimer->stop();
-    const RecordList::Totals t = m_records->totals();
+    QString sql;
+    QVariantMap params;
+    if (!m_records->totalsStatement(&sql, &params)) {
+        m_footerQuery->cancel();
+        showTotals({});
+        return;
+    }
+    // The sums may read every note: they are read beside the window, which marks them
+    // as coming meanwhile; the next search cancels a read still under way.
+    for (const char* field : {"总金额", "已收金额", "欠款金额"})
+        m_grid->setFooterText(u(field), u("…"));
+    m_footerQuery->run(sql, params);
+}
+
+void RecordsPage::showTotals(const QVariantList& row)
+{
+    const RecordList::Totals t = RecordList::totalsOf(row);
     // Amounts in the footer read like the amounts above them.
     m_grid->setFooterValue(u("总金额"), t.amount, -1);
     m_grid->setFooterValue(u("已收金额"), t.received, -1);

@@ -20,6 +20,7 @@ class NoteEditWindow;
 class NoteEditor;
 class RecordBatch;
 class RecordList;
+class BackgroundQuery;
 
 // The records page: saved notes above, the lines of the current note below,
 // the query box on top and the product search between the grids. Every change
@@ -79,6 +80,7 @@ private:
     void configureLineGrid();
     void showLinesOfCurrent();
     void updateFooter();
+    void showTotals(const QVariantList& row);
     void writeBackTotals();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reloadKeeping(qint64 key);
@@ -91,6 +93,7 @@ private:
     RecordList* m_records;
     NoteEditor* m_editor;
     QTimer* m_footerTimer; // the sums over every listed note, once typing pauses
+    BackgroundQuery* m_footerQuery; // reads those sums beside the window
     RecordBatch* m_lines;
     DataGrid* m_grid;
     DataGrid* m_lineGrid;

@@ -1,0 +1,149 @@
+#include "data/BackgroundQuery.h"
+
+#include "data/Database.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace ostrel {
+
+// Lives on the worker thread with its connection, which is opened there on first use
+// and closed there at the end (a connection belongs to the thread that made it).
+class BackgroundQuery::Worker : public QObject {
+public:
+    explicit Worker(const ConnectionSettings& settings) : m_settings(settings) {}
+
+    void execute(int ticket, const QString& sql, const QVariantMap& params,
+                 const std::shared_ptr<std::atomic<int>>& latest, BackgroundQuery* owner)
+    {
+        if (ticket != *latest)
+            return; // a later run came before this one started
+        QList<QVariantList> rows;
+        QString error;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            rows.clear();
+            error.clear();
+            try {
+                open();
+                running = true;
+                QSqlQuery q = m_db->query(sql, params);
+                const int columns = q.record().count();
+                while (q.next()) {
+                    QVariantList r;
+                    r.reserve(columns);
+                    for (int i = 0; i < columns; ++i)
+                        r.append(q.value(i));
+                    rows.append(r);
+                }
+                running = false;
+                break;
+            } catch (const DbError& e) {
+                running = false;
+                error = e.message();
+                // A cancel meant for the run before may reach this one on a server: once more.
+                if (ticket != *latest || e.nativeCode() != QLatin1String("57014"))
+                    break;
+            }
+        }
+        if (ticket != *latest)
+            return;
+        QMetaObject::invokeMethod(
+            owner, [owner, ticket, rows, error] { owner->delivered(ticket, rows, error); }, Qt::QueuedConnection);
+    }
+
+    void closeConnection() { m_db.reset(); }
+
+    std::atomic<bool> running{false};
+    std::atomic<sqlite3*> handle{nullptr};
+    std::atomic<qint64> serverPid{0};
+
+private:
+    void open()
+    {
+        if (m_db)
+            return;
+        m_db = std::make_unique<Database>(m_settings, Database::OpenMode::MustExist);
+        if (m_db->isSQLite()) {
+            m_db->execute(QStringLiteral("PRAGMA query_only = ON"));
+            const QVariant v = m_db->connection().driver()->handle();
+            if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+                handle = *static_cast<sqlite3* const*>(v.data());
+        } else {
+            m_db->execute(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+            serverPid = m_db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        }
+    }
+
+    ConnectionSettings m_settings;
+    std::unique_ptr<Database> m_db;
+};
+
+BackgroundQuery::BackgroundQuery(Database& db, QObject* parent)
+    : QObject(parent),
+      m_db(db),
+      m_thread(new QThread),
+      m_worker(new Worker(db.settings())),
+      m_latest(std::make_shared<std::atomic<int>>(0))
+{
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+}
+
+BackgroundQuery::~BackgroundQuery()
+{
+    ++*m_latest;
+    interruptRunning();
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->closeConnection(); }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_worker;
+    delete m_thread;
+}
+
+void BackgroundQuery::run(const QString& sql, const QVariantMap& params)
+{
+    const int ticket = ++*m_latest;
+    interruptRunning();
+    m_busy = true;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [w = m_worker, ticket, sql, params, latest = m_latest, owner = this] {
+            w->execute(ticket, sql, params, latest, owner);
+        },
+        Qt::QueuedConnection);
+}
+
+void BackgroundQuery::cancel()
+{
+    ++*m_latest;
+    interruptRunning();
+    m_busy = false;
+}
+
+void BackgroundQuery::interruptRunning()
+{
+    if (!m_worker->running)
+        return;
+    if (sqlite3* h = m_worker->handle)
+        sqlite3_interrupt(h); // safe from another thread; a no-op once the statement is done
+    else if (const qint64 pid = m_worker->serverPid; pid != 0)
+        m_db.scalar(QStringLiteral("SELECT pg_cancel_backend(:p)"), {{QStringLiteral("p"), pid}});
+}
+
+void BackgroundQuery::delivered(int ticket, const QList<QVariantList>& rows, const QString& error)
+{
+    if (ticket != *m_latest)
+        return;
+    m_busy = false;
+    if (error.isEmpty())
+        emit finished(rows);
+    else
+        emit failed(error);
+}
+
+} // namespace ostrel
