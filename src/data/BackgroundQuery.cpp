@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -22,6 +23,7 @@ public:
     {
         if (ticket != *latest)
             return; // a later run came before this one started
+        latestSeen = latest;
         QList<QVariantList> rows;
         QString error;
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -29,7 +31,12 @@ public:
             error.clear();
             try {
                 open();
+                current = ticket;
                 running = true;
+                if (ticket != *latest) { // superseded while connecting
+                    running = false;
+                    return;
+                }
                 QSqlQuery q = m_db->query(sql, params);
                 const int columns = q.record().count();
                 while (q.next()) {
@@ -57,7 +64,15 @@ public:
 
     void closeConnection() { m_db.reset(); }
 
+    static int superseded(void* self)
+    {
+        auto* w = static_cast<Worker*>(self);
+        return w->latestSeen && *w->latestSeen != w->current ? 1 : 0;
+    }
+
     std::atomic<bool> running{false};
+    std::atomic<int> current{0};                   // the ticket of the statement under way
+    std::shared_ptr<std::atomic<int>> latestSeen; // the owner's latest ticket
     std::atomic<sqlite3*> handle{nullptr};
     std::atomic<qint64> serverPid{0};
 
@@ -69,9 +84,15 @@ private:
         m_db = std::make_unique<Database>(m_settings, Database::OpenMode::MustExist);
         if (m_db->isSQLite()) {
             m_db->execute(QStringLiteral("PRAGMA query_only = ON"));
-            const QVariant v = m_db->connection().driver()->handle();
-            if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-                handle = *static_cast<sqlite3* const*>(v.data());
+            // A statement that a later run has replaced stops itself, even when the
+            // interrupt came a moment before it started.
+            sqlite3* h = nullptr;
+            if (const QVariant v = m_db->connection().driver()->handle();
+                v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+                h = *static_cast<sqlite3* const*>(v.data());
+            handle = h;
+            if (h)
+                sqlite3_progress_handler(h, 10000, &Worker::superseded, this);
         } else {
             m_db->execute(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
             serverPid = m_db->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
@@ -96,7 +117,11 @@ BackgroundQuery::BackgroundQuery(Database& db, QObject* parent)
 BackgroundQuery::~BackgroundQuery()
 {
     ++*m_latest;
-    interruptRunning();
+    // The worker's connection is closed on its own thread, once its statement has stopped.
+    for (int tries = 0; m_worker->running && tries < 100; ++tries) {
+        interruptRunning();
+        QThread::msleep(50);
+    }
     QMetaObject::invokeMethod(
         m_worker, [w = m_worker] { w->closeConnection(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
@@ -127,12 +152,16 @@ void BackgroundQuery::cancel()
 
 void BackgroundQuery::interruptRunning()
 {
-    if (!m_worker->running)
+    if (!m_worker->running || m_worker->current == *m_latest)
         return;
-    if (sqlite3* h = m_worker->handle)
+    if (sqlite3* h = m_worker->handle) {
         sqlite3_interrupt(h); // safe from another thread; a no-op once the statement is done
-    else if (const qint64 pid = m_worker->serverPid; pid != 0)
+    } else if (const qint64 pid = m_worker->serverPid; pid != 0) {
         m_db.scalar(QStringLiteral("SELECT pg_cancel_backend(:p)"), {{QStringLiteral("p"), pid}});
+        // A cancel that reaches the server just before the statement starts is lost:
+        // ask again while the replaced statement still runs.
+        QTimer::singleShot(200, this, [this] { interruptRunning(); });
+    }
 }
 
 void BackgroundQuery::delivered(int ticket, const QList<QVariantList>& rows, const QString& error)

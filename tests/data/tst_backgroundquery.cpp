@@ -79,6 +79,20 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
     }
 
+    // A window closed while a long read runs does not wait for it.
+    void closingStopsTheRunningRead()
+    {
+        TestDatabase t;
+        QElapsedTimer took;
+        {
+            BackgroundQuery query(t.db());
+            query.run(slowRead());
+            QTest::qWait(300);
+            took.start();
+        }
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    }
+
     // The worker's connection is read-only: a write is refused and changes nothing.
     void neverWrites()
     {
