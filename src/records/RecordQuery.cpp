@@ -244,21 +244,63 @@ RecordStatement RecordQuery::sorted(const RecordStatement& statement, const QStr
     return s;
 }
 
-QStringList RecordQuery::distinctValues(const Database& db, const QString& field)
+namespace {
+// One drop-down's values as a table c<k>(x, n): each value once, n its place in order.
+// The fields of the drop-downs are indexed: the next value after each one is a single
+// index seek, so a list of a few names costs a few seeks, not a read of every note.
+QString distinctTable(const QString& field, int k)
 {
-    if (!listFields().contains(field))
-        return {};
-    // The fields of the drop-downs are indexed: the next value after each one is a
-    // single index seek, so a list of a few names costs a few seeks, not a read of every note.
     static const QStringList indexed{u("客户名称"), u("送货车牌"), u("状态"),     u("开单人员"),
                                      u("业务员"),   u("收款方式"), u("签回人员"), u("送货单号")};
+    const QString name = QStringLiteral("c%1").arg(k);
     if (indexed.contains(field)) {
-        return db.texts(u("WITH RECURSIVE v(x) AS (SELECT MIN(%1) FROM shd WHERE %1 > '' "
-                          "UNION ALL SELECT (SELECT MIN(%1) FROM shd WHERE %1 > v.x) FROM v WHERE v.x IS NOT NULL) "
-                          "SELECT x FROM v WHERE x IS NOT NULL")
-                            .arg(field));
+        return u("%2(x, n) AS (SELECT MIN(%1), 0 FROM shd WHERE %1 > '' "
+                 "UNION ALL SELECT (SELECT MIN(%1) FROM shd WHERE %1 > %2.x), %2.n + 1 FROM %2 WHERE %2.x IS NOT NULL)")
+            .arg(field, name);
     }
-    return db.texts(u("SELECT DISTINCT %1 FROM shd WHERE %1 IS NOT NULL AND %1 <> '' ORDER BY %1").arg(field));
+    return u("%2(x, n) AS (SELECT %1, ROW_NUMBER() OVER (ORDER BY %1) FROM "
+             "(SELECT DISTINCT %1 FROM shd WHERE %1 IS NOT NULL AND %1 <> '') d)")
+        .arg(field, name);
+}
+} // namespace
+
+QString RecordQuery::choiceListsStatement(const QStringList& fields)
+{
+    QStringList tables;
+    QStringList parts;
+    for (int k = 0; k < fields.size(); ++k) {
+        // Only the list's own field names ever reach the text.
+        if (!listFields().contains(fields.at(k)))
+            return {};
+        tables << distinctTable(fields.at(k), k);
+        parts << u("SELECT %1 AS k, n, x FROM c%1 WHERE x IS NOT NULL").arg(k);
+    }
+    if (parts.isEmpty())
+        return {};
+    return u("WITH RECURSIVE ") + tables.join(u(", ")) + u(" ") + parts.join(u(" UNION ALL ")) + u(" ORDER BY k, n");
+}
+
+QList<QStringList> RecordQuery::choiceListsOf(const QList<QVariantList>& rows, int lists)
+{
+    QList<QStringList> result(lists);
+    for (const QVariantList& r : rows) {
+        const int k = r.value(0).toInt();
+        if (k >= 0 && k < lists)
+            result[k] << r.value(2).toString();
+    }
+    return result;
+}
+
+QStringList RecordQuery::distinctValues(const Database& db, const QString& field)
+{
+    const QString sql = choiceListsStatement({field});
+    if (sql.isEmpty())
+        return {};
+    QList<QVariantList> rows;
+    QSqlQuery q = db.query(sql);
+    while (q.next())
+        rows.append({q.value(0), q.value(1), q.value(2)});
+    return choiceListsOf(rows, 1).first();
 }
 
 } // namespace ostrel

@@ -75,6 +75,13 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     m_footerTimer->setSingleShot(true);
     m_footerTimer->setInterval(150);
     connect(m_footerTimer, &QTimer::timeout, this, &RecordsPage::updateFooter);
+    m_choicesQuery = new BackgroundQuery(m_db, this);
+    connect(m_choicesQuery, &BackgroundQuery::finished, this, [this](const QList<QVariantList>& rows) {
+        const auto boxes = choiceBoxes();
+        const QList<QStringList> lists = RecordQuery::choiceListsOf(rows, int(boxes.size()));
+        for (int k = 0; k < boxes.size(); ++k)
+            boxes.at(k).first->setChoices(lists.at(k));
+    });
     m_footerQuery = new BackgroundQuery(m_db, this);
     connect(m_footerQuery, &BackgroundQuery::finished, this,
             [this](const QList<QVariantList>& rows) { showTotals(rows.value(0)); });
@@ -356,14 +363,21 @@ void RecordsPage::openFirstList()
     m_records->open(RecordQuery::firstList());
 }
 
+QList<std::pair<FilterBox*, QString>> RecordsPage::choiceBoxes() const
+{
+    return {{m_customer, u("客户名称")},  {m_plate, u("送货车牌")},   {m_status, u("状态")},
+            {m_issuer, u("开单人员")},    {m_salesperson, u("业务员")}, {m_payment, u("收款方式")},
+            {m_signedBy, u("签回人员")}};
+}
+
 void RecordsPage::fillChoiceLists()
 {
-    const std::pair<FilterBox*, const char*> lists[] = {
-        {m_customer, "客户名称"},  {m_plate, "送货车牌"},   {m_status, "状态"},       {m_issuer, "开单人员"},
-        {m_salesperson, "业务员"}, {m_payment, "收款方式"}, {m_signedBy, "签回人员"},
-    };
-    for (const auto& [box, field] : lists)
-        box->setChoices(RecordQuery::distinctValues(m_db, u(field)));
+    // On a server the lists can take a while: they are read beside the window and
+    // filled when they arrive.
+    QStringList fields;
+    for (const auto& [box, field] : choiceBoxes())
+        fields << field;
+    m_choicesQuery->run(RecordQuery::choiceListsStatement(fields));
     m_lineGrid->setPickList(u("产地"), BasicLists(m_db).colours());
 }
 

@@ -81,6 +81,8 @@ private:
     void showLinesOfCurrent();
     void updateFooter();
     void showTotals(const QVariantList& row);
+    // The filter boxes with a drop-down of the values in the notes, and their fields.
+    QList<std::pair<FilterBox*, QString>> choiceBoxes() const;
     void writeBackTotals();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reloadKeeping(qint64 key);
@@ -94,6 +96,7 @@ private:
     NoteEditor* m_editor;
     QTimer* m_footerTimer; // the sums over every listed note, once typing pauses
     BackgroundQuery* m_footerQuery; // reads those sums beside the window
+    BackgroundQuery* m_choicesQuery; // reads the filter drop-downs beside the window
     RecordBatch* m_lines;
     DataGrid* m_grid;
     DataGrid* m_lineGrid;

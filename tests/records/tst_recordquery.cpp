@@ -584,6 +584,34 @@ private slots:
         QCOMPARE(RecordQuery::distinctValues(tdb.db(), QStringLiteral("状态")).size(), 5);
         QCOMPARE(RecordQuery::distinctValues(tdb.db(), QStringLiteral("业务员")).size(), 1);
     }
+
+    // The records page reads its seven drop-downs in one statement beside the window: each
+    // list holds what the plain definition lists, in the same order.
+    void dropDownsInOneStatement()
+    {
+        TestDatabase tdb;
+        addNotes(tdb.db());
+        addSearchNotes(tdb.db());
+        tdb->execute(QStringLiteral("UPDATE shd SET 开单人员 = '王', 业务员 = '李', 收款方式 = '现金' WHERE 送货单号 < '0004'"));
+        tdb->execute(QStringLiteral("UPDATE shd SET 签回人员 = '赵' WHERE 送货单号 = '0003'"));
+        const QStringList fields{QStringLiteral("客户名称"), QStringLiteral("送货车牌"), QStringLiteral("状态"),
+                                 QStringLiteral("开单人员"), QStringLiteral("业务员"),   QStringLiteral("收款方式"),
+                                 QStringLiteral("签回人员")};
+        const QList<QVariantList> rows = [&] {
+            QList<QVariantList> r;
+            QSqlQuery q = tdb->query(RecordQuery::choiceListsStatement(fields));
+            while (q.next())
+                r.append({q.value(0), q.value(1), q.value(2)});
+            return r;
+        }();
+        const QList<QStringList> lists = RecordQuery::choiceListsOf(rows, int(fields.size()));
+        for (int k = 0; k < fields.size(); ++k) {
+            QCOMPARE(lists.at(k), tdb->texts(QStringLiteral("SELECT DISTINCT %1 FROM shd WHERE %1 <> '' ORDER BY %1")
+                                                 .arg(fields.at(k))));
+        }
+        QVERIFY(!lists.at(6).isEmpty());
+        QVERIFY(RecordQuery::choiceListsStatement({QStringLiteral("rid) FROM shd; --")}).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordQuery)

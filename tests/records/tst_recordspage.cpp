@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
+#include "widgets/FilterBox.h"
 #include "widgets/Prompter.h"
 
 #include <QHeaderView>
@@ -125,6 +126,12 @@ private slots:
         QCOMPARE(page.lineGrid()->model()->rowCount(), 1);
         QCOMPARE(page.recordGrid()->columnTitle(QStringLiteral("录入人员")), QStringLiteral("开单人员"));
         QVERIFY(!page.recordGrid()->isColumnVisible(QStringLiteral("欠款金额")));
+        // The drop-downs fill when their read beside the page arrives.
+        page.fillChoiceLists();
+        QTRY_COMPARE(page.findChild<FilterBox*>(QStringLiteral("khedit"))->choices(),
+                     tdb->texts(QStringLiteral("SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称")));
+        QCOMPARE(page.findChild<FilterBox*>(QStringLiteral("ztedit"))->choices(),
+                 tdb->texts(QStringLiteral("SELECT DISTINCT 状态 FROM shd ORDER BY 状态")));
     }
 
     // A note with several lines is listed once, and the footer counts it once,
