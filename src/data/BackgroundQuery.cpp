@@ -2,7 +2,6 @@
 
 #include "data/Database.h"
 
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -86,10 +85,7 @@ private:
             m_db->execute(QStringLiteral("PRAGMA query_only = ON"));
             // A statement that a later run has replaced stops itself, even when the
             // interrupt came a moment before it started.
-            sqlite3* h = nullptr;
-            if (const QVariant v = m_db->connection().driver()->handle();
-                v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-                h = *static_cast<sqlite3* const*>(v.data());
+            sqlite3* h = m_db->sqliteHandle();
             handle = h;
             if (h)
                 sqlite3_progress_handler(h, 10000, &Worker::superseded, this);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -166,6 +167,16 @@ void Database::exec(QSqlQuery& query, const QVariantMap& params) const
     bindAll(query, params);
     if (!query.exec())
         fail(query, query.lastQuery());
+}
+
+sqlite3* Database::sqliteHandle() const
+{
+    if (!isSQLite())
+        return nullptr;
+    const QVariant v = connection().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
 }
 
 QSqlQuery Database::query(const QString& sql, const QVariantMap& params) const

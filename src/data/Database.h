@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <memory>
 
+struct sqlite3;
+
 namespace ostrel {
 
 // The one connection of a running program (or of a test), with the few places
@@ -34,6 +36,9 @@ public:
     bool isSQLite() const { return m_settings.dialect == Dialect::SQLite; }
     const ConnectionSettings& settings() const { return m_settings; }
     QSqlDatabase connection() const;
+    // SQLite: the connection's own handle, for what Qt does not offer (online backup,
+    // interrupting a statement); null on a server.
+    sqlite3* sqliteHandle() const;
     QString connectionName() const { return m_name; }
 
     // Runs a statement with named parameters (":name" in the text, "name" as key).

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -66,16 +65,6 @@ private:
     sqlite3* m_handle = nullptr;
     int m_rc = SQLITE_OK;
 };
-
-sqlite3* handleOf(const Database& db)
-{
-    if (!db.isSQLite())
-        return nullptr;
-    const QVariant v = db.connection().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
 
 QString copyPages(sqlite3* from, sqlite3* to, const CopyProgress& progress)
 {
@@ -166,7 +155,7 @@ SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file, Check depth, con
 
 QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const CopyProgress& progress, Check depth)
 {
-    sqlite3* source = handleOf(db);
+    sqlite3* source = db.sqliteHandle();
     if (!source)
         return QStringLiteral("没有可以复制的数据文件。");
     const int version = SchemaMigrator::currentVersion(db);
