@@ -1,20 +1,19 @@
 #include "maintenance/RestoreWindow.h"
 
+#include "maintenance/CopyWindowParts.h"
+
 #include "data/DataLocation.h"
 #include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace ostrel {
 
@@ -28,11 +27,7 @@ RestoreWindow::RestoreWindow(Database& db, QWidget* parent) : QDialog(parent), m
     setWindowTitle(QStringLiteral("数据恢复"));
     setModal(true);
 
-    m_serverNote = new QLabel(DataBackup::serverBackupNote(), this);
-    m_serverNote->setObjectName(QStringLiteral("serverNote"));
-    m_serverNote->setWordWrap(true);
-    m_serverNote->setStyleSheet(QStringLiteral("color: #a0522d;"));
-    m_serverNote->hide();
+    m_serverNote = copywindow::serverNote(this);
 
     m_lastTime = new QLabel(this);
     m_lastTime->setObjectName(QStringLiteral("lbk_time"));
@@ -43,15 +38,10 @@ RestoreWindow::RestoreWindow(Database& db, QWidget* parent) : QDialog(parent), m
     choose->setObjectName(QStringLiteral("SpeedButton1"));
     choose->setText(QStringLiteral("…"));
     choose->setToolTip(QStringLiteral("选择备份文件"));
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
+    m_progress = copywindow::progressBar(this);
 
     auto* run = namedButton(this, "BitBtn1", QStringLiteral("恢复 F2"));
-    run->setShortcut(QKeySequence(Qt::Key_F2));
     auto* close = namedButton(this, "BitBtn2", QStringLiteral("关闭 Esc"));
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("上次备份时间："), this), 0, 0);
@@ -59,23 +49,10 @@ RestoreWindow::RestoreWindow(Database& db, QWidget* parent) : QDialog(parent), m
     grid->addWidget(new QLabel(QStringLiteral("数据保存路径："), this), 1, 0);
     grid->addWidget(m_file, 1, 1);
     grid->addWidget(choose, 1, 2);
-    grid->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(run);
-    buttons->addWidget(close);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_serverNote);
-    layout->addLayout(grid);
-    layout->addWidget(m_progress);
-    layout->addLayout(buttons);
-    resize(520, 0);
+    copywindow::arrange(this, m_serverNote, grid, m_progress, run, close);
 
     connect(choose, &QToolButton::clicked, this, &RestoreWindow::chooseFile);
     connect(run, &QPushButton::clicked, this, &RestoreWindow::restore);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void RestoreWindow::showEvent(QShowEvent* event)
@@ -86,8 +63,7 @@ void RestoreWindow::showEvent(QShowEvent* event)
 
 void RestoreWindow::prepare()
 {
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
+    copywindow::reset(m_progress);
     m_serverNote->setVisible(!m_backup.copiesFiles());
     const BackupRecord last = m_backup.lastBackup();
     m_lastTime->setText(last.hasTime ? DataBackup::timeWithWeekday(last.time) : QString());
@@ -113,12 +89,8 @@ void RestoreWindow::restore()
     // A file that cannot be restored is refused before the question. Reading a large
     // file through takes a moment.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString refused = m_backup.checkBackupFile(m_file->text(), [this](int, int) {
-        m_progress->setRange(0, 0); // busy: the check has no measure
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
+    const QString refused = m_backup.checkBackupFile(m_file->text(), copywindow::follow(m_progress));
+    copywindow::reset(m_progress);
     QApplication::restoreOverrideCursor();
     if (const QString& problem = refused; !problem.isEmpty()) {
         prompter.refuse(QStringLiteral("不能用这个文件恢复，数据没有改变。\n%1").arg(problem));
@@ -126,13 +98,8 @@ void RestoreWindow::restore()
     }
     if (!prompter.question(Notice, QStringLiteral("您是否确定恢复备份资料吗?"), Prompter::Icon::Warning))
         return;
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
-    const DataBackup::RestoreResult result = m_backup.restoreFrom(m_file->text(), [this](int done, int total) {
-        m_progress->setRange(0, total); // 0: a check with no measure, shown as busy
-        m_progress->setValue(done);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    copywindow::reset(m_progress);
+    const DataBackup::RestoreResult result = m_backup.restoreFrom(m_file->text(), copywindow::follow(m_progress));
     if (!result.problem.isEmpty()) {
         m_progress->setValue(0);
         prompter.refuse(QStringLiteral("数据恢复没有完成。\n%1").arg(result.problem));
