@@ -14,6 +14,7 @@
 #include "records/RecordList.h"
 #include "records/RecordQuery.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,14 +64,36 @@ RecordList& list()
     return *l;
 }
 
+// A list as the page holds it: a statement that may read every note is read beside
+// the window, which it holds only while the statement is built and sent.
+RecordList& pageList()
+{
+    static RecordList* l = [] {
+        auto* made = new RecordList(recordsDb());
+        made->setReadBeside(true);
+        return made;
+    }();
+    return *l;
+}
+
+// The time to the first screen, and as "window_ms" the longest the window was held by a
+// keystroke (budget: 50 ms, whatever the text); "beside" is 1 for a search read beside it.
 void openAndReport(benchmark::State& state, const std::function<RecordStatement()>& make)
 {
-    RecordList& l = list();
+    RecordList& l = pageList();
+    double held = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         l.open(make());
+        held = qMax(held, t.nsecsElapsed() / 1e6);
+        while (l.isReading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         benchmark::DoNotOptimize(l.rowCount());
     }
     state.counters["rows"] = l.rowCount();
+    state.counters["window_ms"] = held;
+    state.counters["beside"] = l.statement().mayScan ? 1 : 0;
 }
 
 void label(benchmark::State& state, const QString& text)

@@ -1,10 +1,12 @@
 #include "records/RecordList.h"
 
+#include "data/BackgroundQuery.h"
 #include "data/Database.h"
 #include "widgets/DataGrid.h"
 
 #include <QDate>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace ostrel {
 
@@ -99,35 +101,115 @@ QString RecordList::afterLastRow(QVariantMap& params) const
     return alternatives.isEmpty() ? QStringLiteral("1 = 0") : alternatives.join(QStringLiteral(" OR "));
 }
 
-QList<QVariantList> RecordList::readPage(int offset, bool* more)
+bool RecordList::pageStatement(int offset, QString* sql, QVariantMap* params, int* want) const
 {
-    int want = m_pageSize;
+    *want = m_pageSize;
     if (m_statement.limit > 0)
-        want = qMin(want, m_statement.limit - offset);
-    QList<QVariantList> rows;
-    *more = false;
-    if (want <= 0)
-        return rows;
-    QVariantMap params = m_statement.params;
-    const QString after = offset > 0 ? afterLastRow(params) : QString();
-    QSqlQuery q = m_db.query(selectText(after) + QStringLiteral(" LIMIT %1").arg(want + 1), params);
-    const int keyColumns = int(orderTerms().size());
+        *want = qMin(*want, m_statement.limit - offset);
+    if (*want <= 0)
+        return false;
+    *params = m_statement.params;
+    const QString after = offset > 0 ? afterLastRow(*params) : QString();
+    *sql = selectText(after) + QStringLiteral(" LIMIT %1").arg(*want + 1);
+    return true;
+}
+
+QList<QVariantList> RecordList::takePage(const QList<QVariantList>& read, int want, bool* more)
+{
+    // Each row is the key, the fields, then the sort key the next page starts after.
     const int first = int(m_fields.size()) + 1;
-    while (q.next()) {
-        if (rows.size() == want) {
-            *more = true;
-            break;
-        }
-        QVariantList r;
-        r.reserve(m_fields.size() + 1);
-        for (int i = 0; i < first; ++i)
-            r.append(q.value(i));
-        rows.append(r);
-        m_lastKey.clear();
-        for (int i = 0; i < keyColumns; ++i)
-            m_lastKey.append(q.value(first + i));
+    const int keyColumns = int(orderTerms().size());
+    *more = read.size() > want;
+    QList<QVariantList> rows;
+    for (int n = 0; n < read.size() && n < want; ++n) {
+        rows.append(read.at(n).mid(0, first));
+        m_lastKey = read.at(n).mid(first, keyColumns);
     }
     return rows;
+}
+
+QList<QVariantList> RecordList::readPage(int offset, bool* more)
+{
+    *more = false;
+    QString sql;
+    QVariantMap params;
+    int want = 0;
+    if (!pageStatement(offset, &sql, &params, &want))
+        return {};
+    QSqlQuery q = m_db.query(sql, params);
+    const int columns = q.record().count();
+    QList<QVariantList> read;
+    while (read.size() <= want && q.next()) {
+        QVariantList r;
+        r.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            r.append(q.value(i));
+        read.append(r);
+    }
+    return takePage(read, want, more);
+}
+
+void RecordList::append(const QList<QVariantList>& rows)
+{
+    for (const QVariantList& r : rows) {
+        m_keys.append(r.first().toLongLong());
+        m_rows.append(r.mid(1));
+    }
+}
+
+void RecordList::readBeside(int offset)
+{
+    QString sql;
+    QVariantMap params;
+    if (!pageStatement(offset, &sql, &params, &m_readingWant)) {
+        m_atEnd = true;
+        setReading(false);
+        return;
+    }
+    if (!m_reader) {
+        m_reader = new BackgroundQuery(m_db, this);
+        connect(m_reader, &BackgroundQuery::finished, this, &RecordList::arrived);
+        // A read that fails lists nothing more; the next search starts afresh.
+        connect(m_reader, &BackgroundQuery::failed, this, [this] {
+            m_atEnd = true;
+            setReading(false);
+        });
+    }
+    m_readingAt = offset;
+    m_reader->run(sql, params);
+    setReading(true);
+}
+
+void RecordList::arrived(const QList<QVariantList>& read)
+{
+    bool more = false;
+    const QList<QVariantList> rows = takePage(read, m_readingWant, &more);
+    // No longer reading before the rows show, so whoever follows the list sees them as final.
+    m_reading = false;
+    if (m_readingAt == 0) {
+        beginResetModel();
+        m_rows.clear();
+        m_keys.clear();
+        append(rows);
+        m_atEnd = !more;
+        endResetModel();
+    } else {
+        m_atEnd = !more;
+        if (!rows.isEmpty()) {
+            beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+            append(rows);
+            endInsertRows();
+        }
+    }
+    emit readingChanged(false);
+}
+
+void RecordList::setReading(bool reading)
+{
+    if (m_reading == reading)
+        return;
+    m_reading = reading;
+    emit readingChanged(reading);
 }
 
 void RecordList::open(const RecordStatement& statement)
@@ -138,60 +220,88 @@ void RecordList::open(const RecordStatement& statement)
 
 void RecordList::reopen()
 {
+    // Whatever was still being read belongs to the statement before.
+    if (m_reader)
+        m_reader->cancel();
     beginResetModel();
     m_rows.clear();
     m_keys.clear();
     m_lastKey.clear();
     m_atEnd = true;
     m_open = !m_statement.failed() && !m_statement.from.isEmpty();
-    if (m_open) {
+    const bool beside = m_open && m_readBeside && m_statement.mayScan;
+    if (m_open && !beside) {
         bool more = false;
-        const auto rows = readPage(0, &more);
-        for (const QVariantList& r : rows) {
-            m_keys.append(r.first().toLongLong());
-            m_rows.append(r.mid(1));
-        }
+        append(readPage(0, &more));
         m_atEnd = !more;
     }
     endResetModel();
+    if (beside)
+        readBeside(0);
+    else
+        setReading(false);
+    emit opened();
 }
 
 void RecordList::close()
 {
+    if (m_reader)
+        m_reader->cancel();
     beginResetModel();
     m_open = false;
     m_rows.clear();
     m_keys.clear();
     m_atEnd = true;
     endResetModel();
+    setReading(false);
 }
 
 bool RecordList::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_open && !m_atEnd;
+    return !parent.isValid() && m_open && !m_atEnd && !m_reading;
 }
 
 void RecordList::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
+    if (m_readBeside && m_statement.mayScan)
+        readBeside(int(m_rows.size()));
+    else
+        readMoreHere();
+}
+
+bool RecordList::readMoreHere()
+{
     bool more = false;
     const auto rows = readPage(int(m_rows.size()), &more);
     m_atEnd = !more;
     if (rows.isEmpty())
-        return;
+        return false;
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-    for (const QVariantList& r : rows) {
-        m_keys.append(r.first().toLongLong());
-        m_rows.append(r.mid(1));
-    }
+    append(rows);
     endInsertRows();
+    return true;
 }
 
 void RecordList::fetchAll()
 {
-    while (canFetchMore())
-        fetchMore();
+    if (m_reading) {
+        // Read here what was being read beside: the caller wants every row now.
+        m_reader->cancel();
+        const bool first = m_readingAt == 0;
+        setReading(false);
+        if (first) {
+            const bool beside = m_readBeside;
+            m_readBeside = false;
+            reopen();
+            m_readBeside = beside;
+        } else {
+            m_atEnd = false;
+        }
+    }
+    while (canFetchMore() && readMoreHere()) {
+    }
 }
 
 bool RecordList::totalsStatement(QString* sql, QVariantMap* params) const

@@ -6,6 +6,7 @@
 
 namespace ostrel {
 
+class BackgroundQuery;
 class Database;
 
 // The saved notes of the records page, read a page at a time as the grid
@@ -28,7 +29,14 @@ public:
     const RecordStatement& statement() const { return m_statement; }
 
     void setPageSize(int rows) { m_pageSize = rows; }
+    // Every row, read at once (a read under way beside the window is read here instead).
     void fetchAll();
+
+    // Statements that may read every note are read on a connection beside the window:
+    // open() then leaves the list empty and reading, and the rows come later (a
+    // model reset for the first page, inserted rows for the next ones).
+    void setReadBeside(bool on) { m_readBeside = on; }
+    bool isReading() const { return m_reading; }
 
     struct Totals {
         double amount = 0;   // 总金额
@@ -54,6 +62,11 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
+signals:
+    // A statement was opened or reopened; its rows may still be coming.
+    void opened();
+    void readingChanged(bool reading);
+
 private:
     // One term of the list's order: a column of shd and its direction.
     struct OrderTerm {
@@ -64,6 +77,15 @@ private:
     // The next page after the last row read: the rows that come after its sort key
     // ("keyset"), so a page deep in a long list costs what the first one does.
     QList<QVariantList> readPage(int offset, bool* more);
+    // The statement of the page starting at `offset`; false when no row is wanted.
+    bool pageStatement(int offset, QString* sql, QVariantMap* params, int* want) const;
+    // The rows of a page as read (one more than wanted means more follow).
+    QList<QVariantList> takePage(const QList<QVariantList>& read, int want, bool* more);
+    void append(const QList<QVariantList>& rows);
+    bool readMoreHere(); // the next page, read on this thread; false when none came
+    void readBeside(int offset);
+    void arrived(const QList<QVariantList>& read);
+    void setReading(bool reading);
     QString selectText(const QString& after) const;
     QString afterLastRow(QVariantMap& params) const;
 
@@ -76,6 +98,11 @@ private:
     QVariantList m_lastKey; // the sort key of the last row read, one value per order term
     int m_pageSize = 100;
     bool m_atEnd = true;
+    bool m_readBeside = false;
+    bool m_reading = false;
+    int m_readingAt = 0; // the offset of the page under way
+    int m_readingWant = 0;
+    BackgroundQuery* m_reader = nullptr;
 };
 
 } // namespace ostrel

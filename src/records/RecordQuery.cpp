@@ -60,6 +60,12 @@ QStringList trigramPieces(const QString& text)
     return pieces;
 }
 
+// A text that no index can look up: the rows holding it are found by reading every one.
+bool unindexed(const QString& text)
+{
+    return !text.isEmpty() && trigramPieces(text).isEmpty();
+}
+
 // The index conditions of one searched text: every piece within the given fields.
 void addIndexTerms(QStringList& terms, const QStringList& columns, const QString& text)
 {
@@ -148,6 +154,7 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
     }
     QStringList indexTerms;
     addIndexTerms(indexTerms, smartColumns, f.smart);
+    s.mayScan = unindexed(f.smart);
     QStringList where{QLatin1Char('(') + any.join(u(" OR ")) + QLatin1Char(')')};
 
     // Both dates or none. They are read here rather than by the database, so an
@@ -161,6 +168,8 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
         }
         // The day after the end date, so a stored time of day never drops the last day.
         where << u("(shd.日期2 >= :srq) AND (shd.日期2 < :trq)");
+        // A long span is many notes to sort before the first screen.
+        s.mayScan = true;
         s.params.insert(u("srq"), from);
         s.params.insert(u("trq"), to.addDays(1));
     }
@@ -176,6 +185,7 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
         where << QLatin1Char('(') + contains(db, u("shd.") + u(field), u(param)) + QLatin1Char(')');
         s.params.insert(u(param), Database::containsPattern(*text));
         addIndexTerms(indexTerms, {u(field)}, *text);
+        s.mayScan = s.mayScan || unindexed(*text);
     }
 
     const QString conditions = where.join(u(" AND "));
@@ -201,6 +211,7 @@ RecordStatement RecordQuery::productSearch(const Database& db, const QString& te
     // the list nor its sums multiply by lines.
     QStringList indexTerms;
     addIndexTerms(indexTerms, {u("商品编号"), u("名称"), u("规格型号")}, text);
+    s.mayScan = unindexed(text);
     chooseRoad(db, s, LineIndex, indexTerms.join(u(" AND ")),
                u("FROM shd WHERE EXISTS (SELECT 1 FROM shdsp WHERE shdsp.送货单号 = shd.送货单号 AND (") + matches
                    + u("))"),
@@ -228,6 +239,7 @@ RecordStatement RecordQuery::customerLike(const Database& db, const QString& pat
     s.tieBreak = NoteTieBreak;
     QStringList indexTerms;
     addIndexTerms(indexTerms, {u("客户名称")}, pattern);
+    s.mayScan = unindexed(pattern);
     const QString condition = contains(db, u("shd.客户名称"), u("kh"));
     chooseRoad(db, s, NoteIndex, indexTerms.join(u(" AND ")), u("FROM shd WHERE ") + condition,
                u("FROM shd_search CROSS JOIN shd ON shd.rid = shd_search.rowid WHERE shd_search MATCH :fts AND ")

@@ -32,6 +32,9 @@ struct RecordStatement {
     QString totalsFrom; // the same rows by a quicker road when ordering does not matter (the sums); empty: from
     QVariantMap totalsParams;
     int limit = 0; // 0: every matching row
+    // A text no index can answer (too short, or wildcards only): finding the rows may
+    // read every note, so the list reads them beside the window.
+    bool mayScan = false;
     QString error; // why the statement lists nothing (an unreadable date)
     bool failed() const { return !error.isEmpty(); }
 };

@@ -71,6 +71,7 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
 {
     setObjectName(u("TabSheet7"));
     setWindowTitle(u("送货单记录"));
+    m_records->setReadBeside(true);
     m_footerTimer = new QTimer(this);
     m_footerTimer->setSingleShot(true);
     m_footerTimer->setInterval(150);
@@ -95,6 +96,12 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     layout->addWidget(box);
 
     auto* legendRow = new QHBoxLayout;
+    // A quiet mark while a search that reads every note is under way.
+    m_searching = new QLabel(u("正在查找…"), this);
+    m_searching->setObjectName(u("searching"));
+    m_searching->setStyleSheet(u("color: #707070;"));
+    m_searching->hide();
+    legendRow->addWidget(m_searching);
     legendRow->addStretch();
     legendRow->addWidget(new StatusLegend(this));
     layout->addLayout(legendRow);
@@ -157,13 +164,21 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     });
     connect(m_records, &QAbstractItemModel::modelReset, this, [this] {
         m_shownLinesOf = -1;
-        if (m_records->rowCount() > 0 && m_grid->currentRow() < 0)
+        // A list read beside the window comes back on the note that was current.
+        const int kept = m_keepKey != 0 && !m_records->isReading() ? m_records->rowOfKey(m_keepKey) : -1;
+        if (!m_records->isReading())
+            m_keepKey = 0;
+        if (kept >= 0)
+            m_grid->setCurrentCell(kept, m_grid->currentColumn() >= 0 ? m_grid->currentColumn()
+                                                                      : m_grid->columnOf(u("日期")));
+        else if (m_records->rowCount() > 0 && m_grid->currentRow() < 0)
             m_grid->setCurrentCell(0, m_grid->columnOf(u("日期")));
         showLinesOfCurrent();
-        // The sums read every matching note; wait until typing pauses so the
-        // first screen of a search never waits on them.
-        m_footerTimer->start();
     });
+    // The sums read every matching note; wait until typing pauses so the first
+    // screen of a search never waits on them. They are read alongside the rows.
+    connect(m_records, &RecordList::opened, m_footerTimer, qOverload<>(&QTimer::start));
+    connect(m_records, &RecordList::readingChanged, m_searching, &QWidget::setVisible);
 }
 
 void RecordsPage::buildQueryBox(QWidget* box)
@@ -440,10 +455,9 @@ void RecordsPage::setCustomerDetailsVisible(bool visible)
 
 void RecordsPage::reloadKeeping(qint64 key)
 {
+    // The list's reset puts the grid back on this note, now or when a read beside arrives.
+    m_keepKey = key;
     m_records->reopen();
-    const int row = m_records->rowOfKey(key);
-    if (row >= 0)
-        m_grid->setCurrentCell(row, qMax(0, m_grid->currentColumn()));
     fillChoiceLists();
 }
 

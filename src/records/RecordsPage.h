@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -117,6 +118,8 @@ private:
     BatchWindow* m_batch = nullptr;
     NoteEditWindow* m_modify = nullptr;
     qint64 m_shownLinesOf = -1;
+    qint64 m_keepKey = 0; // the note to come back to when the list is read again
+    QLabel* m_searching = nullptr;
     bool m_writeBackQueued = false;
     bool m_asking = false;
 };

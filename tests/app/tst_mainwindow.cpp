@@ -419,7 +419,7 @@ private slots:
         f.t->execute(
             QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 状态) VALUES ('0002', '广州华联', '未打印')"));
         f.window.findChild<QLineEdit*>(QStringLiteral("Lnode"))->setText(QStringLiteral("华联 "));
-        QCOMPARE(records->records()->rowCount(), 1);
+        QTRY_COMPARE(records->records()->rowCount(), 1);
         QCOMPARE(records->records()->number(0), QStringLiteral("0001"));
     }
 

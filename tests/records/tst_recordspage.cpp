@@ -115,9 +115,27 @@ private slots:
         RecordsPage page(tdb.db());
         page.openFirstList();
         QCOMPARE(page.records()->rowCount(), 2);
-        page.findChild<QLineEdit*>(QStringLiteral("khedit"))->insert(QStringLiteral("乙")); // as typed
+        // A text an index answers lists at once.
+        auto* customer = page.findChild<QLineEdit*>(QStringLiteral("khedit"));
+        customer->insert(QStringLiteral("乙公司")); // as typed
         QCOMPARE(page.records()->rowCount(), 1);
         QCOMPARE(page.records()->number(0), QStringLiteral("0002"));
+        // One too short for the index is read beside the page, which shows it is searching;
+        // a text typed meanwhile replaces it, and the list never shows the rows before.
+        QStringList shown;
+        connect(page.records(), &QAbstractItemModel::modelReset, &page, [&] {
+            for (int i = 0; i < page.records()->rowCount(); ++i)
+                shown << page.records()->number(i);
+        });
+        auto* searching = page.findChild<QLabel*>(QStringLiteral("searching"));
+        customer->setText(QStringLiteral("甲"));
+        QCOMPARE(page.records()->rowCount(), 0);
+        QVERIFY(searching->isVisibleTo(&page));
+        customer->setText(QStringLiteral("乙"));
+        QTRY_COMPARE(page.records()->rowCount(), 1);
+        QCOMPARE(page.records()->number(0), QStringLiteral("0002"));
+        QVERIFY(!searching->isVisibleTo(&page));
+        QCOMPARE(shown, QStringList{QStringLiteral("0002")});
         // The sums follow once typing pauses.
         QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("20.00"));
         QCOMPARE(page.recordGrid()->cellText(0, QStringLiteral("总金额")), QStringLiteral("20.00")); // as the footer
