@@ -24,9 +24,11 @@ public:
             return; // a later run came before this one started
         latestSeen = latest;
         QList<QVariantList> rows;
+        QStringList names;
         QString error;
         for (int attempt = 0; attempt < 2; ++attempt) {
             rows.clear();
+            names.clear();
             error.clear();
             try {
                 open();
@@ -37,7 +39,10 @@ public:
                     return;
                 }
                 QSqlQuery q = m_db->query(sql, params);
-                const int columns = q.record().count();
+                const QSqlRecord record = q.record();
+                const int columns = record.count();
+                for (int i = 0; i < columns; ++i)
+                    names << record.fieldName(i);
                 while (q.next()) {
                     QVariantList r;
                     r.reserve(columns);
@@ -58,7 +63,8 @@ public:
         if (ticket != *latest)
             return;
         QMetaObject::invokeMethod(
-            owner, [owner, ticket, rows, error] { owner->delivered(ticket, rows, error); }, Qt::QueuedConnection);
+            owner, [owner, ticket, rows, names, error] { owner->delivered(ticket, rows, names, error); },
+            Qt::QueuedConnection);
     }
 
     void closeConnection() { m_db.reset(); }
@@ -160,11 +166,13 @@ void BackgroundQuery::interruptRunning()
     }
 }
 
-void BackgroundQuery::delivered(int ticket, const QList<QVariantList>& rows, const QString& error)
+void BackgroundQuery::delivered(int ticket, const QList<QVariantList>& rows, const QStringList& columns,
+                                const QString& error)
 {
     if (ticket != *m_latest)
         return;
     m_busy = false;
+    m_columns = columns;
     if (error.isEmpty())
         emit finished(rows);
     else

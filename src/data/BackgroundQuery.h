@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -33,6 +34,8 @@ public:
     // Drops the running statement (if any); nothing is delivered for it.
     void cancel();
     bool isBusy() const { return m_busy; }
+    // The column names of the rows last delivered.
+    const QStringList& columns() const { return m_columns; }
 
 signals:
     // Every row of the latest run, each as its column values.
@@ -41,7 +44,7 @@ signals:
 
 private:
     class Worker;
-    void delivered(int ticket, const QList<QVariantList>& rows, const QString& error);
+    void delivered(int ticket, const QList<QVariantList>& rows, const QStringList& columns, const QString& error);
     void interruptRunning();
 
     Database& m_db;
@@ -49,6 +52,7 @@ private:
     Worker* m_worker;
     std::shared_ptr<std::atomic<int>> m_latest;
     bool m_busy = false;
+    QStringList m_columns;
 };
 
 } // namespace ostrel

@@ -30,13 +30,14 @@ private slots:
         t->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('甲'), ('乙')"));
         BackgroundQuery query(t.db());
         QSignalSpy finished(&query, &BackgroundQuery::finished);
-        query.run(QStringLiteral("SELECT 客户名称 FROM cust WHERE 客户名称 IN (:a, :b)"),
+        query.run(QStringLiteral("SELECT 客户名称, psid AS k FROM cust WHERE 客户名称 IN (:a, :b)"),
                   {{QStringLiteral("a"), QStringLiteral("甲")}, {QStringLiteral("b"), QStringLiteral("乙")}});
         QVERIFY(query.isBusy());
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(!query.isBusy());
         const auto rows = finished.first().first().value<QList<QVariantList>>();
         QCOMPARE(rows.size(), 2);
+        QCOMPARE(query.columns(), (QStringList{QStringLiteral("客户名称"), QStringLiteral("k")}));
         QStringList names{rows.at(0).at(0).toString(), rows.at(1).at(0).toString()};
         names.sort();
         QCOMPARE(names, QStringList({QStringLiteral("乙"), QStringLiteral("甲")}));

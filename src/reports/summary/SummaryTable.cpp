@@ -1,5 +1,6 @@
 #include "reports/summary/SummaryTable.h"
 
+#include "data/BackgroundQuery.h"
 #include "data/Database.h"
 #include "widgets/DataGrid.h"
 
@@ -65,38 +66,39 @@ SummaryTable::SummaryTable(Database& db, QObject* parent)
 {
 }
 
-QList<QVariantList> SummaryTable::read(bool firstPage, bool* more)
+void SummaryTable::pageStatement(bool firstPage, QString* sql, QVariantMap* params) const
+{
+    *params = m_statement.params;
+    if (isStatement(m_statement)) {
+        *sql = m_statement.select + u(", shdsp.spid AS spid_") + m_statement.from;
+        if (!firstPage)
+            *sql += u(" AND ") + after(0, m_last, *params);
+        *sql += m_statement.orderBy + Database::limit(m_pageSize + 1);
+    } else {
+        *sql = m_statement.sql;
+    }
+}
+
+QList<QVariantList> SummaryTable::take(const QStringList& columns, const QList<QVariantList>& read, bool* more)
 {
     *more = false;
-    QList<QVariantList> rows;
     const bool paged = isStatement(m_statement);
-    QString sql;
-    QVariantMap params = m_statement.params;
-    if (paged) {
-        sql = m_statement.select + u(", shdsp.spid AS spid_") + m_statement.from;
-        if (!firstPage)
-            sql += u(" AND ") + after(0, m_last, params);
-        sql += m_statement.orderBy + Database::limit(m_pageSize + 1);
-    } else {
-        sql = m_statement.sql;
-    }
-    QSqlQuery q = m_db.query(sql, params);
     // A row keeps only the fields its statement carries (a summary four of twenty).
-    const QSqlRecord record = q.record();
     QList<int> source;
     m_slot.clear();
     for (const QString& f : m_fields) {
-        const int c = record.indexOf(f);
+        const int c = int(columns.indexOf(f));
         m_slot << (c >= 0 ? int(source.size()) : -1);
         if (c >= 0)
             source << c;
     }
-    const int spid = record.indexOf(u("spid_"));
+    const int spid = int(columns.indexOf(u("spid_")));
     const int date = m_slot.at(fieldIndex(u("日期2")));
     const int number = m_slot.at(fieldIndex(u("送货单号")));
     const int line = m_slot.at(fieldIndex(u("id")));
+    QList<QVariantList> rows;
     QVariantList last;
-    while (q.next()) {
+    for (const QVariantList& in : read) {
         if (paged && rows.size() == m_pageSize) {
             *more = true;
             break;
@@ -105,19 +107,110 @@ QList<QVariantList> SummaryTable::read(bool firstPage, bool* more)
         r.reserve(source.size());
         for (int c : source) {
             // A missing value is plain null, whatever type the engine gives it.
-            const QVariant v = q.value(c);
+            const QVariant& v = in.at(c);
             r.append(v.isNull() ? QVariant() : v);
         }
         // A note's date is a day, however the engine hands it over.
         if (date >= 0)
             r[date] = dayOf(r.at(date));
         if (paged)
-            last = {r.at(number), r.at(line), q.value(spid)};
+            last = {r.at(number), r.at(line), in.value(spid)};
         rows.append(r);
     }
     if (paged && !last.isEmpty())
         m_last = last;
     return rows;
+}
+
+QList<QVariantList> SummaryTable::read(bool firstPage, bool* more)
+{
+    QString sql;
+    QVariantMap params;
+    pageStatement(firstPage, &sql, &params);
+    QSqlQuery q = m_db.query(sql, params);
+    const QSqlRecord record = q.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    QList<QVariantList> read;
+    while (q.next()) {
+        QVariantList r;
+        r.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            r.append(q.value(i));
+        read.append(r);
+    }
+    return take(columns, read, more);
+}
+
+void SummaryTable::readBeside(bool firstPage)
+{
+    if (!m_reader) {
+        m_reader = new BackgroundQuery(m_db, this);
+        connect(m_reader, &BackgroundQuery::finished, this, &SummaryTable::arrived);
+        // A read that fails lists nothing more; the next query starts afresh.
+        connect(m_reader, &BackgroundQuery::failed, this, [this] {
+            m_atEnd = true;
+            setReading(false);
+        });
+    }
+    QString sql;
+    QVariantMap params;
+    pageStatement(firstPage, &sql, &params);
+    m_readingFirst = firstPage;
+    m_reader->run(sql, params);
+    setReading(true);
+}
+
+void SummaryTable::arrived(const QList<QVariantList>& read)
+{
+    bool more = false;
+    const QList<QVariantList> rows = take(m_reader->columns(), read, &more);
+    // No longer reading before the rows show, so whoever follows the table sees them as final.
+    m_reading = false;
+    if (m_readingFirst) {
+        beginResetModel();
+        m_rows = rows;
+        m_atEnd = !more;
+        endResetModel();
+    } else {
+        m_atEnd = !more;
+        if (!rows.isEmpty()) {
+            beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+            m_rows.append(rows);
+            endInsertRows();
+        }
+    }
+    emit readingChanged(false);
+}
+
+void SummaryTable::setReading(bool reading)
+{
+    if (m_reading == reading)
+        return;
+    m_reading = reading;
+    emit readingChanged(reading);
+}
+
+void SummaryTable::sumBeside()
+{
+    if (!m_sumsReader) {
+        m_sumsReader = new BackgroundQuery(m_db, this);
+        connect(m_sumsReader, &BackgroundQuery::finished, this, [this](const QList<QVariantList>& rows) {
+            m_sums = {rows.value(0).value(0), rows.value(0).value(1)};
+            m_sumsPending = false;
+            emit totalsChanged();
+        });
+        connect(m_sumsReader, &BackgroundQuery::failed, this, [this] {
+            m_sums = {};
+            m_sumsPending = false;
+            emit totalsChanged();
+        });
+    }
+    m_sums = {};
+    m_sumsPending = true;
+    m_sumsBeside = true;
+    m_sumsReader->run(m_statement.totals, m_statement.params);
 }
 
 const QVariant& SummaryTable::cell(int row, int column) const
@@ -129,6 +222,13 @@ const QVariant& SummaryTable::cell(int row, int column) const
 
 void SummaryTable::open(const SummaryStatement& statement)
 {
+    // Whatever was still being read belongs to the query before.
+    if (m_reader)
+        m_reader->cancel();
+    if (m_sumsReader)
+        m_sumsReader->cancel();
+    m_sumsPending = false;
+    m_sumsBeside = false;
     beginResetModel();
     m_statement = statement;
     m_rows.clear();
@@ -136,8 +236,17 @@ void SummaryTable::open(const SummaryStatement& statement)
     m_atEnd = true;
     m_open = !statement.failed() && !(isStatement(statement) ? statement.select : statement.sql).isEmpty();
     endResetModel();
-    if (!m_open)
+    if (!m_open) {
+        setReading(false);
         return;
+    }
+    if (m_readBeside) {
+        // The sums of a statement cover every line, not only the first page: read them alongside.
+        if (isStatement(statement))
+            sumBeside();
+        readBeside(true);
+        return;
+    }
     bool more = false;
     const QList<QVariantList> rows = read(true, &more);
     beginResetModel();
@@ -148,23 +257,65 @@ void SummaryTable::open(const SummaryStatement& statement)
 
 void SummaryTable::close()
 {
+    if (m_reader)
+        m_reader->cancel();
+    if (m_sumsReader)
+        m_sumsReader->cancel();
+    m_sumsPending = false;
+    m_sumsBeside = false;
     beginResetModel();
     m_open = false;
     m_rows.clear();
     m_last.clear();
     m_atEnd = true;
     endResetModel();
+    setReading(false);
+}
+
+void SummaryTable::settle()
+{
+    if (m_sumsPending) {
+        m_sumsReader->cancel();
+        m_sumsPending = false;
+        m_sumsBeside = false; // totals() reads them here
+        emit totalsChanged();
+    }
+    if (!m_reading)
+        return;
+    // Read here what was being read beside: the caller needs the rows now.
+    m_reader->cancel();
+    const bool first = m_readingFirst;
+    setReading(false);
+    bool more = false;
+    const QList<QVariantList> rows = read(first, &more);
+    if (first) {
+        beginResetModel();
+        m_rows = rows;
+        m_atEnd = !more;
+        endResetModel();
+    } else {
+        m_atEnd = !more;
+        if (!rows.isEmpty()) {
+            beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+            m_rows.append(rows);
+            endInsertRows();
+        }
+    }
 }
 
 bool SummaryTable::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_open && !m_atEnd;
+    return !parent.isValid() && m_open && !m_atEnd && !m_reading;
 }
 
 void SummaryTable::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
+    if (m_readBeside) {
+        readBeside(false);
+        return;
+    }
     bool more = false;
     const QList<QVariantList> rows = read(false, &more);
     m_atEnd = !more;
@@ -177,8 +328,12 @@ void SummaryTable::fetchMore(const QModelIndex& parent)
 
 void SummaryTable::fetchAll()
 {
+    settle();
+    const bool beside = m_readBeside;
+    m_readBeside = false;
     while (canFetchMore())
         fetchMore();
+    m_readBeside = beside;
 }
 
 SummaryTable::Totals SummaryTable::totals() const
@@ -186,6 +341,8 @@ SummaryTable::Totals SummaryTable::totals() const
     Totals t;
     if (!m_open)
         return t;
+    if (m_sumsBeside)
+        return m_sums; // nothing while they are still being read
     if (isStatement(m_statement) && !m_atEnd) {
         QSqlQuery q = m_db.query(m_statement.totals, m_statement.params);
         if (q.next()) {

@@ -8,6 +8,7 @@
 
 namespace ostrel {
 
+class BackgroundQuery;
 class Database;
 
 // The rows of the summary window: one fixed set of columns (SummaryQuery::fields())
@@ -28,7 +29,17 @@ public:
     const SummaryStatement& statement() const { return m_statement; }
 
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
+    // Every row, read at once (a read under way beside the window is read here instead).
     void fetchAll();
+
+    // The rows (and a statement's sums) are read on a connection beside the window:
+    // open() then leaves the table empty and reading, and the rows come later (a model
+    // reset for the first page, inserted rows for the next ones).
+    void setReadBeside(bool on) { m_readBeside = on; }
+    bool isReading() const { return m_reading; }
+    bool totalsPending() const { return m_sumsPending; }
+    // What is being read beside, read here instead: for a caller that needs the rows now.
+    void settle();
 
     struct Totals {
         QVariant quantity; // 数量; null when no row has one
@@ -49,8 +60,19 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
+signals:
+    void readingChanged(bool reading);
+    void totalsChanged();
+
 private:
+    void pageStatement(bool firstPage, QString* sql, QVariantMap* params) const;
+    // The rows of a result as the table keeps them (one more than a page means more follow).
+    QList<QVariantList> take(const QStringList& columns, const QList<QVariantList>& read, bool* more);
     QList<QVariantList> read(bool firstPage, bool* more);
+    void readBeside(bool firstPage);
+    void arrived(const QList<QVariantList>& read);
+    void setReading(bool reading);
+    void sumBeside();
     const QVariant& cell(int row, int column) const;
 
     Database& m_db;
@@ -63,6 +85,15 @@ private:
     QList<int> m_slot; // per column: where a row keeps its value, -1 when the statement has none
     // Where the next page of the statement starts: the last row's note number, line order and line key.
     QVariantList m_last;
+
+    bool m_readBeside = false;
+    bool m_reading = false;
+    bool m_readingFirst = false;
+    BackgroundQuery* m_reader = nullptr;
+    BackgroundQuery* m_sumsReader = nullptr;
+    Totals m_sums;             // a statement's sums as read beside
+    bool m_sumsBeside = false; // whether they are (being) read beside
+    bool m_sumsPending = false;
 };
 
 } // namespace ostrel

@@ -96,6 +96,12 @@ SummaryWindow::SummaryWindow(Database& db, const QString& dataFolder, QWidget* p
     m_heading->setStyleSheet(u("color: #1f4e8c;"));
     headingRow->addWidget(m_heading);
     headingRow->addStretch();
+    // A quiet mark while a query is read beside the window.
+    m_working = new QLabel(u("正在统计…"), this);
+    m_working->setObjectName(u("working"));
+    m_working->setStyleSheet(u("color: #707070;"));
+    m_working->hide();
+    headingRow->addWidget(m_working);
     m_dateProblem = new QLabel(this);
     m_dateProblem->setObjectName(u("dateProblem"));
     m_dateProblem->setStyleSheet(u("color: #c00000;"));
@@ -125,6 +131,16 @@ SummaryWindow::SummaryWindow(Database& db, const QString& dataFolder, QWidget* p
             refreshChart();
     });
     connect(m_table, &QAbstractItemModel::rowsInserted, this, &SummaryWindow::updateFooter);
+    // Queries are read beside the window, which stays free meanwhile; a new query
+    // replaces one still under way.
+    m_table->setReadBeside(true);
+    connect(m_table, &SummaryTable::totalsChanged, this, &SummaryWindow::updateFooter);
+    connect(m_table, &SummaryTable::readingChanged, this, [this](bool reading) {
+        m_working->setVisible(reading);
+        updateFooter();
+        if (!reading && m_pages->currentIndex() == 1)
+            refreshChart();
+    });
 
     resize(1180, 720);
     showKindLayout();
@@ -388,9 +404,14 @@ void SummaryWindow::applyStatementColumns()
 
 void SummaryWindow::updateFooter()
 {
-    const SummaryTable::Totals t = m_table->totals();
-    m_grid->setFooterValue(u("数量"), t.quantity, -1); // as the quantities are written
-    m_grid->setFooterValue(u("金额"), t.amount);
+    if (m_table->isReading() || m_table->totalsPending()) {
+        m_grid->setFooterText(u("数量"), u("…"));
+        m_grid->setFooterText(u("金额"), u("…"));
+    } else {
+        const SummaryTable::Totals t = m_table->totals();
+        m_grid->setFooterValue(u("数量"), t.quantity, -1); // as the quantities are written
+        m_grid->setFooterValue(u("金额"), t.amount);
+    }
     // "合计：" under the first column shown before the sums.
     bool placed = false;
     for (const QString& field : SummaryQuery::fields()) {
@@ -418,13 +439,15 @@ void SummaryWindow::showDateProblem(const QString& problem)
 
 QChart* SummaryWindow::chart()
 {
+    m_table->settle();
     refreshChart();
     return m_chartView->chart();
 }
 
 void SummaryWindow::refreshChart()
 {
-    if (!m_chartStale)
+    // Drawn when the rows are in.
+    if (!m_chartStale || m_table->isReading())
         return;
     m_chartStale = false;
     const SummaryKind k = m_table->statement().kind;
@@ -453,6 +476,7 @@ void SummaryWindow::refreshChart()
 
 void SummaryWindow::printChart()
 {
+    m_table->settle();
     refreshChart();
     QPrintPreviewDialog preview(this);
     preview.setObjectName(u("chartPreview"));
@@ -489,12 +513,14 @@ void SummaryWindow::setExportOpener(GridExport::Opener opener)
 void SummaryWindow::exportToExcel()
 {
     runSummaryQuery();
+    m_table->settle();
     const QString title = SummaryKinds::text(kind());
     exporter().toExcelWithTitle(ExportGrid::fromView(*m_grid->view()), title, title);
 }
 
 void SummaryWindow::exportToWps()
 {
+    m_table->settle();
     if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), SummaryKinds::text(kind())).written)
         Prompter::current().succeed(GridExport::wpsDoneText());
 }

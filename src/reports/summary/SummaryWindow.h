@@ -90,6 +90,7 @@ private:
     QLabel* m_kindLabel = nullptr; // Ptype
     QLabel* m_heading = nullptr;
     QLabel* m_dateProblem = nullptr;
+    QLabel* m_working = nullptr;
     DateBox* m_from = nullptr;
     DateBox* m_to = nullptr;
     FilterBox* m_customer = nullptr;

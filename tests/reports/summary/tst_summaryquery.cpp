@@ -197,6 +197,25 @@ void TestSummaryQuery::statementReadsOnByPages()
     paged.fetchAll();
     QCOMPARE(rowsOf(paged), rowsOf(whole));
     QCOMPARE(paged.totals().amount.toDouble(), 39.0);
+
+    // Read beside the window page by page (as the grid scrolls), the same rows and sums.
+    SummaryTable beside(t.db());
+    beside.setPageSize(2);
+    beside.setReadBeside(true);
+    beside.open(s);
+    QVERIFY(beside.isReading() && beside.totalsPending());
+    QCOMPARE(beside.rowCount(), 0);
+    QTRY_VERIFY(!beside.isReading() && !beside.totalsPending());
+    QCOMPARE(beside.totals().quantity.toDouble(), 11.0);
+    QCOMPARE(beside.totals().amount.toDouble(), 39.0);
+    while (beside.canFetchMore()) {
+        const int before = beside.rowCount();
+        beside.fetchMore();
+        QVERIFY(beside.isReading());
+        QTRY_VERIFY(!beside.isReading());
+        QVERIFY(beside.rowCount() > before);
+    }
+    QCOMPARE(rowsOf(beside), rowsOf(whole));
 }
 
 // Lines changed, added, moved to another note and deleted, and a note made void:

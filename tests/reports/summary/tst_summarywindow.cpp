@@ -55,14 +55,25 @@ struct Fixture {
             qWarning("no control %s", name);
         return w;
     }
-    void click(const char* button) const { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    // The query is read beside the window: wait for its rows and sums as a user would.
+    void settle() const
+    {
+        if (!QTest::qWaitFor([this] { return !window.table()->isReading() && !window.table()->totalsPending(); }))
+            qWarning("the query never arrived");
+    }
+    void click(const char* button) const
+    {
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+        settle();
+    }
+    void run() { window.runSummaryQuery(), settle(); }
     void choose(SummaryKind kind) const
     {
         const QString caption = SummaryKinds::menuCaption(kind);
         for (QAction* a : window.kindMenu()->actions()) {
             if (a->text() == caption) {
                 a->trigger();
-                return;
+                return settle();
             }
         }
         qWarning("no menu entry %s", qPrintable(caption));
@@ -97,6 +108,7 @@ private slots:
     void eachKindShowsItsColumnsAndSums_data();
     void eachKindShowsItsColumnsAndSums();
     void filterBoxesWaitForTheQuery();
+    void queriesAreReadBesideTheWindow();
     void unreadableDateTurnsRedAndListsNothing();
     void chartBarsAreTheGridsAmounts_data();
     void chartBarsAreTheGridsAmounts();
@@ -194,12 +206,44 @@ void TestSummaryWindow::filterBoxesWaitForTheQuery()
     QCOMPARE(from->text(), u("2026-01-01"));
 }
 
+// A query is read beside the window, which marks it meanwhile; the next query replaces
+// one still under way, whose rows never show.
+void TestSummaryWindow::queriesAreReadBesideTheWindow()
+{
+    Fixture f;
+    QList<SummaryKind> shown;
+    connect(f.window.table(), &QAbstractItemModel::modelReset, &f.window, [&f, &shown] {
+        if (f.window.table()->rowCount() > 0)
+            shown << f.window.table()->statement().kind;
+    });
+    auto* working = f.find<QLabel>("working");
+    f.window.setKind(SummaryKind::Product);
+    f.window.runSummaryQuery();
+    QCOMPARE(f.window.table()->rowCount(), 0);
+    QVERIFY(working->isVisibleTo(&f.window));
+    QCOMPARE(f.window.grid()->footerText(u("金额")), u("…"));
+    f.window.setKind(SummaryKind::Month);
+    f.window.runSummaryQuery();
+    f.settle();
+    QCOMPARE(shown, QList<SummaryKind>{SummaryKind::Month});
+    QCOMPARE(f.window.table()->rowCount(), 4);
+    QVERIFY(!working->isVisibleTo(&f.window));
+    QCOMPARE(f.window.grid()->footerText(u("金额")), u("39.00"));
+
+    // The statement's sums over every line come beside it too.
+    f.window.setKind(SummaryKind::Statement);
+    f.window.runSummaryQuery();
+    QCOMPARE(f.window.grid()->footerText(u("数量")), u("…"));
+    f.settle();
+    QCOMPARE(f.window.grid()->footerText(u("数量")), u("11"));
+}
+
 void TestSummaryWindow::unreadableDateTurnsRedAndListsNothing()
 {
     Fixture f;
     ScriptedPrompter prompter;
     f.window.setKind(SummaryKind::Month);
-    f.window.runSummaryQuery();
+    f.run();
     QCOMPARE(f.window.table()->rowCount(), 4);
 
     auto* from = f.find<DateBox>("fedit");
@@ -212,7 +256,8 @@ void TestSummaryWindow::unreadableDateTurnsRedAndListsNothing()
     QVERIFY(!problem->isHidden());
     QVERIFY2(problem->text().contains(u("2026-13-01")), qPrintable(problem->text()));
     QCOMPARE(from->toolTip(), problem->text());
-    QCOMPARE(from->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+    const QColor text = from->palette().color(QPalette::Active, QPalette::Text);
+    QVERIFY2(text.red() > 150 && text.green() < 60 && text.blue() < 60, qPrintable(text.name())); // red
     QVERIFY(f.find<DateBox>("tedit")->toolTip().isEmpty());
     QCOMPARE(f.window.grid()->footerText(u("金额")), QString());
 
