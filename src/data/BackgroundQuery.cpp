@@ -136,7 +136,7 @@ void BackgroundQuery::run(const QString& sql, const QVariantMap& params)
 {
     const int ticket = ++*m_latest;
     interruptRunning();
-    m_busy = true;
+    setBusy(true);
     QMetaObject::invokeMethod(
         m_worker,
         [w = m_worker, ticket, sql, params, latest = m_latest, owner = this] {
@@ -149,7 +149,15 @@ void BackgroundQuery::cancel()
 {
     ++*m_latest;
     interruptRunning();
-    m_busy = false;
+    setBusy(false);
+}
+
+void BackgroundQuery::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
 }
 
 void BackgroundQuery::interruptRunning()
@@ -171,12 +179,14 @@ void BackgroundQuery::delivered(int ticket, const QList<QVariantList>& rows, con
 {
     if (ticket != *m_latest)
         return;
+    // No longer busy while the result is handed over, so whoever receives it sees it as final.
     m_busy = false;
     m_columns = columns;
     if (error.isEmpty())
         emit finished(rows);
     else
         emit failed(error);
+    emit busyChanged(false);
 }
 
 } // namespace ostrel

@@ -41,11 +41,14 @@ signals:
     // Every row of the latest run, each as its column values.
     void finished(const QList<QVariantList>& rows);
     void failed(const QString& message);
+    // A run started, or its result was handed over (after finished or failed), or it was dropped.
+    void busyChanged(bool busy);
 
 private:
     class Worker;
     void delivered(int ticket, const QList<QVariantList>& rows, const QStringList& columns, const QString& error);
     void interruptRunning();
+    void setBusy(bool busy);
 
     Database& m_db;
     QThread* m_thread;

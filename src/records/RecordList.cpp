@@ -163,29 +163,23 @@ void RecordList::readBeside(int offset)
     QVariantMap params;
     if (!pageStatement(offset, &sql, &params, &m_readingWant)) {
         m_atEnd = true;
-        setReading(false);
         return;
     }
     if (!m_reader) {
         m_reader = new BackgroundQuery(m_db, this);
         connect(m_reader, &BackgroundQuery::finished, this, &RecordList::arrived);
         // A read that fails lists nothing more; the next search starts afresh.
-        connect(m_reader, &BackgroundQuery::failed, this, [this] {
-            m_atEnd = true;
-            setReading(false);
-        });
+        connect(m_reader, &BackgroundQuery::failed, this, [this] { m_atEnd = true; });
+        connect(m_reader, &BackgroundQuery::busyChanged, this, &RecordList::readingChanged);
     }
     m_readingAt = offset;
     m_reader->run(sql, params);
-    setReading(true);
 }
 
 void RecordList::arrived(const QList<QVariantList>& read)
 {
     bool more = false;
     const QList<QVariantList> rows = takePage(read, m_readingWant, &more);
-    // No longer reading before the rows show, so whoever follows the list sees them as final.
-    m_reading = false;
     if (m_readingAt == 0) {
         beginResetModel();
         m_rows.clear();
@@ -201,15 +195,11 @@ void RecordList::arrived(const QList<QVariantList>& read)
             endInsertRows();
         }
     }
-    emit readingChanged(false);
 }
 
-void RecordList::setReading(bool reading)
+bool RecordList::isReading() const
 {
-    if (m_reading == reading)
-        return;
-    m_reading = reading;
-    emit readingChanged(reading);
+    return m_reader && m_reader->isBusy();
 }
 
 void RecordList::open(const RecordStatement& statement)
@@ -238,8 +228,6 @@ void RecordList::reopen()
     endResetModel();
     if (beside)
         readBeside(0);
-    else
-        setReading(false);
     emit opened();
 }
 
@@ -253,12 +241,11 @@ void RecordList::close()
     m_keys.clear();
     m_atEnd = true;
     endResetModel();
-    setReading(false);
 }
 
 bool RecordList::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_open && !m_atEnd && !m_reading;
+    return !parent.isValid() && m_open && !m_atEnd && !isReading();
 }
 
 void RecordList::fetchMore(const QModelIndex& parent)
@@ -286,12 +273,10 @@ bool RecordList::readMoreHere()
 
 void RecordList::fetchAll()
 {
-    if (m_reading) {
+    if (isReading()) {
         // Read here what was being read beside: the caller wants every row now.
         m_reader->cancel();
-        const bool first = m_readingAt == 0;
-        setReading(false);
-        if (first) {
+        if (m_readingAt == 0) {
             const bool beside = m_readBeside;
             m_readBeside = false;
             reopen();

@@ -36,7 +36,7 @@ public:
     // open() then leaves the list empty and reading, and the rows come later (a
     // model reset for the first page, inserted rows for the next ones).
     void setReadBeside(bool on) { m_readBeside = on; }
-    bool isReading() const { return m_reading; }
+    bool isReading() const;
 
     struct Totals {
         double amount = 0;   // 总金额
@@ -85,7 +85,6 @@ private:
     bool readMoreHere(); // the next page, read on this thread; false when none came
     void readBeside(int offset);
     void arrived(const QList<QVariantList>& read);
-    void setReading(bool reading);
     QString selectText(const QString& after) const;
     QString afterLastRow(QVariantMap& params) const;
 
@@ -99,7 +98,6 @@ private:
     int m_pageSize = 100;
     bool m_atEnd = true;
     bool m_readBeside = false;
-    bool m_reading = false;
     int m_readingAt = 0; // the offset of the page under way
     int m_readingWant = 0;
     BackgroundQuery* m_reader = nullptr;

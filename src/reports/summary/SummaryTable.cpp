@@ -149,25 +149,20 @@ void SummaryTable::readBeside(bool firstPage)
         m_reader = new BackgroundQuery(m_db, this);
         connect(m_reader, &BackgroundQuery::finished, this, &SummaryTable::arrived);
         // A read that fails lists nothing more; the next query starts afresh.
-        connect(m_reader, &BackgroundQuery::failed, this, [this] {
-            m_atEnd = true;
-            setReading(false);
-        });
+        connect(m_reader, &BackgroundQuery::failed, this, [this] { m_atEnd = true; });
+        connect(m_reader, &BackgroundQuery::busyChanged, this, &SummaryTable::readingChanged);
     }
     QString sql;
     QVariantMap params;
     pageStatement(firstPage, &sql, &params);
     m_readingFirst = firstPage;
     m_reader->run(sql, params);
-    setReading(true);
 }
 
 void SummaryTable::arrived(const QList<QVariantList>& read)
 {
     bool more = false;
     const QList<QVariantList> rows = take(m_reader->columns(), read, &more);
-    // No longer reading before the rows show, so whoever follows the table sees them as final.
-    m_reading = false;
     if (m_readingFirst) {
         beginResetModel();
         m_rows = rows;
@@ -181,15 +176,11 @@ void SummaryTable::arrived(const QList<QVariantList>& read)
             endInsertRows();
         }
     }
-    emit readingChanged(false);
 }
 
-void SummaryTable::setReading(bool reading)
+bool SummaryTable::isReading() const
 {
-    if (m_reading == reading)
-        return;
-    m_reading = reading;
-    emit readingChanged(reading);
+    return m_reader && m_reader->isBusy();
 }
 
 void SummaryTable::sumBeside()
@@ -236,10 +227,8 @@ void SummaryTable::open(const SummaryStatement& statement)
     m_atEnd = true;
     m_open = !statement.failed() && !(isStatement(statement) ? statement.select : statement.sql).isEmpty();
     endResetModel();
-    if (!m_open) {
-        setReading(false);
+    if (!m_open)
         return;
-    }
     if (m_readBeside) {
         // The sums of a statement cover every line, not only the first page: read them alongside.
         if (isStatement(statement))
@@ -269,7 +258,6 @@ void SummaryTable::close()
     m_last.clear();
     m_atEnd = true;
     endResetModel();
-    setReading(false);
 }
 
 void SummaryTable::settle()
@@ -280,12 +268,11 @@ void SummaryTable::settle()
         m_sumsBeside = false; // totals() reads them here
         emit totalsChanged();
     }
-    if (!m_reading)
+    if (!isReading())
         return;
     // Read here what was being read beside: the caller needs the rows now.
     m_reader->cancel();
     const bool first = m_readingFirst;
-    setReading(false);
     bool more = false;
     const QList<QVariantList> rows = read(first, &more);
     if (first) {
@@ -305,7 +292,7 @@ void SummaryTable::settle()
 
 bool SummaryTable::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_open && !m_atEnd && !m_reading;
+    return !parent.isValid() && m_open && !m_atEnd && !isReading();
 }
 
 void SummaryTable::fetchMore(const QModelIndex& parent)

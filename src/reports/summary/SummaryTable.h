@@ -36,7 +36,7 @@ public:
     // open() then leaves the table empty and reading, and the rows come later (a model
     // reset for the first page, inserted rows for the next ones).
     void setReadBeside(bool on) { m_readBeside = on; }
-    bool isReading() const { return m_reading; }
+    bool isReading() const;
     bool totalsPending() const { return m_sumsPending; }
     // What is being read beside, read here instead: for a caller that needs the rows now.
     void settle();
@@ -71,7 +71,6 @@ private:
     QList<QVariantList> read(bool firstPage, bool* more);
     void readBeside(bool firstPage);
     void arrived(const QList<QVariantList>& read);
-    void setReading(bool reading);
     void sumBeside();
     const QVariant& cell(int row, int column) const;
 
@@ -87,7 +86,6 @@ private:
     QVariantList m_last;
 
     bool m_readBeside = false;
-    bool m_reading = false;
     bool m_readingFirst = false;
     BackgroundQuery* m_reader = nullptr;
     BackgroundQuery* m_sumsReader = nullptr;
