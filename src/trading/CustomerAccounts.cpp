@@ -14,36 +14,31 @@ enum class Match { Like, Exact };
 // The one reading of the accounts: the customers of szkh with their delivered
 // (zje), received (zsk) and returned (thk) totals, as kept by those queries of
 // the database. `condition` narrows the customers; every typed text is bound.
-QList<CustomerAccount> read(const Database& db, Match match, const QString& text)
+QString statement(const Database& db, Match match, const QString& text, QVariantMap* params)
 {
-    QString sql = QStringLiteral(
-        "SELECT szkh.客户名称, zje.zje, zsk.zsk AS zsk1, thk.thk "
-        "FROM ((szkh LEFT JOIN zsk ON szkh.客户名称 = zsk.客户名称) "
-        "LEFT JOIN zje ON szkh.客户名称 = zje.客户名称) "
-        "LEFT JOIN thk ON szkh.客户名称 = thk.客户名称 WHERE (1=1)");
-    QVariantMap params;
+    QString sql = QStringLiteral("SELECT szkh.客户名称, zje.zje, zsk.zsk AS zsk1, thk.thk "
+                                 "FROM ((szkh LEFT JOIN zsk ON szkh.客户名称 = zsk.客户名称) "
+                                 "LEFT JOIN zje ON szkh.客户名称 = zje.客户名称) "
+                                 "LEFT JOIN thk ON szkh.客户名称 = thk.客户名称 WHERE (1=1)");
     if (match == Match::Exact) {
         sql += QStringLiteral(" AND (szkh.客户名称 = :kh)");
-        params.insert(QStringLiteral("kh"), text);
+        params->insert(QStringLiteral("kh"), text);
     } else if (!text.isEmpty()) {
         sql += QStringLiteral(" AND (") + db.likeIgnoringCase(QStringLiteral("szkh.客户名称"), QStringLiteral("skh"))
                + QLatin1Char(')');
-        params.insert(QStringLiteral("skh"), text);
+        params->insert(QStringLiteral("skh"), text);
     }
-    sql += QStringLiteral(" ORDER BY szkh.客户名称");
+    return sql + QStringLiteral(" ORDER BY szkh.客户名称");
+}
 
-    QList<CustomerAccount> accounts;
-    QSqlQuery q = db.query(sql, params);
-    while (q.next()) {
-        CustomerAccount a;
-        a.customer = q.value(0).toString();
-        a.delivered = q.value(1);
-        a.received = q.value(2);
-        a.returned = q.value(3);
-        a.owed = round2(a.delivered.toDouble() - a.received.toDouble() - a.returned.toDouble());
-        accounts.append(a);
-    }
-    return accounts;
+QList<CustomerAccount> read(const Database& db, Match match, const QString& text)
+{
+    QVariantMap params;
+    QSqlQuery q = db.query(statement(db, match, text, &params), params);
+    QList<QVariantList> rows;
+    while (q.next())
+        rows.append({q.value(0), q.value(1), q.value(2), q.value(3)});
+    return CustomerAccounts::fromRows(rows);
 }
 
 } // namespace
@@ -51,6 +46,27 @@ QList<CustomerAccount> read(const Database& db, Match match, const QString& text
 QList<CustomerAccount> CustomerAccounts::matching(const Database& db, const QString& pattern)
 {
     return read(db, Match::Like, pattern);
+}
+
+QString CustomerAccounts::matchingStatement(const Database& db, const QString& pattern, QVariantMap* params)
+{
+    return statement(db, Match::Like, pattern, params);
+}
+
+QList<CustomerAccount> CustomerAccounts::fromRows(const QList<QVariantList>& rows)
+{
+    QList<CustomerAccount> accounts;
+    accounts.reserve(rows.size());
+    for (const QVariantList& r : rows) {
+        CustomerAccount a;
+        a.customer = r.value(0).toString();
+        a.delivered = r.value(1);
+        a.received = r.value(2);
+        a.returned = r.value(3);
+        a.owed = round2(a.delivered.toDouble() - a.received.toDouble() - a.returned.toDouble());
+        accounts.append(a);
+    }
+    return accounts;
 }
 
 CustomerAccount CustomerAccounts::of(const Database& db, const QString& name)

@@ -2,6 +2,8 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 
 namespace ostrel {
 
@@ -23,6 +25,9 @@ namespace CustomerAccounts {
 // The customers whose name matches `pattern` as typed (LIKE, ASCII letter case
 // ignored; "%" and "_" are wildcards), by name. An empty pattern lists all.
 QList<CustomerAccount> matching(const Database& db, const QString& pattern);
+// The same as one statement, for a read beside the window, and its rows as accounts.
+QString matchingStatement(const Database& db, const QString& pattern, QVariantMap* params);
+QList<CustomerAccount> fromRows(const QList<QVariantList>& rows);
 // The customer of exactly this name (ASCII letter case ignored). A name that is
 // no customer's owes 0.
 CustomerAccount of(const Database& db, const QString& name);

@@ -1,5 +1,7 @@
 #include "reports/accounts/ReceivablesModel.h"
 
+#include "data/BackgroundQuery.h"
+
 namespace ostrel {
 
 ReceivablesModel::ReceivablesModel(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db)
@@ -14,8 +16,41 @@ QStringList ReceivablesModel::fields()
 
 void ReceivablesModel::run(const QString& customer)
 {
+    if (!m_readBeside) {
+        setAccounts(CustomerAccounts::matching(m_db, customer));
+        return;
+    }
+    if (!m_reader) {
+        m_reader = new BackgroundQuery(m_db, this);
+        connect(m_reader, &BackgroundQuery::finished, this,
+                [this](const QList<QVariantList>& rows) { setAccounts(CustomerAccounts::fromRows(rows)); });
+        connect(m_reader, &BackgroundQuery::busyChanged, this, &ReceivablesModel::readingChanged);
+    }
+    // The rows of the query before are no answer to this one.
+    setAccounts({});
+    m_customer = customer;
+    QVariantMap params;
+    const QString sql = CustomerAccounts::matchingStatement(m_db, customer, &params);
+    m_reader->run(sql, params);
+}
+
+bool ReceivablesModel::isReading() const
+{
+    return m_reader && m_reader->isBusy();
+}
+
+void ReceivablesModel::settle()
+{
+    if (!isReading())
+        return;
+    m_reader->cancel();
+    setAccounts(CustomerAccounts::matching(m_db, m_customer));
+}
+
+void ReceivablesModel::setAccounts(const QList<CustomerAccount>& accounts)
+{
     beginResetModel();
-    m_accounts = CustomerAccounts::matching(m_db, customer);
+    m_accounts = accounts;
     endResetModel();
 }
 

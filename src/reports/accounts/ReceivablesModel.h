@@ -5,6 +5,7 @@
 
 namespace ostrel {
 
+class BackgroundQuery;
 class Database;
 
 // The receivables list: per customer the delivered total (zje), the payments
@@ -19,6 +20,12 @@ public:
 
     // The customers whose name matches the box text as typed (LIKE; empty: all).
     void run(const QString& customer);
+    // Runs are read on a connection beside the window: run() then leaves the list
+    // empty and reading, and the rows come later (a model reset).
+    void setReadBeside(bool on) { m_readBeside = on; }
+    bool isReading() const;
+    // What is being read beside, read here instead: for a caller that needs the rows now.
+    void settle();
     QStringList customerNames() const;
     const QList<CustomerAccount>& accounts() const { return m_accounts; }
 
@@ -27,9 +34,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+signals:
+    void readingChanged(bool reading);
+
 private:
+    void setAccounts(const QList<CustomerAccount>& accounts);
+
     Database& m_db;
     QList<CustomerAccount> m_accounts;
+    bool m_readBeside = false;
+    BackgroundQuery* m_reader = nullptr;
+    QString m_customer; // of the run being read beside
 };
 
 } // namespace ostrel

@@ -44,6 +44,14 @@ ReceivablesWindow::ReceivablesWindow(Database& db, const QString& dataFolder, QW
     for (QPushButton* b : {run, excel, wps, close})
         top->addWidget(b);
     top->addStretch();
+    // A quiet mark while the accounts are read beside the window.
+    auto* working = new QLabel(u("正在统计…"), this);
+    working->setObjectName(u("working"));
+    working->setStyleSheet(u("color: #707070;"));
+    working->hide();
+    top->addWidget(working);
+    m_model.setReadBeside(true);
+    connect(&m_model, &ReceivablesModel::readingChanged, working, &QWidget::setVisible);
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(u("zkgrid"));
@@ -108,11 +116,13 @@ GridExport ReceivablesWindow::exporter() const
 
 void ReceivablesWindow::exportToExcel()
 {
+    m_model.settle();
     exporter().toExcelWithTitle(ExportGrid::fromView(*m_grid->view()), u("客户账款统计表"), u("客户账款统计"));
 }
 
 void ReceivablesWindow::exportToWps()
 {
+    m_model.settle();
     if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), u("客户账款统计")).written)
         Prompter::current().succeed(GridExport::wpsDoneText());
 }

@@ -149,6 +149,7 @@ private slots:
 
         ReceivablesWindow receivables(t.db(), t.folder());
         receivables.show();
+        QTRY_VERIFY(!receivables.model().isReading());
         DataGrid* grid = receivables.grid();
         const int row = rowShowing(grid, u("客户名称"), u("甲"));
         QVERIFY(row >= 0);
@@ -172,8 +173,13 @@ private slots:
         ReceivablesWindow w(t.db(), t.folder());
         w.show();
         QCOMPARE(w.windowTitle(), u("客户账款统计"));
+        // The accounts are read beside the window, which marks it meanwhile.
+        auto* working = w.findChild<QLabel*>(u("working"));
+        QVERIFY(working->isVisibleTo(&w));
         DataGrid* grid = w.grid();
-        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QTRY_COMPARE(grid->model()->rowCount(), 3);
+        QVERIFY(!working->isVisibleTo(&w));
         const int nothing = rowShowing(grid, u("客户名称"), u("丙"));
         QVERIFY(nothing >= 0);
         for (const char* f : {"zje", "zsk1", "thk"})
@@ -192,11 +198,13 @@ private slots:
         auto* box = child<QLineEdit>(w, "khedit");
         box->setText(u("abc"));
         click(w, "BitBtn1");
+        QTRY_VERIFY(!w.model().isReading());
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->cellText(0, u("qk")), u("100.00"));
         addNote(t.db(), u("N3"), u("Abc"), 20, u("已打印"));
         w.hide();
         w.show();
+        QTRY_VERIFY(!w.model().isReading());
         QCOMPARE(grid->cellText(0, u("qk")), u("120.00"));
     }
 
