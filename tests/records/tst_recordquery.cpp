@@ -9,6 +9,11 @@ using namespace ostrel;
 using ostrel::test::TestDatabase;
 
 namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 struct Note {
     const char* number;
     const char* date; // 日期 text
@@ -321,6 +326,62 @@ private slots:
                 paged << QString::number(list.key(i));
             QCOMPARE(paged, whole);
         }
+        // Read beside the window page by page, as the grid scrolls: the same rows.
+        RecordStatement scanning = s;
+        scanning.mayScan = true;
+        RecordList beside(db);
+        beside.setPageSize(5);
+        beside.setReadBeside(true);
+        beside.open(scanning);
+        QVERIFY(beside.isReading());
+        QTRY_VERIFY(!beside.isReading());
+        while (beside.canFetchMore()) {
+            beside.fetchMore();
+            QVERIFY(beside.isReading());
+            QTRY_VERIFY(!beside.isReading());
+        }
+        QStringList read;
+        for (int i = 0; i < beside.rowCount(); ++i)
+            read << QString::number(beside.key(i));
+        QCOMPARE(read, whole);
+    }
+
+    // Searches no index answers are the ones read beside the window.
+    void searchesThatMayReadEveryNote_data()
+    {
+        QTest::addColumn<QString>("smart");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<bool>("dates");
+        QTest::addColumn<bool>("mayScan");
+        QTest::newRow("nothing typed") << QString() << QString() << QString() << false << false;
+        QTest::newRow("smart, three characters") << u("天河区") << QString() << QString() << false << false;
+        QTest::newRow("smart, two characters") << u("天河") << QString() << QString() << false << true;
+        QTest::newRow("customer, one character") << QString() << u("甲") << QString() << false << true;
+        QTest::newRow("wildcards around short runs") << u("粤A%09") << QString() << QString() << false << true;
+        QTest::newRow("a long text with a wildcard") << u("粤A1%096") << QString() << QString() << false << false;
+        QTest::newRow("a date range") << QString() << QString() << QString() << true << true;
+        QTest::newRow("product, one character") << QString() << QString() << u("螺") << false << true;
+        QTest::newRow("product, a code") << QString() << QString() << u("SP0384") << false << false;
+    }
+    void searchesThatMayReadEveryNote()
+    {
+        QFETCH(QString, smart);
+        QFETCH(QString, customer);
+        QFETCH(QString, product);
+        QFETCH(bool, dates);
+        QFETCH(bool, mayScan);
+        TestDatabase tdb;
+        RecordFilters f;
+        f.smart = smart;
+        f.customer = customer;
+        if (dates) {
+            f.dateFrom = u("2024-01-01");
+            f.dateTo = u("2024-12-31");
+        }
+        const RecordStatement s =
+            product.isEmpty() ? RecordQuery::build(tdb.db(), f) : RecordQuery::productSearch(tdb.db(), product);
+        QCOMPARE(s.mayScan, mayScan);
     }
 
     void firstListIsTheNewestTwoHundredByDate()
