@@ -1,5 +1,6 @@
 #include "reports/summary/SummaryWindow.h"
 
+#include "data/BackgroundQuery.h"
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "domain/CompanySettings.h"
@@ -576,9 +577,17 @@ void SummaryWindow::resetDatePickers()
 void SummaryWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    m_customer->setChoices(RecordQuery::distinctValues(m_db, u("客户名称")));
-    m_plate->setChoices(RecordQuery::distinctValues(m_db, u("送货车牌")));
-    m_salesperson->setChoices(RecordQuery::distinctValues(m_db, u("业务员")));
+    // The lists are read beside the window (on a server they take a while) and filled when they arrive.
+    if (!m_choicesQuery) {
+        m_choicesQuery = new BackgroundQuery(m_db, this);
+        connect(m_choicesQuery, &BackgroundQuery::finished, this, [this](const QList<QVariantList>& rows) {
+            const QList<QStringList> lists = RecordQuery::choiceListsOf(rows, 3);
+            m_customer->setChoices(lists.at(0));
+            m_plate->setChoices(lists.at(1));
+            m_salesperson->setChoices(lists.at(2));
+        });
+    }
+    m_choicesQuery->run(RecordQuery::choiceListsStatement({u("客户名称"), u("送货车牌"), u("业务员")}));
 }
 
 bool SummaryWindow::event(QEvent* event)

@@ -17,6 +17,7 @@ class QWidget;
 
 namespace ostrel {
 
+class BackgroundQuery;
 class DataGrid;
 class Database;
 class DateBox;
@@ -91,6 +92,7 @@ private:
     QLabel* m_heading = nullptr;
     QLabel* m_dateProblem = nullptr;
     QLabel* m_working = nullptr;
+    BackgroundQuery* m_choicesQuery = nullptr; // the drop-downs of the filter boxes
     DateBox* m_from = nullptr;
     DateBox* m_to = nullptr;
     FilterBox* m_customer = nullptr;

@@ -180,12 +180,14 @@ void TestSummaryWindow::filterBoxesWaitForTheQuery()
     QCOMPARE(to->emptyCalendarDate(), QDate::currentDate());
 
     // The customer list is read whenever the window is shown.
-    QCOMPARE(f.find<FilterBox>("khedit")->choices(), (QStringList{u("ABC"), u("张"), u("张三"), u("李四")}));
+    QTRY_COMPARE(f.find<FilterBox>("khedit")->choices(), (QStringList{u("ABC"), u("张"), u("张三"), u("李四")}));
     f.window.hide();
     f.t->execute(u("UPDATE shd SET 客户名称 = '王五' WHERE 送货单号 = 'SH0004'"));
     f.window.show();
-    QVERIFY(f.find<FilterBox>("khedit")->choices().contains(u("王五")));
+    QTRY_VERIFY(f.find<FilterBox>("khedit")->choices().contains(u("王五")));
     QCOMPARE(f.find<FilterBox>("cpEdit")->choices(), (QStringList{u("粤A1"), u("粤B2")}));
+    QCOMPARE(f.find<FilterBox>("ywEdit")->choices(),
+             f.t->texts(u("SELECT DISTINCT 业务员 FROM shd WHERE 业务员 > '' ORDER BY 业务员")));
     f.find<FilterBox>("hpedit")->showChoices();
     QCOMPARE(f.find<FilterBox>("hpedit")->choices(), (QStringList{u("梨"), u("苹果")}));
     f.find<FilterBox>("hpedit")->hideChoices();
