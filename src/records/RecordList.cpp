@@ -225,9 +225,10 @@ void RecordList::reopen()
         append(readPage(0, &more));
         m_atEnd = !more;
     }
-    endResetModel();
+    // Reading already when the list shows empty, so whoever follows it knows rows are coming.
     if (beside)
         readBeside(0);
+    endResetModel();
     emit opened();
 }
 

@@ -136,6 +136,17 @@ private slots:
         QCOMPARE(page.records()->number(0), QStringLiteral("0002"));
         QVERIFY(!searching->isVisibleTo(&page));
         QCOMPARE(shown, QStringList{QStringLiteral("0002")});
+        // Read again (after a change), such a list comes back on the note that was current.
+        customer->setText(QStringLiteral("司"));
+        QTRY_COMPARE(page.records()->rowCount(), 2);
+        QCOMPARE(page.records()->number(1), QStringLiteral("0001")); // by number, newest first
+        page.recordGrid()->setCurrentCell(1, 1);
+        page.reload();
+        QVERIFY(page.records()->isReading());
+        QTRY_COMPARE(page.records()->rowCount(), 2);
+        QCOMPARE(page.recordGrid()->currentRow(), 1);
+        customer->setText(QStringLiteral("乙"));
+        QTRY_COMPARE(page.records()->rowCount(), 1);
         // The sums follow once typing pauses.
         QTRY_COMPARE(page.recordGrid()->footerText(QStringLiteral("总金额")), QStringLiteral("20.00"));
         QCOMPARE(page.recordGrid()->cellText(0, QStringLiteral("总金额")), QStringLiteral("20.00")); // as the footer
