@@ -17,8 +17,7 @@ class BackgroundQuery::Worker : public QObject {
 public:
     explicit Worker(const ConnectionSettings& settings) : m_settings(settings) {}
 
-    void execute(int ticket, const QString& sql, const QVariantMap& params,
-                 const std::shared_ptr<std::atomic<int>>& latest, BackgroundQuery* owner)
+    void execute(int ticket, const Read& read, const std::shared_ptr<std::atomic<int>>& latest, BackgroundQuery* owner)
     {
         if (ticket != *latest)
             return; // a later run came before this one started
@@ -38,18 +37,7 @@ public:
                     running = false;
                     return;
                 }
-                QSqlQuery q = m_db->query(sql, params);
-                const QSqlRecord record = q.record();
-                const int columns = record.count();
-                for (int i = 0; i < columns; ++i)
-                    names << record.fieldName(i);
-                while (q.next()) {
-                    QVariantList r;
-                    r.reserve(columns);
-                    for (int i = 0; i < columns; ++i)
-                        r.append(q.value(i));
-                    rows.append(r);
-                }
+                rows = read(*m_db, &names);
                 running = false;
                 break;
             } catch (const DbError& e) {
@@ -134,13 +122,33 @@ BackgroundQuery::~BackgroundQuery()
 
 void BackgroundQuery::run(const QString& sql, const QVariantMap& params)
 {
+    runRead([sql, params](const Database& db, QStringList* columns) {
+        QSqlQuery q = db.query(sql, params);
+        const QSqlRecord record = q.record();
+        const int count = record.count();
+        for (int i = 0; i < count; ++i)
+            *columns << record.fieldName(i);
+        QList<QVariantList> rows;
+        while (q.next()) {
+            QVariantList r;
+            r.reserve(count);
+            for (int i = 0; i < count; ++i)
+                r.append(q.value(i));
+            rows.append(r);
+        }
+        return rows;
+    });
+}
+
+void BackgroundQuery::runRead(Read read)
+{
     const int ticket = ++*m_latest;
     interruptRunning();
     setBusy(true);
     QMetaObject::invokeMethod(
         m_worker,
-        [w = m_worker, ticket, sql, params, latest = m_latest, owner = this] {
-            w->execute(ticket, sql, params, latest, owner);
+        [w = m_worker, ticket, read = std::move(read), latest = m_latest, owner = this] {
+            w->execute(ticket, read, latest, owner);
         },
         Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -31,6 +32,11 @@ public:
 
     // Runs a fixed statement from a logic class with named parameters.
     void run(const QString& sql, const QVariantMap& params = {});
+    // Runs a read of a logic class that takes several statements, on the worker's
+    // connection: it gets that connection and fills in the column names of its rows.
+    // It runs on the worker's thread, so it holds copies, never references to the window.
+    using Read = std::function<QList<QVariantList>(const Database& db, QStringList* columns)>;
+    void runRead(Read read);
     // Drops the running statement (if any); nothing is delivered for it.
     void cancel();
     bool isBusy() const { return m_busy; }

@@ -105,6 +105,39 @@ private slots:
         QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = 'written behind the window'"))
                      .toInt(),
                  0);
+
+        // Nor does a read of several statements, which gets the same connection.
+        query.runRead([](const Database& db, QStringList*) {
+            const int before = db.scalar(QStringLiteral("SELECT count(*) FROM cust")).toInt();
+            db.execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('written behind the window')"));
+            return QList<QVariantList>{{before}};
+        });
+        QTRY_COMPARE(failed.size(), 2);
+        QCOMPARE(
+            t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = 'written behind the window'")).toInt(),
+            0);
+    }
+
+    // A read of several statements delivers what it makes of them.
+    void runsAReadOfSeveralStatements()
+    {
+        TestDatabase t;
+        t->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('甲'), ('乙')"));
+        BackgroundQuery query(t.db());
+        QSignalSpy finished(&query, &BackgroundQuery::finished);
+        query.runRead([](const Database& db, QStringList* columns) {
+            *columns << QStringLiteral("n") << QStringLiteral("first");
+            const QVariant n = db.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 IN ('甲', '乙')"));
+            const QVariant first =
+                db.scalar(QStringLiteral("SELECT MIN(客户名称) FROM cust WHERE 客户名称 IN ('甲', '乙')"));
+            return QList<QVariantList>{{n, first}};
+        });
+        QTRY_COMPARE(finished.size(), 1);
+        const auto rows = finished.first().first().value<QList<QVariantList>>();
+        QCOMPARE(rows.value(0).value(0).toInt(), 2);
+        QCOMPARE(rows.value(0).value(1).toString(),
+                 t->scalar(QStringLiteral("SELECT MIN(客户名称) FROM cust WHERE 客户名称 IN ('甲', '乙')")).toString());
+        QCOMPARE(query.columns(), (QStringList{QStringLiteral("n"), QStringLiteral("first")}));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "reports/accounts/ProfitWindow.h"
 
 #include "core/NumberText.h"
+#include "data/BackgroundQuery.h"
 #include "data/DataLocation.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
@@ -119,9 +120,26 @@ ProfitWindow::ProfitWindow(Database& db, const QString& dataFolder, QWidget* par
     for (const char* field : {"数量", "退货数量", "利润"})
         m_grid->setFooterValue(u(field), 0.0);
 
+    // The sums read every listed line: beside the window, with a quiet mark meanwhile.
+    m_working = new QLabel(u("正在统计…"), this);
+    m_working->setObjectName(u("working"));
+    m_working->setStyleSheet(u("color: #707070;"));
+    m_working->hide();
+    m_totals = new BackgroundQuery(m_db, this);
+    connect(m_totals, &BackgroundQuery::finished, this, [this](const QList<QVariantList>& rows) {
+        const QVariantList t = rows.value(0);
+        m_grid->setFooterValue(u("数量"), t.value(0).toDouble());
+        m_grid->setFooterValue(u("退货数量"), t.value(1).toDouble());
+        m_grid->setFooterValue(u("利润"), t.value(2).toDouble());
+    });
+    connect(m_totals, &BackgroundQuery::busyChanged, m_working, &QWidget::setVisible);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(note, 1);
+    noteRow->addWidget(m_working);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(note);
+    layout->addLayout(noteRow);
     layout->addWidget(m_grid, 1);
     resize(1280, 700);
 
@@ -160,16 +178,24 @@ void ProfitWindow::run()
     const ProfitStatement s = ProfitQuery::build(m_db, f);
     showDateProblem(s);
     if (s.failed()) {
+        m_totals->cancel();
         m_rows.close();
         for (const char* field : {"数量", "退货数量", "利润"})
             m_grid->setFooterValue(u(field), 0.0);
         return;
     }
     m_rows.open(s.select, s.params);
-    const ProfitTotals t = ProfitQuery::totals(m_db, f);
-    m_grid->setFooterValue(u("数量"), t.quantity);
-    m_grid->setFooterValue(u("退货数量"), t.returned);
-    m_grid->setFooterValue(u("利润"), t.profit);
+    for (const char* field : {"数量", "退货数量", "利润"})
+        m_grid->setFooterText(u(field), u("…"));
+    m_totals->runRead([f](const Database& db, QStringList*) {
+        const ProfitTotals t = ProfitQuery::totals(db, f);
+        return QList<QVariantList>{{t.quantity, t.returned, t.profit}};
+    });
+}
+
+bool ProfitWindow::isWorking() const
+{
+    return m_totals->isBusy();
 }
 
 void ProfitWindow::showDateProblem(const ProfitStatement& s)

@@ -9,6 +9,7 @@ class QLabel;
 
 namespace ostrel {
 
+class BackgroundQuery;
 class DataGrid;
 class DateBox;
 class FilterBox;
@@ -22,6 +23,8 @@ public:
 
     PagedRows& list() { return m_rows; }
     DataGrid* grid() const { return m_grid; }
+    // Whether the sums of the last run are still being read beside the window.
+    bool isWorking() const;
     void setExportOpener(GridExport::Opener opener);
 
 public slots:
@@ -47,6 +50,8 @@ private:
     FilterBox* m_status;
     FilterBox* m_salesperson;
     DataGrid* m_grid;
+    QLabel* m_working;
+    BackgroundQuery* m_totals; // the sums over every listed line
     GridExport::Opener m_exportOpener;
     bool m_exportOpenerSet = false;
 };

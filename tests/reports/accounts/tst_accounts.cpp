@@ -251,6 +251,11 @@ private slots:
         w.show();
         QCOMPARE(w.grid()->model()->rowCount(), 0); // opening lists nothing
         click(w, "BitBtn1");
+        // The sums are read beside the window, which marks them meanwhile.
+        QCOMPARE(w.grid()->footerText(u("利润")), u("…"));
+        QVERIFY(w.findChild<QLabel*>(u("working"))->isVisibleTo(&w));
+        QTRY_VERIFY(!w.isWorking());
+        QVERIFY(!w.findChild<QLabel*>(u("working"))->isVisibleTo(&w));
         QCOMPARE(w.grid()->model()->rowCount(), 1);
         QCOMPARE(w.grid()->cellText(0, u("利润")), profit);
         QCOMPARE(w.grid()->footerText(u("利润")), sum);
@@ -273,6 +278,7 @@ private slots:
         ProfitWindow w(t.db(), t.folder());
         w.show();
         click(w, "BitBtn1");
+        QTRY_VERIFY(!w.isWorking());
         DataGrid* grid = w.grid();
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(grid->cellText(0, u("商品编号")), u("A1"));
@@ -332,6 +338,7 @@ private slots:
         child<QLineEdit>(w, "khedit")->setText(customer);
         QCOMPARE(w.grid()->model()->rowCount(), 0); // applied only on 确定
         click(w, "BitBtn1");
+        QTRY_VERIFY(!w.isWorking());
         QStringList listed;
         for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
             listed << w.grid()->cellText(r, u("送货单号"));
