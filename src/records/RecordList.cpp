@@ -188,13 +188,18 @@ void RecordList::arrived(const QList<QVariantList>& read)
         m_atEnd = !more;
         endResetModel();
     } else {
-        m_atEnd = !more;
-        if (!rows.isEmpty()) {
-            beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-            append(rows);
-            endInsertRows();
-        }
+        follow(rows, more);
     }
+}
+
+void RecordList::follow(const QList<QVariantList>& rows, bool more)
+{
+    m_atEnd = !more;
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+    append(rows);
+    endInsertRows();
 }
 
 bool RecordList::isReading() const
@@ -263,13 +268,8 @@ bool RecordList::readMoreHere()
 {
     bool more = false;
     const auto rows = readPage(int(m_rows.size()), &more);
-    m_atEnd = !more;
-    if (rows.isEmpty())
-        return false;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-    append(rows);
-    endInsertRows();
-    return true;
+    follow(rows, more);
+    return !rows.isEmpty();
 }
 
 void RecordList::fetchAll()

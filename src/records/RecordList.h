@@ -82,6 +82,8 @@ private:
     // The rows of a page as read (one more than wanted means more follow).
     QList<QVariantList> takePage(const QList<QVariantList>& read, int want, bool* more);
     void append(const QList<QVariantList>& rows);
+    // The rows of a later page after those read so far.
+    void follow(const QList<QVariantList>& rows, bool more);
     bool readMoreHere(); // the next page, read on this thread; false when none came
     void readBeside(int offset);
     void arrived(const QList<QVariantList>& read);

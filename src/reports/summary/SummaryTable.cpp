@@ -163,19 +163,24 @@ void SummaryTable::arrived(const QList<QVariantList>& read)
 {
     bool more = false;
     const QList<QVariantList> rows = take(m_reader->columns(), read, &more);
-    if (m_readingFirst) {
+    place(rows, more, m_readingFirst);
+}
+
+void SummaryTable::place(const QList<QVariantList>& rows, bool more, bool firstPage)
+{
+    if (firstPage) {
         beginResetModel();
         m_rows = rows;
         m_atEnd = !more;
         endResetModel();
-    } else {
-        m_atEnd = !more;
-        if (!rows.isEmpty()) {
-            beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-            m_rows.append(rows);
-            endInsertRows();
-        }
+        return;
     }
+    m_atEnd = !more;
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+    m_rows.append(rows);
+    endInsertRows();
 }
 
 bool SummaryTable::isReading() const
@@ -238,10 +243,7 @@ void SummaryTable::open(const SummaryStatement& statement)
     }
     bool more = false;
     const QList<QVariantList> rows = read(true, &more);
-    beginResetModel();
-    m_rows = rows;
-    m_atEnd = !more;
-    endResetModel();
+    place(rows, more, true);
 }
 
 void SummaryTable::close()
@@ -275,19 +277,7 @@ void SummaryTable::settle()
     const bool first = m_readingFirst;
     bool more = false;
     const QList<QVariantList> rows = read(first, &more);
-    if (first) {
-        beginResetModel();
-        m_rows = rows;
-        m_atEnd = !more;
-        endResetModel();
-    } else {
-        m_atEnd = !more;
-        if (!rows.isEmpty()) {
-            beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-            m_rows.append(rows);
-            endInsertRows();
-        }
-    }
+    place(rows, more, first);
 }
 
 bool SummaryTable::canFetchMore(const QModelIndex& parent) const
@@ -305,12 +295,7 @@ void SummaryTable::fetchMore(const QModelIndex& parent)
     }
     bool more = false;
     const QList<QVariantList> rows = read(false, &more);
-    m_atEnd = !more;
-    if (rows.isEmpty())
-        return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-    m_rows.append(rows);
-    endInsertRows();
+    place(rows, more, false);
 }
 
 void SummaryTable::fetchAll()

@@ -71,6 +71,8 @@ private:
     QList<QVariantList> read(bool firstPage, bool* more);
     void readBeside(bool firstPage);
     void arrived(const QList<QVariantList>& read);
+    // A page's rows into the table: the first replaces the rows, the next ones follow them.
+    void place(const QList<QVariantList>& rows, bool more, bool firstPage);
     void sumBeside();
     const QVariant& cell(int row, int column) const;
 
