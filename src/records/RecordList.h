@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Keyset.h"
 #include "records/RecordQuery.h"
 
 #include <QAbstractTableModel>
@@ -55,17 +56,14 @@ public:
     void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
-    // One term of the list's order: a column of shd and its direction.
-    struct OrderTerm {
-        QString column;
-        bool descending = false;
-    };
-    QList<OrderTerm> orderTerms() const;
-    // The next page after the last row read: the rows that come after its sort key
-    // ("keyset"), so a page deep in a long list costs what the first one does.
+    // The statement's order, as it names shd's columns.
+    Keyset orderTerms() const;
+    // The same order over the columns k0, k1, … that selectText() reads the key into.
+    Keyset pageKey() const;
+    // The next page after the last row read: the rows that come after its sort key,
+    // so a page deep in a long list costs what the first one does.
     QList<QVariantList> readPage(int offset, bool* more);
-    QString selectText(const QString& after) const;
-    QString afterLastRow(QVariantMap& params) const;
+    QString selectText() const;
 
     Database& m_db;
     QStringList m_fields;
