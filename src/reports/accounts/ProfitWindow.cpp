@@ -165,7 +165,7 @@ void ProfitWindow::run()
             m_grid->setFooterValue(u(field), 0.0);
         return;
     }
-    m_rows.open(s.select, s.params);
+    m_rows.open(s.select, s.order, s.params);
     const ProfitTotals t = ProfitQuery::totals(m_db, f);
     m_grid->setFooterValue(u("数量"), t.quantity);
     m_grid->setFooterValue(u("退货数量"), t.returned);
