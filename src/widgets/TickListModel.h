@@ -23,7 +23,8 @@ public:
     virtual void setTicked(int row, bool ticked) = 0;
     bool isTicked(int row) const; // a loaded row's tick
 
-    // Rows are read this many at a time (200).
+    // Rows are read this many at a time (PageSize unless set).
+    static constexpr int PageSize = 200;
     int pageSize() const { return m_pageSize; }
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
 
@@ -63,7 +64,7 @@ protected:
 
 private:
     QStringList m_fields;
-    int m_pageSize = 200;
+    int m_pageSize = PageSize;
 };
 
 } // namespace ostrel
