@@ -99,7 +99,7 @@ void ProfitFirstPageAndSums(benchmark::State& state)
     ProfitTotals t;
     for (auto _ : state) {
         const ProfitStatement s = ProfitQuery::build(db, f);
-        rows.open(s.select, s.params);
+        rows.open(s.select, s.order, s.params);
         t = ProfitQuery::totals(db, f);
     }
     state.counters["rows"] = rows.rowCount();
@@ -113,8 +113,26 @@ void StockAlarmList(benchmark::State& state)
     PagedRows rows(accountsDb(), StockAlarm::fields());
     rows.setPageSize(0);
     for (auto _ : state)
-        rows.open(StockAlarm::statement(kind));
+        rows.open(StockAlarm::statement(kind), StockAlarm::order());
     state.counters["products"] = rows.rowCount();
+}
+
+// One more screen of the profit list of every note, 10,000 rows down: what scrolling
+// costs deep in a long list (its first screen is ProfitFirstPageAndSums). Each round
+// reads the next screen, so the depth grows from 10,000 by a screen a round.
+void ProfitOneMoreScreenAtDepth10000(benchmark::State& state)
+{
+    Database& db = accountsDb();
+    PagedRows rows(db, ProfitQuery::fields());
+    const ProfitStatement s = ProfitQuery::build(db, {});
+    rows.open(s.select, s.order, s.params);
+    while (rows.rowCount() < 10000 && rows.canFetchMore())
+        rows.fetchMore();
+    const int depth = rows.rowCount();
+    for (auto _ : state)
+        rows.fetchMore();
+    state.counters["from"] = depth;
+    state.counters["to"] = rows.rowCount();
 }
 
 void repeated(benchmark::internal::Benchmark* b)
@@ -126,5 +144,10 @@ BENCHMARK(ReceivablesAllCustomers)->Apply(repeated);
 BENCHMARK(PaymentsOwedByOneCustomer)->Apply(repeated);
 BENCHMARK(ProfitFirstPageAndSums)->DenseRange(0, 1)->Apply(repeated);
 BENCHMARK(StockAlarmList)->DenseRange(0, 1)->Apply(repeated);
+BENCHMARK(ProfitOneMoreScreenAtDepth10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

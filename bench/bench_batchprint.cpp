@@ -9,7 +9,9 @@
 #include "printing/BatchPrint.h"
 #include "printing/LayoutStore.h"
 #include "printing/PrinterSettings.h"
+#include "records/BatchList.h"
 
+#include <QDate>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -106,6 +108,60 @@ BENCHMARK(BatchPrint500NotesToPdfFolder)
     ->Iterations(1)
     ->Repetitions(2)
     ->ReportAggregatesOnly(false);
+
+// 20,000 saved notes for the batch window's list, in a file of their own.
+struct ListData {
+    static constexpr int Notes = 20000;
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+
+    ListData()
+    {
+        ConnectionSettings s;
+        s.sqliteFile = dir.filePath(QStringLiteral("list.db"));
+        db = std::make_unique<Database>(s);
+        SchemaMigrator::migrate(*db);
+        Transaction tx(*db);
+        QSqlQuery note =
+            db->prepare(QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 日期, 状态, 收款方式, 发货方式) "
+                                       "VALUES (:n, :k, :d, :z, '现金', '送货')"));
+        const QStringList statuses{QStringLiteral("未打印"), QStringLiteral("已打印"), QStringLiteral("已签回")};
+        for (int i = 1; i <= Notes; ++i)
+            db->exec(note, {{QStringLiteral("n"), QStringLiteral("LS%1").arg(i, 6, 10, QLatin1Char('0'))},
+                            {QStringLiteral("k"), QStringLiteral("华东五金机电商行%1").arg(i % 97)},
+                            {QStringLiteral("d"),
+                             QDate(2024, 1, 1).addDays(i % 365).toString(QStringLiteral("yyyy年MM月dd日"))},
+                            {QStringLiteral("z"), statuses.at(i % 3)}});
+        tx.commit();
+        db->execute(QStringLiteral("ANALYZE"));
+    }
+};
+
+// One more screen of the batch window's list, 10,000 notes down: by number (its first
+// order) and by customer. Each round reads the next screen, so the depth grows from
+// 10,000 by a screen a round.
+void BatchListOneMoreScreenAtDepth10000(benchmark::State& state)
+{
+    static ListData data;
+    BatchList list(*data.db);
+    list.search(QString());
+    if (state.range(0) == 1)
+        list.sortBy(int(BatchList::fields().indexOf(QStringLiteral("客户名称"))), Qt::AscendingOrder);
+    while (list.rowCount() < 10000 && list.canFetchMore({}))
+        list.fetchMore({});
+    const int depth = list.rowCount();
+    for (auto _ : state)
+        list.fetchMore({});
+    state.counters["from"] = depth;
+    state.counters["to"] = list.rowCount();
+    state.SetLabel(state.range(0) == 1 ? "by customer" : "by number");
+}
+BENCHMARK(BatchListOneMoreScreenAtDepth10000)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -147,7 +147,7 @@ void BrowseFirstPage(benchmark::State& state)
         const DocumentStatement s = DocumentSearch::statement(db, kind, text);
         RecordBatch list(db, s.table, QStringLiteral("rid"), DocumentSearch::fields(kind));
         list.setPageSize(100);
-        list.load(s.tail, s.params);
+        list.load(s.where, s.order, s.params);
         benchmark::DoNotOptimize(list.rowCount());
     }
     state.SetLabel(text.isEmpty() ? "all" : text.toStdString());
@@ -167,7 +167,7 @@ void OrderWindowOpening(benchmark::State& state)
         const DocumentStatement s = DocumentSearch::statement(db, kind, {}, true);
         RecordBatch list(db, s.table, QStringLiteral("rid"), DocumentSearch::fields(kind));
         list.setPageSize(200);
-        list.load(s.tail, s.params);
+        list.load(s.where, s.order, s.params);
         benchmark::DoNotOptimize(list.rowCount());
     }
 }

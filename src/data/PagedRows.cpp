@@ -13,9 +13,10 @@ PagedRows::PagedRows(Database& db, const QStringList& fields, QObject* parent)
 {
 }
 
-void PagedRows::open(const QString& statement, const QVariantMap& params)
+void PagedRows::open(const QString& statement, const Keyset& order, const QVariantMap& params)
 {
     m_statement = statement;
+    m_order = order;
     m_params = params;
     reopen();
 }
@@ -28,7 +29,7 @@ void PagedRows::reopen()
     m_atEnd = true;
     if (m_open) {
         bool more = false;
-        m_rows = readPage(0, &more);
+        m_rows = readPage(true, &more);
         m_atEnd = !more;
     }
     endResetModel();
@@ -49,16 +50,21 @@ void PagedRows::fetchAll()
         fetchMore();
 }
 
-QList<QVariantList> PagedRows::readPage(int offset, bool* more) const
+QList<QVariantList> PagedRows::readPage(bool first, bool* more)
 {
     *more = false;
-    QString sql = m_statement;
-    if (m_pageSize > 0)
-        sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize + 1).arg(offset);
-    QSqlQuery q = m_db.query(sql, m_params);
+    if (first)
+        m_lastKey.clear();
+    QVariantMap params = m_params;
+    QString sql = m_order.page(m_statement, m_lastKey, m_db, params);
+    // Without a key there is no "after": every row at once.
+    const bool paged = m_pageSize > 0 && !m_order.isEmpty();
+    if (paged)
+        sql += Database::limit(m_pageSize + 1); // one more tells whether a next page exists
+    QSqlQuery q = m_db.query(sql, params);
     QList<QVariantList> rows;
     while (q.next()) {
-        if (m_pageSize > 0 && rows.size() == m_pageSize) {
+        if (paged && rows.size() == m_pageSize) {
             *more = true;
             break;
         }
@@ -67,6 +73,8 @@ QList<QVariantList> PagedRows::readPage(int offset, bool* more) const
         for (int i = 0; i < m_fields.size(); ++i)
             r.append(shown(q.value(i), i));
         rows.append(r);
+        if (paged)
+            m_lastKey = m_order.keyOf(q);
     }
     return rows;
 }
@@ -131,7 +139,7 @@ void PagedRows::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     bool more = false;
-    const QList<QVariantList> rows = readPage(int(m_rows.size()), &more);
+    const QList<QVariantList> rows = readPage(false, &more);
     m_atEnd = !more;
     if (rows.isEmpty())
         return;

@@ -31,24 +31,41 @@ RecordBatch::Row RecordBatch::readRow(const QSqlQuery& q) const
     return r;
 }
 
+QString RecordBatch::pageText(QVariantMap& params) const
+{
+    if (m_order.isEmpty())
+        return selectText();
+    QString sql = m_order.page(selectText(), m_lastKey, m_db, params);
+    if (m_pageSize > 0)
+        sql += Database::limit(m_pageSize + 1); // one more tells whether a next page exists
+    return sql;
+}
+
 void RecordBatch::load(const QString& tail, const QVariantMap& params)
 {
-    m_tail = tail;
+    load(tail, Keyset(), params);
+}
+
+void RecordBatch::load(const QString& where, const Keyset& order, const QVariantMap& params)
+{
+    m_tail = where;
+    m_order = order;
     m_params = params;
     m_removed.clear();
-    m_readFromTable = 0;
-    QString sql = selectText();
-    if (m_pageSize > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(m_pageSize + 1); // one more tells whether a next page exists
-    QSqlQuery q = m_db.query(sql, params);
+    m_lastKey.clear();
+    // Without an order there is no "after": every row at once.
+    const bool paged = m_pageSize > 0 && !m_order.isEmpty();
+    QVariantMap p = params;
+    QSqlQuery q = m_db.query(pageText(p), p);
     QList<Row> rows;
     while (q.next()) {
-        if (m_pageSize > 0 && rows.size() == m_pageSize)
+        if (paged && rows.size() == m_pageSize)
             break;
         rows.append(readRow(q));
+        if (paged)
+            m_lastKey = m_order.keyOf(q);
     }
-    m_atEnd = m_pageSize <= 0 || rows.size() < m_pageSize || !q.isValid();
-    m_readFromTable = int(rows.size());
+    m_atEnd = !paged || rows.size() < m_pageSize || !q.isValid();
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
@@ -56,7 +73,7 @@ void RecordBatch::load(const QString& tail, const QVariantMap& params)
 
 void RecordBatch::reload()
 {
-    load(m_tail, m_params);
+    load(m_tail, m_order, m_params);
 }
 
 void RecordBatch::discard()
@@ -73,10 +90,10 @@ void RecordBatch::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || m_atEnd)
         return;
-    // Pages by position in the list's order. Rows written or deleted since the
-    // first page can shift positions, so rows already held are skipped by key.
-    QSqlQuery q = m_db.query(
-        selectText() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize + 1).arg(m_readFromTable), m_params);
+    // The rows after the last one read in the list's order. A row saved since with a
+    // changed sort value may come round again: rows already held are skipped by key.
+    QVariantMap params = m_params;
+    QSqlQuery q = m_db.query(pageText(params), params);
     QSet<QString> held;
     for (const Row& r : std::as_const(m_rows)) {
         if (!r.key.isNull())
@@ -93,11 +110,11 @@ void RecordBatch::fetchMore(const QModelIndex& parent)
             break;
         }
         ++read;
+        m_lastKey = m_order.keyOf(q);
         Row r = readRow(q);
         if (!held.contains(r.key.toString()))
             rows.append(std::move(r));
     }
-    m_readFromTable += read;
     m_atEnd = !more;
     if (rows.isEmpty())
         return;
@@ -233,7 +250,6 @@ void RecordBatch::removeRowNow(int row)
     if (!m_rows[row].key.isNull()) {
         m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_keyField),
                      {{QStringLiteral("k"), m_rows[row].key}});
-        m_readFromTable = qMax(0, m_readFromTable - 1);
     }
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
@@ -295,8 +311,6 @@ void RecordBatch::save()
         }
         tx.commit();
     }
-    // Deleted rows no longer occupy places in the table's order.
-    m_readFromTable = qMax(0, m_readFromTable - int(m_removed.size()));
     m_removed.clear();
     for (int i = 0; i < m_rows.size(); ++i) {
         Row& r = m_rows[i];

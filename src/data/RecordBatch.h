@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Keyset.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -16,8 +18,9 @@ class Database;
 // editing). Columns are the given fields; the header text of a column is its
 // field name (windows set the titles). Rows are addressed by the table's key.
 //
-// Long tables can be read lazily (setPageSize): load() reads the first page
-// and the view asks for more as it scrolls. Large fields (memos, pictures) can
+// Long tables can be read lazily (setPageSize and a load() with an order): load()
+// reads the first page and the view asks for more as it scrolls, each page the
+// rows after the last one read in that order. Large fields (memos, pictures) can
 // be kept out of the list (setDeferredFields) and are read for one row when
 // asked for.
 class RecordBatch : public QAbstractTableModel {
@@ -27,8 +30,11 @@ public:
                 QObject* parent = nullptr);
 
     // Replaces the rows with "SELECT key, fields FROM table " + tail; `tail` is
-    // fixed text from code ("WHERE … ORDER BY …") with named parameters.
+    // fixed text from code ("WHERE … ORDER BY …") with named parameters. Read whole.
     void load(const QString& tail = {}, const QVariantMap& params = {});
+    // The same with `where` ("WHERE …" or empty) in `order`, whose terms name the key
+    // or fields and end in a unique one: read a page at a time when paged.
+    void load(const QString& where, const Keyset& order, const QVariantMap& params = {});
     // The last load again.
     void reload();
 
@@ -94,6 +100,8 @@ private:
         QStringList deferredChanged; // deferred fields set since the last save
     };
     QString selectText() const;
+    // The statement of the rows after m_lastKey (all rows when it is empty).
+    QString pageText(QVariantMap& params) const;
     Row readRow(const QSqlQuery& q) const;
     int deferredIndex(const QString& field) const;
     Database& m_db;
@@ -102,11 +110,12 @@ private:
     QStringList m_fields;
     QList<Row> m_rows;
     QString m_tail;
+    Keyset m_order;         // empty: m_tail holds the order and the rows are read whole
+    QVariantList m_lastKey; // the order's key of the last row read from the table
     QVariantMap m_params;
     QList<QVariant> m_removed; // keys deleted by the next save
     QStringList m_deferred;
     int m_pageSize = 0;
-    int m_readFromTable = 0; // rows the lazy reading has passed in the table's order
     bool m_atEnd = true;
     RowHook m_updateHook;
     QVariantMap m_insertDefaults;

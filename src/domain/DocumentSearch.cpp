@@ -51,21 +51,23 @@ DocumentStatement DocumentSearch::statement(const Database& db, const DocumentKi
         s.params.insert(left.params);
     }
     if (!where.isEmpty())
-        s.tail = QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
+        s.where = QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
     // The sort field comes from the fixed list, never from input as text.
     const QString by = fields(kind).contains(sortField) ? sortField : QStringLiteral("单据编号");
-    const QString direction = order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString();
-    s.tail += QStringLiteral("ORDER BY %1.%2%3, %1.rid%3").arg(h, by, direction);
+    const bool descending = order == Qt::DescendingOrder;
+    s.order = {{by, descending}, {QStringLiteral("rid"), descending}};
     return s;
 }
 
 QList<QVariantMap> DocumentSearch::page(const Database& db, const DocumentKind& kind,
-                                        const DocumentStatement& statement, int offset, int rows)
+                                        const DocumentStatement& statement, const QVariantMap& after, int rows)
 {
-    return db.rows(
+    QVariantMap params = statement.params;
+    const QString select =
         QStringLiteral("SELECT rid, %1 FROM %2 ").arg(fields(kind).join(QStringLiteral(", ")), statement.table)
-            + statement.tail + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset),
-        statement.params);
+        + statement.where;
+    const QVariantList last = after.isEmpty() ? QVariantList() : statement.order.keyOf(after);
+    return db.rows(statement.order.page(select, last, db, params) + Database::limit(rows), params);
 }
 
 } // namespace ostrel

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Keyset.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -14,7 +16,8 @@ struct DocumentKind;
 // time (RecordBatch with a page size, or page()), so a long history opens at once.
 struct DocumentStatement {
     QString table;      // the header table
-    QString tail;       // "WHERE … ORDER BY …": fixed text with named parameters
+    QString where;      // "WHERE …" or empty: fixed text with named parameters
+    Keyset order;       // the sort field, then rid
     QVariantMap params; // every typed text bound here
 };
 
@@ -27,9 +30,10 @@ QStringList fields(const DocumentKind& kind);
 DocumentStatement statement(const Database& db, const DocumentKind& kind, const QString& text,
                             bool onlyOpenQuantities = false, const QString& sortField = {},
                             Qt::SortOrder order = Qt::AscendingOrder);
-// One page of the list: `rows` headers from `offset` on (key "rid" and fields()).
-QList<QVariantMap> page(const Database& db, const DocumentKind& kind, const DocumentStatement& statement, int offset,
-                        int rows);
+// One page of the list: `rows` headers after the row `after` (as a page gives it;
+// empty: from the start), each with key "rid" and fields().
+QList<QVariantMap> page(const Database& db, const DocumentKind& kind, const DocumentStatement& statement,
+                        const QVariantMap& after, int rows);
 } // namespace DocumentSearch
 
 } // namespace ostrel

@@ -224,7 +224,7 @@ QList<ProductPickList::Row> ProductPickList::readPageAfter(const QList<Row>& loa
     const QString filter = m_where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(m_where);
     QSqlQuery q = m_db.query(QStringLiteral("SELECT pos, %1 FROM %2 WHERE pos > :after%3 ORDER BY pos")
                                      .arg(fields().join(QStringLiteral(", ")), Table, filter)
-                                 + Database::limit(PageSize + 1), // one more tells whether a next page exists
+                                 + Database::limit(pageSize() + 1), // one more tells whether a next page exists
                              params);
     return rowsOf(q);
 }

@@ -44,10 +44,15 @@ QStringList ProductList::numberFields()
     return utf8List({"单位数量", "进价", "售价", "库存", "折扣", "含税单价", "库存下限", "库存上限"});
 }
 
+Keyset ProductList::byKey()
+{
+    return {{QStringLiteral("编号")}};
+}
+
 void ProductList::loadAll()
 {
     // 编号 breaks ties so that the pages of a lazy read follow one fixed order.
-    m_products.load(QStringLiteral("ORDER BY 商品编号, 编号"));
+    m_products.load(QString(), {{QStringLiteral("商品编号")}, {QStringLiteral("编号")}});
 }
 
 void ProductList::search(const QString& text)
@@ -56,15 +61,14 @@ void ProductList::search(const QString& text)
     // products containing the text without reading the whole table.
     const bool wildcards = text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
     if (m_db.sql().trigramTables() && text.size() >= 3 && !wildcards) {
-        m_products.load(
-            QStringLiteral("WHERE 编号 IN (SELECT rowid FROM sp_search WHERE sp_search MATCH :q) ORDER BY 编号"),
-            {{QStringLiteral("q"), Database::ftsPhrase(text)}});
+        m_products.load(QStringLiteral("WHERE 编号 IN (SELECT rowid FROM sp_search WHERE sp_search MATCH :q)"), byKey(),
+                        {{QStringLiteral("q"), Database::ftsPhrase(text)}});
         return;
     }
     QStringList any;
     for (const char* f : {"商品编号", "名称", "类别", "规格型号", "单位", "拼音码", "五笔码"})
         any << m_db.likeIgnoringCase(QString::fromUtf8(f), QStringLiteral("t"));
-    m_products.load(QStringLiteral("WHERE ") + any.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号"),
+    m_products.load(QStringLiteral("WHERE ") + any.join(QStringLiteral(" OR ")), byKey(),
                     {{QStringLiteral("t"), Database::containsPattern(text)}});
 }
 
@@ -80,8 +84,8 @@ void ProductList::filterByCategory(const QString& category, const QString& subca
             params.insert(QStringLiteral("mc"), Database::containsPattern(name));
         }
     }
-    m_products.load(
-        QStringLiteral("WHERE (") + where.join(QStringLiteral(") AND (")) + QStringLiteral(") ORDER BY 编号"), params);
+    m_products.load(QStringLiteral("WHERE (") + where.join(QStringLiteral(") AND (")) + QLatin1Char(')'), byKey(),
+                    params);
 }
 
 QStringList ProductList::categories() const

@@ -78,6 +78,7 @@ public:
     static ImportRequest importRequest(const QString& folder);
 
 private:
+    static Keyset byKey(); // the product's key: a search's order
     bool writePrices(RecordBatch& prices);
     QString writeProducts();
 

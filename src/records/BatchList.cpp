@@ -8,7 +8,6 @@
 namespace ostrel {
 
 namespace {
-constexpr int PageSize = 200;
 const QString Ticks = QStringLiteral("note_ticks");
 } // namespace
 
@@ -60,7 +59,7 @@ void BatchList::sortBy(int column, Qt::SortOrder order)
 {
     if (column <= 0 || column >= fields().size())
         return; // the tick column does not sort
-    m_order = fields().at(column) + (order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+    m_order = {{fields().at(column), order == Qt::DescendingOrder}, {QStringLiteral("rid")}};
     load();
 }
 
@@ -83,15 +82,14 @@ void BatchList::fetchMore(const QModelIndex& parent)
     if (parent.isValid() || !m_more)
         return;
     QVariantMap p = m_params;
-    p.insert(QStringLiteral("off"), int(m_rows.size()));
-    const QList<QVariantMap> rows = m_db.rows(
+    const QString statement =
         QStringLiteral("SELECT shd.rid, CASE WHEN t.rid IS NULL THEN 0 ELSE 1 END AS 选择, shd.状态, shd.日期, "
                        "shd.送货单号, shd.客户名称, shd.收款方式, shd.发货方式, shd.备注 FROM shd "
-                       "LEFT JOIN %1 t ON t.rid = shd.rid%2 ORDER BY %3, shd.rid LIMIT %4 OFFSET :off")
-            .arg(Ticks, m_where, m_order)
-            .arg(PageSize),
-        p);
-    m_more = rows.size() == PageSize;
+                       "LEFT JOIN %1 t ON t.rid = shd.rid%2")
+            .arg(Ticks, m_where);
+    const QVariantList last = m_rows.isEmpty() ? QVariantList() : m_order.keyOf(m_rows.last());
+    const QList<QVariantMap> rows = m_db.rows(m_order.page(statement, last, m_db, p) + Database::limit(m_pageSize), p);
+    m_more = rows.size() == m_pageSize;
     if (rows.isEmpty())
         return;
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Session.h"
+#include "data/Keyset.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -25,6 +26,8 @@ public:
     void reload();
     // Sorts by a column's field; Qt::DescendingOrder adds DESC.
     void sortBy(int column, Qt::SortOrder order);
+    // Notes read at a time as the list scrolls (200).
+    void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
 
     void setTicked(int row, bool ticked);
     bool isTicked(int row) const;
@@ -82,7 +85,10 @@ private:
     Database& m_db;
     QString m_where;
     QVariantMap m_params;
-    QString m_order = QStringLiteral("送货单号 DESC");
+    // The field sorted by, then the note's key, so the order is total and each
+    // page starts after the last note read.
+    Keyset m_order{{QStringLiteral("送货单号"), true}, {QStringLiteral("rid")}};
+    int m_pageSize = 200;
     QList<QVariantMap> m_rows;
     bool m_more = false;
 };

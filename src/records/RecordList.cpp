@@ -25,80 +25,33 @@ QStringList RecordList::fields()
     return r;
 }
 
-QList<RecordList::OrderTerm> RecordList::orderTerms() const
+Keyset RecordList::orderTerms() const
 {
     // The statement's order is "shd.<column> [ASC|DESC]" terms (the query builder
     // writes only those), ended by the tie-break on the row key.
-    QList<OrderTerm> terms;
-    QStringList parts;
-    if (!m_statement.orderBy.isEmpty())
-        parts << m_statement.orderBy.split(QLatin1Char(','));
-    if (!m_statement.tieBreak.isEmpty())
-        parts << m_statement.tieBreak.split(QLatin1Char(','));
-    for (const QString& part : parts) {
-        const QStringList words = part.simplified().split(QLatin1Char(' '));
-        if (words.isEmpty() || words.first().isEmpty())
-            continue;
-        terms.append({words.first(), words.size() > 1 && words.at(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0});
-    }
-    return terms;
+    return Keyset::parse(m_statement.orderBy + QLatin1Char(',') + m_statement.tieBreak);
 }
 
-QString RecordList::selectText(const QString& after) const
+QString RecordList::selectText() const
 {
-    const QList<OrderTerm> terms = orderTerms();
+    // The key's columns are read as k0, k1, … beside the row, so the next page can
+    // start after the last row's key.
+    const Keyset order = orderTerms();
     QStringList columns{QStringLiteral("shd.rid")};
     for (const QString& f : m_fields)
         columns << QStringLiteral("shd.") + f;
-    for (int i = 0; i < terms.size(); ++i)
-        columns << QStringLiteral("%1 AS k%2").arg(terms.at(i).column).arg(i);
-    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') + m_statement.from;
-    // Pages after the first read on from the last row's key: the statement is read as a
-    // table of its own, which both engines fold back into one query.
-    if (!after.isEmpty())
-        sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") page WHERE ") + after;
-    QStringList order;
-    for (int i = 0; i < terms.size(); ++i) {
-        const QString key = after.isEmpty() ? terms.at(i).column : QStringLiteral("page.k%1").arg(i);
-        order << key + (terms.at(i).descending ? QStringLiteral(" DESC") : QString());
-    }
-    if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    return sql;
+    for (int i = 0; i < order.terms().size(); ++i)
+        columns << QStringLiteral("%1 AS k%2").arg(order.terms().at(i).column).arg(i);
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') + m_statement.from;
 }
 
-QString RecordList::afterLastRow(QVariantMap& params) const
+Keyset RecordList::pageKey() const
 {
-    // Rows after the key (v0, v1, …) in the list's order: greater in the first term, or
-    // equal in it and greater in the next, and so on. Each engine puts an empty value
-    // where it sorts it: SQLite below every value, PostgreSQL above.
-    const QList<OrderTerm> terms = orderTerms();
-    const bool emptyIsLargest = !m_db.isSQLite();
-    QStringList alternatives;
-    QStringList equalSoFar;
-    for (int i = 0; i < terms.size() && i < m_lastKey.size(); ++i) {
-        const QString column = QStringLiteral("page.k%1").arg(i);
-        const QString param = QStringLiteral("k%1").arg(i);
-        const QVariant& v = m_lastKey.at(i);
-        const bool emptyAtEnd = emptyIsLargest != terms.at(i).descending;
-        QString after;
-        QString equal;
-        if (v.isNull()) {
-            after = emptyAtEnd ? QString() : column + QStringLiteral(" IS NOT NULL");
-            equal = column + QStringLiteral(" IS NULL");
-        } else {
-            params.insert(param, v);
-            after = QStringLiteral("%1 %2 :%3").arg(column, terms.at(i).descending ? QStringLiteral("<") : QStringLiteral(">"), param);
-            if (emptyAtEnd)
-                after = QStringLiteral("(%1 OR %2 IS NULL)").arg(after, column);
-            equal = QStringLiteral("%1 = :%2").arg(column, param);
-        }
-        if (!after.isEmpty())
-            alternatives << QStringLiteral("(") + (equalSoFar + QStringList{after}).join(QStringLiteral(" AND "))
-                                + QLatin1Char(')');
-        equalSoFar << equal;
-    }
-    return alternatives.isEmpty() ? QStringLiteral("1 = 0") : alternatives.join(QStringLiteral(" OR "));
+    const Keyset order = orderTerms();
+    Keyset key;
+    for (int i = 0; i < order.terms().size(); ++i)
+        key << Keyset::Term{QStringLiteral("k%1").arg(i), order.terms().at(i).descending};
+    return key;
 }
 
 bool RecordList::pageStatement(int offset, QString* sql, QVariantMap* params, int* want) const
@@ -109,8 +62,8 @@ bool RecordList::pageStatement(int offset, QString* sql, QVariantMap* params, in
     if (*want <= 0)
         return false;
     *params = m_statement.params;
-    const QString after = offset > 0 ? afterLastRow(*params) : QString();
-    *sql = selectText(after) + QStringLiteral(" LIMIT %1").arg(*want + 1);
+    *sql = pageKey().page(selectText(), offset > 0 ? m_lastKey : QVariantList(), m_db, *params)
+           + QStringLiteral(" LIMIT %1").arg(*want + 1);
     return true;
 }
 
@@ -118,7 +71,7 @@ QList<QVariantList> RecordList::takePage(const QList<QVariantList>& read, int wa
 {
     // Each row is the key, the fields, then the sort key the next page starts after.
     const int first = int(m_fields.size()) + 1;
-    const int keyColumns = int(orderTerms().size());
+    const int keyColumns = int(orderTerms().terms().size());
     *more = read.size() > want;
     QList<QVariantList> rows;
     for (int n = 0; n < read.size() && n < want; ++n) {

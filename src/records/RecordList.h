@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Keyset.h"
 #include "records/RecordQuery.h"
 
 #include <QAbstractTableModel>
@@ -68,14 +69,12 @@ signals:
     void readingChanged(bool reading);
 
 private:
-    // One term of the list's order: a column of shd and its direction.
-    struct OrderTerm {
-        QString column;
-        bool descending = false;
-    };
-    QList<OrderTerm> orderTerms() const;
-    // The next page after the last row read: the rows that come after its sort key
-    // ("keyset"), so a page deep in a long list costs what the first one does.
+    // The statement's order, as it names shd's columns.
+    Keyset orderTerms() const;
+    // The same order over the columns k0, k1, … that selectText() reads the key into.
+    Keyset pageKey() const;
+    // The next page after the last row read: the rows that come after its sort key,
+    // so a page deep in a long list costs what the first one does.
     QList<QVariantList> readPage(int offset, bool* more);
     // The statement of the page starting at `offset`; false when no row is wanted.
     bool pageStatement(int offset, QString* sql, QVariantMap* params, int* want) const;
@@ -87,8 +86,7 @@ private:
     bool readMoreHere(); // the next page, read on this thread; false when none came
     void readBeside(int offset);
     void arrived(const QList<QVariantList>& read);
-    QString selectText(const QString& after) const;
-    QString afterLastRow(QVariantMap& params) const;
+    QString selectText() const;
 
     Database& m_db;
     QStringList m_fields;

@@ -873,7 +873,7 @@ void DocumentWindow::search(const QString& text)
 {
     const DocumentStatement s = DocumentSearch::statement(
         m_db, m_docs.kind(), text, m_remaining && m_remaining->isChecked(), m_browseSort, m_browseOrder);
-    m_browse->load(s.tail, s.params);
+    m_browse->load(s.where, s.order, s.params);
     browseRowChanged(m_browse->rowCount() > 0 ? 0 : -1);
 }
 

@@ -43,8 +43,8 @@ void Payments::show(const QString& customerText)
         m_where = u(" WHERE ") + m_db.likeIgnoringCase(u("客户名称"), u("kh"));
         m_params.insert(u("kh"), Database::containsPattern(customerText));
     }
-    m_rows.open(u("SELECT rid, 日期, 客户名称, 收款金额 FROM sk") + m_where + u(" ORDER BY 日期 DESC, rid DESC"),
-                m_params);
+    m_rows.open(u("SELECT rid, 日期, 客户名称, 收款金额 FROM sk") + m_where,
+                Keyset{{u("日期"), true}, {u("rid"), true}}, m_params);
 }
 
 double Payments::listedTotal() const

@@ -56,13 +56,18 @@ QList<ProductTickList::Row> ProductTickList::readPageAfter(const QList<Row>& loa
 {
     QVariantMap params;
     const QString from = fromOffered(searchCondition(m_text, params), params);
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT sp.编号, CASE WHEN %1 THEN 1 ELSE 0 END, %2")
-                                     .arg(m_ticks.contains(QStringLiteral("sp.编号")), selectColumns())
-                                 + from + QStringLiteral(" ORDER BY sp.商品编号, sp.编号")
-                                 + Database::limit(PageSize + 1) // one more tells whether a next page exists
-                                 + QStringLiteral(" OFFSET %1").arg(loaded.size()),
+    // By product code, the product's key breaking ties; each page after the last row shown.
+    static const Keyset order{{QStringLiteral("key_code")}, {QStringLiteral("key_no")}};
+    const QString statement =
+        QStringLiteral("SELECT sp.编号 AS key_row, CASE WHEN %1 THEN 1 ELSE 0 END AS key_tick, %2, "
+                       "sp.商品编号 AS key_code, sp.编号 AS key_no")
+            .arg(m_ticks.contains(QStringLiteral("sp.编号")), selectColumns())
+        + from;
+    QSqlQuery q = m_db.query(order.page(statement, loaded.isEmpty() ? QVariantList() : loaded.last().sortKey, m_db,
+                                        params)
+                                 + Database::limit(pageSize() + 1), // one more tells whether a next page exists
                              params);
-    return rowsOf(q);
+    return rowsOf(q, order);
 }
 
 void ProductTickList::setTicked(int row, bool ticked)

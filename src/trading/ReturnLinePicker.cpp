@@ -27,7 +27,7 @@ ReturnLinePicker::ReturnLinePicker(Database& db, QObject* parent)
       m_ticks(db, QStringLiteral("thxz_ticks")),
       m_notes(std::make_unique<RecordBatch>(db, QStringLiteral("shd"), QStringLiteral("rid"), noteFields()))
 {
-    m_notes->setPageSize(PageSize);
+    m_notes->setPageSize(pageSize());
 }
 
 ReturnLinePicker::~ReturnLinePicker() = default;
@@ -61,7 +61,7 @@ void ReturnLinePicker::searchNotes(const QString& text)
                          m_db.likeIgnoringCase(QStringLiteral("客户名称"), QStringLiteral("s")));
         params.insert(QStringLiteral("s"), Database::containsPattern(t));
     }
-    m_notes->load(tail + QStringLiteral("ORDER BY 送货单号 DESC, rid DESC"), params);
+    m_notes->load(tail, {{QStringLiteral("送货单号"), true}, {QStringLiteral("rid"), true}}, params);
 }
 
 QString ReturnLinePicker::noteAt(int row) const
@@ -81,13 +81,18 @@ QList<ReturnLinePicker::Row> ReturnLinePicker::readPageAfter(const QList<Row>& l
         return {};
     QStringList columns = fields();
     columns.removeFirst();
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT spid, CASE WHEN %1 THEN 1 ELSE 0 END, %2 FROM shdsp "
-                                            "WHERE 送货单号 = :n ORDER BY id, spid")
-                                     .arg(m_ticks.contains(QStringLiteral("spid")), columns.join(QStringLiteral(", ")))
-                                 + Database::limit(PageSize + 1) // one more tells whether a next page exists
-                                 + QStringLiteral(" OFFSET %1").arg(loaded.size()),
-                             {{QStringLiteral("n"), m_note}});
-    return rowsOf(q);
+    // In the note's line order, the line's key breaking ties; each page after the last row shown.
+    static const Keyset order{{QStringLiteral("key_line")}, {QStringLiteral("spid")}};
+    QVariantMap params{{QStringLiteral("n"), m_note}};
+    const QString statement =
+        QStringLiteral("SELECT spid, CASE WHEN %1 THEN 1 ELSE 0 END AS key_tick, %2, id AS key_line "
+                       "FROM shdsp WHERE 送货单号 = :n")
+            .arg(m_ticks.contains(QStringLiteral("spid")), columns.join(QStringLiteral(", ")));
+    QSqlQuery q = m_db.query(order.page(statement, loaded.isEmpty() ? QVariantList() : loaded.last().sortKey, m_db,
+                                        params)
+                                 + Database::limit(pageSize() + 1), // one more tells whether a next page exists
+                             params);
+    return rowsOf(q, order);
 }
 
 void ReturnLinePicker::setTicked(int row, bool ticked)

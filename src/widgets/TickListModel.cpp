@@ -85,7 +85,7 @@ void TickListModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid() || m_atEnd)
         return;
     QList<Row> rows = readPageAfter(m_rows);
-    m_atEnd = rows.size() <= PageSize;
+    m_atEnd = rows.size() <= m_pageSize;
     if (!m_atEnd)
         rows.removeLast();
     if (rows.isEmpty())
@@ -95,7 +95,7 @@ void TickListModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-QList<TickListModel::Row> TickListModel::rowsOf(QSqlQuery& query) const
+QList<TickListModel::Row> TickListModel::rowsOf(QSqlQuery& query, const Keyset& order) const
 {
     QList<Row> rows;
     const int n = int(m_fields.size());
@@ -106,6 +106,8 @@ QList<TickListModel::Row> TickListModel::rowsOf(QSqlQuery& query) const
         r.values.append(DataGrid::isTicked(query.value(1)));
         for (int i = 1; i < n; ++i)
             r.values.append(query.value(i + 1));
+        if (!order.isEmpty())
+            r.sortKey = order.keyOf(query);
         rows.append(std::move(r));
     }
     return rows;
@@ -114,7 +116,7 @@ QList<TickListModel::Row> TickListModel::rowsOf(QSqlQuery& query) const
 void TickListModel::restart()
 {
     QList<Row> rows = readPageAfter({});
-    m_atEnd = rows.size() <= PageSize;
+    m_atEnd = rows.size() <= m_pageSize;
     if (!m_atEnd)
         rows.removeLast();
     beginResetModel();

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Keyset.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -21,8 +23,10 @@ public:
     virtual void setTicked(int row, bool ticked) = 0;
     bool isTicked(int row) const; // a loaded row's tick
 
-    // Rows are read this many at a time.
+    // Rows are read this many at a time (PageSize unless set).
     static constexpr int PageSize = 200;
+    int pageSize() const { return m_pageSize; }
+    void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
 
     QVariant value(int row, const QString& field) const; // a loaded row's field
     int loadedRows() const { return int(m_rows.size()); }
@@ -41,13 +45,15 @@ protected:
     struct Row {
         qint64 key = 0;
         QVariantList values;
+        QVariantList sortKey; // the row's key in the page order, where pages follow one
     };
-    // Up to PageSize + 1 rows following `loaded` (none loaded: the first page);
+    // Up to pageSize() + 1 rows following `loaded` (none loaded: the first page);
     // the one more tells whether a next page exists.
     virtual QList<Row> readPageAfter(const QList<Row>& loaded) const = 0;
     // The rows a page query gives: the key first, then the fields in order,
-    // the tick (any form the engines store) read as true or false.
-    QList<Row> rowsOf(QSqlQuery& query) const;
+    // the tick (any form the engines store) read as true or false; with each
+    // row's key in `order`, for the page after it.
+    QList<Row> rowsOf(QSqlQuery& query, const Keyset& order = {}) const;
     // A loaded row's tick as now stored: shown in the grid.
     void showTick(int row, bool ticked);
     // Shows the list from its first page (after the subclass changed what it lists).
@@ -58,6 +64,7 @@ protected:
 
 private:
     QStringList m_fields;
+    int m_pageSize = PageSize;
 };
 
 } // namespace ostrel

@@ -90,6 +90,66 @@ void addKinds()
 class TestTradingDocuments : public QObject {
     Q_OBJECT
 private slots:
+    void browsePagesFollowEverySortOrder_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 purchases, 1 orders
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        for (int k = 0; k < 2; ++k) {
+            const DocumentKind& kind = k == 0 ? DocumentKind::purchase() : DocumentKind::order();
+            for (const QString& f : DocumentSearch::fields(kind)) {
+                for (bool descending : {false, true})
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1 %2 %3")
+                            .arg(kind.headerTable, f, descending ? QStringLiteral("desc") : QStringLiteral("asc"))))
+                        << k << f << descending;
+            }
+        }
+    }
+    void browsePagesFollowEverySortOrder()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        const DocumentKind& k = kind == 0 ? DocumentKind::purchase() : DocumentKind::order();
+        static TestDatabase* shared = nullptr; // one fixture for the whole table
+        if (!shared) {
+            shared = new TestDatabase;
+            // Ties and empty values in every field, numbers not in key order.
+            for (const DocumentKind* each : {&DocumentKind::purchase(), &DocumentKind::order()}) {
+                for (int i = 0; i < 7; ++i) {
+                    const QVariant tie = i % 2 ? QVariant(u("同")) : QVariant();
+                    QVariantMap row{{u("单据编号"), u("D%1").arg((i * 5) % 7)},
+                                    {u("日期"), i % 3 ? QVariant(QDate(2024, 5, 1 + i % 2)) : QVariant()},
+                                    {each->partyField, tie},
+                                    {u("仓库名称"), tie},
+                                    {u("工号"), i < 3 ? QVariant(u("A")) : QVariant()},
+                                    {u("状态"), i % 3 ? QVariant(u("已更新")) : QVariant()}};
+                    if (DocumentSearch::fields(*each).contains(u("审核")))
+                        row.insert(u("审核"), i % 2 ? QVariant(u("是")) : QVariant());
+                    shared->db().insert(each->headerTable, row, u("rid"));
+                }
+            }
+        }
+        Database& db = shared->db();
+        const DocumentStatement s =
+            DocumentSearch::statement(db, k, {}, false, field, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        const auto keys = [&](int pageSize) {
+            RecordBatch list(db, s.table, u("rid"), DocumentSearch::fields(k));
+            list.setPageSize(pageSize);
+            list.load(s.where, s.order, s.params);
+            list.fetchAll();
+            QStringList r;
+            for (int row = 0; row < list.rowCount(); ++row)
+                r << list.key(row).toString();
+            return r;
+        };
+        const QStringList whole = keys(0);
+        QCOMPARE(whole.size(), 7);
+        for (int pageSize : {1, 2, 5})
+            QCOMPARE(keys(pageSize), whole);
+    }
+
     void saveNewThenModify_data() { addKinds(); }
     void saveNewThenModify()
     {
@@ -505,14 +565,15 @@ private slots:
             expected << numbers[i - 1];
         const DocumentStatement s = DocumentSearch::statement(t.db(), *kind, text);
         QStringList found;
-        for (const QVariantMap& row : DocumentSearch::page(t.db(), *kind, s, 0, 100))
+        const QList<QVariantMap> whole = DocumentSearch::page(t.db(), *kind, s, {}, 100);
+        for (const QVariantMap& row : whole)
             found << row.value(u("单据编号")).toString();
         QCOMPARE(found, expected);
 
         // Read a page at a time: the list holds one page until it is scrolled.
         RecordBatch list(t.db(), s.table, u("rid"), DocumentSearch::fields(*kind));
         list.setPageSize(1);
-        list.load(s.tail, s.params);
+        list.load(s.where, s.order, s.params);
         QCOMPARE(list.rowCount(), std::min<int>(1, int(expected.size())));
         QCOMPARE(list.canFetchMore(), expected.size() > 1);
         list.fetchAll();
@@ -520,7 +581,12 @@ private slots:
         for (int row = 0; row < list.rowCount(); ++row)
             paged << list.value(row, u("单据编号")).toString();
         QCOMPARE(paged, expected);
-        QCOMPARE(DocumentSearch::page(t.db(), *kind, s, 1, 1).size(), expected.size() > 1 ? 1 : 0);
+        if (!whole.isEmpty()) {
+            const QList<QVariantMap> second = DocumentSearch::page(t.db(), *kind, s, whole.first(), 1);
+            QCOMPARE(second.size(), expected.size() > 1 ? 1 : 0);
+            if (!second.isEmpty())
+                QCOMPARE(second.first().value(u("单据编号")).toString(), expected.at(1));
+        }
     }
 
     void ordersWithQuantityToDeliver_data()
@@ -549,7 +615,7 @@ private slots:
             expected << numbers[i - 1];
         const DocumentStatement s = DocumentSearch::statement(t.db(), kind, text, true);
         QStringList found;
-        for (const QVariantMap& row : DocumentSearch::page(t.db(), kind, s, 0, 100))
+        for (const QVariantMap& row : DocumentSearch::page(t.db(), kind, s, {}, 100))
             found << row.value(u("单据编号")).toString();
         QCOMPARE(found, expected);
     }

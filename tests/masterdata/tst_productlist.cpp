@@ -3,6 +3,7 @@
 #include "masterdata/spreadsheet/BiffFixture.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "masterdata/spreadsheet/XlsxFixture.h"
+#include "support/ModelRows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 using namespace ostrel;
+using ostrel::test::modelRows;
 using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
@@ -144,6 +146,47 @@ private slots:
         list.clearPicture(five);
         QVERIFY(list.save().productError.isEmpty());
         QVERIFY(t->scalar(s("SELECT 商品图标 FROM sp WHERE 商品编号 = 'C00005'")).isNull());
+    }
+
+    void pagesAddUpToTheWholeList_data()
+    {
+        QTest::addColumn<int>("how"); // 0 every product, 1 a search, 2 a category
+        QTest::addColumn<QString>("text");
+        QTest::newRow("every product, by code") << 0 << QString();
+        QTest::newRow("search of two characters") << 1 << s("螺丝");
+        QTest::newRow("search of three characters") << 1 << s("螺丝钉");
+        QTest::newRow("category") << 2 << s("五金");
+    }
+    void pagesAddUpToTheWholeList()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, text);
+        TestDatabase t;
+        // Codes repeated and missing, keys not in code order.
+        const char* codes[] = {"B", nullptr, "A", "B", nullptr, "A", "C"};
+        int i = 0;
+        for (const char* code : codes) {
+            t->insert(s("sp"),
+                      {{s("商品编号"), code ? QVariant(s(code)) : QVariant()},
+                       {s("名称"), s("螺丝钉%1").arg(i++)},
+                       {s("类别"), s("五金")}},
+                      s("编号"));
+        }
+        const auto rows = [&](int pageSize) {
+            ProductList list(t.db());
+            list.model()->setPageSize(pageSize);
+            if (how == 0)
+                list.loadAll();
+            else if (how == 1)
+                list.search(text);
+            else
+                list.filterByCategory(text, QString(), QString());
+            return modelRows(*list.model());
+        };
+        const QStringList whole = rows(0);
+        QCOMPARE(whole.size(), int(std::size(codes)));
+        for (int pageSize : {1, 2, 5})
+            QCOMPARE(rows(pageSize), whole);
     }
 
     void deletingWaitsForSaveAndLeavesThePrices()

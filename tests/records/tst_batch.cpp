@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "records/BatchList.h"
 #include "records/BatchWindow.h"
+#include "support/ModelRows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 using namespace ostrel;
+using ostrel::test::modelRows;
 using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
@@ -66,6 +68,52 @@ Session withRight(const QString& right)
 class TestBatch : public QObject {
     Q_OBJECT
 private slots:
+    void pagesFollowEverySortOrder_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        const QStringList fields = BatchList::fields();
+        for (int c = 1; c < fields.size(); ++c) { // the tick column does not sort
+            QTest::newRow(qPrintable(fields.at(c) + QStringLiteral(" asc"))) << c << false;
+            QTest::newRow(qPrintable(fields.at(c) + QStringLiteral(" desc"))) << c << true;
+        }
+    }
+    void pagesFollowEverySortOrder()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        // Ties and empty values in every sortable column, numbers not in key order. (A fixture
+        // per case: the list's ticks are a temporary table of the connection.)
+        Notes n;
+        const char* numbers[] = {"0009", "0005", "0007", "0004", "0008", "0006"};
+        for (int i = 0; i < 6; ++i) {
+            const QVariant same = i % 2 ? QVariant(QStringLiteral("同")) : QVariant();
+            n.t->insert(QStringLiteral("shd"),
+                        {{QStringLiteral("送货单号"), QString::fromLatin1(numbers[i])},
+                         {QStringLiteral("状态"), i % 3 ? QStringLiteral("已打印") : QStringLiteral("未打印")},
+                         {QStringLiteral("日期"), i < 3 ? QVariant(QStringLiteral("2024年05月01日")) : QVariant()},
+                         {QStringLiteral("客户名称"), i % 2 ? QStringLiteral("甲") : QStringLiteral("丙")},
+                         {QStringLiteral("收款方式"), same},
+                         {QStringLiteral("发货方式"), same},
+                         {QStringLiteral("备注"), same}},
+                        QStringLiteral("rid"));
+        }
+        const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+        BatchList whole(n.t.db());
+        whole.search(QString());
+        whole.sortBy(column, order);
+        const QStringList expected = modelRows(whole);
+        QCOMPARE(expected.size(), 9);
+        for (int pageSize : {1, 2, 5}) {
+            BatchList paged(n.t.db());
+            paged.setPageSize(pageSize);
+            paged.search(QString());
+            paged.sortBy(column, order);
+            QCOMPARE(paged.rowCount(), pageSize);
+            QCOMPARE(modelRows(paged), expected);
+        }
+    }
+
     void actionsApplyToTheTickedNotesOnly()
     {
         Notes n;

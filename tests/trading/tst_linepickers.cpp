@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/RecordBatch.h"
+#include "support/ModelRows.h"
 #include "support/TestDatabase.h"
 #include "trading/PurchaseProductPicker.h"
 #include "trading/ReturnLinePicker.h"
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 using namespace ostrel;
+using ostrel::test::modelRows;
 using ostrel::test::TestDatabase;
 
 namespace {
@@ -252,6 +254,55 @@ private slots:
         QCOMPARE(noteNumbers(picker), listed);
         QCOMPARE(picker.notes()->value(0, s("送货地址")).isNull(), listed.isEmpty());
         QCOMPARE(picker.rowCount(), 0); // no note's lines before one is chosen
+    }
+
+    void picksReadInPagesAreTheWholeList_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::newRow("products offered") << 0;
+        QTest::newRow("lines of a note") << 1;
+        QTest::newRow("notes of a customer") << 2;
+    }
+    void picksReadInPagesAreTheWholeList()
+    {
+        QFETCH(int, list);
+        TestDatabase t;
+        addProducts(t.db());
+        addNotes(t.db());
+        // Ties and empty values in each order: codes and line places twice or not at all,
+        // notes without a number; every row told apart by another field.
+        for (int i = 0; i < 4; ++i) {
+            const QVariant code = i < 2 ? QVariant() : QVariant(i == 2 ? s("ab-1") : s("Q7"));
+            t->insert(s("sp"), {{s("商品编号"), code}, {s("名称"), s("加%1").arg(i)}}, s("编号"));
+            t->insert(s("shdsp"),
+                      {{s("送货单号"), s("SH001")},
+                       {s("id"), i < 2 ? QVariant() : QVariant(i)},
+                       {s("商品编号"), s("A1")},
+                       {s("备注"), s("加%1").arg(i)}},
+                      s("spid"));
+            if (i < 2)
+                t->insert(s("shd"), {{s("客户名称"), s("客户甲")}, {s("送货地址"), s("加%1").arg(i)}}, s("rid"));
+        }
+        const auto rows = [&](int pageSize) {
+            if (list == 0) {
+                PurchaseProductPicker picker(t.db());
+                picker.setPageSize(pageSize);
+                picker.start(QString());
+                return modelRows(picker);
+            }
+            ReturnLinePicker picker(t.db());
+            picker.setPageSize(pageSize);
+            picker.notes()->setPageSize(pageSize);
+            picker.start(s("客户甲"));
+            if (list == 2)
+                return modelRows(*picker.notes());
+            picker.showNote(s("SH001"));
+            return modelRows(picker);
+        };
+        const QStringList whole = rows(1000);
+        QVERIFY(whole.size() >= 4);
+        for (int pageSize : {1, 2, 5})
+            QCOMPARE(rows(pageSize), whole);
     }
 
     void tickedDeliveredLinesBecomeReturnLines()

@@ -1,6 +1,7 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "masterdata/spreadsheet/SheetReader.h"
+#include "support/ModelRows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/PaymentWindow.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using namespace ostrel;
+using ostrel::test::modelRows;
 using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
@@ -107,6 +109,39 @@ struct Window {
 class TestPaymentWindow : public QObject {
     Q_OBJECT
 private slots:
+    void receiptsReadInPagesAreTheWholeList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("every receipt") << QString();
+        QTest::newRow("one customer's") << u("甲");
+    }
+    void receiptsReadInPagesAreTheWholeList()
+    {
+        QFETCH(QString, typed);
+        TestDatabase t;
+        // Receipts of one day (ties) and without a date, in no order of their keys.
+        const QVariant days[] = {QDate(2024, 5, 2), QVariant(),        QDate(2024, 5, 1), QDate(2024, 5, 2),
+                                 QVariant(),        QDate(2024, 6, 1), QDate(2024, 5, 2)};
+        int i = 0;
+        for (const QVariant& day : days) {
+            t->insert(u("sk"), {{u("日期"), day}, {u("客户名称"), i % 3 ? u("甲") : u("乙")}, {u("收款金额"), 10 + i}},
+                      u("rid"));
+            ++i;
+        }
+        Payments whole(t.db());
+        whole.list()->setPageSize(0);
+        whole.show(typed);
+        const QStringList expected = modelRows(*whole.list());
+        QVERIFY(expected.size() >= 4);
+        for (int pageSize : {1, 2, 5}) {
+            Payments paged(t.db());
+            paged.list()->setPageSize(pageSize);
+            paged.show(typed);
+            QCOMPARE(paged.list()->rowCount(), qMin(pageSize, int(expected.size())));
+            QCOMPARE(modelRows(*paged.list()), expected);
+        }
+    }
+
     void showsWhatTheTypedCustomerStillOwes_data()
     {
         QTest::addColumn<QString>("typed");

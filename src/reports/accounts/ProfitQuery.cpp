@@ -89,11 +89,13 @@ ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filt
                  "shdsp.名称, shdsp.数量, r.数量 AS 退货数量, sp.进价, shdsp.售价, shdsp.折扣, "
                  "((shdsp.数量 - COALESCE(r.数量, 0)) * ")
                + UnitProfit
-               + u(") AS 利润 "
+               + u(") AS 利润, shdsp.spid AS key_spid, shd.rid AS key_rid "
                    "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
                    "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号 LEFT JOIN ")
-               + Returned + u(" ON r.送货单号 = shdsp.送货单号 AND r.商品编号 = shdsp.商品编号") + c.where
-               + u(" ORDER BY shd.送货单号, shdsp.spid, shd.客户名称");
+               + Returned + u(" ON r.送货单号 = shdsp.送货单号 AND r.商品编号 = shdsp.商品编号") + c.where;
+    // A note without lines is one row with an empty line key; the note's own key
+    // tells apart notes that share a number.
+    s.order = {{u("送货单号")}, {u("key_spid")}, {u("客户名称")}, {u("key_rid")}};
     return s;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Keyset.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -26,7 +28,8 @@ struct ProfitFilters {
 // product are added up first, so a delivery line is listed once however many
 // return lines name it.
 struct ProfitStatement {
-    QString select; // the list, ordered; fixed text with named parameters
+    QString select; // the list, fixed text with named parameters; key columns after the fields
+    Keyset order;   // by note number and line, total (the note's row key last)
     QVariantMap params;
     QString error;                // why nothing is listed (an unreadable date)
     bool unreadableFrom = false;  // which box holds it

@@ -184,7 +184,7 @@ void ProfitWindow::run()
             m_grid->setFooterValue(u(field), 0.0);
         return;
     }
-    m_rows.open(s.select, s.params);
+    m_rows.open(s.select, s.order, s.params);
     for (const char* field : {"数量", "退货数量", "利润"})
         m_grid->setFooterText(u(field), u("…"));
     m_totals->runRead([f](const Database& db, QStringList*) {

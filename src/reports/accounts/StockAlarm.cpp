@@ -14,9 +14,13 @@ QStringList StockAlarm::fields()
 QString StockAlarm::statement(Kind kind)
 {
     // Comparisons with an empty value are never true, so empty stock or limits stay out.
-    return QStringLiteral("SELECT ") + fields().join(QStringLiteral(", ")) + QStringLiteral(" FROM sp WHERE ")
-           + (kind == Kind::BelowMinimum ? QStringLiteral("库存 < 库存下限") : QStringLiteral("库存 > 库存上限"))
-           + QStringLiteral(" ORDER BY 类别, 编号");
+    return QStringLiteral("SELECT ") + fields().join(QStringLiteral(", ")) + QStringLiteral(", 编号 FROM sp WHERE ")
+           + (kind == Kind::BelowMinimum ? QStringLiteral("库存 < 库存下限") : QStringLiteral("库存 > 库存上限"));
+}
+
+Keyset StockAlarm::order()
+{
+    return {{QStringLiteral("类别")}, {QStringLiteral("编号")}};
 }
 
 QString StockAlarm::title(Kind kind)

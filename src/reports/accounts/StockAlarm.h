@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Keyset.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,10 @@ namespace StockAlarm {
 enum class Kind { BelowMinimum, AboveMaximum };
 // The columns of the list, in order.
 QStringList fields();
-// The list, by category: fixed text, no parameters.
+// The list: fixed text, no parameters, read in order().
 QString statement(Kind kind);
+// By category, then the product's key.
+Keyset order();
 // The title of the list and its export.
 QString title(Kind kind);
 } // namespace StockAlarm

@@ -92,7 +92,7 @@ void StockAlarmWindow::query(StockAlarm::Kind kind)
     m_grid->setColumnVisible(u("库存上限"), !below);
     m_title = StockAlarm::title(kind);
     m_titleLabel->setText(m_title);
-    m_rows.open(StockAlarm::statement(kind));
+    m_rows.open(StockAlarm::statement(kind), StockAlarm::order());
 }
 
 GridExport StockAlarmWindow::exporter() const

@@ -152,8 +152,9 @@ SummaryStatement SummaryQuery::build(const Database& db, SummaryKind kind, const
                      "shdsp.数量, shdsp.售价, shdsp.折扣, shdsp.金额, shdsp.产地, shdsp.备注");
         s.from = joined;
         // The date and customer are the note's, so the note number and line order decide;
-        // the line's own key keeps equal line numbers in one order.
-        s.orderBy = u(" ORDER BY shd.送货单号, shdsp.id NULLS FIRST, shdsp.spid NULLS FIRST");
+        // the line's own key keeps equal line numbers in one order, and the note's key
+        // notes without a number.
+        s.order = {{u("shd.送货单号")}, {u("shdsp.id"), false, true}, {u("shdsp.spid"), false, true}, {u("shd.rid")}};
         // Without a condition on the lines, every line of each note counts: its totals will do.
         s.totals = noteTotals && lines.isEmpty() ? u("SELECT SUM(shdhj.数量), SUM(shdhj.金额) FROM shd LEFT JOIN shdhj "
                                                      "ON shdhj.送货单号 = shd.送货单号 WHERE ")

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Keyset.h"
 #include "reports/summary/SummaryKind.h"
 
 #include <QString>
@@ -28,11 +29,12 @@ struct SummaryFilters {
 struct SummaryStatement {
     SummaryKind kind = SummaryKind::Statement;
     QString sql; // a summary: the whole query
-    // The statement: "SELECT …", "FROM … WHERE …" (conditions included), " ORDER BY …",
-    // and a query of the sums of 数量 and 金额 over every row.
+    // The statement: "SELECT …", "FROM … WHERE …" (conditions included), its order
+    // (expressions of shd and shdsp, the note's key last, so it is total) and a query
+    // of the sums of 数量 and 金额 over every row.
     QString select;
     QString from;
-    QString orderBy;
+    Keyset order;
     QString totals;
     QVariantMap params;
     QString error; // why nothing is listed (an unreadable date)

@@ -18,29 +18,6 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-// The statement's order, which its pages follow. Nulls come first on every engine.
-const char* const PageOrder[] = {"shd.送货单号", "shdsp.id", "shdsp.spid"};
-
-// "After the row with these values" in that order: the first column greater, or
-// equal and the rest after. Values are bound, never written into the text.
-QString after(int column, const QVariantList& last, QVariantMap& params)
-{
-    if (column == int(std::size(PageOrder)))
-        return u("1 = 0");
-    const QString expr = u(PageOrder[column]);
-    const QString param = u("k%1").arg(column);
-    QString greater, equal;
-    if (last.at(column).isNull()) {
-        greater = expr + u(" IS NOT NULL");
-        equal = expr + u(" IS NULL");
-    } else {
-        greater = expr + u(" > :") + param;
-        equal = expr + u(" = :") + param;
-        params.insert(param, last.at(column));
-    }
-    return u("(") + greater + u(" OR (") + equal + u(" AND ") + after(column + 1, last, params) + u("))");
-}
-
 QVariant dayOf(const QVariant& v)
 {
     if (v.isNull())
@@ -70,10 +47,11 @@ void SummaryTable::pageStatement(bool firstPage, QString* sql, QVariantMap* para
 {
     *params = m_statement.params;
     if (isStatement(m_statement)) {
-        *sql = m_statement.select + u(", shdsp.spid AS spid_") + m_statement.from;
+        // The pages follow the statement's order: each the rows after the last one read.
+        *sql = m_statement.select + u(", shdsp.spid AS spid_, shd.rid AS rid_") + m_statement.from;
         if (!firstPage)
-            *sql += u(" AND ") + after(0, m_last, *params);
-        *sql += m_statement.orderBy + Database::limit(m_pageSize + 1);
+            *sql += u(" AND (") + m_statement.order.after(m_last, m_db, *params) + u(")");
+        *sql += m_statement.order.orderBy() + Database::limit(m_pageSize + 1);
     } else {
         *sql = m_statement.sql;
     }
@@ -93,6 +71,7 @@ QList<QVariantList> SummaryTable::take(const QStringList& columns, const QList<Q
             source << c;
     }
     const int spid = int(columns.indexOf(u("spid_")));
+    const int rid = int(columns.indexOf(u("rid_")));
     const int date = m_slot.at(fieldIndex(u("日期2")));
     const int number = m_slot.at(fieldIndex(u("送货单号")));
     const int line = m_slot.at(fieldIndex(u("id")));
@@ -114,7 +93,7 @@ QList<QVariantList> SummaryTable::take(const QStringList& columns, const QList<Q
         if (date >= 0)
             r[date] = dayOf(r.at(date));
         if (paged)
-            last = {r.at(number), r.at(line), in.value(spid)};
+            last = {r.at(number), r.at(line), in.value(spid), in.value(rid)};
         rows.append(r);
     }
     if (paged && !last.isEmpty())

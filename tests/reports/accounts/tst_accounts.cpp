@@ -4,6 +4,7 @@
 #include "reports/accounts/ProfitWindow.h"
 #include "reports/accounts/ReceivablesWindow.h"
 #include "reports/accounts/StockAlarmWindow.h"
+#include "support/ModelRows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/PaymentWindow.h"
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 using namespace ostrel;
+using ostrel::test::modelRows;
 using ostrel::test::ScriptedPrompter;
 using ostrel::test::TestDatabase;
 
@@ -292,6 +294,47 @@ private slots:
         QCOMPARE(grid->footerText(u("名称")), u("合计:"));
         QCOMPARE(grid->columnTitle(u("折扣")), u("折扣%"));
         QCOMPARE(grid->columnTitle(u("日期2")), u("日期"));
+    }
+
+    void profitReadInPagesIsTheWholeList_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("every note") << QString();
+        QTest::newRow("one customer's") << u("甲");
+    }
+    void profitReadInPagesIsTheWholeList()
+    {
+        QFETCH(QString, customer);
+        TestDatabase t;
+        addProduct(t.db(), u("A1"), 6.0);
+        // Notes out of number order, one without lines, two without a number (ties in
+        // every column but the note's key), lines without a product.
+        addNote(t.db(), u("N2"), u("甲"), 0, u("已打印"));
+        addNote(t.db(), u("N1"), u("乙"), 0, u("已签回"));
+        addNote(t.db(), u("N3"), u("甲"), 0, u("已收款"));
+        for (int i = 0; i < 2; ++i)
+            t->insert(u("shd"), {{u("送货单号"), QVariant()}, {u("客户名称"), u("甲")}, {u("状态"), u("已打印")}},
+                      u("rid"));
+        addLine(t.db(), u("N2"), u("A1"), 3.0, 10.0, QVariant());
+        addLine(t.db(), u("N1"), u("A1"), 1.0, 10.0, 90.0);
+        addLine(t.db(), u("N2"), QString(), 2.0, 5.0, QVariant());
+        addLine(t.db(), u("N1"), u("A1"), 4.0, 10.0, QVariant());
+        addLine(t.db(), u("N2"), u("A1"), 3.0, 10.0, QVariant());
+        ProfitFilters f;
+        f.customer = customer;
+        const ProfitStatement s = ProfitQuery::build(t.db(), f);
+        PagedRows whole(t.db(), ProfitQuery::fields());
+        whole.setPageSize(0);
+        whole.open(s.select, s.order, s.params);
+        const QStringList expected = modelRows(whole);
+        QVERIFY(expected.size() >= 5);
+        for (int pageSize : {1, 2, 5}) {
+            PagedRows paged(t.db(), ProfitQuery::fields());
+            paged.setPageSize(pageSize);
+            paged.open(s.select, s.order, s.params);
+            QCOMPARE(paged.rowCount(), pageSize);
+            QCOMPARE(modelRows(paged), expected);
+        }
     }
 
     void profitFilters_data()

@@ -71,6 +71,8 @@ private slots:
     void unreadableDateListsNothing_data();
     void unreadableDateListsNothing();
     void statementReadsOnByPages();
+    void statementPagesKeepEveryRow_data();
+    void statementPagesKeepEveryRow();
     void summariesFollowChangedLinesAndNotes();
     void statementColumnsAreKept();
     void printedStatement_data();
@@ -216,6 +218,37 @@ void TestSummaryQuery::statementReadsOnByPages()
         QVERIFY(beside.rowCount() > before);
     }
     QCOMPARE(rowsOf(beside), rowsOf(whole));
+}
+
+void TestSummaryQuery::statementPagesKeepEveryRow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("as filled") << QString();
+    // Each engine sorts an empty number at its own end; two such notes tie but for their key.
+    QTest::newRow("notes without a number")
+        << u("INSERT INTO shd (客户名称, 状态) SELECT 客户名称, 状态 FROM shd WHERE 送货单号 IN ('SH0004', 'SH0005')");
+    QTest::newRow("lines without a place") << u("UPDATE shdsp SET id = NULL WHERE 名称 = '苹果'");
+    QTest::newRow("lines in the same place") << u("UPDATE shdsp SET id = 1");
+}
+
+void TestSummaryQuery::statementPagesKeepEveryRow()
+{
+    QFETCH(QString, change);
+    TestDatabase t;
+    summaryfixture::fill(t.db());
+    if (!change.isEmpty())
+        t->execute(change);
+    const SummaryStatement s = SummaryQuery::build(t.db(), SummaryKind::Statement, {});
+    SummaryTable whole(t.db());
+    whole.open(s);
+    QVERIFY(!whole.canFetchMore());
+    for (int pageSize : {1, 2, 5}) {
+        SummaryTable paged(t.db());
+        paged.setPageSize(pageSize);
+        paged.open(s);
+        paged.fetchAll();
+        QCOMPARE(rowsOf(paged), rowsOf(whole));
+    }
 }
 
 // Lines changed, added, moved to another note and deleted, and a note made void:

@@ -1,0 +1,100 @@
+#include "data/Keyset.h"
+
+#include "data/Database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ostrel {
+
+Keyset Keyset::parse(const QString& orderBy)
+{
+    Keyset k;
+    for (const QString& part : orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        k << Term{words.first(),
+                  words.size() > 1 && words.at(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0};
+    }
+    return k;
+}
+
+QString Keyset::page(const QString& statement, const QVariantList& last, const Database& db, QVariantMap& params) const
+{
+    QString sql = QStringLiteral("SELECT * FROM (") + statement + QStringLiteral(") page");
+    if (!last.isEmpty())
+        sql += QStringLiteral(" WHERE ") + after(last, db, params, QStringLiteral("page."));
+    return sql + orderBy(QStringLiteral("page."));
+}
+
+QString Keyset::orderBy(const QString& qualifier) const
+{
+    QStringList order;
+    for (const Term& t : m_terms)
+        order << qualifier + t.column + (t.descending ? QStringLiteral(" DESC") : QString())
+                     + (t.emptyFirst ? QStringLiteral(" NULLS FIRST") : QString());
+    return order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap& params, const QString& qualifier) const
+{
+    // Greater in the first term, or equal in it and greater in the next, and so on
+    // ("greater" meaning later in the term's direction).
+    const bool emptyIsLargest = !db.isSQLite();
+    QStringList alternatives;
+    QStringList equalSoFar;
+    for (int i = 0; i < m_terms.size() && i < last.size(); ++i) {
+        const Term& t = m_terms.at(i);
+        const QString column = qualifier + t.column;
+        const QString param = QStringLiteral("after_k%1").arg(i);
+        const QVariant& v = last.at(i);
+        const bool emptyAtEnd = !t.emptyFirst && emptyIsLargest != t.descending;
+        QString later;
+        QString equal;
+        if (v.isNull()) {
+            // Nothing comes after an empty value that sorts last.
+            later = emptyAtEnd ? QString() : column + QStringLiteral(" IS NOT NULL");
+            equal = column + QStringLiteral(" IS NULL");
+        } else {
+            params.insert(param, v);
+            later = QStringLiteral("%1 %2 :%3")
+                        .arg(column, t.descending ? QStringLiteral("<") : QStringLiteral(">"), param);
+            if (emptyAtEnd)
+                later = QStringLiteral("(%1 OR %2 IS NULL)").arg(later, column);
+            equal = QStringLiteral("%1 = :%2").arg(column, param);
+        }
+        if (!later.isEmpty())
+            alternatives << QLatin1Char('(') + (equalSoFar + QStringList{later}).join(QStringLiteral(" AND "))
+                                + QLatin1Char(')');
+        equalSoFar << equal;
+    }
+    return alternatives.isEmpty() ? QStringLiteral("1 = 0") : alternatives.join(QStringLiteral(" OR "));
+}
+
+QVariantList Keyset::keyOf(const QSqlQuery& q) const
+{
+    const QSqlRecord record = q.record();
+    QVariantList key;
+    key.reserve(m_terms.size());
+    for (const Term& t : m_terms)
+        key << q.value(record.indexOf(t.column));
+    return key;
+}
+
+QVariantList Keyset::keyOf(const QVariantMap& row) const
+{
+    QVariantList key;
+    key.reserve(m_terms.size());
+    for (const Term& t : m_terms) {
+        auto it = row.constFind(t.column);
+        if (it == row.cend()) {
+            // PostgreSQL names an unquoted column in lower case.
+            it = row.constFind(t.column.toLower());
+        }
+        key << (it == row.cend() ? QVariant() : it.value());
+    }
+    return key;
+}
+
+} // namespace ostrel
