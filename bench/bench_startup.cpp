@@ -12,16 +12,9 @@ using namespace ostrel;
 
 namespace {
 
-ConnectionSettings demoSettings()
-{
-    ConnectionSettings settings;
-    settings.sqliteFile = bench::demoDataFile();
-    return settings;
-}
-
 void StartUp(benchmark::State& state)
 {
-    const ConnectionSettings settings = demoSettings();
+    const ConnectionSettings settings = bench::demoData();
     int customers = 0;
     for (auto _ : state) {
         Database db(settings, Database::OpenMode::MustExist);
@@ -38,7 +31,7 @@ BENCHMARK(StartUp)->Unit(benchmark::kMillisecond);
 // The tree load alone, on an open connection.
 void CustomerTreeLoad(benchmark::State& state)
 {
-    Database db(demoSettings(), Database::OpenMode::MustExist);
+    Database db(bench::demoData(), Database::OpenMode::MustExist);
     for (auto _ : state) {
         CustomerTree tree;
         tree.load(db);
