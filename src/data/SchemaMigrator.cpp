@@ -189,6 +189,7 @@ const QList<Step>& steps()
         {9, SchemaSteps::addAccountIndexes},
         {10, SchemaSteps::renewStatementLayout},
         {11, SchemaSteps::addSummaryIndexes},
+        {12, SchemaSteps::addNoteCustomerList},
     };
     return all;
 }

@@ -27,6 +27,8 @@ void addAccountIndexes(Database& db);
 void renewStatementLayout(Database& db);
 // Each note's line totals and the orders the delivery summaries read the notes and lines in.
 void addSummaryIndexes(Database& db);
+// The customer names of the saved notes, kept by triggers, for the records page's drop-down.
+void addNoteCustomerList(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel
