@@ -109,4 +109,22 @@ void addRecordSearchIndex(Database& db)
     }
 }
 
+// A server plans a contains-search from how many rows it expects the trigram indexes to
+// find. With the default sample a text on a few hundred notes looks like thousands, and a
+// list ordered by a column is then read along that column's index until a screen of matches
+// turns up, through most of the notes; a sample ten times larger tells rare texts apart.
+void sharpenTrigramStatistics(Database& db)
+{
+    if (db.isSQLite())
+        return;
+    const auto sharpen = [&](const QString& table, const QStringList& columns) {
+        for (const QString& c : columns)
+            db.execute(
+                QStringLiteral("ALTER INDEX IF EXISTS ix_%1_%2_trgm ALTER COLUMN 1 SET STATISTICS 1000").arg(table, c));
+        db.execute(QStringLiteral("ANALYZE ") + table);
+    };
+    sharpen(QStringLiteral("shd"), noteColumns());
+    sharpen(QStringLiteral("shdsp"), lineColumns());
+}
+
 } // namespace ostrel::SchemaSteps

@@ -190,6 +190,7 @@ const QList<Step>& steps()
         {10, SchemaSteps::renewStatementLayout},
         {11, SchemaSteps::addSummaryIndexes},
         {12, SchemaSteps::addNoteCustomerList},
+        {13, SchemaSteps::sharpenTrigramStatistics},
     };
     return all;
 }

@@ -196,13 +196,16 @@ void copyTable(const Table& t, Database& from, Database& to, qint64& done, qint6
 
 // A server builds an index faster once over all rows than row by row: its own indexes
 // are dropped for the load and made again after it, in the same transaction (a unique
-// one that the rows break fails the whole load). Indexes that carry a key or constraint
-// stay. An SQLite file keeps its indexes: the triggers that keep the note totals look
-// lines up by them on every insert.
+// one that the rows break fails the whole load), with the statistics samples the schema
+// set on their columns. Indexes that carry a key or constraint stay. An SQLite file keeps
+// its indexes: the triggers that keep the note totals look lines up by them on every insert.
 QStringList dropServerIndexes(Database& to)
 {
     const auto indexes =
-        to.rows(QStringLiteral("SELECT quote_ident(i.relname) AS name, pg_get_indexdef(i.oid) AS def "
+        to.rows(QStringLiteral("SELECT quote_ident(i.relname) AS name, pg_get_indexdef(i.oid) AS def, "
+                               "(SELECT string_agg(format('; ALTER INDEX %1$s ALTER COLUMN %2$s SET STATISTICS %3$s', "
+                               "quote_ident(i.relname), a.attnum, a.attstattarget), '') "
+                               "FROM pg_attribute a WHERE a.attrelid = i.oid AND a.attstattarget > 0) AS stats "
                                "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
                                "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
                                "WHERE n.nspname = current_schema() "
@@ -210,7 +213,7 @@ QStringList dropServerIndexes(Database& to)
     QStringList definitions;
     for (const QVariantMap& index : indexes) {
         to.execute(QStringLiteral("DROP INDEX ") + index.value(QStringLiteral("name")).toString());
-        definitions << index.value(QStringLiteral("def")).toString();
+        definitions << index.value(QStringLiteral("def")).toString() + index.value(QStringLiteral("stats")).toString();
     }
     return definitions;
 }
