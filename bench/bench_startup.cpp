@@ -12,9 +12,11 @@ using namespace ostrel;
 
 namespace {
 
+// A shop's data as the last start-up left it: already up to date (the check of its version
+// is timed, not a schema step), and the shared demo file is never upgraded in place.
 void StartUp(benchmark::State& state)
 {
-    const ConnectionSettings settings = bench::demoData();
+    const ConnectionSettings settings = bench::upgradedData(QStringLiteral("startup"), 1);
     int customers = 0;
     for (auto _ : state) {
         Database db(settings, Database::OpenMode::MustExist);
