@@ -20,18 +20,19 @@
 
 namespace {
 
-// Which program times which cases (a --benchmark_filter each); every case is reused from the
+// Which program times which cases (a --benchmark_filter each; a name goes on with its run
+// settings, "/min_time:…"); every case is reused from the
 // program that owns it, so a change there changes what is measured here.
 struct Program {
     const char* name;
     const char* cases;
 };
 const Program Programs[] = {
-    {"ostrel-records-bench", "^Records(SmartKeystroke/(4|6)|ScreenAtDepth/10000/[01]|FooterTotals/[0-3]|DropDowns)$"},
+    {"ostrel-records-bench", "^Records(SmartKeystroke/(4|6)|ScreenAtDepth/10000/[01]|FooterTotals/[0-3]|DropDowns)/"},
     {"ostrel-summary-bench", "^(SummaryAllNotes|SummaryMonthsOfAYear|StatementOneCustomerAYear|StatementEveryone)"},
     {"ostrel-accounts-bench", "."},
     {"ostrel-statements-bench", "."},
-    {"ostrel-backup-bench", "^(ClosingWithTheFileChanged|BackupByHand)$"},
+    {"ostrel-backup-bench", "^(ClosingWithTheFileChanged|BackupByHand)/"},
 };
 
 double toMilliseconds(double value, const QString& unit)
