@@ -47,8 +47,10 @@ double toMilliseconds(double value, const QString& unit)
 }
 
 // The median of repeated cases, the one run of the others, in milliseconds, by case name.
-QMap<QString, double> timesOf(const QByteArray& json)
+QMap<QString, double> timesOf(QByteArray json)
 {
+    // A counter's spread over runs that all counted nothing is written as NaN, which is no JSON.
+    json.replace(": NaN", ": null").replace(": Infinity", ": null").replace(": -Infinity", ": null");
     QMap<QString, double> times;
     const QJsonArray runs = QJsonDocument::fromJson(json).object().value(QLatin1String("benchmarks")).toArray();
     for (const QJsonValue& v : runs) {
@@ -61,6 +63,7 @@ QMap<QString, double> timesOf(const QByteArray& json)
         QString name = run.value(QLatin1String("run_name")).toString();
         if (name.isEmpty())
             name = run.value(QLatin1String("name")).toString();
+        name = name.section(QLatin1String("/min_time:"), 0, 0).section(QLatin1String("/iterations:"), 0, 0);
         const QString label = run.value(QLatin1String("label")).toString();
         if (!label.isEmpty())
             name += QLatin1String(" (") + label + QLatin1Char(')');

@@ -1,7 +1,6 @@
 #include "DemoData.h"
 
 #include "data/Database.h"
-#include "data/SchemaMigrator.h"
 #include "data/Transaction.h"
 #include "maintenance/DataTransfer.h"
 
@@ -729,19 +728,13 @@ DemoDataCounts DemoData::fill(Database& db, const DemoDataOptions& options)
 
 DemoDataCounts DemoData::makeFile(const QString& file, const DemoDataOptions& options)
 {
-    ConnectionSettings settings;
-    settings.sqliteFile = file;
-    Database db(settings);
-    SchemaMigrator::migrate(db);
-    db.execute(QStringLiteral("PRAGMA journal_mode=OFF"));
-    db.execute(QStringLiteral("PRAGMA synchronous=OFF"));
-    db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
-    const DemoDataCounts counts = fill(db, options);
+    const std::unique_ptr<Database> db = SQLiteCopy::openForLoad(file);
+    const DemoDataCounts counts = fill(*db, options);
     // One self-contained file: no write-ahead log beside it when it is copied.
-    db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    db->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
     if (options.progress)
         options.progress(QStringLiteral("统计信息…"));
-    db.execute(QStringLiteral("ANALYZE"));
+    db->execute(QStringLiteral("ANALYZE"));
     return counts;
 }
 

@@ -268,6 +268,11 @@ QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& 
             }
         }
         tx.commit();
+        // Freshly written rows are not yet known to every reader: until a vacuum marks their pages,
+        // an index-only read still visits the table (the drop-downs, the sums), and the lists kept
+        // by triggers carry a dead row per note loaded. The server would get there on its own, later.
+        if (!to.isSQLite() && to.transactionDepth() == 0)
+            to.execute(QStringLiteral("VACUUM ANALYZE"));
         if (progress)
             progress(int(qMin<qint64>(total, INT_MAX)), int(qMin<qint64>(total, INT_MAX)));
         return {};
@@ -287,19 +292,12 @@ QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, con
     QString problem;
     try {
         version = SchemaMigrator::currentVersion(from);
-        ConnectionSettings file;
-        file.sqliteFile = partial;
-        Database copy(file);
-        SchemaMigrator::migrate(copy);
-        // A file no one else sees until it is checked and renamed: no log on disk, no
-        // waits for the disk, and room in memory for the pages of the whole load.
-        copy.scalar(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-        copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
-        copy.execute(QStringLiteral("PRAGMA cache_size=-131072"));
-        problem = copyAll(from, copy, progress);
+        // No one sees the file until it is checked and renamed.
+        const std::unique_ptr<Database> copy = SQLiteCopy::openForLoad(partial);
+        problem = copyAll(from, *copy, progress);
         // A backup is one self-contained file: no write-ahead log beside it.
         if (problem.isEmpty())
-            copy.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            copy->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const DbError& e) {
         problem = e.message();
     }

@@ -170,6 +170,8 @@ private slots:
         QCOMPARE(t->texts(u("SELECT 客户名称 || '=' || CAST(单数 AS TEXT) FROM shd_khmc ORDER BY 客户名称")),
                  QStringList{u("ABC 五金店=1")});
         if (TestDatabase::onPostgres()) {
+            // Vacuumed after the load: the notes' pages are marked all-visible for index-only reads.
+            QCOMPARE(t->scalar(u("SELECT relallvisible FROM pg_class WHERE oid = 'shd'::regclass")).toInt(), 1);
             QCOMPARE(t->scalar(u("SELECT attstattarget FROM pg_attribute "
                                  "WHERE attrelid = 'ix_shd_客户名称_trgm'::regclass AND attnum = 1"))
                          .toInt(),
