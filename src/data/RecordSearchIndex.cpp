@@ -147,16 +147,20 @@ void addNoteCustomerList(Database& db)
                      "DELETE FROM shd_khmc WHERE 客户名称 = %1.客户名称 AND 单数 <= 0;")
                 .arg(u(row));
         };
-        db.execute(u("CREATE TRIGGER IF NOT EXISTS shd_khmc_ai AFTER INSERT ON shd WHEN new.客户名称 > '' BEGIN ")
-                   + add("new") + u(" END"));
-        db.execute(u("CREATE TRIGGER IF NOT EXISTS shd_khmc_ad AFTER DELETE ON shd WHEN old.客户名称 > '' BEGIN ")
-                   + remove("old") + u(" END"));
-        db.execute(u("CREATE TRIGGER IF NOT EXISTS shd_khmc_au_old AFTER UPDATE OF 客户名称 ON shd "
-                     "WHEN old.客户名称 > '' BEGIN ")
-                   + remove("old") + u(" END"));
-        db.execute(u("CREATE TRIGGER IF NOT EXISTS shd_khmc_au_new AFTER UPDATE OF 客户名称 ON shd "
-                     "WHEN new.客户名称 > '' BEGIN ")
-                   + add("new") + u(" END"));
+        // A changed name leaves the old one's count and joins the new one's.
+        const struct {
+            const char* name;
+            const char* event;
+            const char* row;
+        } triggers[] = {{"ai", "INSERT", "new"},
+                        {"ad", "DELETE", "old"},
+                        {"au_old", "UPDATE OF 客户名称", "old"},
+                        {"au_new", "UPDATE OF 客户名称", "new"}};
+        for (const auto& t : triggers) {
+            const bool adds = qstrcmp(t.row, "new") == 0;
+            db.execute(u("CREATE TRIGGER IF NOT EXISTS shd_khmc_%1 AFTER %2 ON shd WHEN %3.客户名称 > '' BEGIN %4 END")
+                           .arg(u(t.name), u(t.event), u(t.row), adds ? add(t.row) : remove(t.row)));
+        }
     } else {
         db.execute(
             u("CREATE TABLE IF NOT EXISTS shd_khmc (客户名称 CITEXT NOT NULL PRIMARY KEY, 单数 INTEGER NOT NULL)"));
