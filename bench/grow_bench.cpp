@@ -46,12 +46,18 @@ double toMilliseconds(double value, const QString& unit)
     return value;
 }
 
-// The median of repeated cases, the one run of the others, in milliseconds, by case name.
-QMap<QString, double> timesOf(QByteArray json)
+// A case's time in milliseconds and its label (which may name dates of the data, so it is not part of the key).
+struct Timing {
+    double ms = -1;
+    QString label;
+};
+
+// The median of repeated cases, the one run of the others, by case name.
+QMap<QString, Timing> timesOf(QByteArray json)
 {
     // A counter's spread over runs that all counted nothing is written as NaN, which is no JSON.
     json.replace(": NaN", ": null").replace(": Infinity", ": null").replace(": -Infinity", ": null");
-    QMap<QString, double> times;
+    QMap<QString, Timing> times;
     const QJsonArray runs = QJsonDocument::fromJson(json).object().value(QLatin1String("benchmarks")).toArray();
     for (const QJsonValue& v : runs) {
         const QJsonObject run = v.toObject();
@@ -64,17 +70,15 @@ QMap<QString, double> timesOf(QByteArray json)
         if (name.isEmpty())
             name = run.value(QLatin1String("name")).toString();
         name = name.section(QLatin1String("/min_time:"), 0, 0).section(QLatin1String("/iterations:"), 0, 0);
-        const QString label = run.value(QLatin1String("label")).toString();
-        if (!label.isEmpty())
-            name += QLatin1String(" (") + label + QLatin1Char(')');
-        times[name] = toMilliseconds(run.value(QLatin1String("real_time")).toDouble(),
-                                     run.value(QLatin1String("time_unit")).toString());
+        times[name] = {toMilliseconds(run.value(QLatin1String("real_time")).toDouble(),
+                                      run.value(QLatin1String("time_unit")).toString()),
+                       run.value(QLatin1String("label")).toString()};
     }
     return times;
 }
 
 // One program at one scale; its progress (data being made) goes to our error stream.
-QMap<QString, double> run(const QString& program, const QString& cases, double scale)
+QMap<QString, Timing> run(const QString& program, const QString& cases, double scale)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -115,7 +119,7 @@ int main(int argc, char** argv)
 
     // The programs sit beside this one in the build.
     const QDir here(QCoreApplication::applicationDirPath());
-    QList<QPair<QString, QMap<QString, double>>> smallTimes, largeTimes;
+    QList<QPair<QString, QMap<QString, Timing>>> smallTimes, largeTimes;
     for (const Program& program : Programs) {
         const QString name = QString::fromLatin1(program.name);
         if (!only.match(name).hasMatch())
@@ -134,17 +138,19 @@ int main(int argc, char** argv)
     std::printf("\n%-70s %12s %12s %7s\n", "case", qPrintable(QStringLiteral("%1x ms").arg(small)),
                 qPrintable(QStringLiteral("%1x ms").arg(large)), "ratio");
     for (qsizetype i = 0; i < smallTimes.size(); ++i) {
-        const QMap<QString, double>& a = smallTimes.at(i).second;
-        const QMap<QString, double>& b = largeTimes.at(i).second;
+        const QMap<QString, Timing>& a = smallTimes.at(i).second;
+        const QMap<QString, Timing>& b = largeTimes.at(i).second;
         for (auto it = a.cbegin(); it != a.cend(); ++it) {
-            const double at = it.value();
-            const double bt = b.value(it.key(), -1);
+            const QString name =
+                it->label.isEmpty() ? it.key() : it.key() + QLatin1String(" (") + it->label + QLatin1Char(')');
+            const double at = it->ms;
+            const double bt = b.value(it.key()).ms;
             if (bt < 0) {
-                std::printf("%-70s %12.1f %12s\n", qPrintable(it.key()), at, "-");
+                std::printf("%-70s %12.1f %12s\n", qPrintable(name), at, "-");
                 continue;
             }
             const double ratio = at > 0 ? bt / at : 0;
-            std::printf("%-70s %12.1f %12.1f %7.2f%s\n", qPrintable(it.key()), at, bt, ratio,
+            std::printf("%-70s %12.1f %12.1f %7.2f%s\n", qPrintable(name), at, bt, ratio,
                         ratio > dataRatio * 1.5 ? "  grows faster than the data" : "");
         }
     }
