@@ -18,6 +18,71 @@ namespace ostrel::bench {
 namespace {
 // Raise when the generator changes what it writes, so old cached files are not used.
 constexpr int dataVersion = 2;
+
+void tell(const QString& line)
+{
+    std::fprintf(stderr, "  %s\n", qPrintable(line));
+}
+
+ConnectionSettings server()
+{
+    static const ConnectionSettings settings = [] {
+        const QString keywords = qEnvironmentVariable("OSTREL_BENCH_PG");
+        if (keywords.isEmpty())
+            return ConnectionSettings{};
+        ConnectionSettings s = ConnectionSettings::fromPostgresKeywords(keywords);
+        // The variable ends up in shell histories and process lists.
+        if (!s.password.isEmpty())
+            qFatal("OSTREL_BENCH_PG must not hold a password: put it in OSTREL_PG_PASSWORD or ~/.pgpass");
+        s.password = qEnvironmentVariable("OSTREL_PG_PASSWORD");
+        return s;
+    }();
+    return settings;
+}
+
+// A database of the benchmarks on the server, holding what `mark` says: reused when its mark
+// fits, otherwise made again (the name is the benchmarks' own, never a shop's) and loaded from `file`.
+ConnectionSettings serverData(const QString& name, const QString& mark, const std::function<QString()>& file)
+{
+    ConnectionSettings target = server();
+    target.databaseName = name;
+    try {
+        if (DemoData::isMarked(Database(target, Database::OpenMode::MustExist), mark))
+            return target;
+    } catch (const DbError&) {
+        // not there yet
+    }
+    const QString source = file();
+    std::fprintf(stderr, "Loading %s into %s ...\n", qPrintable(source), qPrintable(target.describe()));
+    QElapsedTimer clock;
+    clock.start();
+    {
+        Database admin(server(), Database::OpenMode::MustExist);
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        admin.execute(QStringLiteral("CREATE DATABASE ") + name);
+    }
+    Database db(target);
+    if (const QString problem = DemoData::loadMarked(source, db, mark, DemoData::tenths(tell)); !problem.isEmpty())
+        qFatal("cannot load the demo data into %s: %s", qPrintable(target.describe()), qPrintable(problem));
+    std::fprintf(stderr, "  done in %.1f s\n", clock.elapsed() / 1000.0);
+    return target;
+}
+
+QString serverName(const QString& tag)
+{
+    QString name =
+        QStringLiteral("ostrel_bench_s") + QString::number(demoDataScale()).replace(QLatin1Char('.'), QLatin1Char('_'));
+    return tag.isEmpty() ? name : name + QLatin1Char('_') + tag;
+}
+
+QString serverMark()
+{
+    return QStringLiteral("demo data %1, scale %2, schema %3")
+        .arg(dataVersion)
+        .arg(demoDataScale())
+        .arg(SchemaMigrator::latestVersion());
+}
+
 } // namespace
 
 double demoDataScale()
@@ -42,21 +107,10 @@ QString demoDataFile()
         const QString partial = target + QStringLiteral(".partial");
         QFile::remove(partial);
         std::fprintf(stderr, "Making demo data at scale %g in %s ...\n", scale, qPrintable(folder));
-        {
-            ConnectionSettings settings;
-            settings.sqliteFile = partial;
-            Database db(settings);
-            SchemaMigrator::migrate(db);
-            db.execute(QStringLiteral("PRAGMA journal_mode=OFF"));
-            db.execute(QStringLiteral("PRAGMA synchronous=OFF"));
-            db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
-            DemoDataOptions options;
-            options.scale = scale;
-            options.progress = [](const QString& line) { std::fprintf(stderr, "  %s\n", qPrintable(line)); };
-            DemoData::fill(db, options);
-            db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
-            db.execute(QStringLiteral("ANALYZE"));
-        }
+        DemoDataOptions options;
+        options.scale = scale;
+        options.progress = tell;
+        DemoData::makeFile(partial, options);
         if (!QFile::rename(partial, target))
             qFatal("cannot move %s into place", qPrintable(partial));
         return target;
@@ -94,6 +148,37 @@ QString upgradedCopy(const QString& tag, int copyVersion, const std::function<vo
     if (!QFile::rename(partial, target))
         qFatal("cannot move %s into place", qPrintable(partial));
     return target;
+}
+
+bool onServer()
+{
+    return server().dialect == Dialect::PostgreSQL;
+}
+
+ConnectionSettings demoData()
+{
+    if (onServer()) {
+        // The load brings the rows up to the current schema on a copy of its own.
+        static const ConnectionSettings settings = serverData(serverName({}), serverMark(), demoDataFile);
+        return settings;
+    }
+    ConnectionSettings settings;
+    settings.sqliteFile = demoDataFile();
+    return settings;
+}
+
+ConnectionSettings upgradedData(const QString& tag, int copyVersion, const std::function<void(Database&)>& extra)
+{
+    if (!onServer()) {
+        ConnectionSettings settings;
+        settings.sqliteFile = upgradedCopy(tag, copyVersion, extra);
+        return settings;
+    }
+    // Copies that only bring the schema up to date hold the same rows: one database serves them all.
+    if (!extra)
+        return demoData();
+    return serverData(serverName(tag), serverMark() + QStringLiteral(", %1 r%2").arg(tag).arg(copyVersion),
+                      [&] { return upgradedCopy(tag, copyVersion, extra); });
 }
 
 } // namespace ostrel::bench

@@ -37,10 +37,10 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-QString accountsDataFile()
+ConnectionSettings accountsData()
 {
     // With returns: one note in sixty, a quarter of those not yet posted.
-    static const QString file = bench::upgradedCopy(QStringLiteral("accounts"), accountsCopyVersion, [](Database& db) {
+    return bench::upgradedData(QStringLiteral("accounts"), accountsCopyVersion, [](Database& db) {
         db.execute(u("INSERT INTO thm (单据编号, 日期, 客户名称, 状态) "
                      "SELECT 'TH' || rid, 日期2, 客户名称, CASE WHEN rid % 240 = 0 THEN NULL ELSE '已更新' END "
                      "FROM shd WHERE rid % 60 = 0"));
@@ -48,17 +48,12 @@ QString accountsDataFile()
                      "SELECT 'TH' || s.rid, s.送货单号, l.商品编号, 1, l.售价, l.售价 "
                      "FROM shd s JOIN shdsp l ON l.送货单号 = s.送货单号 WHERE s.rid % 60 = 0"));
     });
-    return file;
 }
 
 // Lives until the process ends (never destroyed after the application object).
 Database& accountsDb()
 {
-    static Database* db = [] {
-        ConnectionSettings settings;
-        settings.sqliteFile = accountsDataFile();
-        return new Database(settings, Database::OpenMode::MustExist);
-    }();
+    static Database* db = new Database(accountsData(), Database::OpenMode::MustExist);
     return *db;
 }
 

@@ -15,9 +15,7 @@ namespace {
 const CustomerTree& demoTree()
 {
     static const CustomerTree tree = [] {
-        ConnectionSettings settings;
-        settings.sqliteFile = bench::demoDataFile();
-        Database db(settings, Database::OpenMode::MustExist);
+        Database db(bench::demoData(), Database::OpenMode::MustExist);
         CustomerTree t;
         t.load(db);
         return t;
@@ -56,9 +54,7 @@ BENCHMARK(CustomerTreeSearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 void CustomerPanelKeystroke(benchmark::State& state)
 {
     const CustomerTree& tree = demoTree();
-    ConnectionSettings settings;
-    settings.sqliteFile = bench::demoDataFile();
-    Database db(settings, Database::OpenMode::MustExist);
+    Database db(bench::demoData(), Database::OpenMode::MustExist);
     CustomerBook book(db);
     const QString text = state.range(0) == 0 ? tree.name(tree.treeOrder().constLast()) : QStringLiteral("不存在");
     for (auto _ : state) {

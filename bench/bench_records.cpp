@@ -37,16 +37,9 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-QString recordsDataFile()
-{
-    static const QString file = bench::upgradedCopy(QStringLiteral("records"), recordsCopyVersion);
-    return file;
-}
-
 ConnectionSettings recordsSettings()
 {
-    ConnectionSettings settings;
-    settings.sqliteFile = recordsDataFile();
+    static const ConnectionSettings settings = bench::upgradedData(QStringLiteral("records"), recordsCopyVersion);
     return settings;
 }
 

@@ -12,16 +12,11 @@ using namespace ostrel;
 
 namespace {
 
-ConnectionSettings demoSettings()
-{
-    ConnectionSettings settings;
-    settings.sqliteFile = bench::demoDataFile();
-    return settings;
-}
-
+// A shop's data as the last start-up left it: already up to date (the check of its version
+// is timed, not a schema step), and the shared demo file is never upgraded in place.
 void StartUp(benchmark::State& state)
 {
-    const ConnectionSettings settings = demoSettings();
+    const ConnectionSettings settings = bench::upgradedData(QStringLiteral("startup"), 1);
     int customers = 0;
     for (auto _ : state) {
         Database db(settings, Database::OpenMode::MustExist);
@@ -38,7 +33,7 @@ BENCHMARK(StartUp)->Unit(benchmark::kMillisecond);
 // The tree load alone, on an open connection.
 void CustomerTreeLoad(benchmark::State& state)
 {
-    Database db(demoSettings(), Database::OpenMode::MustExist);
+    Database db(bench::demoData(), Database::OpenMode::MustExist);
     for (auto _ : state) {
         CustomerTree tree;
         tree.load(db);

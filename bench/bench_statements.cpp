@@ -24,13 +24,7 @@ QString u(const char* text)
 
 Database& demo()
 {
-    static Database db(
-        [] {
-            ConnectionSettings settings;
-            settings.sqliteFile = bench::demoDataFile();
-            return settings;
-        }(),
-        Database::OpenMode::MustExist);
+    static Database db(bench::demoData(), Database::OpenMode::MustExist);
     return db;
 }
 

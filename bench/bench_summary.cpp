@@ -37,19 +37,10 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-QString summaryDataFile()
-{
-    static const QString file = bench::upgradedCopy(QStringLiteral("summary"), summaryCopyVersion);
-    return file;
-}
-
 Database& summaryDb()
 {
-    static Database* db = [] {
-        ConnectionSettings settings;
-        settings.sqliteFile = summaryDataFile();
-        return new Database(settings, Database::OpenMode::MustExist);
-    }();
+    static Database* db =
+        new Database(bench::upgradedData(QStringLiteral("summary"), summaryCopyVersion), Database::OpenMode::MustExist);
     return *db;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "maintenance/DataTransfer.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -723,6 +724,53 @@ DemoDataCounts DemoData::fill(Database& db, const DemoDataOptions& options)
     const DemoDataCounts done = generator.run();
     tx.commit();
     return done;
+}
+
+DemoDataCounts DemoData::makeFile(const QString& file, const DemoDataOptions& options)
+{
+    const std::unique_ptr<Database> db = SQLiteCopy::openForLoad(file);
+    const DemoDataCounts counts = fill(*db, options);
+    // One self-contained file: no write-ahead log beside it when it is copied.
+    db->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (options.progress)
+        options.progress(QStringLiteral("统计信息…"));
+    db->execute(QStringLiteral("ANALYZE"));
+    return counts;
+}
+
+QString DemoData::loadMarked(const QString& file, Database& to, const QString& mark, const CopyProgress& progress)
+{
+    if (const QString problem = DataTransfer::moveInto(file, to, progress); !problem.isEmpty())
+        return problem;
+    try {
+        Transaction tx(to);
+        if (!to.tableExists(QStringLiteral("demo_mark")))
+            to.execute(QStringLiteral("CREATE TABLE demo_mark (mark TEXT NOT NULL)"));
+        to.execute(QStringLiteral("DELETE FROM demo_mark"));
+        to.execute(QStringLiteral("INSERT INTO demo_mark (mark) VALUES (:mark)"), {{QStringLiteral("mark"), mark}});
+        tx.commit();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+bool DemoData::isMarked(const Database& db, const QString& mark)
+{
+    return db.tableExists(QStringLiteral("demo_mark"))
+           && db.texts(QStringLiteral("SELECT mark FROM demo_mark")) == QStringList{mark};
+}
+
+CopyProgress DemoData::tenths(const std::function<void(const QString&)>& say)
+{
+    return [say, last = -1](int done, int total) mutable {
+        if (total <= 0)
+            return; // a check going on
+        const int tenth = int(qint64(done) * 10 / total);
+        if (tenth != last)
+            say(QStringLiteral("%1%").arg(tenth * 10));
+        last = tenth;
+    };
 }
 
 std::optional<QString> DemoData::pinyinInitials(QStringView text)

@@ -1,4 +1,6 @@
 #pragma once
+#include "maintenance/SQLiteCopy.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,21 @@ public:
     // customer of a new file is replaced). Everything is written in one
     // transaction. Throws DbError, or std::invalid_argument for data already present.
     static DemoDataCounts fill(Database& db, const DemoDataOptions& options);
+
+    // A new SQLite data file at `file` (none may be there) filled as `fill` does, without crash
+    // safety while it is written (no one else sees it yet) and ANALYZEd.
+    static DemoDataCounts makeFile(const QString& file, const DemoDataOptions& options);
+
+    // Demo data on a database server: the rows of the SQLite data file `file` loaded into `to`,
+    // which holds no business yet, by the routine that moves a shop onto a server, and then marked
+    // with `mark` (a text naming what was loaded: versions, scale). The mark is written last, so an
+    // interrupted load leaves none. Empty on success, otherwise why not.
+    static QString loadMarked(const QString& file, Database& to, const QString& mark,
+                              const CopyProgress& progress = {});
+    // Whether `db` holds a finished load marked with exactly `mark`.
+    static bool isMarked(const Database& db, const QString& mark);
+    // Progress of a long copy as one line per tenth done ("30%"), told to `say`.
+    static CopyProgress tenths(const std::function<void(const QString&)>& say);
 
     // Upper-case pinyin initials of every Chinese character, ASCII letters and
     // digits kept (upper-cased); nothing when a character is not in the table.

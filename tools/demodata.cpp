@@ -1,16 +1,17 @@
-// ostrel-demodata: makes a data file full of believable business for
-// benchmarks, screenshots and trying the program out.
+// ostrel-demodata: makes a data file, or fills an empty server database, with
+// believable business for benchmarks, screenshots and trying the program out.
 #include "DemoData.h"
 
 #include "data/DataLocation.h"
 #include "data/Database.h"
-#include "data/SchemaMigrator.h"
+#include "maintenance/DataTransfer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -32,6 +33,10 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("seed"), QStringLiteral("随机种子（相同种子得到相同数据）。"), QStringLiteral("N"),
                       QStringLiteral("20240501")});
     parser.addOption({QStringLiteral("replace"), QStringLiteral("先删除已有的数据文件。")});
+    parser.addOption({QStringLiteral("server"),
+                      QStringLiteral("改为填入这个空的 PostgreSQL 数据库（密码放在环境变量 OSTREL_PG_PASSWORD 或 "
+                                     "~/.pgpass 中）。"),
+                      QStringLiteral("\"host=… port=… dbname=… user=…\"")});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -48,9 +53,32 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    ConnectionSettings server;
+    if (parser.isSet(QStringLiteral("server"))) {
+        server = ConnectionSettings::fromPostgresKeywords(parser.value(QStringLiteral("server")));
+        // A password on the command line is visible to every user of the machine.
+        if (!server.password.isEmpty()) {
+            err << "不要在命令行里写密码：请放在环境变量 OSTREL_PG_PASSWORD 或 ~/.pgpass 中。\n";
+            return 2;
+        }
+        server.password = qEnvironmentVariable("OSTREL_PG_PASSWORD");
+        if (parser.isSet(QStringLiteral("data")) || parser.isSet(QStringLiteral("replace"))) {
+            err << "--server 不与 --data、--replace 一起使用。\n";
+            return 2;
+        }
+    }
+
+    // A server database is filled from a file made first in a temporary folder, by the
+    // routine that moves a shop's data file onto a server (its indexes are built once at the end).
+    QTemporaryDir work;
+    if (server.dialect == Dialect::PostgreSQL && !work.isValid()) {
+        err << "无法建立临时文件夹：" << work.errorString() << "\n";
+        return 1;
+    }
     // Without --data the file is made in the current folder, never beside a real installation.
-    const QString folder =
-        parser.isSet(QStringLiteral("data")) ? parser.value(QStringLiteral("data")) : QDir::currentPath();
+    const QString folder = server.dialect == Dialect::PostgreSQL  ? work.path()
+                           : parser.isSet(QStringLiteral("data")) ? parser.value(QStringLiteral("data"))
+                                                                  : QDir::currentPath();
     const QString file = QDir(folder).absoluteFilePath(DataLocation::dataFileName());
     if (parser.isSet(QStringLiteral("replace"))) {
         for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")}) {
@@ -64,25 +92,21 @@ int main(int argc, char* argv[])
     try {
         QElapsedTimer clock;
         clock.start();
-        ConnectionSettings settings;
-        settings.sqliteFile = file;
-        Database db(settings);
-        SchemaMigrator::migrate(db);
         out << "数据文件 " << file << "，规模 " << scale << Qt::endl;
-
-        // A fresh file needs no crash safety while it is filled; the usual settings return afterwards.
-        db.execute(QStringLiteral("PRAGMA journal_mode=OFF"));
-        db.execute(QStringLiteral("PRAGMA synchronous=OFF"));
-        db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
         DemoDataOptions options;
         options.scale = scale;
         options.seed = seed;
         options.progress = [&out](const QString& line) { out << line << Qt::endl; };
-        const DemoDataCounts c = DemoData::fill(db, options);
-        db.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        db.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        out << "统计信息…" << Qt::endl;
-        db.execute(QStringLiteral("ANALYZE"));
+        const DemoDataCounts c = DemoData::makeFile(file, options);
+        if (server.dialect == Dialect::PostgreSQL) {
+            out << "写入数据库 " << server.describe() << "…" << Qt::endl;
+            Database db(server);
+            const QString problem = DataTransfer::moveInto(file, db, DemoData::tenths(options.progress));
+            if (!problem.isEmpty()) {
+                err << "没有写入数据库：" << problem << "\n";
+                return 1;
+            }
+        }
         out << QStringLiteral("完成：商品 %1，客户 %2，送货单 %3（明细 %4），客户单价 %5，订单 %6（%7 行），"
                               "进货单 %8（%9 行），收款 %10。用时 %11 秒。")
                    .arg(c.products)

@@ -189,6 +189,8 @@ const QList<Step>& steps()
         {9, SchemaSteps::addAccountIndexes},
         {10, SchemaSteps::renewStatementLayout},
         {11, SchemaSteps::addSummaryIndexes},
+        {12, SchemaSteps::addNoteCustomerList},
+        {13, SchemaSteps::sharpenTrigramStatistics},
     };
     return all;
 }

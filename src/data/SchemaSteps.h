@@ -27,6 +27,10 @@ void addAccountIndexes(Database& db);
 void renewStatementLayout(Database& db);
 // Each note's line totals and the orders the delivery summaries read the notes and lines in.
 void addSummaryIndexes(Database& db);
+// Larger statistics samples for the trigram indexes of a server, so rare texts are planned as rare.
+void sharpenTrigramStatistics(Database& db);
+// The customer names of the saved notes, kept by triggers, for the records page's drop-down.
+void addNoteCustomerList(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

@@ -196,13 +196,16 @@ void copyTable(const Table& t, Database& from, Database& to, qint64& done, qint6
 
 // A server builds an index faster once over all rows than row by row: its own indexes
 // are dropped for the load and made again after it, in the same transaction (a unique
-// one that the rows break fails the whole load). Indexes that carry a key or constraint
-// stay. An SQLite file keeps its indexes: the triggers that keep the note totals look
-// lines up by them on every insert.
+// one that the rows break fails the whole load), with the statistics samples the schema
+// set on their columns. Indexes that carry a key or constraint stay. An SQLite file keeps
+// its indexes: the triggers that keep the note totals look lines up by them on every insert.
 QStringList dropServerIndexes(Database& to)
 {
     const auto indexes =
-        to.rows(QStringLiteral("SELECT quote_ident(i.relname) AS name, pg_get_indexdef(i.oid) AS def "
+        to.rows(QStringLiteral("SELECT quote_ident(i.relname) AS name, pg_get_indexdef(i.oid) AS def, "
+                               "(SELECT string_agg(format('; ALTER INDEX %1$s ALTER COLUMN %2$s SET STATISTICS %3$s', "
+                               "quote_ident(i.relname), a.attnum, a.attstattarget), '') "
+                               "FROM pg_attribute a WHERE a.attrelid = i.oid AND a.attstattarget > 0) AS stats "
                                "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
                                "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
                                "WHERE n.nspname = current_schema() "
@@ -210,7 +213,7 @@ QStringList dropServerIndexes(Database& to)
     QStringList definitions;
     for (const QVariantMap& index : indexes) {
         to.execute(QStringLiteral("DROP INDEX ") + index.value(QStringLiteral("name")).toString());
-        definitions << index.value(QStringLiteral("def")).toString();
+        definitions << index.value(QStringLiteral("def")).toString() + index.value(QStringLiteral("stats")).toString();
     }
     return definitions;
 }
@@ -265,6 +268,11 @@ QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& 
             }
         }
         tx.commit();
+        // Freshly written rows are not yet known to every reader: until a vacuum marks their pages,
+        // an index-only read still visits the table (the drop-downs, the sums), and the lists kept
+        // by triggers carry a dead row per note loaded. The server would get there on its own, later.
+        if (!to.isSQLite() && to.transactionDepth() == 0)
+            to.execute(QStringLiteral("VACUUM ANALYZE"));
         if (progress)
             progress(int(qMin<qint64>(total, INT_MAX)), int(qMin<qint64>(total, INT_MAX)));
         return {};
@@ -284,19 +292,12 @@ QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, con
     QString problem;
     try {
         version = SchemaMigrator::currentVersion(from);
-        ConnectionSettings file;
-        file.sqliteFile = partial;
-        Database copy(file);
-        SchemaMigrator::migrate(copy);
-        // A file no one else sees until it is checked and renamed: no log on disk, no
-        // waits for the disk, and room in memory for the pages of the whole load.
-        copy.scalar(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-        copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
-        copy.execute(QStringLiteral("PRAGMA cache_size=-131072"));
-        problem = copyAll(from, copy, progress);
+        // No one sees the file until it is checked and renamed.
+        const std::unique_ptr<Database> copy = SQLiteCopy::openForLoad(partial);
+        problem = copyAll(from, *copy, progress);
         // A backup is one self-contained file: no write-ahead log beside it.
         if (problem.isEmpty())
-            copy.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            copy->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
     } catch (const DbError& e) {
         problem = e.message();
     }

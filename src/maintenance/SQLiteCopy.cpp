@@ -234,4 +234,17 @@ QString SQLiteCopy::copyFile(const QString& sourceFile, const QString& target)
     return {};
 }
 
+std::unique_ptr<Database> SQLiteCopy::openForLoad(const QString& file)
+{
+    ConnectionSettings settings;
+    settings.sqliteFile = file;
+    auto db = std::make_unique<Database>(settings);
+    SchemaMigrator::migrate(*db);
+    // No log on disk, no waits for the disk, and room in memory for the pages of the whole load.
+    db->scalar(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    db->execute(QStringLiteral("PRAGMA synchronous=OFF"));
+    db->execute(QStringLiteral("PRAGMA cache_size=-131072"));
+    return db;
+}
+
 } // namespace ostrel

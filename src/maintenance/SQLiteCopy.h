@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace ostrel {
 
@@ -49,6 +50,9 @@ public:
     // then renamed over `target`; a copy that fails the check is removed and `target` stays.
     static QString putInPlace(const QString& partial, const QString& target, int version, Check depth = Check::Full,
                               const CopyProgress& progress = {});
+    // A new data file at `file`, migrated, opened for one large load that no one else sees
+    // until it is complete (and then set to keep a journal again by the caller).
+    static std::unique_ptr<Database> openForLoad(const QString& file);
     // The file and the journal or log files SQLite may keep beside it.
     static void removeFileSet(const QString& file);
 };

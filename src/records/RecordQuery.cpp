@@ -260,11 +260,14 @@ namespace {
 // One drop-down's values as a table c<k>(x, n): each value once, n its place in order.
 // The fields of the drop-downs are indexed: the next value after each one is a single
 // index seek, so a list of a few names costs a few seeks, not a read of every note.
+// The customers, thousands of names, are kept in a list of their own (see the schema step).
 QString distinctTable(const QString& field, int k)
 {
-    static const QStringList indexed{u("客户名称"), u("送货车牌"), u("状态"),     u("开单人员"),
-                                     u("业务员"),   u("收款方式"), u("签回人员"), u("送货单号")};
+    static const QStringList indexed{u("送货车牌"), u("状态"),     u("开单人员"), u("业务员"),
+                                     u("收款方式"), u("签回人员"), u("送货单号")};
     const QString name = QStringLiteral("c%1").arg(k);
+    if (field == u("客户名称"))
+        return u("%1(x, n) AS (SELECT 客户名称, ROW_NUMBER() OVER (ORDER BY 客户名称) FROM shd_khmc)").arg(name);
     if (indexed.contains(field)) {
         return u("%2(x, n) AS (SELECT MIN(%1), 0 FROM shd WHERE %1 > '' "
                  "UNION ALL SELECT (SELECT MIN(%1) FROM shd WHERE %1 > %2.x), %2.n + 1 FROM %2 WHERE %2.x IS NOT NULL)")

@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 #include "data/SchemaMigrator.h"
+#include "data/SchemaSteps.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -151,6 +152,42 @@ private slots:
         QCOMPARE(hits(QStringLiteral("铜螺母")), 1);
         t->execute(QStringLiteral("DELETE FROM sp"));
         QCOMPARE(hits(QStringLiteral("1234567")), 0);
+    }
+
+    // The records page's customer drop-down reads the names of the notes from a list kept beside
+    // them: after every kind of change it holds each name once (whatever its letter case) with
+    // how many notes carry it, and nothing for an empty name.
+    void noteCustomerListFollowsTheNotes()
+    {
+        TestDatabase t;
+        const auto kept = [&] {
+            QStringList rows;
+            for (const QVariantMap& r :
+                 t->rows(QStringLiteral("SELECT 客户名称, 单数 FROM shd_khmc ORDER BY 客户名称")))
+                rows << r.value(QStringLiteral("客户名称")).toString().toLower() + QLatin1Char('=')
+                            + r.value(QStringLiteral("单数")).toString();
+            return rows;
+        };
+        t->execute(QStringLiteral("INSERT INTO shd (送货单号, 客户名称) VALUES ('1', 'A'), ('2', 'A'), ('3', 'B'), "
+                                  "('4', 'b'), ('5', ''), ('6', NULL)"));
+        QCOMPARE(kept(), (QStringList{"a=2", "b=2"}));
+        t->execute(QStringLiteral("UPDATE shd SET 客户名称 = 'C' WHERE 送货单号 = '1'"));
+        QCOMPARE(kept(), (QStringList{"a=1", "b=2", "c=1"}));
+        t->execute(QStringLiteral("UPDATE shd SET 客户名称 = '' WHERE 送货单号 = '2'"));
+        QCOMPARE(kept(), (QStringList{"b=2", "c=1"}));
+        t->execute(QStringLiteral("UPDATE shd SET 客户名称 = 'D' WHERE 送货单号 IN ('5', '6')"));
+        t->execute(QStringLiteral("UPDATE shd SET 备注 = 'x', 客户名称 = 'c' WHERE 送货单号 = '1'"));
+        QCOMPARE(kept(), (QStringList{"b=2", "c=1", "d=2"}));
+        t->execute(QStringLiteral("DELETE FROM shd WHERE 客户名称 = 'B'"));
+        QCOMPARE(kept(), (QStringList{"c=1", "d=2"}));
+
+        // The schema step run again on data that has the list makes the same list.
+        SchemaSteps::addNoteCustomerList(t.db());
+        QCOMPARE(kept(), (QStringList{"c=1", "d=2"}));
+
+        // A restore into a server empties the notes at once (TRUNCATE), which fires no row trigger.
+        t->execute(TestDatabase::onPostgres() ? QStringLiteral("TRUNCATE shd") : QStringLiteral("DELETE FROM shd"));
+        QCOMPARE(kept(), QStringList());
     }
 
     void newerFileIsRefused()

@@ -155,6 +155,30 @@ private slots:
         QCOMPARE(contents(t.db()), before);
     }
 
+    // What the schema keeps beside the rows comes through a load: the list of the notes'
+    // customer names follows the loaded notes (a server empties its tables with TRUNCATE), and
+    // a server's indexes, made again after the load, keep their larger statistics samples.
+    void loadKeepsWhatTheSchemaAddsToTheRows()
+    {
+        TestDatabase t;
+        addFixture(t.db());
+        const QString file = t.folder() + u("/copy.db");
+        QCOMPARE(DataTransfer::writeSQLiteFile(t.db(), file), QString());
+        t->execute(u("INSERT INTO shd (送货单号, 客户名称) VALUES ('X1', 'only before the load'), "
+                     "('X2', 'ABC 五金店')"));
+        QCOMPARE(DataTransfer::loadSQLiteFile(file, t.db()), QString());
+        QCOMPARE(t->texts(u("SELECT 客户名称 || '=' || CAST(单数 AS TEXT) FROM shd_khmc ORDER BY 客户名称")),
+                 QStringList{u("ABC 五金店=1")});
+        if (TestDatabase::onPostgres()) {
+            // Vacuumed after the load: the notes' pages are marked all-visible for index-only reads.
+            QCOMPARE(t->scalar(u("SELECT relallvisible FROM pg_class WHERE oid = 'shd'::regclass")).toInt(), 1);
+            QCOMPARE(t->scalar(u("SELECT attstattarget FROM pg_attribute "
+                                 "WHERE attrelid = 'ix_shd_客户名称_trgm'::regclass AND attnum = 1"))
+                         .toInt(),
+                     1000);
+        }
+    }
+
     // An older backup is brought up to date on a copy: the chosen file stays as it was.
     void olderFileIsUpgradedOnACopy()
     {

@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ostrel;
@@ -239,6 +240,49 @@ private slots:
         other->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('老客户')"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, DemoData::fill(other.db(), options));
         QCOMPARE(count(other.db(), QStringLiteral("SELECT count(*) FROM cust")), qint64(2));
+    }
+
+    // Demo data for a server: a file made by the generator and loaded by the routine that moves a
+    // shop onto a server; marked only once the load is through, with exactly what it holds.
+    void loadedFileIsMarked()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("trfp.db"));
+        DemoDataOptions options;
+        options.scale = 0.001;
+        options.today = QDate(2024, 5, 20);
+        const DemoDataCounts made = DemoData::makeFile(file, options);
+
+        TestDatabase t;
+        const QString mark = QStringLiteral("demo data 2, scale 0.001, schema 9");
+        QVERIFY(!DemoData::isMarked(t.db(), mark));
+        QCOMPARE(DemoData::loadMarked(file, t.db(), mark), QString());
+        QVERIFY(DemoData::isMarked(t.db(), mark));
+        QVERIFY(!DemoData::isMarked(t.db(), mark + QStringLiteral(", accounts r2")));
+        QVERIFY(!DemoData::isMarked(t.db(), QStringLiteral("demo data 2, scale 0.001, schema 10")));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM shd")), made.notes);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM shdsp")), made.lines);
+
+        // A database that already holds the data is not loaded twice, and keeps its rows and mark.
+        QVERIFY(!DemoData::loadMarked(file, t.db(), QStringLiteral("other")).isEmpty());
+        QVERIFY(DemoData::isMarked(t.db(), mark));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM shd")), made.notes);
+    }
+
+    // A load that does not get through leaves no mark, so the next run loads again.
+    void failedLoadLeavesNoMark()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("trfp.db"));
+        QFile broken(file);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(8192, 'x'));
+        broken.close();
+
+        TestDatabase t;
+        QVERIFY(!DemoData::loadMarked(file, t.db(), QStringLiteral("m")).isEmpty());
+        QVERIFY(!DemoData::isMarked(t.db(), QStringLiteral("m")));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM shd")), qint64(0));
     }
 };
 
