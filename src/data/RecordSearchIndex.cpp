@@ -156,10 +156,15 @@ void addNoteCustomerList(Database& db)
                         {"ad", "DELETE", "old"},
                         {"au_old", "UPDATE OF 客户名称", "old"},
                         {"au_new", "UPDATE OF 客户名称", "new"}};
+        // A note saved again with the same customer leaves the count alone.
         for (const auto& t : triggers) {
             const bool adds = qstrcmp(t.row, "new") == 0;
-            db.execute(u("CREATE TRIGGER IF NOT EXISTS shd_khmc_%1 AFTER %2 ON shd WHEN %3.客户名称 > '' BEGIN %4 END")
-                           .arg(u(t.name), u(t.event), u(t.row), adds ? add(t.row) : remove(t.row)));
+            const bool update = qstrncmp(t.event, "UPDATE", 6) == 0;
+            db.execute(
+                u("CREATE TRIGGER IF NOT EXISTS shd_khmc_%1 AFTER %2 ON shd WHEN %3.客户名称 > ''%4 BEGIN %5 END")
+                    .arg(u(t.name), u(t.event), u(t.row),
+                         update ? u(" AND old.客户名称 IS NOT new.客户名称") : QString(),
+                         adds ? add(t.row) : remove(t.row)));
         }
     } else {
         db.execute(
@@ -167,6 +172,14 @@ void addNoteCustomerList(Database& db)
         // TRUNCATE (a restore into the server) fires no row triggers: it empties the list at once.
         db.execute(u("CREATE OR REPLACE FUNCTION shd_khmc_keep() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                      "IF TG_OP = 'TRUNCATE' THEN DELETE FROM shd_khmc; RETURN NULL; END IF; "
+                     // Saved again with the same customer: nothing to count. A note moved to
+                     // another customer locks both names in name order first, so two notes moved
+                     // the opposite ways between the same two customers at once wait for each
+                     // other instead of deadlocking.
+                     "IF TG_OP = 'UPDATE' THEN "
+                     "IF OLD.客户名称 IS NOT DISTINCT FROM NEW.客户名称 THEN RETURN NULL; END IF; "
+                     "PERFORM 1 FROM shd_khmc WHERE 客户名称 IN (OLD.客户名称, NEW.客户名称) "
+                     "ORDER BY 客户名称 FOR UPDATE; END IF; "
                      "IF TG_OP IN ('DELETE', 'UPDATE') THEN IF OLD.客户名称 > '' THEN "
                      "UPDATE shd_khmc SET 单数 = 单数 - 1 WHERE 客户名称 = OLD.客户名称; "
                      "DELETE FROM shd_khmc WHERE 客户名称 = OLD.客户名称 AND 单数 <= 0; END IF; END IF; "
