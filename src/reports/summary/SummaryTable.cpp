@@ -197,13 +197,7 @@ const QVariant& SummaryTable::cell(int row, int column) const
 
 void SummaryTable::open(const SummaryStatement& statement)
 {
-    // Whatever was still being read belongs to the query before.
-    if (m_reader)
-        m_reader->cancel();
-    if (m_sumsReader)
-        m_sumsReader->cancel();
-    m_sumsPending = false;
-    m_sumsBeside = false;
+    stopReading();
     beginResetModel();
     m_statement = statement;
     m_rows.clear();
@@ -225,14 +219,20 @@ void SummaryTable::open(const SummaryStatement& statement)
     place(rows, more, true);
 }
 
-void SummaryTable::close()
+void SummaryTable::stopReading()
 {
+    // Whatever was still being read belongs to the query before.
     if (m_reader)
         m_reader->cancel();
     if (m_sumsReader)
         m_sumsReader->cancel();
     m_sumsPending = false;
     m_sumsBeside = false;
+}
+
+void SummaryTable::close()
+{
+    stopReading();
     beginResetModel();
     m_open = false;
     m_rows.clear();

@@ -74,6 +74,7 @@ private:
     // A page's rows into the table: the first replaces the rows, the next ones follow them.
     void place(const QList<QVariantList>& rows, bool more, bool firstPage);
     void sumBeside();
+    void stopReading();
     const QVariant& cell(int row, int column) const;
 
     Database& m_db;
