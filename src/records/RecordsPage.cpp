@@ -16,6 +16,7 @@
 #include "records/RecordList.h"
 #include "records/RecordQuery.h"
 #include "records/StatusLegend.h"
+#include "widgets/BusyMark.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/FilterBox.h"
@@ -97,10 +98,7 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
 
     auto* legendRow = new QHBoxLayout;
     // A quiet mark while a search that reads every note is under way.
-    m_searching = new QLabel(u("正在查找…"), this);
-    m_searching->setObjectName(u("searching"));
-    m_searching->setStyleSheet(u("color: #707070;"));
-    m_searching->hide();
+    m_searching = busyMark(this, "searching", u("正在查找…"));
     legendRow->addWidget(m_searching);
     legendRow->addStretch();
     legendRow->addWidget(new StatusLegend(this));

@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "data/BackgroundQuery.h"
 #include "data/DataLocation.h"
+#include "widgets/BusyMark.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/FilterBox.h"
@@ -121,10 +122,7 @@ ProfitWindow::ProfitWindow(Database& db, const QString& dataFolder, QWidget* par
         m_grid->setFooterValue(u(field), 0.0);
 
     // The sums read every listed line: beside the window, with a quiet mark meanwhile.
-    m_working = new QLabel(u("正在统计…"), this);
-    m_working->setObjectName(u("working"));
-    m_working->setStyleSheet(u("color: #707070;"));
-    m_working->hide();
+    m_working = busyMark(this, "working", u("正在统计…"));
     m_totals = new BackgroundQuery(m_db, this);
     connect(m_totals, &BackgroundQuery::finished, this, [this](const QList<QVariantList>& rows) {
         const QVariantList t = rows.value(0);

@@ -1,6 +1,7 @@
 #include "reports/accounts/ReceivablesWindow.h"
 
 #include "data/DataLocation.h"
+#include "widgets/BusyMark.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FilterBox.h"
 #include "widgets/NamedButton.h"
@@ -45,10 +46,7 @@ ReceivablesWindow::ReceivablesWindow(Database& db, const QString& dataFolder, QW
         top->addWidget(b);
     top->addStretch();
     // A quiet mark while the accounts are read beside the window.
-    auto* working = new QLabel(u("正在统计…"), this);
-    working->setObjectName(u("working"));
-    working->setStyleSheet(u("color: #707070;"));
-    working->hide();
+    auto* working = busyMark(this, "working", u("正在统计…"));
     top->addWidget(working);
     m_model.setReadBeside(true);
     connect(&m_model, &ReceivablesModel::readingChanged, working, &QWidget::setVisible);

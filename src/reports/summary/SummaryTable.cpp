@@ -162,6 +162,11 @@ void SummaryTable::place(const QList<QVariantList>& rows, bool more, bool firstP
     endInsertRows();
 }
 
+bool SummaryTable::totalsPending() const
+{
+    return m_sumsReader && m_sumsReader->isBusy();
+}
+
 bool SummaryTable::isReading() const
 {
     return m_reader && m_reader->isBusy();
@@ -173,17 +178,14 @@ void SummaryTable::sumBeside()
         m_sumsReader = new BackgroundQuery(m_db, this);
         connect(m_sumsReader, &BackgroundQuery::finished, this, [this](const QList<QVariantList>& rows) {
             m_sums = {rows.value(0).value(0), rows.value(0).value(1)};
-            m_sumsPending = false;
             emit totalsChanged();
         });
         connect(m_sumsReader, &BackgroundQuery::failed, this, [this] {
             m_sums = {};
-            m_sumsPending = false;
             emit totalsChanged();
         });
     }
     m_sums = {};
-    m_sumsPending = true;
     m_sumsBeside = true;
     m_sumsReader->run(m_statement.totals, m_statement.params);
 }
@@ -226,7 +228,6 @@ void SummaryTable::stopReading()
         m_reader->cancel();
     if (m_sumsReader)
         m_sumsReader->cancel();
-    m_sumsPending = false;
     m_sumsBeside = false;
 }
 
@@ -243,9 +244,8 @@ void SummaryTable::close()
 
 void SummaryTable::settle()
 {
-    if (m_sumsPending) {
+    if (totalsPending()) {
         m_sumsReader->cancel();
-        m_sumsPending = false;
         m_sumsBeside = false; // totals() reads them here
         emit totalsChanged();
     }

@@ -37,7 +37,7 @@ public:
     // reset for the first page, inserted rows for the next ones).
     void setReadBeside(bool on) { m_readBeside = on; }
     bool isReading() const;
-    bool totalsPending() const { return m_sumsPending; }
+    bool totalsPending() const;
     // What is being read beside, read here instead: for a caller that needs the rows now.
     void settle();
 
@@ -94,7 +94,6 @@ private:
     BackgroundQuery* m_sumsReader = nullptr;
     Totals m_sums;             // a statement's sums as read beside
     bool m_sumsBeside = false; // whether they are (being) read beside
-    bool m_sumsPending = false;
 };
 
 } // namespace ostrel

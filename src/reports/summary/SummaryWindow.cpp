@@ -11,6 +11,7 @@
 #include "reports/summary/StatementPrint.h"
 #include "reports/summary/SummaryChart.h"
 #include "reports/summary/SummaryTable.h"
+#include "widgets/BusyMark.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
 #include "widgets/FilterBox.h"
@@ -98,10 +99,7 @@ SummaryWindow::SummaryWindow(Database& db, const QString& dataFolder, QWidget* p
     headingRow->addWidget(m_heading);
     headingRow->addStretch();
     // A quiet mark while a query is read beside the window.
-    m_working = new QLabel(u("正在统计…"), this);
-    m_working->setObjectName(u("working"));
-    m_working->setStyleSheet(u("color: #707070;"));
-    m_working->hide();
+    m_working = busyMark(this, "working", u("正在统计…"));
     headingRow->addWidget(m_working);
     m_dateProblem = new QLabel(this);
     m_dateProblem->setObjectName(u("dateProblem"));
