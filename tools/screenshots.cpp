@@ -52,6 +52,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -71,8 +73,25 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Until the reads the window runs beside it have come in (its busy marks are gone).
+void waitForReads(QWidget* w)
+{
+    const auto busy = [w] {
+        for (const QLabel* mark : w->findChildren<QLabel*>())
+            if ((mark->objectName() == QLatin1String("working") || mark->objectName() == QLatin1String("searching"))
+                && mark->isVisible())
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (busy() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 bool save(QWidget* w, const QString& folder, const QString& name)
 {
+    waitForReads(w);
     settle();
     const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
     const bool ok = w->grab().save(file);
