@@ -23,3 +23,20 @@ void addAccountIndexes(Database& db)
 }
 
 } // namespace ostrel::SchemaSteps
+
+namespace ostrel::SchemaSteps {
+
+void addStockAlarmIndexes(Database& db)
+{
+    // The products past a stock limit, in the alarm lists' order. Each index holds only
+    // the products its condition lists, so a list reads those few, however many
+    // products the file holds; a stock change moves a product in or out of it.
+    const char* statements[] = {
+        "CREATE INDEX IF NOT EXISTS ix_sp_低于下限 ON sp (类别, 编号) WHERE 库存 < 库存下限",
+        "CREATE INDEX IF NOT EXISTS ix_sp_高于上限 ON sp (类别, 编号) WHERE 库存 > 库存上限",
+    };
+    for (const char* sql : statements)
+        db.execute(QString::fromUtf8(sql));
+}
+
+} // namespace ostrel::SchemaSteps

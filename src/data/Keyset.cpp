@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace ostrel {
 
 Keyset Keyset::parse(const QString& orderBy)
@@ -39,12 +41,41 @@ QString Keyset::orderBy(const QString& qualifier) const
 
 QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap& params, const QString& qualifier) const
 {
+    const bool emptyIsLargest = !db.isSQLite();
+    const int n = int(std::min(m_terms.size(), last.size()));
+
+    // When every term runs the same way, the last key has no empty value and no empty
+    // value sorts after a filled one, "after" is a single row comparison, which both
+    // engines answer from an index on the leading terms. The chain of alternatives
+    // below says the same, but a server reads it as a filter over every row before
+    // the page instead of a place to start in the index.
+    bool oneComparison = n > 0;
+    for (int i = 0; i < n && oneComparison; ++i) {
+        const Term& t = m_terms.at(i);
+        const bool emptyAtEnd = !t.emptyFirst && emptyIsLargest != t.descending;
+        oneComparison = t.descending == m_terms.first().descending && !emptyAtEnd && !last.at(i).isNull();
+    }
+    if (oneComparison) {
+        QStringList columns;
+        QStringList values;
+        for (int i = 0; i < n; ++i) {
+            const QString param = QStringLiteral("after_k%1").arg(i);
+            params.insert(param, last.at(i));
+            columns << qualifier + m_terms.at(i).column;
+            values << QLatin1Char(':') + param;
+        }
+        const QString op = m_terms.first().descending ? QStringLiteral(" < ") : QStringLiteral(" > ");
+        if (n == 1)
+            return columns.first() + op + values.first();
+        return QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')') + op + QLatin1Char('(')
+               + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
     // Greater in the first term, or equal in it and greater in the next, and so on
     // ("greater" meaning later in the term's direction).
-    const bool emptyIsLargest = !db.isSQLite();
     QStringList alternatives;
     QStringList equalSoFar;
-    for (int i = 0; i < m_terms.size() && i < last.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const Term& t = m_terms.at(i);
         const QString column = qualifier + t.column;
         const QString param = QStringLiteral("after_k%1").arg(i);

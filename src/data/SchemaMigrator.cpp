@@ -191,6 +191,7 @@ const QList<Step>& steps()
         {11, SchemaSteps::addSummaryIndexes},
         {12, SchemaSteps::addNoteCustomerList},
         {13, SchemaSteps::sharpenTrigramStatistics},
+        {14, SchemaSteps::addStockAlarmIndexes},
     };
     return all;
 }

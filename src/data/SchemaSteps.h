@@ -31,6 +31,8 @@ void addSummaryIndexes(Database& db);
 void sharpenTrigramStatistics(Database& db);
 // The customer names of the saved notes, kept by triggers, for the records page's drop-down.
 void addNoteCustomerList(Database& db);
+// Partial indexes of the products below their minimum and above their maximum stock.
+void addStockAlarmIndexes(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

@@ -16,14 +16,24 @@ enum class Match { Like, Exact };
 // the database. `condition` narrows the customers; every typed text is bound.
 QString statement(const Database& db, Match match, const QString& text, QVariantMap* params)
 {
+    if (match == Match::Exact) {
+        // One customer: each total is asked of its query for that name alone, which
+        // reads the customer's own rows by index. Joined as below, the totals of every
+        // customer would be summed first and the one wanted picked out of them.
+        params->insert(QStringLiteral("kh"), text);
+        params->insert(QStringLiteral("kh_je"), text);
+        params->insert(QStringLiteral("kh_sk"), text);
+        params->insert(QStringLiteral("kh_th"), text);
+        return QStringLiteral("SELECT szkh.客户名称, (SELECT zje FROM zje WHERE zje.客户名称 = :kh_je) AS zje, "
+                              "(SELECT zsk FROM zsk WHERE zsk.客户名称 = :kh_sk) AS zsk1, "
+                              "(SELECT thk FROM thk WHERE thk.客户名称 = :kh_th) AS thk "
+                              "FROM szkh WHERE szkh.客户名称 = :kh");
+    }
     QString sql = QStringLiteral("SELECT szkh.客户名称, zje.zje, zsk.zsk AS zsk1, thk.thk "
                                  "FROM ((szkh LEFT JOIN zsk ON szkh.客户名称 = zsk.客户名称) "
                                  "LEFT JOIN zje ON szkh.客户名称 = zje.客户名称) "
                                  "LEFT JOIN thk ON szkh.客户名称 = thk.客户名称 WHERE (1=1)");
-    if (match == Match::Exact) {
-        sql += QStringLiteral(" AND (szkh.客户名称 = :kh)");
-        params->insert(QStringLiteral("kh"), text);
-    } else if (!text.isEmpty()) {
+    if (!text.isEmpty()) {
         sql += QStringLiteral(" AND (") + db.likeIgnoringCase(QStringLiteral("szkh.客户名称"), QStringLiteral("skh"))
                + QLatin1Char(')');
         params->insert(QStringLiteral("skh"), text);

@@ -56,6 +56,9 @@ private slots:
         }
         QTest::newRow("two terms, directions mixed") << QStringLiteral("name, amount DESC, id");
         QTest::newRow("two terms, tie-break descending") << QStringLiteral("day DESC, name, id DESC");
+        // Terms that all run one way are compared as one row where no empty value is in the way.
+        QTest::newRow("three terms ascending") << QStringLiteral("name, amount, id");
+        QTest::newRow("three terms descending") << QStringLiteral("day DESC, amount DESC, id DESC");
         QTest::newRow("row key alone") << QStringLiteral("id DESC");
     }
     void pagesAddUpToTheWholeOrderedStatement()

@@ -14,6 +14,8 @@ QStringList StockAlarm::fields()
 QString StockAlarm::statement(Kind kind)
 {
     // Comparisons with an empty value are never true, so empty stock or limits stay out.
+    // The conditions are word for word those of the two partial indexes of sp, which
+    // an engine uses only for a condition it can match to theirs.
     return QStringLiteral("SELECT ") + fields().join(QStringLiteral(", ")) + QStringLiteral(", 编号 FROM sp WHERE ")
            + (kind == Kind::BelowMinimum ? QStringLiteral("库存 < 库存下限") : QStringLiteral("库存 > 库存上限"));
 }

@@ -138,6 +138,11 @@ private slots:
         addNote(t.db(), u("N2"), u("甲"), 200, u("未打印"));
         addNote(t.db(), u("N3"), u("甲"), 90, u("已作废"));
         addReceipt(t.db(), u("甲"), 300);
+        // Another customer's notes, receipts and returns count only for them.
+        addCustomer(t.db(), u("甲乙"));
+        addNote(t.db(), u("N4"), u("甲乙"), 1000, u("已打印"));
+        addReceipt(t.db(), u("甲乙"), 7);
+        addReturn(t.db(), u("TH3"), u("甲乙"), u("N4"), u("A1"), 1, 60, u("已更新"));
         addReturn(t.db(), u("TH2"), u("甲"), u("N1"), u("A1"), 1, 40, QVariant()); // still open
         if (postedReturn > 0)
             addReturn(t.db(), u("TH1"), u("甲"), u("N1"), u("A1"), 1, postedReturn, u("已更新"));
