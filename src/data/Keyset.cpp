@@ -22,12 +22,31 @@ Keyset Keyset::parse(const QString& orderBy)
     return k;
 }
 
-QString Keyset::page(const QString& statement, const QVariantList& last, const Database& db, QVariantMap& params) const
+QString Keyset::page(const QString& statement, const QVariantList& last, const Database& db, QVariantMap& params,
+                     int limit) const
 {
-    QString sql = QStringLiteral("SELECT * FROM (") + statement + QStringLiteral(") page");
-    if (!last.isEmpty())
-        sql += QStringLiteral(" WHERE ") + after(last, db, params, QStringLiteral("page."));
-    return sql + orderBy(QStringLiteral("page."));
+    const QString from = QStringLiteral("SELECT * FROM (") + statement + QStringLiteral(") ");
+    const QString rows = limit > 0 ? Database::limit(limit) : QString();
+    if (last.isEmpty())
+        return from + QStringLiteral("page") + orderBy(QStringLiteral("page.")) + rows;
+    // On a server, empty values sort after every filled one (ascending). After a filled
+    // first value come the later filled ones and then every empty one: read as two
+    // parts of a page each, each part goes through an index in order and the server
+    // sorts the two pages' rows, where one condition with "or empty" has it filter
+    // every row before the page.
+    if (limit > 0 && !db.isSQLite() && !m_terms.isEmpty() && !last.first().isNull() && !m_terms.first().emptyFirst
+        && !m_terms.first().descending) {
+        const QString filled = from + QStringLiteral("filled WHERE ")
+                               + after(last, db, params, QStringLiteral("filled."), FirstFilled)
+                               + orderBy(QStringLiteral("filled.")) + rows;
+        const QString empty = from + QStringLiteral("empty WHERE empty.") + m_terms.first().column
+                              + QStringLiteral(" IS NULL") + orderBy(QStringLiteral("empty.")) + rows;
+        return QStringLiteral("SELECT * FROM (SELECT * FROM (%1) filled UNION ALL SELECT * FROM (%2) empty) page")
+                   .arg(filled, empty)
+               + orderBy(QStringLiteral("page.")) + rows;
+    }
+    return from + QStringLiteral("page WHERE ") + after(last, db, params, QStringLiteral("page."))
+           + orderBy(QStringLiteral("page.")) + rows;
 }
 
 QString Keyset::orderBy(const QString& qualifier) const
@@ -41,6 +60,12 @@ QString Keyset::orderBy(const QString& qualifier) const
 
 QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap& params, const QString& qualifier) const
 {
+    return after(last, db, params, qualifier, AnyFirst);
+}
+
+QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap& params, const QString& qualifier,
+                      FirstValue first) const
+{
     const bool emptyIsLargest = !db.isSQLite();
     const int n = int(std::min(m_terms.size(), last.size()));
 
@@ -52,7 +77,7 @@ QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap&
     bool oneComparison = n > 0;
     for (int i = 0; i < n && oneComparison; ++i) {
         const Term& t = m_terms.at(i);
-        const bool emptyAtEnd = !t.emptyFirst && emptyIsLargest != t.descending;
+        const bool emptyAtEnd = !t.emptyFirst && emptyIsLargest != t.descending && !(i == 0 && first == FirstFilled);
         oneComparison = t.descending == m_terms.first().descending && !emptyAtEnd && !last.at(i).isNull();
     }
     if (oneComparison) {
@@ -80,7 +105,7 @@ QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap&
         const QString column = qualifier + t.column;
         const QString param = QStringLiteral("after_k%1").arg(i);
         const QVariant& v = last.at(i);
-        const bool emptyAtEnd = !t.emptyFirst && emptyIsLargest != t.descending;
+        const bool emptyAtEnd = !t.emptyFirst && emptyIsLargest != t.descending && !(i == 0 && first == FirstFilled);
         QString later;
         QString equal;
         if (v.isNull()) {
@@ -100,7 +125,18 @@ QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap&
                                 + QLatin1Char(')');
         equalSoFar << equal;
     }
-    return alternatives.isEmpty() ? QStringLiteral("1 = 0") : alternatives.join(QStringLiteral(" OR "));
+    if (alternatives.isEmpty())
+        return QStringLiteral("1 = 0");
+    // A filled first value bounds the first term from one side (the row itself and
+    // every later one), which lets an index on it start there.
+    const Term& t0 = m_terms.first();
+    const bool firstEmptyAtEnd = !t0.emptyFirst && emptyIsLargest != t0.descending && first != FirstFilled;
+    if (!last.first().isNull() && !firstEmptyAtEnd && alternatives.size() > 1) {
+        return QStringLiteral("%1 %2 :after_k0 AND (%3)")
+            .arg(qualifier + t0.column, t0.descending ? QStringLiteral("<=") : QStringLiteral(">="),
+                 alternatives.join(QStringLiteral(" OR ")));
+    }
+    return alternatives.join(QStringLiteral(" OR "));
 }
 
 QVariantList Keyset::keyOf(const QSqlQuery& q) const

@@ -45,8 +45,9 @@ public:
     // The statement (no ORDER BY of its own) in this order: every row when `last` is
     // empty, else the rows after the row whose key `last` is. The statement is read
     // as a table of its own, which both engines fold back into one query, so the
-    // condition can name its result columns. Add the LIMIT to the text returned.
-    QString page(const QString& statement, const QVariantList& last, const Database& db, QVariantMap& params) const;
+    // condition can name its result columns. At most `limit` rows when it is above 0.
+    QString page(const QString& statement, const QVariantList& last, const Database& db, QVariantMap& params,
+                 int limit = 0) const;
     // " ORDER BY …" over the columns, each named `qualifier` + column.
     QString orderBy(const QString& qualifier = {}) const;
     // The condition "after `last`" over the columns, each named `qualifier` + column;
@@ -59,6 +60,11 @@ public:
     QVariantList keyOf(const QVariantMap& row) const;
 
 private:
+    // Whether rows whose first term is empty are left to another part of the statement.
+    enum FirstValue { AnyFirst, FirstFilled };
+    QString after(const QVariantList& last, const Database& db, QVariantMap& params, const QString& qualifier,
+                  FirstValue first) const;
+
     QList<Term> m_terms;
 };
 

@@ -56,12 +56,10 @@ QList<QVariantList> PagedRows::readPage(bool first, bool* more)
     if (first)
         m_lastKey.clear();
     QVariantMap params = m_params;
-    QString sql = m_order.page(m_statement, m_lastKey, m_db, params);
-    // Without a key there is no "after": every row at once.
+    // Without a key there is no "after": every row at once. One more row than a page
+    // tells whether a next page exists.
     const bool paged = m_pageSize > 0 && !m_order.isEmpty();
-    if (paged)
-        sql += Database::limit(m_pageSize + 1); // one more tells whether a next page exists
-    QSqlQuery q = m_db.query(sql, params);
+    QSqlQuery q = m_db.query(m_order.page(m_statement, m_lastKey, m_db, params, paged ? m_pageSize + 1 : 0), params);
     QList<QVariantList> rows;
     while (q.next()) {
         if (paged && rows.size() == m_pageSize) {

@@ -35,10 +35,8 @@ QString RecordBatch::pageText(QVariantMap& params) const
 {
     if (m_order.isEmpty())
         return selectText();
-    QString sql = m_order.page(selectText(), m_lastKey, m_db, params);
-    if (m_pageSize > 0)
-        sql += Database::limit(m_pageSize + 1); // one more tells whether a next page exists
-    return sql;
+    // One more row than a page tells whether a next page exists.
+    return m_order.page(selectText(), m_lastKey, m_db, params, m_pageSize > 0 ? m_pageSize + 1 : 0);
 }
 
 void RecordBatch::load(const QString& tail, const QVariantMap& params)

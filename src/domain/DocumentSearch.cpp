@@ -67,7 +67,7 @@ QList<QVariantMap> DocumentSearch::page(const Database& db, const DocumentKind& 
         QStringLiteral("SELECT rid, %1 FROM %2 ").arg(fields(kind).join(QStringLiteral(", ")), statement.table)
         + statement.where;
     const QVariantList last = after.isEmpty() ? QVariantList() : statement.order.keyOf(after);
-    return db.rows(statement.order.page(select, last, db, params) + Database::limit(rows), params);
+    return db.rows(statement.order.page(select, last, db, params, rows), params);
 }
 
 } // namespace ostrel

@@ -88,7 +88,7 @@ void BatchList::fetchMore(const QModelIndex& parent)
                        "LEFT JOIN %1 t ON t.rid = shd.rid%2")
             .arg(Ticks, m_where);
     const QVariantList last = m_rows.isEmpty() ? QVariantList() : m_order.keyOf(m_rows.last());
-    const QList<QVariantMap> rows = m_db.rows(m_order.page(statement, last, m_db, p) + Database::limit(m_pageSize), p);
+    const QList<QVariantMap> rows = m_db.rows(m_order.page(statement, last, m_db, p, m_pageSize), p);
     m_more = rows.size() == m_pageSize;
     if (rows.isEmpty())
         return;

@@ -62,8 +62,7 @@ bool RecordList::pageStatement(int offset, QString* sql, QVariantMap* params, in
     if (*want <= 0)
         return false;
     *params = m_statement.params;
-    *sql = pageKey().page(selectText(), offset > 0 ? m_lastKey : QVariantList(), m_db, *params)
-           + QStringLiteral(" LIMIT %1").arg(*want + 1);
+    *sql = pageKey().page(selectText(), offset > 0 ? m_lastKey : QVariantList(), m_db, *params, *want + 1);
     return true;
 }
 

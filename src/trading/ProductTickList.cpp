@@ -63,10 +63,10 @@ QList<ProductTickList::Row> ProductTickList::readPageAfter(const QList<Row>& loa
                        "sp.商品编号 AS key_code, sp.编号 AS key_no")
             .arg(m_ticks.contains(QStringLiteral("sp.编号")), selectColumns())
         + from;
-    QSqlQuery q = m_db.query(order.page(statement, loaded.isEmpty() ? QVariantList() : loaded.last().sortKey, m_db,
-                                        params)
-                                 + Database::limit(pageSize() + 1), // one more tells whether a next page exists
-                             params);
+    // One more row than a page tells whether a next page exists.
+    QSqlQuery q = m_db.query(
+        order.page(statement, loaded.isEmpty() ? QVariantList() : loaded.last().sortKey, m_db, params, pageSize() + 1),
+        params);
     return rowsOf(q, order);
 }
 

@@ -88,10 +88,10 @@ QList<ReturnLinePicker::Row> ReturnLinePicker::readPageAfter(const QList<Row>& l
         QStringLiteral("SELECT spid, CASE WHEN %1 THEN 1 ELSE 0 END AS key_tick, %2, id AS key_line "
                        "FROM shdsp WHERE 送货单号 = :n")
             .arg(m_ticks.contains(QStringLiteral("spid")), columns.join(QStringLiteral(", ")));
-    QSqlQuery q = m_db.query(order.page(statement, loaded.isEmpty() ? QVariantList() : loaded.last().sortKey, m_db,
-                                        params)
-                                 + Database::limit(pageSize() + 1), // one more tells whether a next page exists
-                             params);
+    // One more row than a page tells whether a next page exists.
+    QSqlQuery q = m_db.query(
+        order.page(statement, loaded.isEmpty() ? QVariantList() : loaded.last().sortKey, m_db, params, pageSize() + 1),
+        params);
     return rowsOf(q, order);
 }
 

@@ -82,7 +82,7 @@ private slots:
             QVariantList last;
             for (int pages = 0; pages <= whole.size(); ++pages) {
                 QVariantMap p = params;
-                QSqlQuery q = db.query(key.page(statement, last, db, p) + Database::limit(pageSize), p);
+                QSqlQuery q = db.query(key.page(statement, last, db, p, pageSize), p);
                 int read = 0;
                 while (q.next()) {
                     paged << q.value(0).toString();
