@@ -23,6 +23,9 @@ public:
     virtual QString containsIndexed(const QString& column, const QString& param) const = 0;
     // "column = :param" comparing letter case too (text columns ignore it otherwise).
     virtual QString exactEquals(const QString& column, const QString& param) const = 0;
+    // A text column as a sort key: the column's own order (letter case ignored), in the
+    // form this engine sorts quickest when no index gives the order.
+    virtual QString textSortKey(const QString& column) const = 0;
     virtual QString boolLiteral(bool value) const = 0;
     virtual QString monthOf(const QString& dateExpression) const = 0;
     virtual QString yearOf(const QString& dateExpression) const = 0;

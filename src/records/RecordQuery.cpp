@@ -261,13 +261,14 @@ namespace {
 // The fields of the drop-downs are indexed: the next value after each one is a single
 // index seek, so a list of a few names costs a few seeks, not a read of every note.
 // The customers, thousands of names, are kept in a list of their own (see the schema step).
-QString distinctTable(const QString& field, int k)
+QString distinctTable(const Database& db, const QString& field, int k)
 {
     static const QStringList indexed{u("送货车牌"), u("状态"),     u("开单人员"), u("业务员"),
                                      u("收款方式"), u("签回人员"), u("送货单号")};
     const QString name = QStringLiteral("c%1").arg(k);
     if (field == u("客户名称"))
-        return u("%1(x, n) AS (SELECT 客户名称, ROW_NUMBER() OVER (ORDER BY 客户名称) FROM shd_khmc)").arg(name);
+        return u("%1(x, n) AS (SELECT 客户名称, ROW_NUMBER() OVER (ORDER BY %2) FROM shd_khmc)")
+            .arg(name, db.sql().textSortKey(u("客户名称")));
     if (indexed.contains(field)) {
         return u("%2(x, n) AS (SELECT MIN(%1), 0 FROM shd WHERE %1 > '' "
                  "UNION ALL SELECT (SELECT MIN(%1) FROM shd WHERE %1 > %2.x), %2.n + 1 FROM %2 WHERE %2.x IS NOT NULL)")
@@ -279,7 +280,7 @@ QString distinctTable(const QString& field, int k)
 }
 } // namespace
 
-QString RecordQuery::choiceListsStatement(const QStringList& fields)
+QString RecordQuery::choiceListsStatement(const Database& db, const QStringList& fields)
 {
     QStringList tables;
     QStringList parts;
@@ -287,7 +288,7 @@ QString RecordQuery::choiceListsStatement(const QStringList& fields)
         // Only the list's own field names ever reach the text.
         if (!listFields().contains(fields.at(k)))
             return {};
-        tables << distinctTable(fields.at(k), k);
+        tables << distinctTable(db, fields.at(k), k);
         parts << u("SELECT %1 AS k, n, x FROM c%1 WHERE x IS NOT NULL").arg(k);
     }
     if (parts.isEmpty())
@@ -308,7 +309,7 @@ QList<QStringList> RecordQuery::choiceListsOf(const QList<QVariantList>& rows, i
 
 QStringList RecordQuery::distinctValues(const Database& db, const QString& field)
 {
-    const QString sql = choiceListsStatement({field});
+    const QString sql = choiceListsStatement(db, {field});
     if (sql.isEmpty())
         return {};
     QList<QVariantList> rows;

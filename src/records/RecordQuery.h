@@ -60,7 +60,7 @@ RecordStatement sorted(const RecordStatement& statement, const QString& field, Q
 QStringList distinctValues(const Database& db, const QString& field);
 // The values of several drop-downs in one statement, for a read beside the window: rows of
 // (list number, place, value). Empty when a field is not one the list may show.
-QString choiceListsStatement(const QStringList& fields);
+QString choiceListsStatement(const Database& db, const QStringList& fields);
 // Those rows as one list of values per field, in order.
 QList<QStringList> choiceListsOf(const QList<QVariantList>& rows, int lists);
 

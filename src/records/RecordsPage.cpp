@@ -390,7 +390,7 @@ void RecordsPage::fillChoiceLists()
     QStringList fields;
     for (const auto& [box, field] : choiceBoxes())
         fields << field;
-    m_choicesQuery->run(RecordQuery::choiceListsStatement(fields));
+    m_choicesQuery->run(RecordQuery::choiceListsStatement(m_db, fields));
     m_lineGrid->setPickList(u("产地"), BasicLists(m_db).colours());
 }
 

@@ -655,12 +655,14 @@ private slots:
         addSearchNotes(tdb.db());
         tdb->execute(QStringLiteral("UPDATE shd SET 开单人员 = '王', 业务员 = '李', 收款方式 = '现金' WHERE 送货单号 < '0004'"));
         tdb->execute(QStringLiteral("UPDATE shd SET 签回人员 = '赵' WHERE 送货单号 = '0003'"));
+        // Ordered as the column is, letter case aside: "abcabc" before "Bee".
+        tdb->execute(QStringLiteral("UPDATE shd SET 客户名称 = 'Bee' WHERE 送货单号 = '0006'"));
         const QStringList fields{QStringLiteral("客户名称"), QStringLiteral("送货车牌"), QStringLiteral("状态"),
                                  QStringLiteral("开单人员"), QStringLiteral("业务员"),   QStringLiteral("收款方式"),
                                  QStringLiteral("签回人员")};
         const QList<QVariantList> rows = [&] {
             QList<QVariantList> r;
-            QSqlQuery q = tdb->query(RecordQuery::choiceListsStatement(fields));
+            QSqlQuery q = tdb->query(RecordQuery::choiceListsStatement(tdb.db(), fields));
             while (q.next())
                 r.append({q.value(0), q.value(1), q.value(2)});
             return r;
@@ -671,7 +673,7 @@ private slots:
                                                  .arg(fields.at(k))));
         }
         QVERIFY(!lists.at(6).isEmpty());
-        QVERIFY(RecordQuery::choiceListsStatement({QStringLiteral("rid) FROM shd; --")}).isEmpty());
+        QVERIFY(RecordQuery::choiceListsStatement(tdb.db(), {QStringLiteral("rid) FROM shd; --")}).isEmpty());
     }
 };
 

@@ -585,7 +585,7 @@ void SummaryWindow::showEvent(QShowEvent* event)
             m_salesperson->setChoices(lists.at(2));
         });
     }
-    m_choicesQuery->run(RecordQuery::choiceListsStatement({u("客户名称"), u("送货车牌"), u("业务员")}));
+    m_choicesQuery->run(RecordQuery::choiceListsStatement(m_db, {u("客户名称"), u("送货车牌"), u("业务员")}));
 }
 
 bool SummaryWindow::event(QEvent* event)
