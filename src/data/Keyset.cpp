@@ -34,8 +34,7 @@ QString Keyset::page(const QString& statement, const QVariantList& last, const D
     // parts of a page each, each part goes through an index in order and the server
     // sorts the two pages' rows, where one condition with "or empty" has it filter
     // every row before the page.
-    if (limit > 0 && !db.isSQLite() && !m_terms.isEmpty() && !last.first().isNull() && !m_terms.first().emptyFirst
-        && !m_terms.first().descending) {
+    if (limit > 0 && !db.isSQLite() && !m_terms.isEmpty() && !last.first().isNull() && emptyAtEnd(0, db)) {
         const QString filled = from + QStringLiteral("filled WHERE ")
                                + after(last, db, params, QStringLiteral("filled."), FirstFilled)
                                + orderBy(QStringLiteral("filled.")) + rows;
@@ -66,8 +65,9 @@ QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap&
 QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap& params, const QString& qualifier,
                       FirstValue first) const
 {
-    const bool emptyIsLargest = !db.isSQLite();
     const int n = int(std::min(m_terms.size(), last.size()));
+    // Whether empty values of term i can come after a filled one here.
+    const auto emptyAfter = [&](int i) { return emptyAtEnd(i, db) && !(i == 0 && first == FirstFilled); };
 
     // When every term runs the same way, the last key has no empty value and no empty
     // value sorts after a filled one, "after" is a single row comparison, which both
@@ -76,9 +76,8 @@ QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap&
     // the page instead of a place to start in the index.
     bool oneComparison = n > 0;
     for (int i = 0; i < n && oneComparison; ++i) {
-        const Term& t = m_terms.at(i);
-        const bool emptyAtEnd = !t.emptyFirst && emptyIsLargest != t.descending && !(i == 0 && first == FirstFilled);
-        oneComparison = t.descending == m_terms.first().descending && !emptyAtEnd && !last.at(i).isNull();
+        oneComparison =
+            m_terms.at(i).descending == m_terms.first().descending && !emptyAfter(i) && !last.at(i).isNull();
     }
     if (oneComparison) {
         QStringList columns;
@@ -105,7 +104,7 @@ QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap&
         const QString column = qualifier + t.column;
         const QString param = QStringLiteral("after_k%1").arg(i);
         const QVariant& v = last.at(i);
-        const bool emptyAtEnd = !t.emptyFirst && emptyIsLargest != t.descending && !(i == 0 && first == FirstFilled);
+        const bool emptyAtEnd = emptyAfter(i);
         QString later;
         QString equal;
         if (v.isNull()) {
@@ -130,13 +129,19 @@ QString Keyset::after(const QVariantList& last, const Database& db, QVariantMap&
     // A filled first value bounds the first term from one side (the row itself and
     // every later one), which lets an index on it start there.
     const Term& t0 = m_terms.first();
-    const bool firstEmptyAtEnd = !t0.emptyFirst && emptyIsLargest != t0.descending && first != FirstFilled;
-    if (!last.first().isNull() && !firstEmptyAtEnd && alternatives.size() > 1) {
+    if (!last.first().isNull() && !emptyAfter(0) && alternatives.size() > 1) {
         return QStringLiteral("%1 %2 :after_k0 AND (%3)")
             .arg(qualifier + t0.column, t0.descending ? QStringLiteral("<=") : QStringLiteral(">="),
                  alternatives.join(QStringLiteral(" OR ")));
     }
     return alternatives.join(QStringLiteral(" OR "));
+}
+
+bool Keyset::emptyAtEnd(int term, const Database& db) const
+{
+    // SQLite puts empty values below every other, PostgreSQL above.
+    const Term& t = m_terms.at(term);
+    return !t.emptyFirst && !db.isSQLite() != t.descending;
 }
 
 QVariantList Keyset::keyOf(const QSqlQuery& q) const

@@ -64,6 +64,8 @@ private:
     enum FirstValue { AnyFirst, FirstFilled };
     QString after(const QVariantList& last, const Database& db, QVariantMap& params, const QString& qualifier,
                   FirstValue first) const;
+    // Whether term's empty values sort after its filled ones on this engine.
+    bool emptyAtEnd(int term, const Database& db) const;
 
     QList<Term> m_terms;
 };
