@@ -299,14 +299,12 @@ QList<ViewDef> buildViews()
         {QStringLiteral("slhj"),
          QStringLiteral("SELECT 单据编号, SUM(数量) AS 数量, SUM(送货数量) AS 送货数量 FROM ddd GROUP BY 单据编号")},
         {QStringLiteral("szkh"), QStringLiteral("SELECT DISTINCT 客户名称 FROM cust WHERE 客户名称 IS NOT NULL")},
-        // Voided notes and notes not yet printed are not owed, as the payments window counts them.
-        {QStringLiteral("zje"), QStringLiteral("SELECT 客户名称, SUM(总金额) AS zje FROM shd "
-                                               "WHERE 状态 <> '已作废' AND 状态 <> '未打印' GROUP BY 客户名称")},
+        {QStringLiteral("zje"), QStringLiteral("SELECT 客户名称, SUM(总金额) AS zje FROM shd WHERE ")
+                                    + Schema::owedNotesCondition() + QStringLiteral(" GROUP BY 客户名称")},
         {QStringLiteral("zsk"), QStringLiteral("SELECT 客户名称, SUM(收款金额) AS zsk FROM sk GROUP BY 客户名称")},
-        // Returns count once they are posted (the goods are back in stock).
-        {QStringLiteral("thk"),
-         QStringLiteral("SELECT thm.客户名称, SUM(thd.金额) AS thk FROM thm INNER JOIN thd "
-                        "ON thm.单据编号 = thd.单据编号 WHERE thm.状态 = '已更新' GROUP BY thm.客户名称")},
+        {QStringLiteral("thk"), QStringLiteral("SELECT thm.客户名称, SUM(thd.金额) AS thk FROM thm INNER JOIN thd "
+                                               "ON thm.单据编号 = thd.单据编号 WHERE ")
+                                    + Schema::countedReturnsCondition() + QStringLiteral(" GROUP BY thm.客户名称")},
     };
 }
 
@@ -400,6 +398,18 @@ QStringList createStatements(const TableDef& table, Dialect dialect)
 QString createViewStatement(const ViewDef& view)
 {
     return QStringLiteral("CREATE VIEW %1 AS %2").arg(view.name, view.select);
+}
+
+QString owedNotesCondition()
+{
+    // Voided notes and notes not yet printed are not owed, as the payments window counts them.
+    return QStringLiteral("状态 <> '已作废' AND 状态 <> '未打印'");
+}
+
+QString countedReturnsCondition()
+{
+    // Returns count once they are posted (the goods are back in stock).
+    return QStringLiteral("thm.状态 = '已更新'");
 }
 
 QStringList singleRowTables()

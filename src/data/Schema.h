@@ -41,6 +41,11 @@ QString createViewStatement(const ViewDef& view);
 
 // Tables whose single row every reader expects to find.
 QStringList singleRowTables();
+
+// What a customer's account counts, as the queries zje and thk keep it: the notes owed
+// for (conditions over shd) and the returns taken off (conditions over thm).
+QString owedNotesCondition();
+QString countedReturnsCondition();
 } // namespace Schema
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 
 #include <QSqlQuery>
 
@@ -13,21 +14,24 @@ enum class Match { Like, Exact };
 
 // The one reading of the accounts: the customers of szkh with their delivered
 // (zje), received (zsk) and returned (thk) totals, as kept by those queries of
-// the database. `condition` narrows the customers; every typed text is bound.
+// the database (one customer's by the same conditions). Every typed text is bound.
 QString statement(const Database& db, Match match, const QString& text, QVariantMap* params)
 {
     if (match == Match::Exact) {
-        // One customer: each total is asked of its query for that name alone, which
-        // reads the customer's own rows by index. Joined as below, the totals of every
-        // customer would be summed first and the one wanted picked out of them.
+        // One customer: each total is summed over that customer's own rows, which an
+        // index finds. The joined queries below sum every customer first; SQLite does
+        // not narrow a grouped query on a case-insensitive name by a condition outside it.
         params->insert(QStringLiteral("kh"), text);
         params->insert(QStringLiteral("kh_je"), text);
         params->insert(QStringLiteral("kh_sk"), text);
         params->insert(QStringLiteral("kh_th"), text);
-        return QStringLiteral("SELECT szkh.客户名称, (SELECT zje FROM zje WHERE zje.客户名称 = :kh_je) AS zje, "
-                              "(SELECT zsk FROM zsk WHERE zsk.客户名称 = :kh_sk) AS zsk1, "
-                              "(SELECT thk FROM thk WHERE thk.客户名称 = :kh_th) AS thk "
-                              "FROM szkh WHERE szkh.客户名称 = :kh");
+        return QStringLiteral("SELECT szkh.客户名称, "
+                              "(SELECT SUM(总金额) FROM shd WHERE 客户名称 = :kh_je AND %1) AS zje, "
+                              "(SELECT SUM(收款金额) FROM sk WHERE 客户名称 = :kh_sk) AS zsk1, "
+                              "(SELECT SUM(thd.金额) FROM thm INNER JOIN thd ON thm.单据编号 = thd.单据编号 "
+                              "WHERE thm.客户名称 = :kh_th AND %2) AS thk "
+                              "FROM szkh WHERE szkh.客户名称 = :kh")
+            .arg(Schema::owedNotesCondition(), Schema::countedReturnsCondition());
     }
     QString sql = QStringLiteral("SELECT szkh.客户名称, zje.zje, zsk.zsk AS zsk1, thk.thk "
                                  "FROM ((szkh LEFT JOIN zsk ON szkh.客户名称 = zsk.客户名称) "
