@@ -20,6 +20,11 @@ QString u(const char* text)
 // Return lines added up per note and product, so each delivery line meets one row.
 const QString Returned =
     QStringLiteral("(SELECT 送货单号, 商品编号, SUM(数量) AS 数量 FROM thd GROUP BY 送货单号, 商品编号) r");
+// What came back of one delivery line, looked up by the line's note and product: a
+// page of the list asks it of its own lines only. (Joined to the sums above, every
+// return line was added up again for each page.)
+const QString ReturnedOfLine = QStringLiteral("(SELECT SUM(thd.数量) FROM thd "
+                                              "WHERE thd.送货单号 = shdsp.送货单号 AND thd.商品编号 = shdsp.商品编号)");
 // What one unit kept earns; empty without a purchase price.
 const QString UnitProfit = QStringLiteral("(shdsp.售价 * COALESCE(shdsp.折扣 / 100.0, 1) - sp.进价)");
 
@@ -86,13 +91,12 @@ ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filt
         return s;
     s.params = c.params;
     s.select = u("SELECT shd.日期2, shd.送货单号, shd.客户名称, shd.送货车牌, shd.业务员, shd.状态, shdsp.商品编号, "
-                 "shdsp.名称, shdsp.数量, r.数量 AS 退货数量, sp.进价, shdsp.售价, shdsp.折扣, "
-                 "((shdsp.数量 - COALESCE(r.数量, 0)) * ")
-               + UnitProfit
-               + u(") AS 利润, shdsp.spid AS key_spid, shd.rid AS key_rid "
-                   "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
-                   "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号 LEFT JOIN ")
-               + Returned + u(" ON r.送货单号 = shdsp.送货单号 AND r.商品编号 = shdsp.商品编号") + c.where;
+                 "shdsp.名称, shdsp.数量, %1 AS 退货数量, sp.进价, shdsp.售价, shdsp.折扣, "
+                 "((shdsp.数量 - COALESCE(%1, 0)) * %2) AS 利润, shdsp.spid AS key_spid, shd.rid AS key_rid "
+                 "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                 "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
+                   .arg(ReturnedOfLine, UnitProfit)
+               + c.where;
     // A note without lines is one row with an empty line key; the note's own key
     // tells apart notes that share a number.
     s.order = {{u("送货单号")}, {u("key_spid")}, {u("客户名称")}, {u("key_rid")}};
