@@ -3,8 +3,10 @@
 #include "widgets/GridFooterValues.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTableView>
+#include <QToolTip>
 
 namespace ostrel {
 
@@ -29,6 +31,32 @@ QRect GridFooterBar::cellRect(int column) const
 {
     QHeaderView* header = m_view->horizontalHeader();
     return QRect(viewportLeft() + header->sectionViewportPosition(column), 0, header->sectionSize(column), height());
+}
+
+QString GridFooterBar::cutText(const QPoint& pos) const
+{
+    if (!m_values.model())
+        return {};
+    const int column = m_view->horizontalHeader()->logicalIndexAt(pos.x() - viewportLeft());
+    if (column < 0)
+        return {};
+    const QString text = m_values.text(column);
+    const QRect cell = cellRect(column);
+    return fontMetrics().horizontalAdvance(text) > textRect(cell).width() ? text : QString();
+}
+
+bool GridFooterBar::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = cutText(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void GridFooterBar::paintEvent(QPaintEvent*)
@@ -57,7 +85,7 @@ void GridFooterBar::paintEvent(QPaintEvent*)
         if (text.isEmpty())
             continue;
         p.setPen(textColor);
-        const QRect inner = cell.adjusted(4, 1, -4, 0);
+        const QRect inner = textRect(cell);
         p.drawText(inner, int(m_values.alignment(column)),
                    fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
     }

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using ostrel::DataGrid;
 using ostrel::GridColumn;
@@ -238,6 +239,30 @@ private slots:
         QCOMPARE(f.grid->footerCellRect(price).left(),
                  qMax(titleLeft(price), f.view()->viewport()->mapTo(f.grid, QPoint()).x()));
         QCOMPARE(f.grid->footerCellRect(price).right(), titleLeft(price) + header->sectionSize(price) - 1);
+    }
+
+    // A sum wider than its column is cut short in the footer; hovering shows it whole.
+    void aCutFooterShowsItsWholeTextOnHover()
+    {
+        LinesFixture f;
+        f.grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.grid));
+        const QString amount = QStringLiteral("金额");
+        f.grid->setFooterValue(amount, 2295059101.89, 2);
+        const QString whole = f.grid->footerText(amount);
+        auto* footer = f.grid->findChild<QWidget*>(QStringLiteral("footer"));
+        QVERIFY(footer);
+        const auto pointIn = [&] { return footer->mapFrom(f.grid, f.grid->footerCellRect(f.col(amount)).center()); };
+        f.grid->setColumnWidth(amount, 40);
+        QHelpEvent hover(QEvent::ToolTip, pointIn(), footer->mapToGlobal(pointIn()));
+        QApplication::sendEvent(footer, &hover);
+        QTRY_COMPARE(QToolTip::text(), whole);
+
+        // Wide enough: nothing is cut, no tip.
+        f.grid->setColumnWidth(amount, 300);
+        QHelpEvent again(QEvent::ToolTip, pointIn(), footer->mapToGlobal(pointIn()));
+        QApplication::sendEvent(footer, &again);
+        QTRY_VERIFY(QToolTip::text().isEmpty());
     }
 
     void sqlModelByFieldNameAndLazyFetch()
