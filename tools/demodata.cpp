@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 using namespace ostrel;
 
@@ -92,16 +93,25 @@ int main(int argc, char* argv[])
     try {
         QElapsedTimer clock;
         clock.start();
+        // A database that cannot take the data is told before the file is made, which
+        // takes minutes at a large scale.
+        std::unique_ptr<Database> db;
+        if (server.dialect == Dialect::PostgreSQL) {
+            db = std::make_unique<Database>(server);
+            if (const QString problem = DataTransfer::targetProblem(*db); !problem.isEmpty()) {
+                err << "没有写入数据库：" << problem << "\n";
+                return 1;
+            }
+        }
         out << "数据文件 " << file << "，规模 " << scale << Qt::endl;
         DemoDataOptions options;
         options.scale = scale;
         options.seed = seed;
         options.progress = [&out](const QString& line) { out << line << Qt::endl; };
         const DemoDataCounts c = DemoData::makeFile(file, options);
-        if (server.dialect == Dialect::PostgreSQL) {
+        if (db) {
             out << "写入数据库 " << server.describe() << "…" << Qt::endl;
-            Database db(server);
-            const QString problem = DataTransfer::moveInto(file, db, DemoData::tenths(options.progress));
+            const QString problem = DataTransfer::moveInto(file, *db, DemoData::tenths(options.progress));
             if (!problem.isEmpty()) {
                 err << "没有写入数据库：" << problem << "\n";
                 return 1;

@@ -329,12 +329,9 @@ QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const Co
     }
 }
 
-QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProgress& progress)
+QString DataTransfer::targetProblem(Database& to)
 {
     try {
-        const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file, SQLiteCopy::Check::Full, progress);
-        if (!check.problem.isEmpty())
-            return check.problem;
         const int version = SchemaMigrator::currentVersion(to);
         if (version > SchemaMigrator::latestVersion())
             return QStringLiteral("数据库“%1”由更新版本的程序建立（版本 %2）。")
@@ -348,6 +345,20 @@ QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProg
                         .arg(to.settings().describe());
             }
         }
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProgress& progress)
+{
+    try {
+        const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file, SQLiteCopy::Check::Full, progress);
+        if (!check.problem.isEmpty())
+            return check.problem;
+        if (const QString problem = targetProblem(to); !problem.isEmpty())
+            return problem;
         SchemaMigrator::migrate(to);
     } catch (const DbError& e) {
         return e.message();

@@ -33,6 +33,9 @@ public:
     // must hold no business yet (no tables of ours, or only the rows a new database
     // starts with); its tables are made first. Empty on success, otherwise why not.
     static QString moveInto(const QString& file, Database& to, const CopyProgress& progress = {});
+    // Why `to` cannot take a shop's data (made by a newer program, or already holding
+    // business); empty when it can. moveInto asks it too, after checking the file.
+    static QString targetProblem(Database& to);
 };
 
 } // namespace ostrel

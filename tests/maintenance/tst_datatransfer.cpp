@@ -239,6 +239,8 @@ private slots:
             to->execute(u("INSERT INTO shd (送货单号, 客户名称) VALUES ('X1', 'already here')"));
         }
         const QStringList before = target == QLatin1String("busy") ? contents(*to) : QStringList();
+        // Asked before any file is made (the demo-data tool does), the answer is the same.
+        QCOMPARE(DataTransfer::targetProblem(*to).isEmpty(), moved);
         const QString problem = DataTransfer::moveInto(file, *to);
         if (moved) {
             QCOMPARE(problem, QString());
