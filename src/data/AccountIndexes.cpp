@@ -22,10 +22,6 @@ void addAccountIndexes(Database& db)
         db.execute(QString::fromUtf8(sql));
 }
 
-} // namespace ostrel::SchemaSteps
-
-namespace ostrel::SchemaSteps {
-
 void addStockAlarmIndexes(Database& db)
 {
     // The products past a stock limit, in the alarm lists' order. Each index holds only
