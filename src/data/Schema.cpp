@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "core/NoteStatus.h"
+
 namespace ostrel {
 
 namespace {
@@ -400,10 +402,10 @@ QString createViewStatement(const ViewDef& view)
     return QStringLiteral("CREATE VIEW %1 AS %2").arg(view.name, view.select);
 }
 
-QString owedNotesCondition()
+QString owedNotesCondition(const QString& qualifier)
 {
     // Voided notes and notes not yet printed are not owed, as the payments window counts them.
-    return QStringLiteral("状态 <> '已作废' AND 状态 <> '未打印'");
+    return QStringLiteral("%1状态 <> '%2' AND %1状态 <> '%3'").arg(qualifier, NoteStatus::Void, NoteStatus::Unprinted);
 }
 
 QString countedReturnsCondition()

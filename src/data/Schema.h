@@ -43,8 +43,9 @@ QString createViewStatement(const ViewDef& view);
 QStringList singleRowTables();
 
 // What a customer's account counts, as the queries zje and thk keep it: the notes owed
-// for (conditions over shd) and the returns taken off (conditions over thm).
-QString owedNotesCondition();
+// for (conditions over shd's 状态, named `qualifier` + 状态) and the returns taken off
+// (conditions over thm). The profit counts the same notes.
+QString owedNotesCondition(const QString& qualifier = {});
 QString countedReturnsCondition();
 } // namespace Schema
 

@@ -1,6 +1,7 @@
 #include "reports/accounts/ProfitQuery.h"
 
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "records/RecordQuery.h"
 #include "trading/CustomerAccounts.h"
 #include "widgets/DateBox.h"
@@ -40,7 +41,7 @@ struct Conditions {
 Conditions conditionsOf(const Database& db, const ProfitFilters& f)
 {
     Conditions c;
-    QStringList where{u("(shd.状态 <> '已作废')"), u("(shd.状态 <> '未打印')")};
+    QStringList where{u("(") + Schema::owedNotesCondition(u("shd.")) + u(")")};
     // Dates are read here rather than by the database, so an unreadable one is
     // reported the same way on every engine and nothing is listed.
     const QDate from = DateBox::parse(f.dateFrom);
@@ -135,7 +136,8 @@ std::optional<std::pair<double, double>> soldOverAllNotes(const Database& db)
     QSqlQuery left = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
                               + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
                                   "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号 "
-                                  "WHERE shd.状态 IS NULL OR shd.状态 IN ('已作废', '未打印')"));
+                                  "WHERE shd.状态 IS NULL OR NOT (")
+                              + Schema::owedNotesCondition(u("shd.")) + u(")"));
     if (!all.next() || !left.next())
         return std::nullopt;
     return std::pair{all.value(0).toDouble() - left.value(0).toDouble(),
