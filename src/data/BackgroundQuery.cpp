@@ -2,8 +2,6 @@
 
 #include "data/Database.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
 
@@ -122,22 +120,7 @@ BackgroundQuery::~BackgroundQuery()
 
 void BackgroundQuery::run(const QString& sql, const QVariantMap& params)
 {
-    runRead([sql, params](const Database& db, QStringList* columns) {
-        QSqlQuery q = db.query(sql, params);
-        const QSqlRecord record = q.record();
-        const int count = record.count();
-        for (int i = 0; i < count; ++i)
-            *columns << record.fieldName(i);
-        QList<QVariantList> rows;
-        while (q.next()) {
-            QVariantList r;
-            r.reserve(count);
-            for (int i = 0; i < count; ++i)
-                r.append(q.value(i));
-            rows.append(r);
-        }
-        return rows;
-    });
+    runRead([sql, params](const Database& db, QStringList* columns) { return db.table(sql, params, columns); });
 }
 
 void BackgroundQuery::runRead(Read read)

@@ -96,11 +96,16 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
             throw DbError(QStringLiteral("无法连接数据库“%1”。\n%2").arg(m_settings.describe(), error));
         }
         run(QStringLiteral("SET client_min_messages TO warning"));
+        // A statement kept prepared (table()) is planned again for its values each time,
+        // as one prepared afresh is: a search for a rare text and one for a common
+        // text need different plans.
+        run(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
     }
 }
 
 Database::~Database()
 {
+    m_kept.clear(); // before the connection they were prepared on
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {
@@ -229,6 +234,84 @@ QStringList Database::texts(const QString& sql, const QVariantMap& params) const
     QStringList result;
     while (q.next())
         result.append(q.value(0).toString());
+    return result;
+}
+
+namespace {
+constexpr int keptStatements = 32;
+}
+
+QSqlQuery& Database::kept(const QString& sql, bool* fresh) const
+{
+    *fresh = false;
+    for (qsizetype i = m_kept.size() - 1; i >= 0; --i) {
+        if (m_kept.at(i).first == sql) {
+            if (i != m_kept.size() - 1)
+                m_kept.move(i, m_kept.size() - 1);
+            return m_kept.last().second;
+        }
+    }
+    *fresh = true;
+    QSqlQuery q = prepare(sql);
+    if (m_kept.size() >= keptStatements)
+        m_kept.removeFirst();
+    m_kept.append({sql, q});
+    return m_kept.last().second;
+}
+
+QList<QVariantList> Database::table(const QString& sql, const QVariantMap& params, QStringList* columns) const
+{
+    // SQLite prepares a statement in microseconds, and Qt's SQLite driver cannot run a
+    // kept statement again once a table it reads has changed: there every read is
+    // prepared afresh.
+    if (isSQLite()) {
+        QSqlQuery q = query(sql, params);
+        return readAll(q, sql, columns);
+    }
+    bool fresh = false;
+    QSqlQuery& q = kept(sql, &fresh);
+    bindAll(q, params);
+    if (!q.exec()) {
+        const QSqlQuery failed = q;
+        m_kept.removeLast(); // prepared afresh next time
+        // A server refuses a kept statement whose columns a table change has altered
+        // ("cached plan must not change result type"); prepared again, it reads the
+        // table as it is now. Inside a transaction the failure has ended it already.
+        if (!fresh && m_depth == 0 && failed.lastError().nativeErrorCode() == QLatin1String("0A000"))
+            return table(sql, params, columns);
+        fail(failed, sql);
+    }
+    try {
+        return readAll(q, sql, columns);
+    } catch (const DbError&) {
+        m_kept.removeLast();
+        throw;
+    }
+}
+
+QList<QVariantList> Database::readAll(QSqlQuery& q, const QString& sql, QStringList* columns) const
+{
+    const QSqlRecord record = q.record();
+    const int count = record.count();
+    if (columns) {
+        columns->clear();
+        for (int i = 0; i < count; ++i)
+            *columns << record.fieldName(i);
+    }
+    QList<QVariantList> result;
+    while (q.next()) {
+        QVariantList r;
+        r.reserve(count);
+        for (int i = 0; i < count; ++i)
+            r.append(q.value(i));
+        result.append(r);
+    }
+    const bool broken = q.lastError().isValid();
+    const QSqlQuery read = q;
+    // Done with the result: the server's rows are freed, the statement stays prepared.
+    q.finish();
+    if (broken)
+        fail(read, sql);
     return result;
 }
 

@@ -51,6 +51,11 @@ public:
     QList<QVariantMap> rows(const QString& sql, const QVariantMap& params = {}) const;
     // First column of every row as text.
     QStringList texts(const QString& sql, const QVariantMap& params = {}) const;
+    // Every row of a read, each as its column values, and the column names in `columns`.
+    // On a server the statement stays prepared on the connection, found again by its
+    // text: a list read again with other values (a keystroke, the next page) is not
+    // parsed again and costs one round trip instead of three.
+    QList<QVariantList> table(const QString& sql, const QVariantMap& params = {}, QStringList* columns = nullptr) const;
     // Inserts one row and returns the value of its key column (an autonumber).
     qint64 insert(const QString& table, const QVariantMap& values, const QString& keyColumn) const;
 
@@ -94,10 +99,15 @@ private:
     [[noreturn]] void fail(const QSqlQuery& query, const QString& sql) const;
     void run(const QString& sql) const;
 
+    QSqlQuery& kept(const QString& sql, bool* fresh) const;
+    QList<QVariantList> readAll(QSqlQuery& q, const QString& sql, QStringList* columns) const;
+
     ConnectionSettings m_settings;
     QString m_name;
     std::unique_ptr<SqlDialect> m_sql;
     int m_depth = 0;
+    // The statements table() keeps prepared on a server, the most recently used last.
+    mutable QList<std::pair<QString, QSqlQuery>> m_kept;
 };
 
 } // namespace ostrel

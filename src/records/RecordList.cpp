@@ -5,8 +5,6 @@
 #include "widgets/DataGrid.h"
 
 #include <QDate>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace ostrel {
 
@@ -88,17 +86,8 @@ QList<QVariantList> RecordList::readPage(int offset, bool* more)
     int want = 0;
     if (!pageStatement(offset, &sql, &params, &want))
         return {};
-    QSqlQuery q = m_db.query(sql, params);
-    const int columns = q.record().count();
-    QList<QVariantList> read;
-    while (read.size() <= want && q.next()) {
-        QVariantList r;
-        r.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            r.append(q.value(i));
-        read.append(r);
-    }
-    return takePage(read, want, more);
+    // The statement reads at most one row more than the page.
+    return takePage(m_db.table(sql, params), want, more);
 }
 
 void RecordList::append(const QList<QVariantList>& rows)
@@ -273,11 +262,7 @@ RecordList::Totals RecordList::totals() const
     QVariantMap params;
     if (!totalsStatement(&sql, &params))
         return {};
-    QSqlQuery q = m_db.query(sql, params);
-    QVariantList row;
-    if (q.next())
-        row = {q.value(0), q.value(1), q.value(2)};
-    return totalsOf(row);
+    return totalsOf(m_db.table(sql, params).value(0));
 }
 
 QVariant RecordList::value(int row, const QString& field) const

@@ -137,6 +137,56 @@ private slots:
                  QStringLiteral("新"));
     }
 
+    // A read kept prepared by its text answers for the values of each call, sees what
+    // another workstation saved since, survives a failure and a changed table, and
+    // holds nothing open between calls.
+    void keptReadAnswersEachCallAfresh()
+    {
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("甲"));
+        addCustomer(t.db(), QStringLiteral("乙"));
+        const QString byName = QStringLiteral("SELECT 客户名称 AS name, psid FROM cust WHERE 客户名称 = :n");
+        QStringList columns;
+        QList<QVariantList> rows = t->table(byName, {{QStringLiteral("n"), QStringLiteral("甲")}}, &columns);
+        QCOMPARE(columns, QStringList({QStringLiteral("name"), QStringLiteral("psid")}));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().first().toString(), QStringLiteral("甲"));
+        rows = t->table(byName, {{QStringLiteral("n"), QStringLiteral("乙")}});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().first().toString(), QStringLiteral("乙"));
+
+        // Saved on another connection after the first read.
+        const QString count = QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 <> :n");
+        const int before = t->table(count, {{QStringLiteral("n"), QString()}}).value(0).value(0).toInt();
+        {
+            std::unique_ptr<Database> other = t.openSecond();
+            addCustomer(*other, QStringLiteral("丙"));
+            // Nothing of the reads above holds the other connection back from a change.
+            other->execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = :n"),
+                           {{QStringLiteral("n"), QStringLiteral("乙")}});
+        }
+        QCOMPARE(t->table(count, {{QStringLiteral("n"), QString()}}).value(0).value(0).toInt(), before);
+        QVERIFY(t->table(byName, {{QStringLiteral("n"), QStringLiteral("乙")}}).isEmpty());
+        QCOMPARE(t->table(byName, {{QStringLiteral("n"), QStringLiteral("丙")}}).size(), 1);
+
+        // A failing read throws and leaves the next one sound.
+        const QString division = QStringLiteral("SELECT CAST(:a AS INTEGER) / CAST(:b AS INTEGER) FROM cust");
+        if (TestDatabase::onPostgres()) { // SQLite answers NULL for a division by zero
+            QVERIFY_THROWS_EXCEPTION(DbError, t->table(division, {{QStringLiteral("a"), 1}, {QStringLiteral("b"), 0}}));
+        }
+        QCOMPARE(t->table(division, {{QStringLiteral("a"), 6}, {QStringLiteral("b"), 3}}).value(0).value(0).toInt(), 2);
+
+        // A table changed under a kept read.
+        t->execute(QStringLiteral("CREATE TABLE kept_probe (a INTEGER)"));
+        t->execute(QStringLiteral("INSERT INTO kept_probe (a) VALUES (1)"));
+        const QString all = QStringLiteral("SELECT * FROM kept_probe WHERE a >= :a");
+        QCOMPARE(t->table(all, {{QStringLiteral("a"), 0}}).value(0).size(), 1);
+        t->execute(QStringLiteral("ALTER TABLE kept_probe ADD COLUMN b INTEGER"));
+        QCOMPARE(t->table(all, {{QStringLiteral("a"), 0}}, &columns).value(0).size(), 2);
+        QCOMPARE(columns, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+        t->execute(QStringLiteral("DROP TABLE kept_probe"));
+    }
+
     void failedStatementCarriesTheDatabaseMessage()
     {
         TestDatabase t;
