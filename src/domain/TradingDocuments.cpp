@@ -6,6 +6,7 @@
 #include "domain/DocumentKind.h"
 #include "domain/DocumentNumbering.h"
 #include "domain/NoteFields.h"
+#include "domain/ProductCodes.h"
 #include "domain/StockMoves.h"
 
 #include <QSet>
@@ -217,6 +218,7 @@ void TradingDocuments::addUnknownProducts(const QString& number)
             continue;
         // Stored trimmed, as it is looked up: a code with a stray blank would be added again at every save.
         line.insert(NoteField::ProductCode, code);
+        ProductCodes::complete(line);
         m_db.insert(QStringLiteral("sp"), line, QStringLiteral("编号"));
     }
 }

@@ -1,5 +1,7 @@
 #include "entry/NoteSaver.h"
 
+#include "domain/ProductCodes.h"
+
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "domain/CompanySettings.h"
@@ -110,6 +112,7 @@ void NoteSaver::addNewProducts(const QString& customer)
             continue;
         QVariantMap product = line;
         product.insert(QStringLiteral("客户名称"), customer);
+        ProductCodes::complete(product);
         m_db.insert(QStringLiteral("sp"), product, QStringLiteral("编号"));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "domain/ProductCodes.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 
 namespace ostrel {
@@ -221,6 +222,27 @@ QVariantMap ProductList::product(int row) const
     return r;
 }
 
+void ProductList::fillInputCodes()
+{
+    // Codes made from the name where nobody typed one; a name changed takes its codes
+    // along unless they were typed by hand.
+    const InputCodes& codes = InputCodes::installed();
+    const QString name = QStringLiteral("名称");
+    for (int r = 0; r < m_products.rowCount(); ++r) {
+        if (!m_products.isNew(r) && !m_products.isChanged(r))
+            continue;
+        for (const auto& [field, kind] : {std::pair{ProductCodes::pinyinField(), InputCodes::Kind::Pinyin},
+                                          std::pair{ProductCodes::wubiField(), InputCodes::Kind::Wubi}}) {
+            const QString now = m_products.value(r, field).toString();
+            const QString made = codes.refreshed(kind, m_products.value(r, name).toString(), now,
+                                                 m_products.originalValue(r, name).toString(),
+                                                 m_products.originalValue(r, field).toString());
+            if (made != now)
+                m_products.setValue(r, field, made);
+        }
+    }
+}
+
 QString ProductList::writeProducts()
 {
     if (!m_products.hasPendingChanges())
@@ -231,6 +253,7 @@ QString ProductList::writeProducts()
             && m_products.value(r, kCode).toString().trimmed().isEmpty())
             return kCodeRequired;
     }
+    fillInputCodes();
     try {
         m_products.save();
         return {};
@@ -279,6 +302,7 @@ ImportRequest ProductList::importRequest(const QString& folder)
         r.columns.append(c);
     }
     r.keyField = kCode;
+    r.completeRow = [](QVariantMap& values) { ProductCodes::complete(values); };
     r.successMessage = QStringLiteral("导入商品操作成功！\n新增 %1 个商品，跳过 %2 个已存在的商品编号。");
     r.folder = folder;
     return r;

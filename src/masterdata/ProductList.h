@@ -80,6 +80,7 @@ public:
 private:
     static Keyset byKey(); // the product's key: a search's order
     bool writePrices(RecordBatch& prices);
+    void fillInputCodes();
     QString writeProducts();
 
     Database& m_db;

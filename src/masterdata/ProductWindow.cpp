@@ -2,6 +2,8 @@
 #include "widgets/LabelSource.h"
 
 #include "data/DataLocation.h"
+#include "data/DbError.h"
+#include "domain/ProductCodes.h"
 #include "masterdata/PriceChooserWindow.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "widgets/DataGrid.h"
@@ -20,6 +22,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -83,11 +86,14 @@ ProductWindow::ProductWindow(Database& db, const QString& dataFolder, QWidget* p
     auto* wps = namedButton(this, "BitBtn12", QStringLiteral("导出&WPS"));
     wps->setToolTip(GridExport::wpsHint());
     auto* barcode = namedButton(this, "BitBtn10", QStringLiteral("&B打印条码"));
+    auto* codes = namedButton(this, "scsrm", QStringLiteral("&G生成拼音码/五笔码"));
+    codes->setToolTip(QStringLiteral("为还没有拼音码或五笔码的商品按名称生成；已有的编码不会改变。"));
     m_chooseProducts = namedButton(this, "szsp", QStringLiteral("选择客户产品&P"));
     m_chooseProducts->hide();
     auto* close = namedButton(this, "BitBtn5", QStringLiteral("&X关闭"));
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {add, edit, save, remove, removeAll, import, excel, wps, barcode, m_chooseProducts, close})
+    for (QPushButton* b :
+         {add, edit, save, remove, removeAll, import, excel, wps, barcode, codes, m_chooseProducts, close})
         buttons->addWidget(b);
     buttons->addStretch();
 
@@ -160,6 +166,7 @@ ProductWindow::ProductWindow(Database& db, const QString& dataFolder, QWidget* p
     connect(excel, &QPushButton::clicked, this, &ProductWindow::exportToExcel);
     connect(wps, &QPushButton::clicked, this, &ProductWindow::exportToWps);
     connect(barcode, &QPushButton::clicked, this, &ProductWindow::printBarcodes);
+    connect(codes, &QPushButton::clicked, this, &ProductWindow::fillInputCodes);
     connect(m_chooseProducts, &QPushButton::clicked, this, &ProductWindow::chooseProductsRequested);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid, &DataGrid::currentCellChanged, this, [this](int row, int) { currentProductChanged(row); });
@@ -551,6 +558,51 @@ void ProductWindow::importProducts()
         refillCategories();
         m_list.loadAll();
     }
+}
+
+void ProductWindow::fillInputCodes()
+{
+    if (!writePendingBeforeReload())
+        return;
+    ProductCodes codes(m_db);
+    const bool wubi = InputCodes::installed().hasWubi();
+    const QString what = wubi ? QStringLiteral("拼音码和五笔码") : QStringLiteral("拼音码");
+    const QString noWubi =
+        wubi ? QString() : QStringLiteral("\n\n没有安装五笔字库（Debian 软件包 ibus-table-wubi），五笔码不能生成。");
+    int filled = 0;
+    bool stopped = false;
+    try {
+        const int lacking = codes.missing();
+        if (lacking == 0) {
+            Prompter::current().inform(QStringLiteral("所有商品都已有%1。").arg(what) + noWubi);
+            return;
+        }
+        QProgressDialog progress(QStringLiteral("正在生成%1…").arg(what), QStringLiteral("取消&C"), 0, lacking, this);
+        progress.setObjectName(QStringLiteral("codesProgress"));
+        progress.setWindowTitle(QStringLiteral("生成拼音码/五笔码"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        filled = codes.fillMissing([&](int done, int total) {
+            progress.setMaximum(qMax(1, total));
+            progress.setLabelText(QStringLiteral("正在生成%1（%2 / %3）…").arg(what).arg(done).arg(total));
+            progress.setValue(done); // a modal progress dialog handles events here, so 取消 is seen
+            stopped = progress.wasCanceled();
+            return !stopped;
+        });
+        progress.close();
+    } catch (const DbError& e) {
+        Prompter::current().refuse(QStringLiteral("生成拼音码/五笔码没有完成：\n%1").arg(e.message()));
+    }
+    if (filled > 0 || stopped) {
+        refillCategories();
+        m_list.loadAll();
+    }
+    if (stopped)
+        Prompter::current().inform(QStringLiteral("已取消。已为 %1 个商品生成%2。").arg(filled).arg(what) + noWubi);
+    else if (filled > 0)
+        Prompter::current().succeed(QStringLiteral("已为 %1 个商品生成%2。").arg(filled).arg(what) + noWubi);
 }
 
 void ProductWindow::exportGrid(bool wps)

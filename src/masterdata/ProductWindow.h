@@ -76,6 +76,7 @@ public slots:
     void exportToExcel();     // "&O导出Excel"
     void exportToWps();       // "导出&WPS"
     void printBarcodes();     // "&B打印条码"
+    void fillInputCodes();    // "&G生成拼音码/五笔码"
     void choosePicture();     // "商品图片"
     void deletePicture();     // "删除图片"
     void openCustomerChooser();

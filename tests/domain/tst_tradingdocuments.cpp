@@ -250,11 +250,12 @@ private slots:
         QCOMPARE(t->texts(u("SELECT 商品编号 FROM sp ORDER BY 编号")), products);
         if (products.contains(u("N1"))) {
             const QVariantMap n1 =
-                t->rows(u("SELECT 名称, 单位, 规格型号, 进价 FROM sp WHERE 商品编号 = 'N1'")).value(0);
+                t->rows(u("SELECT 名称, 单位, 规格型号, 进价, 拼音码 FROM sp WHERE 商品编号 = 'N1'")).value(0);
             QCOMPARE(n1.value(u("名称")).toString(), u("N1 名"));
             QCOMPARE(n1.value(u("单位")).toString(), u("箱"));
             QCOMPARE(n1.value(u("规格型号")).toString(), u("大"));
             QCOMPARE(n1.value(u("进价")).toDouble(), 4.5);
+            QCOMPARE(n1.value(u("拼音码")).toString(), u("N1M")); // made from the name, as for one added by hand
             // Saving again adds nothing twice.
             QVERIFY(docs.save(*docs.header(number), docs.lines(number), Today).done);
             QCOMPARE(t->texts(u("SELECT 商品编号 FROM sp ORDER BY 编号")), products);

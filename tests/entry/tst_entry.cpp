@@ -178,8 +178,9 @@ private slots:
                 .toInt(),
             1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT 客户价格 FROM khdj WHERE 商品编号 = 'C'")).toDouble(), 7.0);
-        // New products added with the customer's name.
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE 客户名称 = '甲'")).toInt(), 3);
+        // New products added with the customer's name, and the input code of theirs (品).
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE 客户名称 = '甲' AND 拼音码 = 'P'")).toInt(),
+                 3);
         // Counter advanced, the list kept without quantities, the received amount cleared.
         QCOMPARE(NoteNumbering(db).counter(), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 客户名称 = '甲'")).toInt(), 3);

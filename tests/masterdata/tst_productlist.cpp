@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "domain/InputCodes.h"
 #include "masterdata/ProductList.h"
 #include "masterdata/spreadsheet/BiffFixture.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
@@ -355,6 +356,55 @@ private slots:
         }
         QStringList stored = t->texts(s("SELECT 商品编号 FROM sp WHERE 商品编号 <> 'OLD' ORDER BY 商品编号"));
         QCOMPARE(stored, codes);
+    }
+
+    // Codes are made from the name where nobody typed one, and follow a changed name
+    // unless they were typed by hand; an imported product gets them as one added here.
+    void inputCodesFollowTheNameUnlessTyped()
+    {
+        TestDatabase t;
+        const InputCodes& made = InputCodes::installed();
+        const auto stored = [&](const char* code, const char* field) {
+            return t->scalar(s("SELECT %1 FROM sp WHERE 商品编号 = :c").arg(s(field)), {{s("c"), s(code)}}).toString();
+        };
+        ProductList list(t.db());
+        list.loadAll();
+        RecordBatch* m = list.model();
+        int r = list.addProduct();
+        m->setValue(r, s("商品编号"), s("P1"));
+        m->setValue(r, s("名称"), s("螺丝刀"));
+        r = list.addProduct();
+        m->setValue(r, s("商品编号"), s("P2"));
+        m->setValue(r, s("名称"), s("合页"));
+        m->setValue(r, s("拼音码"), s("HEYE"));
+        QVERIFY(list.save().productError.isEmpty());
+        QCOMPARE(stored("P1", "拼音码"), s("LSD"));
+        QCOMPARE(stored("P1", "五笔码"), made.wubi(s("螺丝刀")));
+        QCOMPARE(stored("P2", "拼音码"), s("HEYE"));
+
+        // Renamed: the made code follows, the typed one stays.
+        list.loadAll();
+        QCOMPARE(codes(m), (QStringList{s("P1"), s("P2")}));
+        m->setValue(0, s("名称"), s("十字螺丝刀"));
+        m->setValue(1, s("名称"), s("不锈钢合页"));
+        QVERIFY(list.save().productError.isEmpty());
+        QCOMPARE(stored("P1", "拼音码"), s("SZLSD"));
+        QCOMPARE(stored("P1", "五笔码"), made.wubi(s("十字螺丝刀")));
+        QCOMPARE(stored("P2", "拼音码"), s("HEYE"));
+        QCOMPARE(stored("P2", "五笔码"), made.wubi(s("不锈钢合页")));
+
+        const QString file = t.folder() + s("/产品.csv");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("商品编号,名称,拼音码\nN1,螺丝刀,\nN2,合页,HY1\n");
+        }
+        ScriptedPrompter prompter;
+        QCOMPARE(SpreadsheetImport(t.db()).importFile(file, ProductList::importRequest(t.folder())).status,
+                 ImportOutcome::Status::Done);
+        QCOMPARE(stored("N1", "拼音码"), s("LSD"));
+        QCOMPARE(stored("N2", "拼音码"), s("HY1"));
+        QCOMPARE(stored("N2", "五笔码"), made.wubi(s("合页")));
     }
 
     void importOfASheetNamedOtherwiseChangesNothing()

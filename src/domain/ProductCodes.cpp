@@ -1,0 +1,91 @@
+#include "domain/ProductCodes.h"
+
+#include "data/Database.h"
+#include "data/Transaction.h"
+
+namespace ostrel {
+
+namespace {
+const QString kName = QStringLiteral("名称");
+} // namespace
+
+QString ProductCodes::lacking() const
+{
+    // Without a wubi table no wubi code can be made: only the pinyin code is lacking then.
+    return m_codes.hasWubi()
+               ? QStringLiteral("COALESCE(名称, '') <> '' AND (COALESCE(拼音码, '') = '' OR COALESCE(五笔码, '') = '')")
+               : QStringLiteral("COALESCE(名称, '') <> '' AND COALESCE(拼音码, '') = ''");
+}
+
+ProductCodes::ProductCodes(Database& db, const InputCodes& codes) : m_db(db), m_codes(codes)
+{
+}
+
+const QString& ProductCodes::pinyinField()
+{
+    static const QString f = QStringLiteral("拼音码");
+    return f;
+}
+
+const QString& ProductCodes::wubiField()
+{
+    static const QString f = QStringLiteral("五笔码");
+    return f;
+}
+
+void ProductCodes::complete(QVariantMap& product, const InputCodes& codes)
+{
+    const QString name = product.value(kName).toString();
+    if (product.value(pinyinField()).toString().trimmed().isEmpty())
+        product.insert(pinyinField(), codes.pinyin(name));
+    if (product.value(wubiField()).toString().trimmed().isEmpty())
+        product.insert(wubiField(), codes.wubi(name));
+}
+
+int ProductCodes::missing() const
+{
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE ") + lacking()).toInt();
+}
+
+int ProductCodes::fillMissing(const std::function<bool(int, int)>& progress)
+{
+    // The products are read once (a key and a name each), then written a step at a time,
+    // so a stop keeps what is done and another workstation's save waits one step at most.
+    const QList<QVariantList> rows = m_db.table(QStringLiteral("SELECT 编号, 名称, 拼音码, 五笔码 FROM sp WHERE ")
+                                                + lacking() + QStringLiteral(" ORDER BY 编号"));
+    const int total = int(rows.size());
+    // Only an empty code is written, checked again as it is written: a code typed on
+    // another workstation in the meantime stays.
+    QSqlQuery write = m_db.prepare(
+        QStringLiteral("UPDATE sp SET 拼音码 = CASE WHEN COALESCE(拼音码, '') = '' THEN :p ELSE 拼音码 END, "
+                       "五笔码 = CASE WHEN COALESCE(五笔码, '') = '' THEN :w ELSE 五笔码 END WHERE 编号 = :k"));
+    constexpr int step = 2000;
+    int done = 0;
+    int filled = 0;
+    if (progress && !progress(0, total))
+        return 0;
+    while (done < total) {
+        const int end = qMin(total, done + step);
+        {
+            Transaction tx(m_db);
+            for (int i = done; i < end; ++i) {
+                const QVariantList& r = rows.at(i);
+                const QString name = r.at(1).toString();
+                const QString pinyin = r.at(2).toString().trimmed().isEmpty() ? m_codes.pinyin(name) : QString();
+                const QString wubi = r.at(3).toString().trimmed().isEmpty() ? m_codes.wubi(name) : QString();
+                if (pinyin.isEmpty() && wubi.isEmpty())
+                    continue; // nothing to make (no wubi table, or no character that gives a code)
+                m_db.exec(write,
+                          {{QStringLiteral("p"), pinyin}, {QStringLiteral("w"), wubi}, {QStringLiteral("k"), r.at(0)}});
+                ++filled;
+            }
+            tx.commit();
+        }
+        done = end;
+        if (progress && !progress(done, total))
+            break;
+    }
+    return filled;
+}
+
+} // namespace ostrel

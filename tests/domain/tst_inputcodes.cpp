@@ -1,0 +1,219 @@
+#include "data/Database.h"
+#include "domain/InputCodes.h"
+#include "domain/ProductCodes.h"
+#include "support/TestDatabase.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ostrel;
+using ostrel::test::TestDatabase;
+
+namespace {
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// An input-method table as ibus-table keeps one, with a few characters: each has its
+// full code and a shorter one, as the real tables do.
+QString writeWubiTable(const QString& folder)
+{
+    const QString file = folder + QStringLiteral("/wubi.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(file);
+        if (!db.open())
+            return {};
+        {
+            QSqlQuery q(db);
+            q.exec(
+                QStringLiteral("CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT, freq INTEGER, "
+                               "user_freq INTEGER)"));
+            const QList<std::pair<const char*, const char*>> rows{
+                {"jlxi", "螺"}, {"jlx", "螺"}, {"xxgf", "丝"}, {"xxg", "丝"},   {"vnt", "刀"}, {"vn", "刀"},
+                {"khk", "中"},  {"k", "中"},   {"xqan", "纸"}, {"jlxx", "螺丝"}}; // a word: not a character's code
+            for (const auto& [keys, phrase] : rows) {
+                q.prepare(QStringLiteral("INSERT INTO phrases (tabkeys, phrase, freq, user_freq) VALUES (?, ?, 1, 0)"));
+                q.addBindValue(QString::fromUtf8(keys));
+                q.addBindValue(QString::fromUtf8(phrase));
+                q.exec();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return file;
+}
+} // namespace
+
+class TestInputCodes : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_table;
+
+private slots:
+    void initTestCase()
+    {
+        m_table = writeWubiTable(m_dir.path());
+        QVERIFY(!m_table.isEmpty());
+    }
+
+    void codesOfANameKeepLatinAndDigits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pinyin");
+        QTest::addColumn<QString>("wubi");
+        QTest::newRow("a word") << s("螺丝刀") << s("LSD") << s("JXV");
+        QTest::newRow("one character") << s("中") << s("Z") << s("K");
+        QTest::newRow("Latin and digits kept, in capitals") << s("m8螺丝") << s("M8LS") << s("M8JX");
+        QTest::newRow("full width as ASCII") << s("Ａ４纸") << s("A4Z") << s("A4X");
+        QTest::newRow("spaces and signs left out") << s("螺丝 刀-3/中") << s("LSD3Z") << s("JXV3K");
+        // A character read two ways: the reading its neighbours call for.
+        QTest::newRow("heteronym 重 in 重庆") << s("重庆") << s("CQ") << QString();
+        QTest::newRow("heteronym 重 in 重量") << s("重量") << s("ZL") << QString();
+        QTest::newRow("outside the basic plane") << s("𠀀") << s("H") << QString();
+        QTest::newRow("no name") << QString() << QString() << QString();
+    }
+    void codesOfANameKeepLatinAndDigits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pinyin);
+        QFETCH(QString, wubi);
+        const InputCodes codes(m_table);
+        QVERIFY(codes.hasWubi());
+        QCOMPARE(codes.pinyin(name), pinyin);
+        // Characters the table lacks give no key; the rest of the name still does.
+        QCOMPARE(codes.wubi(name), wubi);
+    }
+
+    void withoutAWubiTableOnlyPinyinIsMade()
+    {
+        for (const QString& file : {QString(), m_dir.path() + s("/none.db"), m_dir.path()}) {
+            const InputCodes codes(file);
+            QVERIFY(!codes.hasWubi());
+            QCOMPARE(codes.wubi(s("螺丝刀")), QString());
+            QCOMPARE(codes.pinyin(s("螺丝刀")), s("LSD"));
+        }
+    }
+
+    void theInstalledTableIsRead()
+    {
+        const QStringList files = InputCodes::wubiTableFiles();
+        const auto found =
+            std::find_if(files.cbegin(), files.cend(), [](const QString& f) { return QFileInfo(f).isFile(); });
+        if (found == files.cend())
+            QSKIP("no wubi-86 table installed (ibus-table-wubi)");
+        const InputCodes codes(*found);
+        QCOMPARE(codes.wubi(s("螺丝刀")), s("JXV"));
+        QCOMPARE(InputCodes::installed().wubi(s("中国")), s("KL"));
+    }
+
+    // What a product's code holds once saved: a typed code stays, a made one follows the name.
+    void aCodeFollowsItsNameUnlessTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("nameBefore");
+        QTest::addColumn<QString>("codeBefore");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new, empty") << s("螺丝刀") << QString() << QString() << QString() << s("LSD");
+        QTest::newRow("new, blank") << s("螺丝刀") << s("  ") << QString() << QString() << s("LSD");
+        QTest::newRow("new, typed") << s("螺丝刀") << s("LSDZ") << QString() << QString() << s("LSDZ");
+        QTest::newRow("renamed, made before") << s("螺丝") << s("LSD") << s("螺丝刀") << s("LSD") << s("LS");
+        QTest::newRow("renamed, typed before") << s("螺丝") << s("LUOSI") << s("螺丝刀") << s("LUOSI") << s("LUOSI");
+        QTest::newRow("renamed and typed now") << s("螺丝") << s("XX") << s("螺丝刀") << s("LSD") << s("XX");
+        QTest::newRow("renamed, emptied") << s("螺丝") << QString() << s("螺丝刀") << s("LUOSI") << s("LS");
+        QTest::newRow("same name, typed") << s("螺丝刀") << s("lsd") << s("螺丝刀") << s("lsd") << s("lsd");
+    }
+    void aCodeFollowsItsNameUnlessTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, nameBefore);
+        QFETCH(QString, codeBefore);
+        QFETCH(QString, expected);
+        const InputCodes codes(m_table);
+        QCOMPARE(codes.refreshed(InputCodes::Kind::Pinyin, name, code, nameBefore, codeBefore), expected);
+    }
+
+    void aWubiCodeIsNeverLostForWantOfATable()
+    {
+        const InputCodes none;
+        QCOMPARE(none.refreshed(InputCodes::Kind::Wubi, s("螺丝"), s("JXV"), s("螺丝刀"), s("JXV")), s("JXV"));
+        QCOMPARE(none.refreshed(InputCodes::Kind::Wubi, s("螺丝"), QString(), s("螺丝刀"), QString()), QString());
+    }
+
+    // Every product that lacks a code gets one; a code there stays, also one typed on
+    // another workstation while the codes were being made.
+    void missingCodesAreFilledAndTypedOnesKept()
+    {
+        TestDatabase t;
+        const auto add = [&](const char* code, const char* name, const char* pinyin, const char* wubi) {
+            QVariantMap v{{s("商品编号"), s(code)}, {s("名称"), s(name)}};
+            if (pinyin)
+                v.insert(s("拼音码"), s(pinyin));
+            if (wubi)
+                v.insert(s("五笔码"), s(wubi));
+            t->insert(s("sp"), v, s("编号"));
+        };
+        add("P1", "螺丝刀", nullptr, nullptr);
+        add("P2", "螺丝刀", "LUOSI", nullptr);
+        add("P3", "中", "Z1", "K1");
+        add("P4", "", nullptr, nullptr);
+        add("P5", "M8螺丝", "", "");
+        const InputCodes codes(m_table);
+        ProductCodes products(t.db(), codes);
+        QCOMPARE(products.missing(), 3);
+        QList<std::pair<int, int>> steps;
+        QCOMPARE(products.fillMissing([&](int done, int total) {
+            steps.append({done, total});
+            return true;
+        }),
+                 3);
+        QCOMPARE(steps.first(), std::make_pair(0, 3));
+        QCOMPARE(steps.last(), std::make_pair(3, 3));
+        const auto codesOf = [&](const char* code) {
+            const QList<QVariantList> r =
+                t->table(s("SELECT COALESCE(拼音码, ''), COALESCE(五笔码, '') FROM sp WHERE 商品编号 = :c"),
+                         {{s("c"), s(code)}});
+            return r.value(0).value(0).toString() + QLatin1Char('/') + r.value(0).value(1).toString();
+        };
+        QCOMPARE(codesOf("P1"), s("LSD/JXV"));
+        QCOMPARE(codesOf("P2"), s("LUOSI/JXV"));
+        QCOMPARE(codesOf("P3"), s("Z1/K1"));
+        QCOMPARE(codesOf("P4"), s("/"));
+        QCOMPARE(codesOf("P5"), s("M8LS/M8JX"));
+        QCOMPARE(products.missing(), 0);
+
+        // Stopped before the first step: nothing written.
+        add("P6", "刀", nullptr, nullptr);
+        QCOMPARE(products.fillMissing([](int, int) { return false; }), 0);
+        QCOMPARE(codesOf("P6"), s("/"));
+
+        // Without a wubi table only the pinyin codes are lacking.
+        const InputCodes none;
+        ProductCodes pinyinOnly(t.db(), none);
+        add("P7", "中", "Z", nullptr);
+        QCOMPARE(pinyinOnly.missing(), 1); // P6
+        QCOMPARE(pinyinOnly.fillMissing(), 1);
+        QCOMPARE(codesOf("P6"), s("D/"));
+        QCOMPARE(codesOf("P7"), s("Z/"));
+    }
+
+    void aProductAddedGetsTheCodesItLacks()
+    {
+        const InputCodes codes(m_table);
+        QVariantMap product{{s("名称"), s("螺丝刀")}, {s("拼音码"), s("LUOSI")}};
+        ProductCodes::complete(product, codes);
+        QCOMPARE(product.value(s("拼音码")).toString(), s("LUOSI"));
+        QCOMPARE(product.value(s("五笔码")).toString(), s("JXV"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInputCodes)
+#include "tst_inputcodes.moc"
