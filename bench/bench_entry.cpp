@@ -1,7 +1,8 @@
 // The entry's hot paths on the benchmark data set:
 //  - a scanned code becomes a line (lookup, price, insert or count up, totals): median under 10 ms;
 //  - a keystroke in the product window's search lists the first screen: median under 50 ms;
-//  - a note of thirty lines is saved in under 50 ms; switching customer under 30 ms.
+//  - a note of thirty lines is saved in under 50 ms; switching customer under 30 ms;
+//  - the input codes of every product (100,000) are made from their names in under 30 s.
 // Each scan runs inside a transaction that is rolled back, so the data file stays as made.
 #include "BenchData.h"
 
@@ -10,6 +11,7 @@
 #include "data/Database.h"
 #include "data/Transaction.h"
 #include "domain/NoteNumbering.h"
+#include "domain/ProductCodes.h"
 #include "entry/NoteSaver.h"
 #include "entry/ProductPickList.h"
 #include "entry/QuickEntry.h"
@@ -133,5 +135,29 @@ void OpenProductPickList(benchmark::State& state)
     }
 }
 BENCHMARK(OpenProductPickList)->Unit(benchmark::kMillisecond);
+
+// Every product's codes emptied, then made again by the products window's button (its
+// steps commit as savepoints of a transaction that is rolled back).
+// On a server too when OSTREL_BENCH_PG names one.
+void FillInputCodes(benchmark::State& state)
+{
+    Database db(bench::demoData(), Database::OpenMode::MustExist);
+    int filled = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Transaction tx(db); // never committed
+        db.execute(QStringLiteral("UPDATE sp SET 拼音码 = '', 五笔码 = ''"));
+        state.ResumeTiming();
+        filled = ProductCodes(db).fillMissing([&](int, int) {
+            ++steps;
+            return true;
+        });
+    }
+    state.counters["products"] = filled;
+    state.counters["steps"] = steps;
+    state.counters["wubi"] = InputCodes::installed().hasWubi() ? 1 : 0;
+}
+BENCHMARK(FillInputCodes)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -99,7 +99,13 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
         // A statement kept prepared (table()) is planned again for its values each time,
         // as one prepared afresh is: a search for a rare text and one for a common
         // text need different plans.
-        run(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+        // Servers before PostgreSQL 12 lack the setting: there every read is prepared afresh.
+        try {
+            run(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+            m_keepStatements = true;
+        } catch (const DbError&) {
+            m_keepStatements = false;
+        }
     }
 }
 
@@ -264,7 +270,7 @@ QList<QVariantList> Database::table(const QString& sql, const QVariantMap& param
     // SQLite prepares a statement in microseconds, and Qt's SQLite driver cannot run a
     // kept statement again once a table it reads has changed: there every read is
     // prepared afresh.
-    if (isSQLite()) {
+    if (!m_keepStatements) {
         QSqlQuery q = query(sql, params);
         return readAll(q, sql, columns);
     }

@@ -106,6 +106,7 @@ private:
     QString m_name;
     std::unique_ptr<SqlDialect> m_sql;
     int m_depth = 0;
+    bool m_keepStatements = false; // whether table() keeps statements prepared (a server)
     // The statements table() keeps prepared on a server, the most recently used last.
     mutable QList<std::pair<QString, QSqlQuery>> m_kept;
 };

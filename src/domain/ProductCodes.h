@@ -1,6 +1,7 @@
 #pragma once
 #include "domain/InputCodes.h"
 
+#include <QList>
 #include <QVariantMap>
 #include <functional>
 
@@ -33,6 +34,13 @@ public:
 private:
     // The condition of a product whose name can give a code it lacks.
     QString lacking() const;
+    struct Made {
+        QVariant key;
+        QString pinyin;
+        QString wubi;
+    };
+    static constexpr int rowsPerWrite = 200;
+    void write(const QList<Made>& batch) const;
 
     Database& m_db;
     const InputCodes& m_codes;

@@ -205,6 +205,18 @@ private slots:
         QCOMPARE(codesOf("P7"), s("Z/"));
     }
 
+    // More products than one statement writes: every one of them gets its codes.
+    void manyProductsAreAllFilled()
+    {
+        TestDatabase t;
+        for (int i = 0; i < 450; ++i)
+            t->insert(s("sp"), {{s("商品编号"), s("P%1").arg(i)}, {s("名称"), i % 2 ? s("刀") : s("中")}}, s("编号"));
+        const InputCodes codes(m_table);
+        QCOMPARE(ProductCodes(t.db(), codes).fillMissing(), 450);
+        QCOMPARE(t->scalar(s("SELECT count(*) FROM sp WHERE 拼音码 = 'D' AND 五笔码 = 'V'")).toInt(), 225);
+        QCOMPARE(t->scalar(s("SELECT count(*) FROM sp WHERE 拼音码 = 'Z' AND 五笔码 = 'K'")).toInt(), 225);
+    }
+
     void aProductAddedGetsTheCodesItLacks()
     {
         const InputCodes codes(m_table);

@@ -1,5 +1,6 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
+#include "domain/InputCodes.h"
 #include "masterdata/PriceChooserWindow.h"
 #include "masterdata/ProductWindow.h"
 #include "masterdata/SupplierWindow.h"
@@ -148,6 +149,33 @@ private slots:
         button(w, "BitBtn11")->click();
         QCOMPARE(count(t.db(), s("SELECT count(*) FROM sp")), 0);
         QCOMPARE(w.list().model()->rowCount(), 0);
+    }
+
+    // The button fills the codes of products that lack them and says how many; a
+    // second press finds nothing to do.
+    void fillingCodesTellsWhatWasDone()
+    {
+        TestDatabase t;
+        addProducts(t.db());
+        t->execute(s("UPDATE sp SET 拼音码 = 'TYPED' WHERE 商品编号 = 'A1'"));
+        ScriptedPrompter prompter;
+        ProductWindow w(t.db(), t.folder());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QPushButton* fill = button(w, "scsrm");
+        QVERIFY(fill && fill->isVisible());
+        const bool wubi = InputCodes::installed().hasWubi();
+        fill->click();
+        QCOMPARE(t->scalar(s("SELECT 拼音码 FROM sp WHERE 商品编号 = 'B2'")).toString(), s("Y"));
+        QCOMPARE(t->scalar(s("SELECT 拼音码 FROM sp WHERE 商品编号 = 'A1'")).toString(), s("TYPED"));
+        const int filled = wubi ? 2 : 1; // A1 lacks only its wubi code
+        QVERIFY2(prompter.lastText().startsWith(s("已为 %1 个商品生成").arg(filled)), qPrintable(prompter.lastText()));
+        QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Information);
+        // The list shows what was written.
+        const int b2 = w.list().model()->value(0, s("商品编号")).toString() == s("B2") ? 0 : 1;
+        QCOMPARE(w.list().model()->value(b2, s("拼音码")).toString(), s("Y"));
+        fill->click();
+        QVERIFY(prompter.lastText().startsWith(s("所有商品都已有")));
     }
 
     void exportReadsBackCellByCell_data()
