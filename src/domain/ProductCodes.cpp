@@ -44,11 +44,6 @@ void ProductCodes::complete(QVariantMap& product, const InputCodes& codes)
         product.insert(wubiField(), codes.wubi(name));
 }
 
-int ProductCodes::missing() const
-{
-    return m_db.scalar(QStringLiteral("SELECT count(*) FROM sp WHERE ") + lacking()).toInt();
-}
-
 void ProductCodes::write(const QList<Made>& batch) const
 {
     if (batch.isEmpty())

@@ -23,10 +23,8 @@ public:
     // from its 名称; a code it has stays.
     static void complete(QVariantMap& product, const InputCodes& codes = InputCodes::installed());
 
-    // How many products lack a code that can be made (they have a name to make it from).
-    int missing() const;
-    // Fills the empty codes of every product that lacks one, in steps that each commit;
-    // `progress(done, total)` follows the work and may return false to stop after the
+    // Fills the empty codes of every product that lacks one (and has a name to make it
+    // from), in steps that each commit; `progress(done, total)` follows the work and may return false to stop after the
     // step under way. Codes already there are never changed. Returns how many products
     // were given a code.
     int fillMissing(const std::function<bool(int done, int total)>& progress = {});

@@ -564,45 +564,50 @@ void ProductWindow::fillInputCodes()
 {
     if (!writePendingBeforeReload())
         return;
-    ProductCodes codes(m_db);
+    // Shown at once: finding the products that lack codes reads every product.
+    QProgressDialog progress(QStringLiteral("正在查找缺少编码的商品…"), QStringLiteral("取消&C"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("codesProgress"));
+    progress.setWindowTitle(QStringLiteral("生成拼音码/五笔码"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
     const bool wubi = InputCodes::installed().hasWubi();
     const QString what = wubi ? QStringLiteral("拼音码和五笔码") : QStringLiteral("拼音码");
     const QString noWubi =
         wubi ? QString() : QStringLiteral("\n\n没有安装五笔字库（Debian 软件包 ibus-table-wubi），五笔码不能生成。");
     int filled = 0;
+    int lacking = 0;
     bool stopped = false;
     try {
-        const int lacking = codes.missing();
-        if (lacking == 0) {
-            Prompter::current().inform(QStringLiteral("所有商品都已有%1。").arg(what) + noWubi);
-            return;
-        }
-        QProgressDialog progress(QStringLiteral("正在生成%1…").arg(what), QStringLiteral("取消&C"), 0, lacking, this);
-        progress.setObjectName(QStringLiteral("codesProgress"));
-        progress.setWindowTitle(QStringLiteral("生成拼音码/五笔码"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(0);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        filled = codes.fillMissing([&](int done, int total) {
+        filled = ProductCodes(m_db).fillMissing([&](int done, int total) {
+            lacking = total;
             progress.setMaximum(qMax(1, total));
             progress.setLabelText(QStringLiteral("正在生成%1（%2 / %3）…").arg(what).arg(done).arg(total));
             progress.setValue(done); // a modal progress dialog handles events here, so 取消 is seen
             stopped = progress.wasCanceled();
             return !stopped;
         });
-        progress.close();
     } catch (const DbError& e) {
+        progress.close();
+        // The steps written before stay; the list shows them.
+        m_list.loadAll();
         Prompter::current().refuse(QStringLiteral("生成拼音码/五笔码没有完成：\n%1").arg(e.message()));
+        return;
     }
-    if (filled > 0 || stopped) {
+    progress.close();
+    if (filled > 0) {
         refillCategories();
         m_list.loadAll();
     }
     if (stopped)
-        Prompter::current().inform(QStringLiteral("已取消。已为 %1 个商品生成%2。").arg(filled).arg(what) + noWubi);
+        Prompter::current().inform(QStringLiteral("已取消。已为 %1 个商品补上缺少的%2。").arg(filled).arg(what)
+                                   + noWubi);
     else if (filled > 0)
-        Prompter::current().succeed(QStringLiteral("已为 %1 个商品生成%2。").arg(filled).arg(what) + noWubi);
+        Prompter::current().succeed(QStringLiteral("已为 %1 个商品补上缺少的%2。").arg(filled).arg(what) + noWubi);
+    else if (lacking == 0)
+        Prompter::current().inform(QStringLiteral("所有商品都已有%1。").arg(what) + noWubi);
 }
 
 void ProductWindow::exportGrid(bool wps)

@@ -168,7 +168,6 @@ private slots:
         add("P5", "M8螺丝", "", "");
         const InputCodes codes(m_table);
         ProductCodes products(t.db(), codes);
-        QCOMPARE(products.missing(), 3);
         QList<std::pair<int, int>> steps;
         QCOMPARE(products.fillMissing([&](int done, int total) {
             steps.append({done, total});
@@ -188,7 +187,7 @@ private slots:
         QCOMPARE(codesOf("P3"), s("Z1/K1"));
         QCOMPARE(codesOf("P4"), s("/"));
         QCOMPARE(codesOf("P5"), s("M8LS/M8JX"));
-        QCOMPARE(products.missing(), 0);
+        QCOMPARE(products.fillMissing(), 0);
 
         // Stopped before the first step: nothing written.
         add("P6", "刀", nullptr, nullptr);
@@ -199,8 +198,13 @@ private slots:
         const InputCodes none;
         ProductCodes pinyinOnly(t.db(), none);
         add("P7", "中", "Z", nullptr);
-        QCOMPARE(pinyinOnly.missing(), 1); // P6
-        QCOMPARE(pinyinOnly.fillMissing(), 1);
+        int lacking = -1;
+        QCOMPARE(pinyinOnly.fillMissing([&](int, int total) {
+            lacking = total;
+            return true;
+        }),
+                 1);
+        QCOMPARE(lacking, 1); // P6; P7 lacks only the wubi code, which cannot be made
         QCOMPARE(codesOf("P6"), s("D/"));
         QCOMPARE(codesOf("P7"), s("Z/"));
     }

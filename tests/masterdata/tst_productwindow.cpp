@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(t->scalar(s("SELECT 拼音码 FROM sp WHERE 商品编号 = 'B2'")).toString(), s("Y"));
         QCOMPARE(t->scalar(s("SELECT 拼音码 FROM sp WHERE 商品编号 = 'A1'")).toString(), s("TYPED"));
         const int filled = wubi ? 2 : 1; // A1 lacks only its wubi code
-        QVERIFY2(prompter.lastText().startsWith(s("已为 %1 个商品生成").arg(filled)), qPrintable(prompter.lastText()));
+        QVERIFY2(prompter.lastText().startsWith(s("已为 %1 个商品补上缺少的").arg(filled)),
+                 qPrintable(prompter.lastText()));
         QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Information);
         // The list shows what was written.
         const int b2 = w.list().model()->value(0, s("商品编号")).toString() == s("B2") ? 0 : 1;
