@@ -37,11 +37,11 @@ const QString& ProductCodes::wubiField()
 
 void ProductCodes::complete(QVariantMap& product, const InputCodes& codes)
 {
+    // A product not saved before: the rule of a saved one, with nothing before it.
     const QString name = product.value(kName).toString();
-    if (product.value(pinyinField()).toString().trimmed().isEmpty())
-        product.insert(pinyinField(), codes.pinyin(name));
-    if (product.value(wubiField()).toString().trimmed().isEmpty())
-        product.insert(wubiField(), codes.wubi(name));
+    for (const auto& [field, kind] : {std::pair{pinyinField(), InputCodes::Kind::Pinyin},
+                                      std::pair{wubiField(), InputCodes::Kind::Wubi}})
+        product.insert(field, codes.refreshed(kind, name, product.value(field).toString(), {}, {}));
 }
 
 void ProductCodes::write(const QList<Made>& batch) const
