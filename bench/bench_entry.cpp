@@ -2,7 +2,8 @@
 //  - a scanned code becomes a line (lookup, price, insert or count up, totals): median under 10 ms;
 //  - a keystroke in the product window's search lists the first screen: median under 50 ms;
 //  - a note of thirty lines is saved in under 50 ms; switching customer under 30 ms;
-//  - the input codes of every product (100,000) are made from their names in under 30 s.
+//  - the input codes of every product (100,000) are made from their names in under 30 s;
+//  - the customer's last prices of the current line's product are read in under 5 ms.
 // Each scan runs inside a transaction that is rolled back, so the data file stays as made.
 #include "BenchData.h"
 
@@ -13,6 +14,7 @@
 #include "domain/NoteNumbering.h"
 #include "domain/ProductCodes.h"
 #include "entry/NoteSaver.h"
+#include "entry/PriceHistory.h"
 #include "entry/ProductPickList.h"
 #include "entry/QuickEntry.h"
 #include "entry/WorkingLines.h"
@@ -159,5 +161,28 @@ void FillInputCodes(benchmark::State& state)
     state.counters["wubi"] = InputCodes::installed().hasWubi() ? 1 : 0;
 }
 BENCHMARK(FillInputCodes)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The last five prices beside the line being entered, from the data file as upgraded
+// (with its index). 0: the customer and product with the most lines; 1: a product the
+// customer never had. On a server too when OSTREL_BENCH_PG names one.
+void PriceHistoryOfLine(benchmark::State& state)
+{
+    static Database db(bench::upgradedData(QStringLiteral("entry"), 1), Database::OpenMode::MustExist);
+    static const QVariantMap busiest =
+        db.rows(QStringLiteral("SELECT 客户名称, 商品编号, COUNT(*) AS n FROM shdsp GROUP BY 客户名称, 商品编号 "
+                               "ORDER BY n DESC")
+                + Database::limit(1))
+            .value(0);
+    const QString customer = busiest.value(QStringLiteral("客户名称")).toString();
+    const QString product =
+        state.range(0) == 0 ? busiest.value(QStringLiteral("商品编号")).toString() : QStringLiteral("NO-SUCH-CODE-1");
+    PriceHistory history(db);
+    qsizetype shown = 0;
+    for (auto _ : state)
+        shown = history.latest(customer, product).size();
+    state.counters["lines"] = state.range(0) == 0 ? busiest.value(QStringLiteral("n")).toDouble() : 0;
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(PriceHistoryOfLine)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace

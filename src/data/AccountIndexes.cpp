@@ -35,4 +35,12 @@ void addStockAlarmIndexes(Database& db)
         db.execute(QString::fromUtf8(sql));
 }
 
+void addPriceHistoryIndex(Database& db)
+{
+    // A customer's lines of one product, for the prices shown beside the line being
+    // entered: a few dozen rows even for a customer of ten years, read from the index.
+    db.execute(QString::fromUtf8("CREATE INDEX IF NOT EXISTS ix_shdsp_客户名称_商品编号 "
+                                 "ON shdsp (客户名称, 商品编号, 送货单号, 售价, 折扣, 数量, 散数)"));
+}
+
 } // namespace ostrel::SchemaSteps

@@ -192,6 +192,7 @@ const QList<Step>& steps()
         {12, SchemaSteps::addNoteCustomerList},
         {13, SchemaSteps::sharpenTrigramStatistics},
         {14, SchemaSteps::addStockAlarmIndexes},
+        {15, SchemaSteps::addPriceHistoryIndex},
     };
     return all;
 }

@@ -33,6 +33,8 @@ void sharpenTrigramStatistics(Database& db);
 void addNoteCustomerList(Database& db);
 // Partial indexes of the products below their minimum and above their maximum stock.
 void addStockAlarmIndexes(Database& db);
+// A customer's lines of a product, for the last prices they were charged.
+void addPriceHistoryIndex(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

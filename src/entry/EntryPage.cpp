@@ -8,6 +8,7 @@
 #include "entry/NoteHeaderPanel.h"
 #include "entry/NoteSaver.h"
 #include "entry/OrderPickWindow.h"
+#include "entry/PriceHistoryPanel.h"
 #include "entry/ProductPickWindow.h"
 #include "entry/QuickEntry.h"
 #include "entry/WorkingLines.h"
@@ -40,6 +41,7 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     m_header = new NoteHeaderPanel(db, this);
 
     buildGrid();
+    m_priceHistory = new PriceHistoryPanel(db, this);
 
     m_capitals = new QLineEdit(this);
     m_capitals->setObjectName(QStringLiteral("jedx"));
@@ -86,7 +88,10 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_header);
     layout->addWidget(buildQuickStrip());
-    layout->addWidget(m_grid, 1);
+    auto* linesRow = new QHBoxLayout;
+    linesRow->addWidget(m_grid, 1);
+    linesRow->addWidget(m_priceHistory);
+    layout->addLayout(linesRow, 1);
     layout->addLayout(capitalsRow);
     layout->addLayout(bottom);
 
@@ -103,8 +108,22 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
         if (m_finder)
             m_finder(mouse);
     });
+    // The prices follow the current line, and the line's product once it is entered or picked.
+    connect(m_grid, &DataGrid::currentCellChanged, this, [this] { showPriceHistory(); });
+    connect(m_lines, &QAbstractItemModel::modelReset, this, [this] { showPriceHistory(); });
+    connect(m_lines, &QAbstractItemModel::dataChanged, this, [this] { showPriceHistory(); });
+    connect(m_lines, &QAbstractItemModel::rowsInserted, this, [this] { showPriceHistory(); });
     updateTotals(0);
     setCustomer(0, QString());
+}
+
+void EntryPage::showPriceHistory(bool reread)
+{
+    const int row = m_grid->currentRow();
+    const bool onLine = m_psid != 0 && row >= 0 && row < m_lines->rowCount();
+    const QString code = onLine ? m_lines->value(row, QStringLiteral("商品编号")).toString() : QString();
+    const QString name = onLine ? m_lines->value(row, QStringLiteral("名称")).toString() : QString();
+    m_priceHistory->showFor(m_psid ? customerName() : QString(), code, name, reread);
 }
 
 QWidget* EntryPage::buildQuickStrip()
@@ -235,7 +254,9 @@ void EntryPage::setCustomer(qint64 psid, const QString& name)
 {
     m_psid = psid;
     // Unit prices show with the decimals the printed note uses; read afresh, as settings may change.
-    m_grid->setPriceDecimals(CompanySettings::load(m_db).priceDecimals);
+    const int priceDecimals = CompanySettings::load(m_db).priceDecimals;
+    m_grid->setPriceDecimals(priceDecimals);
+    m_priceHistory->setPriceDecimals(priceDecimals);
     showCustomer();
     m_lines->load(psid ? customerName() : QString(), psid);
     // A pick list left open beside the page adds to the customer shown here.
@@ -451,6 +472,7 @@ void EntryPage::afterSave(const QString& number)
     m_header->renumber(CompanySettings::load(m_db).typedNumbers);
     showCustomer();
     m_lines->reload();
+    showPriceHistory(true); // the note just saved is the latest price
     emit noteSaved(number);
 }
 

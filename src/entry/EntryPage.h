@@ -21,6 +21,7 @@ class DataGrid;
 class Database;
 class FormatWindow;
 class NoteHeaderPanel;
+class PriceHistoryPanel;
 class ProductPickWindow;
 class WorkingLines;
 
@@ -54,6 +55,7 @@ public:
 
     WorkingLines* lines() const { return m_lines; }
     DataGrid* grid() const { return m_grid; }
+    PriceHistoryPanel* priceHistory() const { return m_priceHistory; }
     // The product pick list window, once opened.
     ProductPickWindow* productPickWindow() const { return m_productPick; }
 
@@ -113,6 +115,7 @@ private:
     void buildGrid();
     void showCustomer();
     void updateTotals(double total);
+    void showPriceHistory(bool reread = false);
     void focusLines();
     bool refuseWithoutCustomer();
     ProductPickWindow* preparedProductPick();
@@ -125,6 +128,7 @@ private:
     QLineEdit* m_temp = nullptr;
     QLineEdit* m_capitals = nullptr;
     DataGrid* m_grid = nullptr;
+    PriceHistoryPanel* m_priceHistory = nullptr;
     WorkingLines* m_lines = nullptr;
     QPushButton* m_pickProductsButton = nullptr;
     QPushButton* m_pickOrdersButton = nullptr;

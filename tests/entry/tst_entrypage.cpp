@@ -10,10 +10,12 @@
 #include "widgets/DataGrid.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace ostrel;
@@ -172,6 +174,41 @@ private slots:
         QCOMPARE(note.value(QStringLiteral("日期")).toString(), QStringLiteral("2024年05月01日"));
         QVERIFY(number->text().endsWith(QStringLiteral("0002")));
         QCOMPARE(p.find<QLineEdit>("jedx")->text(), QStringLiteral("人民币零圆整"));
+    }
+
+    void theCurrentLineShowsTheCustomersLastPrices()
+    {
+        Page p;
+        auto* table = p.find<QTableWidget>("priceHistoryTable");
+        auto* title = p.find<QLabel>("priceHistoryTitle");
+        QVERIFY(table && title);
+        auto* quick = p.find<QLineEdit>("sp");
+        quick->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        p.page.grid()->setCurrentCell(0, 3);
+        QCOMPARE(title->text(), QStringLiteral("螺丝 最近价格"));
+        QCOMPARE(table->rowCount(), 0);
+
+        const QString number = p.find<QLineEdit>("shdno")->text();
+        p.find<QPushButton>("BitBtn19")->click();
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("送货单已经保存!"));
+        // The product on the next note: the note just saved is its latest price.
+        quick->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        p.page.grid()->setCurrentCell(0, 3);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 1)->text(), number);
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("5.00"));
+        QCOMPARE(table->item(0, 4)->text(), QStringLiteral("1"));
+
+        // Another customer has no history of it.
+        const qint64 other = p.t->insert(QStringLiteral("cust"), {{QStringLiteral("客户名称"), QStringLiteral("乙")}},
+                                         QStringLiteral("psid"));
+        p.page.setCustomer(other, QStringLiteral("乙"));
+        quick->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        p.page.grid()->setCurrentCell(0, 3);
+        QCOMPARE(table->rowCount(), 0);
     }
 
     void previewShowsTheNoteAndChangesNothing()
