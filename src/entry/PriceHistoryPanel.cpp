@@ -107,6 +107,11 @@ void PriceHistoryPanel::showFor(const QString& customerName, const QString& prod
         m_empty->setText(entries.isEmpty() ? QStringLiteral("该客户的送货单中还没有此产品。")
                                            : QStringLiteral("最近五次，新的在前；作废的送货单不计。"));
     }
+    // The discount column only when one of the lines had a discount.
+    const bool anyDiscount = std::any_of(entries.cbegin(), entries.cend(), [](const PriceHistory::Entry& e) {
+        return GridValue::isNumeric(e.discount) && e.discount.toDouble() != 100;
+    });
+    m_table->setColumnHidden(3, !anyDiscount);
     m_table->setVisible(!entries.isEmpty());
 }
 
