@@ -48,8 +48,8 @@ PriceHistoryPanel::PriceHistoryPanel(Database& db, QWidget* parent) : QFrame(par
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->setAlternatingRowColors(true);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_empty = new QLabel(this);
@@ -66,9 +66,9 @@ PriceHistoryPanel::PriceHistoryPanel(Database& db, QWidget* parent) : QFrame(par
     // Five rows and the header, no more.
     const int rowHeight = m_table->verticalHeader()->defaultSectionSize();
     m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + 5 * rowHeight + 2 * m_table->frameWidth()
-                            + 18);
-    setFixedWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("2026-12-31 DH20261231-9999 9999.99 100 9999 "))
-                  + 40);
+                            + 2);
+    setFixedWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("2026-12-31 2026129999 99999.99 100 9999"))
+                  + 64);
     showFor(QString(), QString(), QString(), true);
 }
 
