@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "data/SchemaSteps.h"
 
 namespace ostrel::SchemaSteps {
@@ -41,6 +42,15 @@ void addPriceHistoryIndex(Database& db)
     // entered: a few dozen rows even for a customer of ten years, read from the index.
     db.execute(QString::fromUtf8("CREATE INDEX IF NOT EXISTS ix_shdsp_客户名称_商品编号 "
                                  "ON shdsp (客户名称, 商品编号, 送货单号, 售价, 折扣, 数量, 散数)"));
+}
+
+void addPrintLog(Database& db)
+{
+    // A data file made before the log existed gets the table; a new one has it already.
+    if (db.tableExists(QStringLiteral("print_log")))
+        return;
+    for (const QString& sql : Schema::createStatements(*Schema::table(QStringLiteral("print_log")), db.dialect()))
+        db.execute(sql);
 }
 
 } // namespace ostrel::SchemaSteps

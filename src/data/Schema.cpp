@@ -288,6 +288,13 @@ QList<TableDef> buildTables()
         j.fields << dbl("进价");
         t << j;
     }
+    { // every print of a delivery note: when, where, by whom, on what, and whether it was printed before
+        TableDef d{QStringLiteral("print_log"), {}, list({"送货单号"})};
+        d.fields << autonum("id") << text("送货单号", 50) << datetime("打印时间") << text("工作站", 100)
+                 << text("操作员", 50) << text("方式", 20) << text("报表格式", 100) << text("打印机") << integer("页数")
+                 << yesno("补打");
+        t << d;
+    }
     return t;
 }
 

@@ -193,6 +193,7 @@ const QList<Step>& steps()
         {13, SchemaSteps::sharpenTrigramStatistics},
         {14, SchemaSteps::addStockAlarmIndexes},
         {15, SchemaSteps::addPriceHistoryIndex},
+        {16, SchemaSteps::addPrintLog},
     };
     return all;
 }

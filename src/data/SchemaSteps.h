@@ -35,6 +35,8 @@ void addNoteCustomerList(Database& db);
 void addStockAlarmIndexes(Database& db);
 // A customer's lines of a product, for the last prices they were charged.
 void addPriceHistoryIndex(Database& db);
+// The table every print of a delivery note is logged in.
+void addPrintLog(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

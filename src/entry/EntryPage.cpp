@@ -495,7 +495,13 @@ void EntryPage::printDirect()
         return;
     // This workstation's printer with its offset, or its PDF folder.
     const auto printer = [this](const report::PreparedReport& pages, const QString& documentName) {
-        return m_printer ? m_printer(pages) : printOnWorkstationPrinter(pages, documentName).error;
+        if (!m_printer)
+            return printOnWorkstationPrinter(pages, documentName);
+        report::OutputResult job;
+        job.error = m_printer(pages);
+        job.ok = job.error.isEmpty();
+        job.pages = int(pages.pages.size());
+        return job;
     };
     finish(NotePrintFlow(m_db, m_session).printDirect(draftFromPage(), noteFromPage({}), printer));
 }
@@ -536,6 +542,8 @@ FormatWindow* EntryPage::formatWindowFor(const CurrentNote& note, NotePrinter::L
     window->prepareForPrinting();
     window->setCurrentNote(note, lines);
     window->setPreviewer(m_previewer);
+    // A plain preview's note is neither saved nor numbered: its prints are not logged.
+    window->setOnPrinted({});
     return window;
 }
 
@@ -543,8 +551,17 @@ void EntryPage::previewPrint()
 {
     if (!readyToSave())
         return;
-    const auto window = [this](const CurrentNote& note) {
-        formatWindowFor(note, NotePrinter::Lines::WithQuantity)->runModal();
+    const auto window = [this](const CurrentNote& note, const NotePrintFlow::Printed& printed) {
+        FormatWindow* w = formatWindowFor(note, NotePrinter::Lines::WithQuantity);
+        w->setOnPrinted([printed](const QString& format, const report::OutputResult& job) {
+            try {
+                printed(format, job);
+            } catch (const DbError& e) {
+                Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
+            }
+        });
+        w->runModal();
+        w->setOnPrinted({});
     };
     finish(NotePrintFlow(m_db, m_session).previewPrint(draftFromPage(), noteFromPage({}), window));
 }

@@ -3,6 +3,7 @@
 #include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "domain/StockMoves.h"
+#include "printing/PrintLog.h"
 #include "report/Report.h"
 
 namespace ostrel {
@@ -42,21 +43,29 @@ NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, Curren
     note.source.number = claim.number;
     note.source.barcodeValue = claim.number;
     report::Report report;
+    QString format;
     const QString layoutProblem =
         NotePrinter(m_db, m_session)
-            .loadDefault(report, note, FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity);
+            .loadDefault(report, note, FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity, &format);
     if (!layoutProblem.isEmpty()) {
         numbering.giveBack(claim);
         return {{}, layoutProblem};
     }
-    const QString failed = printer(report.prepare(), QStringLiteral("送货单") + claim.number);
-    if (!failed.isEmpty()) {
+    const report::OutputResult job = printer(report.prepare(), QStringLiteral("送货单") + claim.number);
+    if (!job.ok) {
         numbering.giveBack(claim);
-        return {{}, failed};
+        return {{}, job.error};
     }
-    // The paper carries the number now: it is kept even if the save is refused.
+    // The paper carries the number now: it is kept even if the save is refused. The print
+    // is logged with the note.
     const QString customer = draft.customerName;
-    return saveClaimed(draft, claim, [customer](Database& db) { StockMoves(db).outForDirectPrint(customer); });
+    const PrintLog::Print print{claim.number, PrintLog::Way::Direct, format, job};
+    const Session session = m_session;
+    return saveClaimed(draft, claim, [customer, print, session](Database& db) {
+        StockMoves(db).outForDirectPrint(customer);
+        const PrintLog log(db, session);
+        log.record(print, log.logged({print.number}).contains(print.number));
+    });
 }
 
 NotePrintFlow::Outcome NotePrintFlow::previewPrint(const NoteDraft& draft, CurrentNote note, const FormatWindow& window)
@@ -66,11 +75,17 @@ NotePrintFlow::Outcome NotePrintFlow::previewPrint(const NoteDraft& draft, Curre
         return refused;
     note.source.number = claim.number;
     note.source.barcodeValue = claim.number;
-    window(note);
+    bool printed = false;
+    window(note, [this, &claim, &printed](const QString& format, const report::OutputResult& job) {
+        const PrintLog log(m_db, m_session);
+        log.record({claim.number, PrintLog::Way::Preview, format, job}, log.printedBefore(claim.number));
+        printed = true;
+    });
     const QString customer = draft.customerName;
     const Outcome o =
         saveClaimed(draft, claim, [customer](Database& db) { StockMoves(db).outForPreviewPrint(customer); });
-    if (!o.saved())
+    // A number on paper is never given to another note.
+    if (!o.saved() && !printed)
         NoteNumbering(m_db).giveBack(claim);
     return o;
 }

@@ -2,6 +2,7 @@
 #include "core/Session.h"
 #include "entry/NoteSaver.h"
 #include "printing/NotePrinter.h"
+#include "report/ReportOutput.h"
 
 #include <functional>
 
@@ -25,17 +26,22 @@ class NotePrintFlow {
 public:
     // The number the note was saved under, or why nothing was saved.
     using Outcome = NoteSaver::Result;
-    // Prints prepared pages without a dialog; returns why not (empty when the printer accepted).
-    using Printer = std::function<QString(const report::PreparedReport& pages, const QString& documentName)>;
-    // Shows the format window for the note (modal); the user prints from it as often as they like.
-    using FormatWindow = std::function<void(const CurrentNote& note)>;
+    // Prints prepared pages without a dialog: where they went, or why not.
+    using Printer =
+        std::function<report::OutputResult(const report::PreparedReport& pages, const QString& documentName)>;
+    // What the format window calls each time a printer accepted its pages (it logs the print).
+    using Printed = std::function<void(const QString& formatName, const report::OutputResult& job)>;
+    // Shows the format window for the note (modal); the user prints from it as often as they
+    // like, and each accepted print is handed to `printed`.
+    using FormatWindow = std::function<void(const CurrentNote& note, const Printed& printed)>;
 
     NotePrintFlow(Database& db, const Session& session) : m_db(db), m_session(session) {}
 
     // "送货单直接打印&Y": the default layout printed, then the note saved as 已打印 with its goods out.
     Outcome printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer);
     // "送货单预览打印&V": the format window, then the note saved as 已打印 with its goods out and the
-    // customer orders it delivers on updated — whatever happened in the window.
+    // customer orders it delivers on updated — whatever happened in the window. Each print is
+    // logged as it happens; once one was, the number stays taken even if the save is refused.
     Outcome previewPrint(const NoteDraft& draft, CurrentNote note, const FormatWindow& window);
     // "以后打印&K": saved as 未打印; nothing moves until it is first printed.
     Outcome saveForLater(const NoteDraft& draft);

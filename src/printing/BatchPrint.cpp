@@ -140,6 +140,10 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
         QHash<qint64, QVariantMap> notes;
         for (const QVariantMap& r : m_db.rows(QStringLiteral("SELECT * FROM shd WHERE rid IN (%1)").arg(in), p))
             notes.insert(r.value(QStringLiteral("rid")).toLongLong(), r);
+        QStringList numbers;
+        for (const Entry& e : chunk)
+            numbers << e.number;
+        const QSet<QString> printedBefore = PrintLog(m_db, m_session).logged(numbers);
         QHash<QString, QList<QVariantMap>> lines;
         for (const QVariantMap& r :
              m_db.rows(QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 IN "
@@ -157,7 +161,10 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
             const auto found = notes.constFind(e.key);
             if (found == notes.constEnd())
                 continue; // deleted by another workstation since it was ticked
-            const QVariantMap& note = found.value();
+            QVariantMap note = found.value();
+            const bool reprint = printedBefore.contains(e.number)
+                                 || note.value(QStringLiteral("状态")).toString() != NoteStatus::Unprinted;
+            note.insert(PrintLog::markField(), reprint ? PrintLog::markText() : QString());
             fill(loaded.report, loaded.formatName, loaded.company, m_session, note, lines.value(e.number),
                  loaded.lineFields);
             const report::PreparedReport pages = loaded.report.prepare();
@@ -169,16 +176,15 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
             }
             result.printed << e.key;
             result.printedNumbers << e.number;
-            if (note.value(QStringLiteral("状态")).toString() == NoteStatus::Unprinted) {
-                try {
-                    // Only a note still 未打印 now is counted out, and only once.
-                    if (RecordPrint(m_db).markPrinted(e.key))
-                        ++result.counted;
-                } catch (const DbError& err) {
-                    result.failedNumber = e.number;
-                    result.error = notMarkedText(e.number, err.message());
-                    return result;
-                }
+            try {
+                // Logged; only a note still 未打印 now is counted out, and only once.
+                if (RecordPrint(m_db).accepted(e.key, {e.number, PrintLog::Way::Batch, loaded.formatName, sent},
+                                               m_session))
+                    ++result.counted;
+            } catch (const DbError& err) {
+                result.failedNumber = e.number;
+                result.error = notMarkedText(e.number, err.message());
+                return result;
             }
         }
     }

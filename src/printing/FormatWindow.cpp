@@ -369,6 +369,7 @@ void FormatWindow::printNamed()
         Prompter::current().refuse(refusal);
         return;
     }
+    m_printedFormat = name;
     if (m_previewer) {
         m_previewer(report);
         return;
@@ -380,14 +381,14 @@ void FormatWindow::printNamed()
                                : preview.prepared().pages.first().textsOf(QStringLiteral("shdno")).value(0).trimmed();
     preview.setDocumentName(QStringLiteral("送货单") + number);
     useWorkstationPrinter(preview);
-    connect(&preview, &report::ReportPreview::printed, this, &FormatWindow::pagesPrinted);
+    connect(&preview, &report::ReportPreview::printed, this, [this, &preview] { pagesPrinted(preview.lastPrint()); });
     preview.exec();
 }
 
-void FormatWindow::pagesPrinted()
+void FormatWindow::pagesPrinted(const report::OutputResult& job)
 {
     if (m_onPrinted)
-        m_onPrinted();
+        m_onPrinted(m_printedFormat, job);
 }
 
 void FormatWindow::done(int result)
@@ -405,11 +406,11 @@ void printSavedNote(QWidget* parent, Database& db, const Session& session, qint6
     window->setSession(session);
     window->prepareForPrinting();
     window->setSavedNote(noteKey);
-    // A 未打印 note is counted out and becomes 已打印 once a printer has accepted its
-    // pages; closing the preview without printing changes nothing.
-    window->setOnPrinted([&db, noteKey] {
+    // Each print a printer accepted is logged; a 未打印 note is counted out and becomes
+    // 已打印 with its first. Closing the preview without printing changes nothing.
+    window->setOnPrinted([&db, &session, noteKey](const QString& format, const report::OutputResult& job) {
         try {
-            RecordPrint(db).markPrinted(noteKey);
+            RecordPrint(db).accepted(noteKey, {{}, PrintLog::Way::Record, format, job}, session);
         } catch (const DbError& e) {
             Prompter::current().message(QStringLiteral("信息"), e.message(), Prompter::Icon::Critical);
         }

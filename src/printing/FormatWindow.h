@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Session.h"
 #include "printing/NotePrinter.h"
+#include "report/ReportOutput.h"
 
 #include <QDialog>
 #include <functional>
@@ -52,9 +53,11 @@ public:
 
     // Shows a filled layout; the preview window unless replaced (tests).
     void setPreviewer(std::function<void(const report::Report&)> previewer) { m_previewer = std::move(previewer); }
-    // Run each time a printer accepts pages from the preview.
-    void setOnPrinted(std::function<void()> onPrinted) { m_onPrinted = std::move(onPrinted); }
-    void pagesPrinted();
+    // Run each time a printer accepts pages from the preview, with the format printed and
+    // where the pages went (printer or files, pages).
+    using OnPrinted = std::function<void(const QString& formatName, const report::OutputResult& job)>;
+    void setOnPrinted(OnPrinted onPrinted) { m_onPrinted = std::move(onPrinted); }
+    void pagesPrinted(const report::OutputResult& job = {});
     // Replaces the modal showing of every format window (tests drive the window and close it).
     static void setModalRunner(std::function<void(FormatWindow&)> runner);
 
@@ -102,7 +105,8 @@ private:
     qint64 m_savedNote = 0;
     bool m_finished = false;
     std::function<void(const report::Report&)> m_previewer;
-    std::function<void()> m_onPrinted;
+    OnPrinted m_onPrinted;
+    QString m_printedFormat; // the format whose pages the preview shows
 
     QLineEdit* m_name = nullptr;
     QListWidget* m_list = nullptr;

@@ -5,6 +5,7 @@
 #include "domain/CompanySettings.h"
 #include "domain/NoteFields.h"
 #include "printing/LayoutStore.h"
+#include "printing/PrintLog.h"
 #include "report/Report.h"
 
 namespace ostrel {
@@ -32,10 +33,12 @@ int NotePrinter::linesWithQuantity(const QString& customerName) const
         .toInt();
 }
 
-QString NotePrinter::loadDefault(report::Report& report, const CurrentNote& note, FillPurpose purpose,
-                                 Lines lines) const
+QString NotePrinter::loadDefault(report::Report& report, const CurrentNote& note, FillPurpose purpose, Lines lines,
+                                 QString* formatName) const
 {
     const QString name = LayoutStore(m_db).defaultFormat();
+    if (formatName)
+        *formatName = name;
     if (name.isEmpty())
         return noDefaultText();
     return load(report, name, note, purpose, lines);
@@ -62,8 +65,10 @@ QString NotePrinter::load(report::Report& report, const QString& formatName, con
     Note n;
     n.source = note.source;
     n.customerName = note.customerName;
-    const QList<QVariantMap> header =
+    QList<QVariantMap> header =
         m_db.rows(QStringLiteral("SELECT * FROM cust WHERE psid = :p"), {{QStringLiteral("p"), note.psid}});
+    for (QVariantMap& row : header)
+        addPrintFields(row, note.source.number);
     if (!header.isEmpty())
         n.header = header.first();
     n.hidePrices = n.header.value(QStringLiteral("是否打印单价")).toBool();
@@ -79,8 +84,10 @@ QString NotePrinter::load(report::Report& report, const QString& formatName, con
 QString NotePrinter::loadSaved(report::Report& report, const QString& formatName, qint64 noteKey,
                                FillPurpose purpose) const
 {
-    const QList<QVariantMap> header =
+    QList<QVariantMap> header =
         m_db.rows(QStringLiteral("SELECT * FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}});
+    for (QVariantMap& row : header)
+        addPrintFields(row, row.value(QStringLiteral("送货单号")).toString());
     if (header.isEmpty()) {
         report.clear();
         return noSavedNoteText();
@@ -106,6 +113,12 @@ QString NotePrinter::loadSaved(report::Report& report, const QString& formatName
                                 {{QStringLiteral("n"), n.savedNumber}});
     report.bindSource(report::DataSource::fromQuery(QStringLiteral("sdbst"), rows));
     return fill(report, formatName, n, purpose);
+}
+
+void NotePrinter::addPrintFields(QVariantMap& header, const QString& number) const
+{
+    const bool reprint = !number.isEmpty() && PrintLog(m_db, m_session).printedBefore(number);
+    header.insert(PrintLog::markField(), reprint ? PrintLog::markText() : QString());
 }
 
 QList<QVariantMap> NotePrinter::rowLines(const Note& note) const

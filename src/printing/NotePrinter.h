@@ -40,7 +40,9 @@ public:
     // Loads the company's default format into the report (cleared first) and fills it.
     // Returns why not, for the user, when the format has no usable layout; the report is
     // then left empty.
-    QString loadDefault(report::Report& report, const CurrentNote& note, FillPurpose purpose, Lines lines) const;
+    // `formatName`, when given, receives the default format's name.
+    QString loadDefault(report::Report& report, const CurrentNote& note, FillPurpose purpose, Lines lines,
+                        QString* formatName = nullptr) const;
     // The same for a named format (names compare exactly, letter case included).
     QString load(report::Report& report, const QString& formatName, const CurrentNote& note, FillPurpose purpose,
                  Lines lines) const;
@@ -66,6 +68,8 @@ private:
         bool hidePrices = false;
     };
     QString loadLayout(report::Report& report, const QString& formatName) const;
+    // The fields the program adds to the note's header row for the layouts: the reprint mark.
+    void addPrintFields(QVariantMap& header, const QString& number) const;
     // The one place where the format family decides how a loaded layout is filled.
     QString fill(report::Report& report, const QString& formatName, const Note& note, FillPurpose purpose) const;
     // The lines a fixed-row form walks: the working lines with a quantity in entry

@@ -27,4 +27,22 @@ bool RecordPrint::markPrinted(qint64 noteKey)
     return true;
 }
 
+bool RecordPrint::accepted(qint64 noteKey, const PrintLog::Print& print, const Session& session)
+{
+    Transaction tx(m_db);
+    const bool counted = markPrinted(noteKey);
+    PrintLog::Print logged = print;
+    if (logged.number.isEmpty())
+        logged.number =
+            m_db.scalar(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}})
+                .toString();
+    const PrintLog log(m_db, session);
+    // The status decided under its lock: of two workstations printing a 未打印 note at
+    // once, the one that waited finds it 已打印 and logs a reprint.
+    const bool reprint = !counted || log.logged({logged.number}).contains(logged.number);
+    log.record(logged, reprint);
+    tx.commit();
+    return counted;
+}
+
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "printing/PrintLog.h"
+
 namespace ostrel {
 
 class Database;
@@ -15,6 +17,10 @@ public:
     // (StockMoves::outForSavedNote) and the note becomes 已打印. Returns true when it did; a note in any other status
     // is left alone. Two workstations printing the same note count its goods out once.
     bool markPrinted(qint64 noteKey);
+    // A print of the saved note (shd.rid) that a printer accepted: logged (under the note's
+    // number when `print` names none), as a reprint unless this print is the one that counts
+    // the note out (markPrinted), in the same transaction. Returns whether it counted the note out.
+    bool accepted(qint64 noteKey, const PrintLog::Print& print, const Session& session);
 
 private:
     Database& m_db;

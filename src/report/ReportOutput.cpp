@@ -192,6 +192,7 @@ OutputResult ReportOutput::writePdf(const PreparedReport& report, const QString&
         return failure(QStringLiteral("%1 cannot be written (%2)").arg(path, file.errorString()));
     OutputResult r;
     r.files.append(path);
+    r.pages = int(report.pages.size());
     return r;
 }
 
@@ -440,7 +441,10 @@ OutputResult ReportPrinter::printTo(QPrinter& printer, const PreparedReport& rep
         PagePainter::paint(painter, report.pages.at(i), report.page, s, po);
     }
     painter.end();
-    return {};
+    OutputResult done;
+    done.printer = printer.printerName();
+    done.pages = int(report.pages.size());
+    return done;
 }
 
 } // namespace ostrel::report

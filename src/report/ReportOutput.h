@@ -31,6 +31,8 @@ struct OutputResult {
     bool ok = true;
     QString error;
     QStringList files; // files written
+    QString printer;   // the printer the pages went to
+    int pages = 0;     // pages printed or written (each copy once)
     explicit operator bool() const { return ok; }
 };
 

@@ -55,7 +55,7 @@ NoteActions::Saved NoteActions::printDirect(const QString& customerName, const Q
     note.source.amountInWords = draft.amountInWords;
     note.source.total = grid.total();
     // The default layout is filled and "printed" by a printer that accepts every page.
-    const auto printer = [](const report::PreparedReport&, const QString&) { return QString(); };
+    const auto printer = [](const report::PreparedReport&, const QString&) { return report::OutputResult{}; };
     const NotePrintFlow::Outcome r = NotePrintFlow(m_db, m_session).printDirect(draft, note, printer);
     return {r.number, r.refusal};
 }

@@ -428,6 +428,7 @@ void ReportPreview::print()
             names << QDir::toNativeSeparators(f);
         m_status->setText(names.isEmpty() ? QStringLiteral("已发送到打印机")
                                           : QStringLiteral("已保存：%1").arg(names.join(QStringLiteral("，"))));
+        m_lastPrint = result;
         emit printed();
         return;
     }
@@ -468,6 +469,7 @@ void ReportPreview::print()
         return;
     }
     m_status->setText(QStringLiteral("已发送到打印机 %1").arg(printer.printerName()));
+    m_lastPrint = result;
     emit printed();
 }
 

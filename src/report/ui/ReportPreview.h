@@ -81,6 +81,8 @@ public:
     OutputResult printTo(QPrinter& printer);
 
     QAction* action(const QString& objectName) const; // toolbar actions by object name
+    // Where the pages of the last accepted print went (printer or files) and how many there were.
+    const OutputResult& lastPrint() const { return m_lastPrint; }
 
 public slots:
     void setCurrentPage(int index);
@@ -115,6 +117,7 @@ private:
     PrintOptions m_printOptions;
     std::function<QPointF(const QString&)> m_offsetOf;
     DirectPrint m_directPrint;
+    OutputResult m_lastPrint;
     QString m_documentName;
     int m_page = 0;
     ZoomMode m_zoomMode = ZoomMode::FitWidth;
