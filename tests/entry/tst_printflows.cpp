@@ -4,6 +4,7 @@
 #include "entry/NoteSaver.h"
 #include "entry/WorkingLines.h"
 #include "printing/FormatWindow.h"
+#include "printing/PrintLog.h"
 #include "report/Prepared.h"
 #include "report/Report.h"
 #include "support/ScriptedPrompter.h"
@@ -91,6 +92,25 @@ struct Page {
                                       .toInt();
     }
     void click(const char* name) { page.findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+    // The print log, oldest first: "number|way|format|reprint or first".
+    QStringList log()
+    {
+        QStringList rows;
+        for (const QVariantMap& r : t->rows(QStringLiteral(
+                 "SELECT 送货单号, 方式, 报表格式, 补打, 操作员, 工作站, 页数 FROM print_log ORDER BY id"))) {
+            // Who and where are the signed-in user and this computer, on every row.
+            if (r.value(QStringLiteral("操作员")).toString() != session.enteredName
+                || r.value(QStringLiteral("工作站")).toString() != PrintLog::workstation())
+                rows << QStringLiteral("wrong user or workstation");
+            rows << QStringList{r.value(QStringLiteral("送货单号")).toString(),
+                                r.value(QStringLiteral("方式")).toString(),
+                                r.value(QStringLiteral("报表格式")).toString(),
+                                r.value(QStringLiteral("补打")).toBool() ? QStringLiteral("补打")
+                                                                         : QStringLiteral("首次")}
+                        .join(QLatin1Char('|'));
+        }
+        return rows;
+    }
 };
 
 } // namespace
@@ -333,13 +353,65 @@ private slots:
             QCOMPARE(p.t->scalar(QStringLiteral("SELECT 送货单号 FROM shd")).toString(), shownNumber);
             QCOMPARE(p.stock("P1").toDouble(), 10.0 - 2.75);
             QCOMPARE(NoteNumbering(p.t.db()).counter(), counter + 1);
+            QCOMPARE(p.log(), QStringList{shownNumber + QStringLiteral("|直接打印|通用格式|首次")});
         } else {
             QCOMPARE(p.prompter.lastText(), printerAnswer);
             QCOMPARE(p.notes(), 0);
             QCOMPARE(p.stock("P1").toDouble(), 10.0);
             QCOMPARE(NoteNumbering(p.t.db()).counter(), counter); // given back
             QCOMPARE(p.page.lines()->value(0, QStringLiteral("数量")).toDouble(), 2.0);
+            QVERIFY(p.log().isEmpty()); // a failed print leaves no row
         }
+    }
+
+    void previewPrintLogsEachPrintAndKeepsAPrintedNumber()
+    {
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 2.0);
+        const QString shownNumber = p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->text();
+        const qint64 counter = NoteNumbering(p.t.db()).counter();
+        report::OutputResult job;
+        job.printer = QStringLiteral("仓库打印机");
+        job.pages = 1;
+        p.inWindow = [&](FormatWindow& w) {
+            w.printNamed();
+            w.pagesPrinted(job);
+            w.printNamed(); // opened again: the pages now carry the reprint mark
+            w.pagesPrinted(job);
+            // Meanwhile the lines went (another workstation cleared them): the save is refused.
+            p.t->execute(QStringLiteral("DELETE FROM cust_sp"));
+        };
+        p.click("BitBtn18");
+        QCOMPARE(p.notes(), 0);
+        QCOMPARE(p.log(), (QStringList{shownNumber + QStringLiteral("|预览打印|通用格式|首次"),
+                                       shownNumber + QStringLiteral("|预览打印|通用格式|补打")}));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 打印机 FROM print_log ORDER BY id")).toString(), job.printer);
+        // The number is on paper: it is not given to the next note.
+        QCOMPARE(NoteNumbering(p.t.db()).counter(), counter + 1);
+    }
+
+    void recordPrintLogsFirstPrintThenReprints()
+    {
+        Page p;
+        const qint64 rid = p.t->insert(
+            QStringLiteral("shd"),
+            {{QStringLiteral("送货单号"), QStringLiteral("N1")}, {QStringLiteral("状态"), QStringLiteral("未打印")}},
+            QStringLiteral("rid"));
+        // Previewed, not printed: no row.
+        p.inWindow = [](FormatWindow& w) { w.printNamed(); };
+        printSavedNote(&p.page, p.t.db(), p.session, rid);
+        QVERIFY(p.log().isEmpty());
+
+        p.inWindow = [](FormatWindow& w) {
+            w.printNamed();
+            w.pagesPrinted();
+            w.pagesPrinted();
+        };
+        printSavedNote(&p.page, p.t.db(), p.session, rid);
+        QCOMPARE(p.log(), (QStringList{QStringLiteral("N1|记录打印|通用格式|首次"),
+                                       QStringLiteral("N1|记录打印|通用格式|补打")}));
+        QCOMPARE(PrintLog(p.t.db(), p.session).of(QStringLiteral("N1")).size(), 2);
+        QVERIFY(PrintLog(p.t.db(), p.session).of(QStringLiteral("N1")).at(1).reprint);
     }
 
     void recordPrintOfAnotherStatusMovesNothing_data()

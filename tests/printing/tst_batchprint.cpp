@@ -26,11 +26,13 @@ QByteArray noteLayout()
     title.kind = BandKind::ReportTitle;
     title.heightMm = 30;
     double y = 0;
-    for (const char* n : {"shdno", "shrq", "dxje", "yy", "mm", "dd", "gsmc", "khmc"}) {
+    for (const char* n : {"shdno", "shrq", "dxje", "yy", "mm", "dd", "gsmc", "khmc", "bdbj"}) {
         LayoutObject o;
         o.name = QString::fromLatin1(n);
         o.rect = QRectF(0, y, 80, 3.5);
-        o.text = n == QByteArray("khmc") ? QStringLiteral("[xhbdbst.\"客户名称\"]") : QStringLiteral("stored");
+        o.text = n == QByteArray("khmc")   ? QStringLiteral("[xhbdbst.\"客户名称\"]")
+                 : n == QByteArray("bdbj") ? QStringLiteral("[xhbdbst.\"补打标记\"]")
+                                           : QStringLiteral("stored");
         title.objects << o;
         y += 3.5;
     }
@@ -53,6 +55,7 @@ struct Printout {
     QString customer;
     QString dateParts;
     QStringList lines;
+    QString mark; // the reprint mark
 };
 
 struct Fixture {
@@ -110,13 +113,15 @@ struct Fixture {
             Printout p{page.textsOf(QStringLiteral("shdno")).value(0), page.textsOf(QStringLiteral("khmc")).value(0),
                        page.textsOf(QStringLiteral("yy")).value(0) + page.textsOf(QStringLiteral("mm")).value(0)
                            + page.textsOf(QStringLiteral("dd")).value(0),
-                       page.textsOf(QStringLiteral("line"))};
+                       page.textsOf(QStringLiteral("line")), page.textsOf(QStringLiteral("bdbj")).value(0)};
             if (job != QStringLiteral("送货单") + p.number || p.number == failOn) {
                 out.ok = false;
                 out.error = QStringLiteral("卡纸");
                 return out;
             }
             printed << p;
+            out.printer = QStringLiteral("办公室打印机");
+            out.pages = int(r.pages.size());
             return out;
         };
     }
@@ -215,6 +220,43 @@ private slots:
         QCOMPARE(f.status(QStringLiteral("0003")), QStringLiteral("未打印"));
         QCOMPARE(f.stock(QStringLiteral("A")).toDouble(), 98.0); // 0001 only
         QCOMPARE(f.stock(QStringLiteral("B")).toDouble(), -3.0);
+    }
+
+    void logsEachPrintAndMarksOnlyReprints()
+    {
+        Fixture f;
+        f.failOn = QStringLiteral("0003");
+        const auto log = [&f] {
+            QStringList rows;
+            for (const QVariantMap& r :
+                 f.t->rows(QStringLiteral("SELECT 送货单号, 方式, 报表格式, 打印机, 页数, 操作员, 补打 FROM print_log "
+                                          "ORDER BY id")))
+                rows << QStringList{r.value(QStringLiteral("送货单号")).toString(),
+                                    r.value(QStringLiteral("方式")).toString(),
+                                    r.value(QStringLiteral("报表格式")).toString(),
+                                    r.value(QStringLiteral("打印机")).toString(),
+                                    r.value(QStringLiteral("页数")).toString(),
+                                    r.value(QStringLiteral("操作员")).toString(),
+                                    r.value(QStringLiteral("补打")).toBool() ? QStringLiteral("补打")
+                                                                             : QStringLiteral("首次")}
+                            .join(QLatin1Char('|'));
+            return rows;
+        };
+        // 0001 is 未打印, 0002 was printed before the log was kept, 0003 fails at the printer.
+        BatchPrint(f.t.db(), f.session, f.recorder())
+            .run(f.ticked({QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+        QCOMPARE(f.printed.size(), 2);
+        QCOMPARE(f.printed.at(0).mark, QString());
+        QCOMPARE(f.printed.at(1).mark, QStringLiteral("补打"));
+        QCOMPARE(log(), (QStringList{QStringLiteral("0001|批量打印|批量测试格式|办公室打印机|1|小王|首次"),
+                                     QStringLiteral("0002|批量打印|批量测试格式|办公室打印机|1|小王|补打")}));
+
+        // Printed again: a reprint on paper and in the log.
+        f.printed.clear();
+        BatchPrint(f.t.db(), f.session, f.recorder()).run(f.ticked({QStringLiteral("0001")}));
+        QCOMPARE(f.printed.value(0).mark, QStringLiteral("补打"));
+        QCOMPARE(log().size(), 3);
+        QVERIFY(log().constLast().endsWith(QStringLiteral("|补打")));
     }
 
     void cancelStopsBetweenNotes()
