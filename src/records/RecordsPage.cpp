@@ -1,6 +1,7 @@
 #include "records/RecordsPage.h"
 
 #include "printing/FormatWindow.h"
+#include "printing/PrintLogWindow.h"
 
 #include "core/NoteStatus.h"
 #include "data/BackgroundQuery.h"
@@ -314,6 +315,10 @@ void RecordsPage::configureRecordGrid()
         connect(a, &QAction::triggered, this, [this, status] { markCurrent(status); });
     }
     m_statusMenu->addSeparator();
+    QAction* log = m_statusMenu->addAction(u("打印记录 &L"));
+    log->setObjectName(u("printLogAction"));
+    connect(log, &QAction::triggered, this, &RecordsPage::showPrintLog);
+    m_statusMenu->addSeparator();
     QAction* del = m_statusMenu->addAction(u("删除   &D"));
     del->setObjectName(u("N19"));
     connect(del, &QAction::triggered, this, &RecordsPage::deleteCurrent);
@@ -457,6 +462,18 @@ void RecordsPage::reloadKeeping(qint64 key)
     m_keepKey = key;
     m_records->reopen();
     fillChoiceLists();
+}
+
+void RecordsPage::showPrintLog()
+{
+    const int row = m_grid->currentRow();
+    if (currentKey() == 0)
+        return;
+    PrintLogWindow window(m_db, session(), m_records->value(row, u("送货单号")).toString(), this);
+    if (m_printLogShower)
+        m_printLogShower(window);
+    else
+        window.exec();
 }
 
 qint64 RecordsPage::currentKey() const

@@ -13,6 +13,7 @@ class QTimer;
 namespace ostrel {
 
 class BatchWindow;
+class PrintLogWindow;
 class DataGrid;
 class DateBox;
 class Database;
@@ -51,6 +52,9 @@ public:
     void printCurrent();     // "送货单记录打印&D": counts a 未打印 note out, then the format window
     void openBatchWindow();  // "批量打印及处理&L"
     void openModifyWindow(); // "修改送货单&E" and a double click on a note
+    void showPrintLog();     // the menu's "打印记录": every print of the current note
+    // Replaces the modal showing of the print log window (tests look at it instead).
+    void setPrintLogShower(std::function<void(PrintLogWindow&)> shower) { m_printLogShower = std::move(shower); }
 
     // The line grid's menu: "修改" opens the lines of a 未打印 note for editing,
     // "删除" deletes the current line of one.
@@ -93,6 +97,7 @@ private:
     Database& m_db;
     Session m_session;
     std::function<Session()> m_sessionSource;
+    std::function<void(PrintLogWindow&)> m_printLogShower;
     RecordList* m_records;
     NoteEditor* m_editor;
     QTimer* m_footerTimer; // the sums over every listed note, once typing pauses

@@ -1,12 +1,13 @@
+#include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "printing/FormatWindow.h"
+#include "printing/PrintLogWindow.h"
 #include "records/NoteCopier.h"
 #include "records/NoteEditWindow.h"
 #include "records/NoteEditor.h"
 #include "records/RecordList.h"
 #include "records/RecordsPage.h"
 #include "records/StatusLegend.h"
-#include "core/NoteStatus.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
@@ -15,13 +16,14 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <array>
-#include <cmath>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
+#include <array>
+#include <cmath>
 
 using namespace ostrel;
 using ostrel::test::ScriptedPrompter;
@@ -371,6 +373,22 @@ private slots:
         QCOMPARE(shown, 3);
         QCOMPARE(page.records()->value(0, QStringLiteral("状态")).toString(), QStringLiteral("已打印"));
         QCOMPARE(tdb.db().scalar(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 8.0);
+
+        // The menu's print log lists both prints, the second as a reprint.
+        QTableWidget* table = nullptr;
+        QString summary;
+        page.setPrintLogShower([&](PrintLogWindow& w) {
+            table = w.findChild<QTableWidget*>(QStringLiteral("printLogTable"));
+            summary = w.findChild<QLabel*>(QStringLiteral("printLogSummary"))->text();
+            QVERIFY(w.windowTitle().contains(QStringLiteral("0001")));
+            QCOMPARE(table->rowCount(), 2);
+            QCOMPARE(table->item(0, 1)->text(), QStringLiteral("首次"));
+            QCOMPARE(table->item(1, 1)->text(), QStringLiteral("补打"));
+            QCOMPARE(table->item(1, 2)->text(), QStringLiteral("记录打印"));
+        });
+        action(page.statusMenu(), "printLogAction")->trigger();
+        QVERIFY(table);
+        QCOMPARE(summary, QStringLiteral("共打印 2 次，其中补打 1 次。"));
     }
 
     void deleteAsksAndKeepsPrintedNotes()
