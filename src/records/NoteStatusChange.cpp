@@ -106,6 +106,50 @@ NoteStatusChange::Count NoteStatusChange::markChanging(const QList<qint64>& note
     return c;
 }
 
+NoteStatusChange::SignBack NoteStatusChange::signBackScanned(const QString& scanned, const QDateTime& now)
+{
+    SignBack s;
+    // Scanners may send spaces or a line end around the code.
+    const QString number = scanned.trimmed();
+    if (number.isEmpty())
+        return s;
+    if (!m_session.passes(NoteStatus::gateFor(NoteStatus::SignedBack))) {
+        s.message = NoteStatus::menuRefusal(NoteStatus::SignedBack);
+        return s;
+    }
+    Transaction tx(m_db);
+    // Locked: two workstations scanning the same copy sign it back once.
+    const auto rows = m_db.rows(QStringLiteral("SELECT rid, 送货单号, 状态, 签回人员, 签回时间 FROM shd "
+                                               "WHERE 送货单号 = :n ORDER BY rid")
+                                    + m_db.sql().forUpdate(),
+                                {{QStringLiteral("n"), number}});
+    if (rows.isEmpty()) {
+        s.message = QStringLiteral("没有单号为“%1”的送货单，没有签回。").arg(number);
+        return s;
+    }
+    const QVariantMap& note = rows.first();
+    s.number = note.value(QStringLiteral("送货单号")).toString();
+    s.key = note.value(QStringLiteral("rid")).toLongLong();
+    const QString status = note.value(QStringLiteral("状态")).toString();
+    if (status == NoteStatus::Printed) {
+        apply(note.value(QStringLiteral("rid")).toLongLong(), NoteStatus::SignedBack, now, false);
+        tx.commit();
+        s.signedBack = true;
+        s.message = QStringLiteral("送货单 %1 已签回。").arg(s.number);
+    } else if (status == NoteStatus::SignedBack) {
+        s.message = QStringLiteral("送货单 %1 已经签回过（%2 %3），没有改变。")
+                        .arg(s.number, note.value(QStringLiteral("签回人员")).toString(),
+                             note.value(QStringLiteral("签回时间")).toString());
+    } else if (status == NoteStatus::Unprinted || status.isEmpty()) {
+        s.message = QStringLiteral("送货单 %1 还没有打印，不能签回。").arg(s.number);
+    } else if (status == NoteStatus::Void) {
+        s.message = QStringLiteral("送货单 %1 已作废，不能签回。").arg(s.number);
+    } else {
+        s.message = QStringLiteral("送货单 %1 已是“%2”，不需要签回。").arg(s.number, status);
+    }
+    return s;
+}
+
 NoteStatusChange::Outcome NoteStatusChange::remove(qint64 noteKey)
 {
     Outcome o;

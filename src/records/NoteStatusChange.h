@@ -40,6 +40,16 @@ public:
     Count markChanging(const QList<qint64>& noteKeys, const QString& status,
                        const QDateTime& now = QDateTime::currentDateTime());
 
+    // A signed copy scanned back ("扫描签回"): the note with this number is marked 已签回 when
+    // it is 已打印, under the sign-back right; any other note, or a number no note has,
+    // changes nothing and says why.
+    struct SignBack {
+        bool signedBack = false;
+        QString number;  // as stored, when a note has it
+        qint64 key = 0;  // its shd.rid
+        QString message; // for the user, either way
+    };
+    SignBack signBackScanned(const QString& scanned, const QDateTime& now = QDateTime::currentDateTime());
     // Deletes a 未打印 note with its lines.
     Outcome remove(qint64 noteKey);
     // Deletes the 未打印 notes among these with their lines; the others stay. Returns how many went.

@@ -100,6 +100,23 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     auto* legendRow = new QHBoxLayout;
     // A quiet mark while a search that reads every note is under way.
     m_searching = busyMark(this, "searching", u("正在查找…"));
+    // Signed copies come back in a stack: each scanned number is signed back at once.
+    auto* scanLabel = new QLabel(u("扫描签回(&B)："), this);
+    m_scanBox = new QLineEdit(this);
+    m_scanBox->setObjectName(u("scanSignBack"));
+    m_scanBox->setPlaceholderText(u("扫描送货单条码，或输入单号按回车"));
+    m_scanBox->setMinimumWidth(QFontMetrics(m_scanBox->font()).horizontalAdvance(m_scanBox->placeholderText()) + 24);
+    scanLabel->setBuddy(m_scanBox);
+    m_scanResult = new QLabel(this);
+    m_scanResult->setObjectName(u("scanSignBackResult"));
+    m_scanCount = new QLabel(this);
+    m_scanCount->setObjectName(u("scanSignBackCount"));
+    connect(m_scanBox, &QLineEdit::returnPressed, this, &RecordsPage::signBackScanned);
+    legendRow->addWidget(scanLabel);
+    legendRow->addWidget(m_scanBox);
+    legendRow->addWidget(m_scanResult);
+    legendRow->addWidget(m_scanCount);
+    legendRow->addSpacing(12);
     legendRow->addWidget(m_searching);
     legendRow->addStretch();
     legendRow->addWidget(new StatusLegend(this));
@@ -462,6 +479,33 @@ void RecordsPage::reloadKeeping(qint64 key)
     m_keepKey = key;
     m_records->reopen();
     fillChoiceLists();
+}
+
+void RecordsPage::signBackScanned()
+{
+    const QString scanned = m_scanBox->text();
+    m_scanBox->clear();
+    if (scanned.trimmed().isEmpty())
+        return;
+    NoteStatusChange::SignBack s;
+    try {
+        s = NoteStatusChange(m_db, session()).signBackScanned(scanned);
+    } catch (const DbError& e) {
+        s.message = e.message();
+    }
+    if (s.signedBack) {
+        ++m_scanSigned;
+        m_scanResult->setStyleSheet(u("color: #1b7a2f; font-weight: bold;"));
+        m_scanResult->setText(u("✔ ") + s.message);
+        m_scanCount->setText(u("本次已签回 %1 张").arg(m_scanSigned));
+        reloadKeeping(s.key); // the list shows the new status, on that note when it is listed
+    } else {
+        // Heard as well as seen: the operator is looking at the stack, not the screen.
+        QApplication::beep();
+        m_scanResult->setStyleSheet(u("color: #b3261e; font-weight: bold;"));
+        m_scanResult->setText(u("✘ ") + s.message);
+    }
+    m_scanBox->setFocus();
 }
 
 void RecordsPage::showPrintLog()

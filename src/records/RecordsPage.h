@@ -53,6 +53,8 @@ public:
     void openBatchWindow();  // "批量打印及处理&L"
     void openModifyWindow(); // "修改送货单&E" and a double click on a note
     void showPrintLog();     // the menu's "打印记录": every print of the current note
+    void signBackScanned();  // "扫描签回": the number in the box is signed back, or why not
+    int scanSignedCount() const { return m_scanSigned; }
     // Replaces the modal showing of the print log window (tests look at it instead).
     void setPrintLogShower(std::function<void(PrintLogWindow&)> shower) { m_printLogShower = std::move(shower); }
 
@@ -98,6 +100,10 @@ private:
     Session m_session;
     std::function<Session()> m_sessionSource;
     std::function<void(PrintLogWindow&)> m_printLogShower;
+    QLineEdit* m_scanBox = nullptr;
+    QLabel* m_scanResult = nullptr;
+    QLabel* m_scanCount = nullptr;
+    int m_scanSigned = 0; // notes signed back by scanning since the page opened
     RecordList* m_records;
     NoteEditor* m_editor;
     QTimer* m_footerTimer; // the sums over every listed note, once typing pauses

@@ -186,6 +186,67 @@ private slots:
         QCOMPARE(note(db, k).value(QStringLiteral("状态")).toString(), NoteStatus::Printed);
     }
 
+    void scannedSignBack_data()
+    {
+        QTest::addColumn<QString>("status"); // of note N1; empty: no note has the number
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("printed") << "已打印"
+                                 << "N1"
+                                 << "送货单 N1 已签回。"
+                                 << "已签回";
+        QTest::newRow("scanner spaces") << "已打印"
+                                        << " N1\r\n"
+                                        << "送货单 N1 已签回。"
+                                        << "已签回";
+        QTest::newRow("unprinted") << "未打印"
+                                   << "N1"
+                                   << "送货单 N1 还没有打印，不能签回。"
+                                   << "未打印";
+        QTest::newRow("voided") << "已作废"
+                                << "N1"
+                                << "送货单 N1 已作废，不能签回。"
+                                << "已作废";
+        QTest::newRow("paid") << "已收款"
+                              << "N1"
+                              << "送货单 N1 已是“已收款”，不需要签回。"
+                              << "已收款";
+        QTest::newRow("signed before") << "已签回"
+                                       << "N1"
+                                       << "送货单 N1 已经签回过（李四 2026-01-02 08:00:00），没有改变。"
+                                       << "已签回";
+        QTest::newRow("unknown") << "已打印"
+                                 << "N9"
+                                 << "没有单号为“N9”的送货单，没有签回。"
+                                 << "已打印";
+    }
+    void scannedSignBack()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, scanned);
+        QFETCH(QString, message);
+        QFETCH(QString, after);
+        TestDatabase t;
+        addProduct(t.db(), QStringLiteral("A"), 10.0);
+        const qint64 key = addNote(t.db(), QStringLiteral("N1"), status);
+        addLine(t.db(), QStringLiteral("N1"), QStringLiteral("A"), 2.0);
+        t->execute(
+            QStringLiteral("UPDATE shd SET 签回人员 = '李四', 签回时间 = '2026-01-02 08:00:00' WHERE 状态 = '已签回'"));
+        const QDateTime now(QDate(2026, 3, 4), QTime(9, 30));
+        const NoteStatusChange::SignBack s =
+            NoteStatusChange(t.db(), userWith(QStringLiteral("操作"))).signBackScanned(scanned, now);
+        QCOMPARE(s.message, message);
+        QCOMPARE(s.signedBack, after == QStringLiteral("已签回") && status != after);
+        const QVariantMap n = note(t.db(), key);
+        QCOMPARE(n.value(QStringLiteral("状态")).toString(), after);
+        if (s.signedBack) {
+            QCOMPARE(n.value(QStringLiteral("签回人员")).toString(), QStringLiteral("张三"));
+            QCOMPARE(n.value(QStringLiteral("签回时间")).toString(), QStringLiteral("2026-03-04 09:30:00"));
+        }
+        QCOMPARE(stockOf(t.db(), QStringLiteral("A")), 10.0); // signing back moves no goods
+    }
+
     void deleteOnlyUnprintedWithItsLines()
     {
         TestDatabase tdb;

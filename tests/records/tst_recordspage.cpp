@@ -391,6 +391,41 @@ private slots:
         QCOMPARE(summary, QStringLiteral("共打印 2 次，其中补打 1 次。"));
     }
 
+    void scanningSignsBackAStackAndCountsIt()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("0001"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 10);
+        addNote(tdb.db(), QStringLiteral("0002"), QStringLiteral("已打印"), QStringLiteral("甲公司"), 20);
+        addNote(tdb.db(), QStringLiteral("0003"), QStringLiteral("未打印"), QStringLiteral("乙公司"), 30);
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        page.openFirstList();
+        page.show();
+        auto* box = page.findChild<QLineEdit*>(QStringLiteral("scanSignBack"));
+        auto* result = page.findChild<QLabel*>(QStringLiteral("scanSignBackResult"));
+        auto* count = page.findChild<QLabel*>(QStringLiteral("scanSignBackCount"));
+        QVERIFY(box && result && count);
+        // A scanner types the code and Enter.
+        for (const char* scanned : {"0001", "0003", "0002", "0001"}) {
+            box->setFocus();
+            QTest::keyClicks(box, QString::fromLatin1(scanned));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        QCOMPARE(page.scanSignedCount(), 2);
+        QCOMPARE(count->text(), QStringLiteral("本次已签回 2 张"));
+        QVERIFY(result->text().contains(QStringLiteral("已经签回过")));
+        QVERIFY(box->text().isEmpty());
+        QVERIFY(prompter.shown().isEmpty()); // no dialog to click away between copies
+        const int first = rowOf(page.records(), QStringLiteral("0001"));
+        QTRY_COMPARE(
+            page.records()->value(rowOf(page.records(), QStringLiteral("0002")), QStringLiteral("状态")).toString(),
+            QStringLiteral("已签回"));
+        QCOMPARE(page.records()->value(first, QStringLiteral("状态")).toString(), QStringLiteral("已签回"));
+        QCOMPARE(
+            page.records()->value(rowOf(page.records(), QStringLiteral("0003")), QStringLiteral("状态")).toString(),
+            QStringLiteral("未打印"));
+    }
+
     void deleteAsksAndKeepsPrintedNotes()
     {
         TestDatabase tdb;
