@@ -271,6 +271,7 @@ QGroupBox* SettingsWindow::buildOptionsGroup()
         {"zjjh", QStringLiteral("自动追加进货新产品到产品资料"), QStringLiteral("是否追加进货商品")},
         {"zjsh", QStringLiteral("自动追加送货新产品到产品资料"), QStringLiteral("是否追加")},
         {"xskh", QStringLiteral("主画面显示客户详细资料"), CustomerField},
+        {"dyqk", QStringLiteral("送货单打印上次欠款和累计欠款"), QStringLiteral("打印欠款")},
     };
     auto* options = new QGridLayout;
     for (int i = 0; i < checks.size(); ++i) {

@@ -53,4 +53,17 @@ void addPrintLog(Database& db)
         db.execute(sql);
 }
 
+void addBalanceSetting(Database& db)
+{
+    const QString field = QStringLiteral("打印欠款");
+    if (db.columns(QStringLiteral("销货单位")).contains(field))
+        return;
+    const TableDef* company = Schema::table(QStringLiteral("销货单位"));
+    for (const FieldDef& f : company->fields) {
+        if (f.name == field)
+            db.execute(QStringLiteral("ALTER TABLE 销货单位 ADD COLUMN %1 %2")
+                           .arg(field, Schema::columnType(f, db.dialect())));
+    }
+}
+
 } // namespace ostrel::SchemaSteps

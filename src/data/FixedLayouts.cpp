@@ -122,4 +122,9 @@ void renewStatementLayout(Database& db)
     renewAsShipped(db, {{"客户对账单", "customer_statement.json", "superseded/customer_statement_1.json"}});
 }
 
+void renewGeneralLayout(Database& db)
+{
+    renewAsShipped(db, {{"通用格式", "general.json", "superseded/general_1.json"}});
+}
+
 } // namespace ostrel::SchemaSteps

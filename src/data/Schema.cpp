@@ -231,7 +231,7 @@ QList<TableDef> buildTables()
                {"是否生成单号", "是否删除", "打印用户名", "不显示单价", "标准主题", "是否追加进货商品", "是否追加"},
                yesno);
         d.fields << integer("小数位数") << text("开单人") << text("送货人") << memo("送货单备注")
-                 << yesno("是否显示客户");
+                 << yesno("是否显示客户") << yesno("打印欠款");
         t << d;
     }
     { // users

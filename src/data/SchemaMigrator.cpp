@@ -194,6 +194,8 @@ const QList<Step>& steps()
         {14, SchemaSteps::addStockAlarmIndexes},
         {15, SchemaSteps::addPriceHistoryIndex},
         {16, SchemaSteps::addPrintLog},
+        {17, SchemaSteps::addBalanceSetting},
+        {18, SchemaSteps::renewGeneralLayout},
     };
     return all;
 }

@@ -37,6 +37,10 @@ void addStockAlarmIndexes(Database& db);
 void addPriceHistoryIndex(Database& db);
 // The table every print of a delivery note is logged in.
 void addPrintLog(Database& db);
+// The company option that prints the customer's balance on its notes (off).
+void addBalanceSetting(Database& db);
+// The general layout as shipped gains the note-number barcode, the reprint mark and the balance row.
+void renewGeneralLayout(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

@@ -11,7 +11,7 @@ const QString InForce = QStringLiteral(" FROM 销货单位 ORDER BY 中文简称
 // and saving paths must not read on every note.
 const QString Options = QStringLiteral(
     "SELECT rid, 中文名称, 月天格式, 自定格式, 默认格式, 是否生成单号, 是否追加, 是否追加进货商品, 是否删除, "
-    "不显示单价, 标准主题, 是否显示客户, 小数位数");
+    "不显示单价, 标准主题, 是否显示客户, 小数位数, 打印欠款");
 } // namespace
 
 QVariantMap CompanySettings::record(const Database& db)
@@ -38,6 +38,7 @@ CompanySettings CompanySettings::load(const Database& db)
     s.hidePurchasePrices = r.value(QStringLiteral("不显示单价")).toBool();
     s.standardLook = r.value(QStringLiteral("标准主题")).toBool();
     s.showCustomerDetails = r.value(QStringLiteral("是否显示客户")).toBool();
+    s.printBalance = r.value(QStringLiteral("打印欠款")).toBool();
     bool ok = false;
     const int decimals = r.value(QStringLiteral("小数位数")).toString().trimmed().toInt(&ok);
     if (ok && decimals >= 1 && decimals <= 8)

@@ -23,6 +23,7 @@ struct CompanySettings {
     bool hidePurchasePrices = false;     // 不显示单价
     bool standardLook = false;           // 标准主题
     bool showCustomerDetails = true;     // 是否显示客户
+    bool printBalance = false;           // 打印欠款: notes print what the customer owed before and after
     // 小数位数: decimals of unit prices, on the printed note and on screen alike;
     // a value outside 1…8 leaves the usual two.
     int priceDecimals = 2;

@@ -3,6 +3,7 @@
 #include "core/ChineseAmount.h"
 #include "core/NoteStatus.h"
 #include "data/Database.h"
+#include "domain/Receivables.h"
 #include "printing/LayoutFill.h"
 #include "printing/LayoutStore.h"
 #include "printing/NotePrinter.h"
@@ -130,6 +131,8 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
     });
 
     const int total = int(order.size());
+    const bool printBalance = loaded.company.value(QStringLiteral("打印欠款")).toBool();
+    QHash<QString, double> owed;
     for (int from = 0; from < total; from += Chunk) {
         const QList<Entry> chunk = order.mid(from, Chunk);
         QList<qint64> keys;
@@ -165,6 +168,13 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
             const bool reprint = printedBefore.contains(e.number)
                                  || note.value(QStringLiteral("状态")).toString() != NoteStatus::Unprinted;
             note.insert(PrintLog::markField(), reprint ? PrintLog::markText() : QString());
+            // What each customer owes is read once per run: printing changes none of it.
+            const QString customer = note.value(QStringLiteral("客户名称")).toString();
+            if (printBalance && !owed.contains(customer))
+                owed.insert(customer, Receivables::owedBy(m_db, customer));
+            NotePrinter::addBalanceFields(note, printBalance, owed.value(customer),
+                                          note.value(QStringLiteral("总金额")).toDouble(),
+                                          Receivables::counts(note.value(QStringLiteral("状态")).toString()));
             fill(loaded.report, loaded.formatName, loaded.company, m_session, note, lines.value(e.number),
                  loaded.lineFields);
             const report::PreparedReport pages = loaded.report.prepare();

@@ -9,6 +9,11 @@
 
 namespace ostrel {
 
+namespace {
+// The band of a general layout that carries the customer's balance (上次欠款, 累计欠款).
+const QString BalanceBand = QStringLiteral("Balance");
+} // namespace
+
 PrintSource PrintSource::ofSavedNote(const QVariantMap& note)
 {
     PrintSource s;
@@ -176,8 +181,13 @@ void LayoutFill::fillGeneral(const QString& formatName, const PrintSource& sourc
     r.setText(QStringLiteral("shrq"), source.dateText);
     r.setText(QStringLiteral("shdno"), source.number);
     r.setText(QStringLiteral("dxje"), source.amountInWords);
-    if (formatName == QStringLiteral("Palvick格式"))
+    // The note-number barcode (signed copies are scanned back): on the barcode format, and on
+    // any layout whose barcode is left empty for it; a barcode the layout gives a value keeps it.
+    const report::LayoutObject* barcode = r.findObject(QStringLiteral("shdbc"));
+    if (formatName == QStringLiteral("Palvick格式") || (barcode && barcode->text.isEmpty()))
         r.setBarcodeValue(QStringLiteral("shdbc"), source.barcodeValue);
+    // The balance row prints only when the company asks for it; without it its space goes too.
+    r.setBandVisible(BalanceBand, m_company.value(QStringLiteral("打印欠款")).toBool());
     setAmountBoxes(source.total);
 }
 

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteFields.h"
+#include "domain/Receivables.h"
 #include "printing/LayoutStore.h"
 #include "printing/PrintLog.h"
 #include "report/Report.h"
@@ -68,7 +69,7 @@ QString NotePrinter::load(report::Report& report, const QString& formatName, con
     QList<QVariantMap> header =
         m_db.rows(QStringLiteral("SELECT * FROM cust WHERE psid = :p"), {{QStringLiteral("p"), note.psid}});
     for (QVariantMap& row : header)
-        addPrintFields(row, note.source.number);
+        addPrintFields(row, note.source.number, note.customerName, note.source.total.value_or(0), false);
     if (!header.isEmpty())
         n.header = header.first();
     n.hidePrices = n.header.value(QStringLiteral("是否打印单价")).toBool();
@@ -87,7 +88,9 @@ QString NotePrinter::loadSaved(report::Report& report, const QString& formatName
     QList<QVariantMap> header =
         m_db.rows(QStringLiteral("SELECT * FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}});
     for (QVariantMap& row : header)
-        addPrintFields(row, row.value(QStringLiteral("送货单号")).toString());
+        addPrintFields(row, row.value(QStringLiteral("送货单号")).toString(),
+                       row.value(QStringLiteral("客户名称")).toString(), row.value(QStringLiteral("总金额")).toDouble(),
+                       Receivables::counts(row.value(QStringLiteral("状态")).toString()));
     if (header.isEmpty()) {
         report.clear();
         return noSavedNoteText();
@@ -115,10 +118,25 @@ QString NotePrinter::loadSaved(report::Report& report, const QString& formatName
     return fill(report, formatName, n, purpose);
 }
 
-void NotePrinter::addPrintFields(QVariantMap& header, const QString& number) const
+void NotePrinter::addPrintFields(QVariantMap& header, const QString& number, const QString& customer, double total,
+                                 bool counted) const
 {
     const bool reprint = !number.isEmpty() && PrintLog(m_db, m_session).printedBefore(number);
     header.insert(PrintLog::markField(), reprint ? PrintLog::markText() : QString());
+    const bool print = CompanySettings::load(m_db).printBalance;
+    addBalanceFields(header, print, print ? Receivables::owedBy(m_db, customer) : 0, total, counted);
+}
+
+void NotePrinter::addBalanceFields(QVariantMap& header, bool print, double owedNow, double total, bool counted)
+{
+    if (!print) {
+        header.insert(Receivables::BeforeField, QVariant());
+        header.insert(Receivables::AfterField, QVariant());
+        return;
+    }
+    const Receivables::NoteBalance b = Receivables::aroundNote(owedNow, total, counted);
+    header.insert(Receivables::BeforeField, b.before);
+    header.insert(Receivables::AfterField, b.after);
 }
 
 QList<QVariantMap> NotePrinter::rowLines(const Note& note) const

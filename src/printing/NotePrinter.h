@@ -56,6 +56,9 @@ public:
     }
     static QString noDefaultText() { return QStringLiteral("请先设置默认送货单打印格式。"); }
     static QString noSavedNoteText() { return QStringLiteral("请先选择一张送货单。"); }
+    // 上次欠款 and 累计欠款 on the header row: the balance around the note when the company
+    // prints it, empty otherwise.
+    static void addBalanceFields(QVariantMap& header, bool print, double owedNow, double total, bool counted);
 
 private:
     // Everything a fill may read about the note being printed.
@@ -68,8 +71,10 @@ private:
         bool hidePrices = false;
     };
     QString loadLayout(report::Report& report, const QString& formatName) const;
-    // The fields the program adds to the note's header row for the layouts: the reprint mark.
-    void addPrintFields(QVariantMap& header, const QString& number) const;
+    // The fields the program adds to the note's header row for the layouts: the reprint mark,
+    // and what the customer owed before the note and with it (`counted`: the note is in that figure).
+    void addPrintFields(QVariantMap& header, const QString& number, const QString& customer, double total,
+                        bool counted) const;
     // The one place where the format family decides how a loaded layout is filled.
     QString fill(report::Report& report, const QString& formatName, const Note& note, FillPurpose purpose) const;
     // The lines a fixed-row form walks: the working lines with a quantity in entry

@@ -75,6 +75,21 @@ void Report::clearOverrides()
 {
     m_overrides.clear();
     m_pictureOverrides.clear();
+    m_hiddenBands.clear();
+}
+
+bool Report::setBandVisible(const QString& name, bool visible)
+{
+    const QString key = asciiLower(name);
+    const bool found = std::any_of(m_layout.bands.cbegin(), m_layout.bands.cend(),
+                                   [&key](const Band& b) { return asciiLower(b.name) == key; });
+    if (!found)
+        return false;
+    if (visible)
+        m_hiddenBands.remove(key);
+    else
+        m_hiddenBands.insert(key);
+    return true;
 }
 
 bool Report::hasObject(const QString& name) const
@@ -145,6 +160,7 @@ bool Report::setBarcodeValue(const QString& name, const QString& value)
 Layout Report::effectiveLayout() const
 {
     Layout l = m_layout;
+    l.bands.removeIf([this](const Band& b) { return m_hiddenBands.contains(asciiLower(b.name)); });
     for (Band& b : l.bands) {
         for (LayoutObject& obj : b.objects) {
             const auto it = m_overrides.constFind(asciiLower(obj.name));
@@ -719,6 +735,7 @@ PreparedReport Report::prepare() const
         return r;
     }
     Layout l = m_layout;
+    l.bands.removeIf([this](const Band& b) { return m_hiddenBands.contains(asciiLower(b.name)); });
     Engine::Inputs in;
     in.layout = &l;
     in.sources = &m_sources;

@@ -20,6 +20,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <optional>
 
 namespace ostrel::report {
@@ -53,6 +54,9 @@ public:
     bool setPrintable(const QString& name, bool printable);
     bool setDisplayFormat(const QString& name, const QString& format);
     bool setBarcodeValue(const QString& name, const QString& value);
+    // Leaves a band (by name, ASCII case ignored) out of the pages: its space goes too.
+    // False when the layout has no such band.
+    bool setBandVisible(const QString& name, bool visible);
     void clearOverrides();
 
     // A source with the same name (ignoring ASCII case) replaces the earlier one.
@@ -91,6 +95,7 @@ private:
     QString m_error;
     QHash<QString, Override> m_overrides;      // ASCII-lower object name
     QHash<QString, QImage> m_pictureOverrides; // decoded pictures, ASCII-lower name
+    QSet<QString> m_hiddenBands;               // ASCII-lower band names
     QList<DataSource> m_sources;
     QHash<QString, ReportFunction> m_functions; // ASCII-lower name
 };

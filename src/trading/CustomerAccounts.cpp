@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "domain/Receivables.h"
 
 #include <QSqlQuery>
 
@@ -21,17 +22,7 @@ QString statement(const Database& db, Match match, const QString& text, QVariant
         // One customer: each total is summed over that customer's own rows, which an
         // index finds. The joined queries below sum every customer first; SQLite does
         // not narrow a grouped query on a case-insensitive name by a condition outside it.
-        params->insert(QStringLiteral("kh"), text);
-        params->insert(QStringLiteral("kh_je"), text);
-        params->insert(QStringLiteral("kh_sk"), text);
-        params->insert(QStringLiteral("kh_th"), text);
-        return QStringLiteral("SELECT szkh.客户名称, "
-                              "(SELECT SUM(总金额) FROM shd WHERE 客户名称 = :kh_je AND %1) AS zje, "
-                              "(SELECT SUM(收款金额) FROM sk WHERE 客户名称 = :kh_sk) AS zsk1, "
-                              "(SELECT SUM(thd.金额) FROM thm INNER JOIN thd ON thm.单据编号 = thd.单据编号 "
-                              "WHERE thm.客户名称 = :kh_th AND %2) AS thk "
-                              "FROM szkh WHERE szkh.客户名称 = :kh")
-            .arg(Schema::owedNotesCondition(), Schema::countedReturnsCondition());
+        return Receivables::customerStatement(text, params);
     }
     QString sql = QStringLiteral("SELECT szkh.客户名称, zje.zje, zsk.zsk AS zsk1, thk.thk "
                                  "FROM ((szkh LEFT JOIN zsk ON szkh.客户名称 = zsk.客户名称) "

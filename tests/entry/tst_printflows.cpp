@@ -390,6 +390,61 @@ private slots:
         QCOMPARE(NoteNumbering(p.t.db()).counter(), counter + 1);
     }
 
+    void balanceRowOnTheGeneralLayout_data()
+    {
+        QTest::addColumn<QString>("status"); // of the note printed
+        QTest::addColumn<bool>("printBalance");
+        QTest::newRow("unprinted note") << "未打印" << true;
+        QTest::newRow("printed note, in what is owed") << "已打印" << true;
+        QTest::newRow("voided note") << "已作废" << true;
+        QTest::newRow("switched off") << "已打印" << false;
+    }
+    void balanceRowOnTheGeneralLayout()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, printBalance);
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 打印欠款 = ") + p.t->boolLiteral(printBalance));
+        // 甲 owes 100 delivered − 30 paid − 10 returned = 60 besides the note printed (25).
+        p.t->insert(QStringLiteral("shd"),
+                    {{QStringLiteral("送货单号"), QStringLiteral("OLD")},
+                     {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                     {QStringLiteral("状态"), QStringLiteral("已签回")},
+                     {QStringLiteral("总金额"), 100.0}},
+                    QStringLiteral("rid"));
+        p.t->insert(QStringLiteral("sk"),
+                    {{QStringLiteral("客户名称"), QStringLiteral("甲")}, {QStringLiteral("收款金额"), 30.0}},
+                    QStringLiteral("rid"));
+        p.t->insert(QStringLiteral("thm"),
+                    {{QStringLiteral("单据编号"), QStringLiteral("T1")},
+                     {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                     {QStringLiteral("状态"), QStringLiteral("已更新")}},
+                    QStringLiteral("rid"));
+        p.t->insert(QStringLiteral("thd"),
+                    {{QStringLiteral("单据编号"), QStringLiteral("T1")}, {QStringLiteral("金额"), 10.0}},
+                    QStringLiteral("ID"));
+        const qint64 rid = p.t->insert(QStringLiteral("shd"),
+                                       {{QStringLiteral("送货单号"), QStringLiteral("N2")},
+                                        {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                                        {QStringLiteral("状态"), status},
+                                        {QStringLiteral("总金额"), 25.0}},
+                                       QStringLiteral("rid"));
+        p.inWindow = [](FormatWindow& w) { w.printNamed(); };
+        printSavedNote(&p.page, p.t.db(), p.session, rid);
+        QCOMPARE(p.shown.size(), 1);
+        const report::PreparedPage& page = p.shown.first().pages.first();
+        if (printBalance) {
+            QCOMPARE(page.textsOf(QStringLiteral("sqqk")), QStringList{QStringLiteral("60.00")});
+            QCOMPARE(page.textsOf(QStringLiteral("ljqk")), QStringList{QStringLiteral("85.00")});
+        } else {
+            QVERIFY(page.textsOf(QStringLiteral("sqqkbt")).isEmpty()); // the row is left out
+        }
+        // The note-number barcode for scanning the signed copy back; the reprint mark when printed before.
+        QCOMPARE(page.itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, QStringLiteral("N2"));
+        QCOMPARE(page.textsOf(QStringLiteral("bdbj")).value(0),
+                 status == QStringLiteral("未打印") ? QString() : QStringLiteral("补打"));
+    }
+
     void recordPrintLogsFirstPrintThenReprints()
     {
         Page p;

@@ -7,6 +7,8 @@
 #include "data/SchemaSteps.h"
 #include "printing/LayoutFill.h"
 #include "printing/LayoutStore.h"
+#include "printing/NotePrinter.h"
+#include "printing/PrintLog.h"
 #include "report/Report.h"
 #include "report/ReportOutput.h"
 #include "support/TestDatabase.h"
@@ -153,6 +155,9 @@ void fillDeliveryForm(Database& db, Report& r, const QString& format, bool saved
     n.kind = saved ? NoteKind::Saved : NoteKind::Current;
     n.header = saved ? first(db, QStringLiteral("SELECT * FROM shd"))
                      : first(db, QStringLiteral("SELECT * FROM cust WHERE 客户名称 = '华东五金'"));
+    // The fields the program adds to every note's header row.
+    n.header.insert(PrintLog::markField(), QString());
+    NotePrinter::addBalanceFields(n.header, false, 0, 0, false);
     n.lines = saved ? db.rows(QStringLiteral("SELECT * FROM shdsp ORDER BY spid"))
                     : db.rows(QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = '华东五金' ORDER BY id"));
     n.source.number = number;
@@ -436,27 +441,39 @@ private slots:
         SchemaSteps::renewStatementLayout(t.db());
         QCOMPARE(store.load(QStringLiteral("客户对账单")).value_or(QByteArray()),
                  resource(QStringLiteral("customer_statement.json")));
+
+        const QByteArray oldGeneral = resource(QStringLiteral("superseded/general_1.json"));
+        QVERIFY(!oldGeneral.isEmpty() && oldGeneral != resource(QStringLiteral("general.json")));
+        store.save(QStringLiteral("通用格式"), oldGeneral);
+        SchemaSteps::renewGeneralLayout(t.db());
+        QCOMPARE(store.load(QStringLiteral("通用格式")).value_or(QByteArray()),
+                 resource(QStringLiteral("general.json")));
     }
 
     // The barcode of the note-number format scans as the note number, a long one included.
-    void palvickBarcodeScans_data()
+    // The general layout carries it too, for scanning signed copies back.
+    void noteNumberBarcodeScans_data()
     {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("number");
-        QTest::newRow("short") << "A0008";
-        QTest::newRow("date prefix") << "202405070123";
-        QTest::newRow("custom prefix") << "XS-2024-0123";
+        for (const char* format : {"Palvick格式", "通用格式"}) {
+            const QString f = QString::fromUtf8(format);
+            QTest::addRow("%s short", format) << f << "A0008";
+            QTest::addRow("%s date prefix", format) << f << "202405070123";
+            QTest::addRow("%s custom prefix", format) << f << "XS-2024-0123";
+        }
     }
-    void palvickBarcodeScans()
+    void noteNumberBarcodeScans()
     {
+        QFETCH(QString, format);
         QFETCH(QString, number);
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             QSKIP("zbarimg is not installed");
         TestDatabase t;
         addSampleData(t.db());
         Report r;
-        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(QStringLiteral("Palvick格式")).value_or(QByteArray()),
-                               QStringLiteral("Palvick格式")));
-        fillDeliveryForm(t.db(), r, QStringLiteral("Palvick格式"), true, number);
+        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(format).value_or(QByteArray()), format));
+        fillDeliveryForm(t.db(), r, format, true, number);
         const PreparedReport p = r.prepare();
         QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(u'\n')));
         QCOMPARE(p.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, number);

@@ -40,7 +40,9 @@ private slots:
             DataSource::fromRows(QStringLiteral("xhbdbst"),
                                  {{{QStringLiteral("客户名称"), QStringLiteral("华东五金")},
                                    {QStringLiteral("送货地址"), QStringLiteral("南京路1号")}}},
-                                 {QStringLiteral("联系电话"), QStringLiteral("联系人"), QStringLiteral("订单号码")}));
+                                 // The fields the program adds to every note's header row.
+                                 {QStringLiteral("联系电话"), QStringLiteral("联系人"), QStringLiteral("订单号码"),
+                                  QStringLiteral("补打标记"), QStringLiteral("上次欠款"), QStringLiteral("累计欠款")}));
         QList<QVariantMap> lines;
         lines << QVariantMap{{QStringLiteral("名称"), QStringLiteral("螺丝")},
                              {QStringLiteral("数量"), 2.5},
