@@ -104,21 +104,23 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     auto* scanLabel = new QLabel(u("扫描签回(&B)："), this);
     m_scanBox = new QLineEdit(this);
     m_scanBox->setObjectName(u("scanSignBack"));
-    m_scanBox->setPlaceholderText(u("扫描送货单条码，或输入单号按回车"));
-    m_scanBox->setMinimumWidth(QFontMetrics(m_scanBox->font()).horizontalAdvance(m_scanBox->placeholderText()) + 24);
+    m_scanBox->setPlaceholderText(u("扫描条码或输入单号"));
+    m_scanBox->setToolTip(u("扫描签回的送货单条码，或输入送货单号按回车：已打印的送货单改为已签回"));
+    m_scanBox->setFixedWidth(QFontMetrics(m_scanBox->font()).horizontalAdvance(u("2026123112345678")) + 24);
     scanLabel->setBuddy(m_scanBox);
     m_scanResult = new QLabel(this);
     m_scanResult->setObjectName(u("scanSignBackResult"));
+    // A long answer takes the room there is and never widens the window; the tooltip has it whole.
+    m_scanResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_scanCount = new QLabel(this);
     m_scanCount->setObjectName(u("scanSignBackCount"));
     connect(m_scanBox, &QLineEdit::returnPressed, this, &RecordsPage::signBackScanned);
     legendRow->addWidget(scanLabel);
     legendRow->addWidget(m_scanBox);
-    legendRow->addWidget(m_scanResult);
+    legendRow->addWidget(m_scanResult, 1);
     legendRow->addWidget(m_scanCount);
     legendRow->addSpacing(12);
     legendRow->addWidget(m_searching);
-    legendRow->addStretch();
     legendRow->addWidget(new StatusLegend(this));
     layout->addLayout(legendRow);
 
@@ -497,6 +499,7 @@ void RecordsPage::signBackScanned()
         ++m_scanSigned;
         m_scanResult->setStyleSheet(u("color: #1b7a2f; font-weight: bold;"));
         m_scanResult->setText(u("✔ ") + s.message);
+        m_scanResult->setToolTip(s.message);
         m_scanCount->setText(u("本次已签回 %1 张").arg(m_scanSigned));
         reloadKeeping(s.key); // the list shows the new status, on that note when it is listed
     } else {
@@ -504,6 +507,7 @@ void RecordsPage::signBackScanned()
         QApplication::beep();
         m_scanResult->setStyleSheet(u("color: #b3261e; font-weight: bold;"));
         m_scanResult->setText(u("✘ ") + s.message);
+        m_scanResult->setToolTip(s.message);
     }
     m_scanBox->setFocus();
 }
