@@ -18,6 +18,9 @@
 #include "NoteActions.h"
 
 #include "data/Database.h"
+#include "printing/PrintLog.h"
+#include "printing/RecordPrint.h"
+#include "records/NoteStatusChange.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -202,6 +205,35 @@ int main(int argc, char** argv)
                 say(QStringLiteral("error %1 %2").arg(status, e.message()));
             }
         }
+    } else if (p.value(job) == QLatin1String("print-and-sign")) {
+        // Step 1: the records page prints the note and a printer accepts it.
+        // Step 2: its signed copy is scanned back.
+        const qint64 key = p.value(noteKey).toLongLong();
+        if (key == 0)
+            return usage(QStringLiteral("--note-key is needed"));
+        if (mayGo(gated)) {
+            try {
+                report::OutputResult job;
+                job.printer = session.storedName;
+                job.pages = 1;
+                const bool counted = RecordPrint(*db).accepted(
+                    key, {{}, PrintLog::Way::Record, QStringLiteral("通用格式"), job}, session);
+                say(counted ? QStringLiteral("printed counted") : QStringLiteral("printed again"));
+            } catch (const DbError& e) {
+                say(QStringLiteral("error print ") + e.message());
+            }
+        }
+        if (mayGo(gated)) {
+            try {
+                const QString number =
+                    db->scalar(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), key}})
+                        .toString();
+                const NoteStatusChange::SignBack s = NoteStatusChange(*db, session).signBackScanned(number);
+                say(s.signedBack ? QStringLiteral("signed") : QStringLiteral("refused ") + s.message);
+            } catch (const DbError& e) {
+                say(QStringLiteral("error sign ") + e.message());
+            }
+        }
     } else if (p.value(job) == QLatin1String("save-documents") || p.value(job) == QLatin1String("post-documents")) {
         const DocumentKind* documentKind = DocumentActions::kindNamed(p.value(kind));
         if (!documentKind)
@@ -243,7 +275,7 @@ int main(int argc, char** argv)
                 postOne(toPost.at(i));
         }
     } else {
-        return usage(QStringLiteral("--job save, mark, save-documents or post-documents"));
+        return usage(QStringLiteral("--job save, mark, print-and-sign, save-documents or post-documents"));
     }
     say(QStringLiteral("finished"));
     return 0;

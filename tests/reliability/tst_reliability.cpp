@@ -426,6 +426,21 @@ qint64 printOneNote(TestDatabase& t, qint64 customerKey)
         .toLongLong();
 }
 
+// Sets a note's status through a worker, as the records page's menu does (stock follows).
+bool markOnce(TestDatabase& t, qint64 noteKey, const QString& status)
+{
+    Workstations ws;
+    ws.push_back(std::make_unique<Workstation>(t, QStringList{QStringLiteral("--job"), QStringLiteral("mark"),
+                                                              QStringLiteral("--note-key"), QString::number(noteKey),
+                                                              QStringLiteral("--statuses"), status,
+                                                              QStringLiteral("--count"), QStringLiteral("1")}));
+    const bool done = waitAll(ws, [](Workstation& w) { return w.exited(); }) && ws.front()->finishedCleanly()
+                      && ws.front()->steps().value(0) == QStringLiteral("marked ") + status;
+    if (!done)
+        qWarning("%s", qPrintable(describeAll(ws)));
+    return done;
+}
+
 } // namespace
 
 class TestReliability : public QObject {
@@ -643,6 +658,73 @@ private slots:
                                                      .arg(status)
                                                  + stock));
         }
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+    }
+
+    // Several workstations print the same 未打印 note from the records page at the same
+    // moment, then scan its signed copy back at the same moment: the goods leave stock once,
+    // every print is logged, and the note is signed back once.
+    void simultaneousPrintsAndSignBacks_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("2 workstations") << 2;
+        QTest::newRow("4 workstations") << 4;
+    }
+    void simultaneousPrintsAndSignBacks()
+    {
+        QFETCH(int, workers);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        const qint64 note = printOneNote(t, addCustomer(db, customerName(0)));
+        QVERIFY(note > 0);
+        // Saved to print later instead: back to 未打印 with its goods in stock again.
+        QVERIFY(markOnce(t, note, QStringLiteral("未打印")));
+        QString stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(stock));
+
+        Workstations ws;
+        for (int i = 0; i < workers; ++i)
+            ws.push_back(std::make_unique<Workstation>(
+                t, QStringList{QStringLiteral("--job"), QStringLiteral("print-and-sign"), QStringLiteral("--note-key"),
+                               QString::number(note), QStringLiteral("--gate"), QStringLiteral("--user"),
+                               QStringLiteral("ws%1").arg(i)}));
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+
+        QVERIFY2(lockstepRound(ws, 0), qPrintable(describeAll(ws)));
+        int counted = 0;
+        for (auto& w : ws) {
+            const QString step = w->steps().value(0);
+            QVERIFY2(step == QStringLiteral("printed counted") || step == QStringLiteral("printed again"),
+                     qPrintable(w->describe()));
+            counted += step == QStringLiteral("printed counted") ? 1 : 0;
+        }
+        QCOMPARE(counted, 1);
+        // Its paper from the direct print exists: every print since is logged as a reprint.
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM print_log WHERE 补打 = ") + db.boolLiteral(false)).toInt(),
+            1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM print_log WHERE 方式 = '记录打印' AND 补打 = ")
+                           + db.boolLiteral(true))
+                     .toInt(),
+                 workers);
+        stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(QStringLiteral("after printing at once: ") + stock));
+
+        QVERIFY2(lockstepRound(ws, 1), qPrintable(describeAll(ws)));
+        int signedBack = 0;
+        for (auto& w : ws) {
+            const QString step = w->steps().value(1);
+            QVERIFY2(step == QStringLiteral("signed") || step.contains(QStringLiteral("已经签回过")),
+                     qPrintable(w->describe()));
+            signedBack += step == QStringLiteral("signed") ? 1 : 0;
+        }
+        QCOMPARE(signedBack, 1);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT 状态 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), note}}).toString(),
+            QStringLiteral("已签回"));
+        stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(QStringLiteral("after signing back at once: ") + stock));
         QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
     }
 
