@@ -409,10 +409,26 @@ QString createViewStatement(const ViewDef& view)
     return QStringLiteral("CREATE VIEW %1 AS %2").arg(view.name, view.select);
 }
 
+namespace {
+// Voided notes and notes not yet printed are not owed, as the payments window counts them.
+const QStringList& notOwedStatuses()
+{
+    static const QStringList statuses{NoteStatus::Void, NoteStatus::Unprinted};
+    return statuses;
+}
+} // namespace
+
 QString owedNotesCondition(const QString& qualifier)
 {
-    // Voided notes and notes not yet printed are not owed, as the payments window counts them.
-    return QStringLiteral("%1状态 <> '%2' AND %1状态 <> '%3'").arg(qualifier, NoteStatus::Void, NoteStatus::Unprinted);
+    QStringList terms;
+    for (const QString& s : notOwedStatuses())
+        terms << QStringLiteral("%1状态 <> '%2'").arg(qualifier, s);
+    return terms.join(QStringLiteral(" AND "));
+}
+
+bool isOwedStatus(const QString& status)
+{
+    return !notOwedStatuses().contains(status);
 }
 
 QString countedReturnsCondition()

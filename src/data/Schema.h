@@ -46,6 +46,8 @@ QStringList singleRowTables();
 // for (conditions over shd's 状态, named `qualifier` + 状态) and the returns taken off
 // (conditions over thm). The profit counts the same notes.
 QString owedNotesCondition(const QString& qualifier = {});
+// The same rule for one note's status already read.
+bool isOwedStatus(const QString& status);
 QString countedReturnsCondition();
 } // namespace Schema
 

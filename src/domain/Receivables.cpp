@@ -1,7 +1,6 @@
 #include "domain/Receivables.h"
 
 #include "core/Money.h"
-#include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 
@@ -31,12 +30,6 @@ double Receivables::owedBy(const Database& db, const QString& name)
         return 0;
     const QVariantList& r = rows.first();
     return round2(r.value(1).toDouble() - r.value(2).toDouble() - r.value(3).toDouble());
-}
-
-bool Receivables::counts(const QString& status)
-{
-    // As owedNotesCondition: every status but 已作废 and 未打印.
-    return status != NoteStatus::Void && status != NoteStatus::Unprinted;
 }
 
 Receivables::NoteBalance Receivables::aroundNote(double owedNow, double total, bool counted)

@@ -25,8 +25,6 @@ struct NoteBalance {
 // `owedNow` is owedBy() as it stands; `total` the note's total; `counted` whether the note is
 // in that figure already (a saved note in a status that is owed), so it is taken out first.
 NoteBalance aroundNote(double owedNow, double total, bool counted);
-// Whether a saved note in this status counts in what its customer owes.
-bool counts(const QString& status);
 // The fields the balance is offered to layouts as, on the note's header row.
 inline const QString BeforeField = QStringLiteral("上次欠款");
 inline const QString AfterField = QStringLiteral("累计欠款");

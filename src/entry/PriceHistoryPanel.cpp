@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "entry/PriceHistory.h"
+#include "printing/LayoutFill.h"
 #include "widgets/GridValue.h"
 
 #include <QHeaderView>
@@ -12,17 +13,10 @@
 namespace ostrel {
 
 namespace {
-QString numberText(const QVariant& value, int decimals)
+// Prices with the decimals the note uses; discounts and quantities as typed (2, 2.5).
+QString priceText(const QVariant& value, int decimals)
 {
-    if (!GridValue::isNumeric(value))
-        return value.toString();
-    if (decimals < 0) { // as typed: no trailing zeros
-        QString s = QString::number(value.toDouble(), 'f', 4);
-        while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-            s.chop(1);
-        return s;
-    }
-    return GridValue::formatNumber(value.toDouble(), decimals, false);
+    return GridValue::isNumeric(value) ? GridValue::formatNumber(value.toDouble(), decimals, false) : value.toString();
 }
 } // namespace
 
@@ -89,8 +83,8 @@ void PriceHistoryPanel::showFor(const QString& customerName, const QString& prod
     for (int r = 0; r < entries.size(); ++r) {
         const PriceHistory::Entry& e = entries.at(r);
         const QStringList cells{e.date.toString(QStringLiteral("yyyy-MM-dd")), e.number,
-                                numberText(e.price, m_priceDecimals), numberText(e.discount, -1),
-                                numberText(e.quantity, -1)};
+                                priceText(e.price, m_priceDecimals), LayoutFill::quantityText(e.discount),
+                                LayoutFill::quantityText(e.quantity)};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c >= 2)

@@ -3,6 +3,7 @@
 #include "core/ChineseAmount.h"
 #include "core/NoteStatus.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "domain/Receivables.h"
 #include "printing/LayoutFill.h"
 #include "printing/LayoutStore.h"
@@ -165,8 +166,8 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
             if (found == notes.constEnd())
                 continue; // deleted by another workstation since it was ticked
             QVariantMap note = found.value();
-            const bool reprint = printedBefore.contains(e.number)
-                                 || note.value(QStringLiteral("状态")).toString() != NoteStatus::Unprinted;
+            const bool reprint =
+                PrintLog::printedBefore(printedBefore.contains(e.number), note.value(QStringLiteral("状态")));
             note.insert(PrintLog::markField(), reprint ? PrintLog::markText() : QString());
             // What each customer owes is read once per run: printing changes none of it.
             const QString customer = note.value(QStringLiteral("客户名称")).toString();
@@ -174,7 +175,7 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
                 owed.insert(customer, Receivables::owedBy(m_db, customer));
             NotePrinter::addBalanceFields(note, printBalance, owed.value(customer),
                                           note.value(QStringLiteral("总金额")).toDouble(),
-                                          Receivables::counts(note.value(QStringLiteral("状态")).toString()));
+                                          Schema::isOwedStatus(note.value(QStringLiteral("状态")).toString()));
             fill(loaded.report, loaded.formatName, loaded.company, m_session, note, lines.value(e.number),
                  loaded.lineFields);
             const report::PreparedReport pages = loaded.report.prepare();

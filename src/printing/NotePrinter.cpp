@@ -2,6 +2,7 @@
 
 #include "core/ChineseAmount.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteFields.h"
 #include "domain/Receivables.h"
@@ -90,7 +91,7 @@ QString NotePrinter::loadSaved(report::Report& report, const QString& formatName
     for (QVariantMap& row : header)
         addPrintFields(row, row.value(QStringLiteral("送货单号")).toString(),
                        row.value(QStringLiteral("客户名称")).toString(), row.value(QStringLiteral("总金额")).toDouble(),
-                       Receivables::counts(row.value(QStringLiteral("状态")).toString()));
+                       Schema::isOwedStatus(row.value(QStringLiteral("状态")).toString()));
     if (header.isEmpty()) {
         report.clear();
         return noSavedNoteText();

@@ -13,7 +13,6 @@ QString u(const char* s)
 {
     return QString::fromUtf8(s);
 }
-constexpr int Chunk = 500;
 } // namespace
 
 QString PrintLog::wayText(Way way)
@@ -36,34 +35,32 @@ QString PrintLog::workstation()
     return QSysInfo::machineHostName();
 }
 
+bool PrintLog::printedBefore(bool logged, const QVariant& status)
+{
+    return logged || (!status.isNull() && status.toString() != NoteStatus::Unprinted);
+}
+
 bool PrintLog::printedBefore(const QString& number) const
 {
-    const QVariantMap p{{u("n"), number}, {u("unprinted"), NoteStatus::Unprinted}};
-    return m_db.scalar(u("SELECT CASE WHEN EXISTS (SELECT 1 FROM print_log WHERE 送货单号 = :n) "
-                         "OR EXISTS (SELECT 1 FROM shd WHERE 送货单号 = :n AND 状态 <> :unprinted) "
-                         "THEN 1 ELSE 0 END"),
-                       p)
-               .toInt()
-           == 1;
+    // No saved note, or one without a status: only the log can tell.
+    const QVariant status = m_db.scalar(u("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{u("n"), number}});
+    return printedBefore(logged({number}).contains(number), status);
 }
 
 QSet<QString> PrintLog::logged(const QStringList& numbers) const
 {
     QSet<QString> found;
-    for (qsizetype from = 0; from < numbers.size(); from += Chunk) {
-        QVariantMap p;
-        QStringList names;
-        const QStringList part = numbers.mid(from, Chunk);
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            names << QStringLiteral(":n%1").arg(i);
-            p.insert(QStringLiteral("n%1").arg(i), part.at(i));
-        }
-        if (names.isEmpty())
-            continue;
-        for (const QString& n : m_db.texts(
-                 u("SELECT DISTINCT 送货单号 FROM print_log WHERE 送货单号 IN (%1)").arg(names.join(u(", "))), p))
-            found.insert(n);
+    if (numbers.isEmpty())
+        return found;
+    QVariantMap p;
+    QStringList names;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        names << QStringLiteral(":n%1").arg(i);
+        p.insert(QStringLiteral("n%1").arg(i), numbers.at(i));
     }
+    for (const QString& n :
+         m_db.texts(u("SELECT DISTINCT 送货单号 FROM print_log WHERE 送货单号 IN (%1)").arg(names.join(u(", "))), p))
+        found.insert(n);
     return found;
 }
 

@@ -45,7 +45,9 @@ public:
     // Whether the note with this number was printed before: a print of it is logged, or it
     // is saved in a status past 未打印 (printed before the log was kept, or marked so).
     bool printedBefore(const QString& number) const;
-    // Of these numbers, the ones with a print logged (one read for a batch of notes).
+    // The same rule for a note whose log and status (shd.状态; null when none) were read already.
+    static bool printedBefore(bool logged, const QVariant& status);
+    // Of these numbers (a batch's chunk), the ones with a print logged, in one read.
     QSet<QString> logged(const QStringList& numbers) const;
     // Logs an accepted print. Runs inside the caller's transaction when there is one.
     void record(const Print& print, bool reprint) const;
