@@ -44,6 +44,14 @@ void addPriceHistoryIndex(Database& db)
                                  "ON shdsp (客户名称, 商品编号, 送货单号, 售价, 折扣, 数量, 散数)"));
 }
 
+void addCustomerNoteOrderIndex(Database& db)
+{
+    // A customer's notes newest first, so the prices beside a line are looked for in
+    // their latest notes before all their lines of a product are read.
+    db.execute(
+        QString::fromUtf8("CREATE INDEX IF NOT EXISTS ix_shd_客户名称_日期2 ON shd (客户名称, 日期2, 送货单号, 状态)"));
+}
+
 void addPrintLog(Database& db)
 {
     // A data file made before the log existed gets the table; a new one has it already.

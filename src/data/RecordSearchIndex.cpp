@@ -1,10 +1,39 @@
 #include "data/SchemaSteps.h"
 
+#include "data/NoteSearch.h"
+
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
 
-namespace ostrel::SchemaSteps {
+namespace ostrel {
+
+const QStringList& smartSearchFields()
+{
+    static const QStringList fields = [] {
+        QStringList r;
+        for (const char* f : {"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话",
+                              "开单人员", "业务员", "录入人员", "备注"})
+            r << QString::fromUtf8(f);
+        return r;
+    }();
+    return fields;
+}
+
+QString noteSearchText(const Database& db)
+{
+    if (db.sql().trigramTables())
+        return {};
+    // A line break between the fields, which no text typed in the box holds. A pattern
+    // with a wildcard may still match across two fields, so the searches keep their
+    // per-field conditions beside this one.
+    QStringList parts;
+    for (const QString& f : smartSearchFields())
+        parts << QStringLiteral("coalesce(shd.%1::text, '')").arg(f);
+    return QStringLiteral("lower(%1)").arg(parts.join(QStringLiteral(" || '\n' || ")));
+}
+
+namespace SchemaSteps {
 
 namespace {
 
@@ -127,6 +156,18 @@ void sharpenTrigramStatistics(Database& db)
     sharpen(QStringLiteral("shdsp"), lineColumns());
 }
 
+void addNoteSearchTextIndex(Database& db)
+{
+    const QString text = noteSearchText(db);
+    // Without pg_trgm the searches read the table, as they did.
+    if (text.isEmpty() || !db.scalar(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'")).isValid())
+        return;
+    db.execute(QStringLiteral("CREATE INDEX ix_shd_搜索文本_trgm ON shd USING gin ((%1) gin_trgm_ops)").arg(text));
+    // As sharp a sample as the per-field indexes have, so rare texts are planned as rare.
+    db.execute(QStringLiteral("ALTER INDEX ix_shd_搜索文本_trgm ALTER COLUMN 1 SET STATISTICS 1000"));
+    db.execute(QStringLiteral("ANALYZE shd"));
+}
+
 // The customer names of the saved notes, each once with how many notes carry it, kept by
 // triggers as notes come, go or change customer. The records page's customer drop-down
 // reads it in one ordered scan: finding the ten thousand names among the notes takes one
@@ -200,4 +241,6 @@ void addNoteCustomerList(Database& db)
                  "WHERE 客户名称 > '' GROUP BY 客户名称"));
 }
 
-} // namespace ostrel::SchemaSteps
+} // namespace SchemaSteps
+
+} // namespace ostrel

@@ -196,6 +196,8 @@ const QList<Step>& steps()
         {16, SchemaSteps::addPrintLog},
         {17, SchemaSteps::addBalanceSetting},
         {18, SchemaSteps::renewGeneralLayout},
+        {19, SchemaSteps::addCustomerNoteOrderIndex},
+        {20, SchemaSteps::addNoteSearchTextIndex},
     };
     return all;
 }

@@ -41,6 +41,10 @@ void addPrintLog(Database& db);
 void addBalanceSetting(Database& db);
 // The general layout as shipped gains the note-number barcode, the reprint mark and the balance row.
 void renewGeneralLayout(Database& db);
+// A customer's notes by delivery date, for the prices of their latest notes.
+void addCustomerNoteOrderIndex(Database& db);
+// A server's trigram index over the smart-search fields of the notes joined into one text.
+void addNoteSearchTextIndex(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

@@ -20,6 +20,10 @@ public:
         QVariant quantity;
     };
 
+    // How many of the customer's latest notes are looked through before all their lines
+    // of the product are.
+    static constexpr int RecentNotes = 50;
+
     explicit PriceHistory(Database& db) : m_db(db) {}
 
     // The customer's last `count` lines of the product, by delivery date and then note

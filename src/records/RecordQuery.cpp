@@ -1,6 +1,7 @@
 #include "records/RecordQuery.h"
 
 #include "data/Database.h"
+#include "data/NoteSearch.h"
 #include "widgets/DateBox.h"
 
 namespace ostrel {
@@ -12,13 +13,6 @@ QString u(const char* text)
 }
 
 const QString NoteTieBreak = QStringLiteral("shd.rid DESC");
-
-// The smart query: parameter name and field, in the order of the query box.
-const std::pair<const char*, const char*> SmartFields[] = {
-    {"rq", "日期"},       {"sno", "送货单号"},  {"khmc", "客户名称"}, {"zt", "状态"},
-    {"qhry", "签回人员"}, {"shcp", "送货车牌"}, {"shdz", "送货地址"}, {"lxdh", "联系电话"},
-    {"kdry", "开单人员"}, {"ywy", "业务员"},    {"lrry", "录入人员"}, {"bz", "备注"},
-};
 
 // The lists a trigram index answers: the note fields of the query box and the
 // line fields of the product search (see the schema step that makes them).
@@ -140,22 +134,31 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
     s.orderBy = u("shd.送货单号 DESC");
     QStringList any;
     const QString smart = Database::containsPattern(f.smart);
-    QStringList smartColumns;
-    for (const auto& [param, field] : SmartFields) {
+    const QStringList& smartColumns = smartSearchFields();
+    for (qsizetype k = 0; k < smartColumns.size(); ++k) {
         // An empty smart query ("%%") matches every note with any of the fields filled;
         // said directly, that spares twelve pattern matches per note.
         if (f.smart.isEmpty()) {
-            any << u("shd.") + u(field) + u(" IS NOT NULL");
+            any << u("shd.") + smartColumns.at(k) + u(" IS NOT NULL");
         } else {
-            any << contains(db, u("shd.") + u(field), u(param));
-            s.params.insert(u(param), smart);
+            const QString param = QStringLiteral("sq%1").arg(k);
+            any << contains(db, u("shd.") + smartColumns.at(k), param);
+            s.params.insert(param, smart);
         }
-        smartColumns << u(field);
     }
     QStringList indexTerms;
     addIndexTerms(indexTerms, smartColumns, f.smart);
     s.mayScan = unindexed(f.smart);
-    QStringList where{QLatin1Char('(') + any.join(u(" OR ")) + QLatin1Char(')')};
+    QStringList where;
+    // A server finds the candidates by the fields' joined text in one index and
+    // checks each once; the per-field conditions then keep exactly the notes
+    // where one field holds the text.
+    const QString joined = noteSearchText(db);
+    if (!f.smart.isEmpty() && !joined.isEmpty()) {
+        where << joined + u(" LIKE lower(:sq)");
+        s.params.insert(u("sq"), smart);
+    }
+    where << QLatin1Char('(') + any.join(u(" OR ")) + QLatin1Char(')');
 
     // Both dates or none. They are read here rather than by the database, so an
     // unreadable one is reported the same way on every engine.

@@ -90,16 +90,72 @@ private slots:
         QCOMPARE(numbers(entries), (QStringList{u("N8"), u("N7"), u("N6"), u("N5"), u("N4")}));
     }
 
-    void readFromTheCustomerProductIndex()
+    // The latest notes are looked through first; a product missing from them is
+    // still found in older ones, and voided notes take no place among the latest.
+    void beyondTheLatestNotes()
     {
+        TestDatabase t;
+        Database& db = t.db();
+        const int recent = PriceHistory::RecentNotes;
+        const QDate start(2020, 1, 1);
+        // Old notes with P1 and P2; then more notes than are looked through first,
+        // all with P2 and two of them with P1.
+        for (int i = 0; i < 4; ++i)
+            addNote(db, QStringLiteral("A%1").arg(i), u("百利日杂"), start.addDays(i),
+                    {{u("P1"), 1, 10 + i}, {u("P2"), 1, 20 + i}});
+        for (int i = 0; i < recent + 5; ++i) {
+            QList<Line> lines{{u("P2"), 1, 30 + i}};
+            if (i == 7 || i == recent + 2)
+                lines << Line{u("P1"), 1, 40 + i};
+            addNote(db, QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')), u("百利日杂"), start.addDays(100 + i),
+                    lines);
+        }
+        // Many newer voided notes with P3, over one older P3 note that counts.
+        addNote(db, u("C0"), u("百利日杂"), start.addDays(50), {{u("P3"), 1, 5}});
+        for (int i = 0; i < recent + 5; ++i)
+            addNote(db, QStringLiteral("V%1").arg(i), u("百利日杂"), start.addDays(1000 + i), {{u("P3"), 1, 6}},
+                    NoteStatus::Void);
+        // Another customer's newer notes take no place among this one's.
+        for (int i = 0; i < recent; ++i)
+            addNote(db, QStringLiteral("D%1").arg(i), u("东方五金"), start.addDays(2000 + i), {{u("P1"), 1, 1}});
+
+        PriceHistory history(db);
+        QCOMPARE(numbers(history.latest(u("百利日杂"), u("P1"))),
+                 (QStringList{QStringLiteral("B%1").arg(recent + 2, 3, 10, QLatin1Char('0')), u("B007"), u("A3"),
+                              u("A2"), u("A1")}));
+        const QList<PriceHistory::Entry> p2 = history.latest(u("百利日杂"), u("P2"), 3);
+        QCOMPARE(numbers(p2), (QStringList{QStringLiteral("B%1").arg(recent + 4, 3, 10, QLatin1Char('0')),
+                                           QStringLiteral("B%1").arg(recent + 3, 3, 10, QLatin1Char('0')),
+                                           QStringLiteral("B%1").arg(recent + 2, 3, 10, QLatin1Char('0'))}));
+        QCOMPARE(p2.first().price.toDouble(), 30.0 + recent + 4);
+        QCOMPARE(numbers(history.latest(u("百利日杂"), u("P3"))), QStringList{u("C0")});
+    }
+
+    void readFromIndexes_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("a customer's lines of a product")
+            << u("SELECT spid FROM shdsp WHERE 客户名称 = 'a' AND 商品编号 = 'b'") << u("ix_shdsp_客户名称_商品编号");
+        QTest::newRow("a customer's notes newest first")
+            << u("SELECT 送货单号, 日期2 FROM shd WHERE 客户名称 = 'a' AND (状态 IS NULL OR 状态 <> 'x') "
+                 "ORDER BY 日期2 DESC, 送货单号 DESC LIMIT 50")
+            << u("ix_shd_客户名称_日期2");
+    }
+    void readFromIndexes()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, index);
         TestDatabase t;
         if (TestDatabase::onPostgres())
             QSKIP("the plan of a server depends on its statistics; the SQLite plan shows the index is used");
         QStringList plan;
-        QSqlQuery q = t->query(u("EXPLAIN QUERY PLAN SELECT spid FROM shdsp WHERE 客户名称 = 'a' AND 商品编号 = 'b'"));
+        QSqlQuery q = t->query(u("EXPLAIN QUERY PLAN ") + statement);
         while (q.next())
             plan << q.value(3).toString();
-        QVERIFY2(plan.join(u(" ")).contains(u("ix_shdsp_客户名称_商品编号")), qPrintable(plan.join(u(" | "))));
+        const QString text = plan.join(u(" | "));
+        QVERIFY2(text.contains(index), qPrintable(text));
+        QVERIFY2(!text.contains(u("TEMP B-TREE")), qPrintable(text)); // no sort of every row
     }
 };
 

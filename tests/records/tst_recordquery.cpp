@@ -3,6 +3,7 @@
 #include "records/RecordQuery.h"
 #include "support/TestDatabase.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace ostrel;
@@ -500,6 +501,7 @@ private slots:
         QTest::newRow("full-text operators are plain text") << "NEAR/2 OR" << true;
         QTest::newRow("star and caret") << "*star* ^" << true;
         QTest::newRow("nowhere") << "不存在" << true;
+        QTest::newRow("a typed % does not join two fields") << "天河路%纯棉" << true;
     }
     void indexedSearchMatchesThePlainSearch()
     {
@@ -530,6 +532,36 @@ private slots:
             QCOMPARE(usesIndex(tree), indexable);
         list.open(tree);
         QCOMPARE(numbers(list), plainSearch(db, {QStringLiteral("客户名称")}, text));
+    }
+
+    // A server answers the smart query from one trigram index over the fields' joined
+    // text (the per-field indexes would each be read and every candidate matched twelve times).
+    void smartQueryOnAServerReadsOneIndex()
+    {
+        TestDatabase tdb;
+        if (!TestDatabase::onPostgres())
+            QSKIP("SQLite answers from its full-text table (see indexedSearchMatchesThePlainSearch)");
+        Database& db = tdb.db();
+        addSearchNotes(db);
+        RecordFilters f;
+        f.smart = u("天河路");
+        const RecordStatement s = RecordQuery::build(db, f);
+        // EXPLAIN takes no bound values here, so the test's own text goes in as a literal.
+        QString sql = u("EXPLAIN SELECT shd.rid ") + s.from;
+        QStringList names = s.params.keys();
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        for (const QString& name : names)
+            sql.replace(QLatin1Char(':') + name,
+                        QLatin1Char('\'') + s.params.value(name).toString() + QLatin1Char('\''));
+        db.execute(u("SET enable_seqscan = off"));
+        QStringList lines;
+        QSqlQuery q = db.query(sql);
+        while (q.next())
+            lines << q.value(0).toString();
+        const QString plan = lines.join(u("\n"));
+        db.execute(u("RESET enable_seqscan"));
+        QVERIFY2(plan.contains(u("ix_shd_搜索文本_trgm")), qPrintable(plan));
+        QVERIFY2(!plan.contains(u("ix_shd_备注_trgm")), qPrintable(plan));
     }
 
     // The index follows every insert, change and delete of notes and lines.
