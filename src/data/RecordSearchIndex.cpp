@@ -162,7 +162,8 @@ void addNoteSearchTextIndex(Database& db)
     // Without pg_trgm the searches read the table, as they did.
     if (text.isEmpty() || !db.scalar(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'")).isValid())
         return;
-    db.execute(QStringLiteral("CREATE INDEX ix_shd_搜索文本_trgm ON shd USING gin ((%1) gin_trgm_ops)").arg(text));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_shd_搜索文本_trgm ON shd USING gin ((%1) gin_trgm_ops)")
+                   .arg(text));
     // As sharp a sample as the per-field indexes have, so rare texts are planned as rare.
     db.execute(QStringLiteral("ALTER INDEX ix_shd_搜索文本_trgm ALTER COLUMN 1 SET STATISTICS 1000"));
     db.execute(QStringLiteral("ANALYZE shd"));
