@@ -163,8 +163,10 @@ void FillInputCodes(benchmark::State& state)
 BENCHMARK(FillInputCodes)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The last five prices beside the line being entered, from the data file as upgraded
-// (with its index). 0: the customer and product with the most lines; 1: a product the
-// customer never had. On a server too when OSTREL_BENCH_PG names one.
+// (with its indexes), for the customer with the most lines of one product. 0: that
+// product (found among their latest notes); 1: a product they never had; 2: the first
+// product of their oldest note (looked for in all their lines of it). On a server too
+// when OSTREL_BENCH_PG names one.
 void PriceHistoryOfLine(benchmark::State& state)
 {
     static Database db(bench::upgradedData(QStringLiteral("entry"), 1), Database::OpenMode::MustExist);
@@ -174,15 +176,28 @@ void PriceHistoryOfLine(benchmark::State& state)
                 + Database::limit(1))
             .value(0);
     const QString customer = busiest.value(QStringLiteral("客户名称")).toString();
-    const QString product =
-        state.range(0) == 0 ? busiest.value(QStringLiteral("商品编号")).toString() : QStringLiteral("NO-SUCH-CODE-1");
+    QString product;
+    if (state.range(0) == 0) {
+        product = busiest.value(QStringLiteral("商品编号")).toString();
+    } else if (state.range(0) == 1) {
+        product = QStringLiteral("NO-SUCH-CODE-1");
+    } else {
+        product = db.scalar(QStringLiteral("SELECT l.商品编号 FROM shd n JOIN shdsp l ON l.送货单号 = n.送货单号 "
+                                           "WHERE n.客户名称 = :kh ORDER BY n.日期2, n.送货单号, l.spid")
+                                + Database::limit(1),
+                            {{QStringLiteral("kh"), customer}})
+                      .toString();
+    }
+    const qint64 lines = db.scalar(QStringLiteral("SELECT COUNT(*) FROM shdsp WHERE 客户名称 = :kh AND 商品编号 = :bh"),
+                                   {{QStringLiteral("kh"), customer}, {QStringLiteral("bh"), product}})
+                             .toLongLong();
     PriceHistory history(db);
     qsizetype shown = 0;
     for (auto _ : state)
         shown = history.latest(customer, product).size();
-    state.counters["lines"] = state.range(0) == 0 ? busiest.value(QStringLiteral("n")).toDouble() : 0;
+    state.counters["lines"] = double(lines);
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(PriceHistoryOfLine)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PriceHistoryOfLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
