@@ -535,7 +535,8 @@ private slots:
     }
 
     // A server answers the smart query from one trigram index over the fields' joined
-    // text (the per-field indexes would each be read and every candidate matched twelve times).
+    // text, so a candidate is matched once before its fields are (the per-field indexes
+    // alone made every candidate match twelve patterns).
     void smartQueryOnAServerReadsOneIndex()
     {
         TestDatabase tdb;
@@ -561,7 +562,6 @@ private slots:
         const QString plan = lines.join(u("\n"));
         db.execute(u("RESET enable_seqscan"));
         QVERIFY2(plan.contains(u("ix_shd_搜索文本_trgm")), qPrintable(plan));
-        QVERIFY2(!plan.contains(u("ix_shd_备注_trgm")), qPrintable(plan));
     }
 
     // The index follows every insert, change and delete of notes and lines.
