@@ -54,18 +54,6 @@ QStringList trigramPieces(const QString& text)
     return pieces;
 }
 
-// Whether a typed text, as a LIKE pattern, could match across the line break that
-// joins two fields: a wildcard, an escape or a line break of its own.
-bool mayJoinFields(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\') || c == QLatin1Char('\n')
-            || c == QLatin1Char('\r'))
-            return true;
-    }
-    return false;
-}
-
 // A text that no index can look up: the rows holding it are found by reading every one.
 bool unindexed(const QString& text)
 {
@@ -147,35 +135,30 @@ RecordStatement RecordQuery::build(const Database& db, const RecordFilters& f)
     QStringList any;
     const QString smart = Database::containsPattern(f.smart);
     const QStringList& smartColumns = smartSearchFields();
-    // A server finds the notes by the fields' joined text, from one index. A text
-    // with a wildcard (or an escape or a line break) might match across two fields
-    // there, so it keeps the per-field conditions beside it; any other text is in the
-    // joined text exactly when it is in one of the fields. Left alone, the server
-    // plans from the joined text's own statistics, which tell a common text from a rare one.
-    const QString joined = f.smart.isEmpty() ? QString() : noteSearchText(db);
-    const bool perField = joined.isEmpty() || mayJoinFields(f.smart);
-    QStringList where;
-    if (!joined.isEmpty()) {
-        where << joined + u(" LIKE lower(:sq)");
-        s.params.insert(u("sq"), smart);
-    }
-    if (perField) {
-        for (qsizetype k = 0; k < smartColumns.size(); ++k) {
-            // An empty smart query ("%%") matches every note with any of the fields filled;
-            // said directly, that spares twelve pattern matches per note.
-            if (f.smart.isEmpty()) {
-                any << u("shd.") + smartColumns.at(k) + u(" IS NOT NULL");
-            } else {
-                const QString param = QStringLiteral("sq%1").arg(k);
-                any << contains(db, u("shd.") + smartColumns.at(k), param);
-                s.params.insert(param, smart);
-            }
+    for (qsizetype k = 0; k < smartColumns.size(); ++k) {
+        // An empty smart query ("%%") matches every note with any of the fields filled;
+        // said directly, that spares twelve pattern matches per note.
+        if (f.smart.isEmpty()) {
+            any << u("shd.") + smartColumns.at(k) + u(" IS NOT NULL");
+        } else {
+            const QString param = QStringLiteral("sq%1").arg(k);
+            any << contains(db, u("shd.") + smartColumns.at(k), param);
+            s.params.insert(param, smart);
         }
-        where << QLatin1Char('(') + any.join(u(" OR ")) + QLatin1Char(')');
     }
     QStringList indexTerms;
     addIndexTerms(indexTerms, smartColumns, f.smart);
     s.mayScan = unindexed(f.smart);
+    QStringList where;
+    // A server finds the candidates by the fields' joined text in one index and
+    // checks each once; the per-field conditions then keep exactly the notes
+    // where one field holds the text.
+    const QString joined = noteSearchText(db);
+    if (!f.smart.isEmpty() && !joined.isEmpty()) {
+        where << joined + u(" LIKE lower(:sq)");
+        s.params.insert(u("sq"), smart);
+    }
+    where << QLatin1Char('(') + any.join(u(" OR ")) + QLatin1Char(')');
 
     // Both dates or none. They are read here rather than by the database, so an
     // unreadable one is reported the same way on every engine.
