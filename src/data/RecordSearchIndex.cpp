@@ -50,9 +50,9 @@ QStringList names(std::initializer_list<const char*> list)
     return r;
 }
 
-// The note fields the query box searched by contains-match when the trigram
-// indexes were first made: the twelve fields of the smart query and the payment
-// box's field. A server indexes the smart query's fields together since schema 20.
+// The note fields the query box searches by contains-match: the twelve fields of
+// the smart query and the payment box's field. The record search reads the
+// same list (RecordQuery), so keep the two in step.
 QStringList noteColumns()
 {
     return names({"日期", "送货单号", "客户名称", "状态", "签回人员", "送货车牌", "送货地址", "联系电话", "开单人员",
@@ -166,11 +166,6 @@ void addNoteSearchTextIndex(Database& db)
                    .arg(text));
     // As sharp a sample as the per-field indexes have, so rare texts are planned as rare.
     db.execute(QStringLiteral("ALTER INDEX ix_shd_搜索文本_trgm ALTER COLUMN 1 SET STATISTICS 1000"));
-    // The fields only the smart query searches need no index of their own now. Each was
-    // one more index for every save to write, and the server weighed its large sample
-    // every time it planned a search: a page of a list planned in 4 ms, now in 1.
-    for (const char* field : {"日期", "送货单号", "送货地址", "联系电话", "录入人员", "备注"})
-        db.execute(QStringLiteral("DROP INDEX IF EXISTS ix_shd_%1_trgm").arg(QString::fromUtf8(field)));
     db.execute(QStringLiteral("ANALYZE shd"));
 }
 
