@@ -426,6 +426,20 @@ qint64 printOneNote(TestDatabase& t, qint64 customerKey)
         .toLongLong();
 }
 
+// Until every workstation waits at its gate (or has stopped, which describeAll shows).
+bool allReady(Workstations& ws)
+{
+    return waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); });
+}
+
+// A test's rows by how many workstations run at once (column "workers").
+void workstationCounts(std::initializer_list<int> counts)
+{
+    QTest::addColumn<int>("workers");
+    for (const int n : counts)
+        QTest::newRow(qPrintable(QStringLiteral("%1 workstations").arg(n))) << n;
+}
+
 // Sets a note's status through a worker, as the records page's menu does (stock follows).
 bool markOnce(TestDatabase& t, qint64 noteKey, const QString& status)
 {
@@ -473,7 +487,7 @@ private slots:
             ws.push_back(std::make_unique<Workstation>(t, saveJob(i, addCustomer(db, customerName(i)), lines, May1)
                                                               << QStringLiteral("--count") << QString::number(notes)
                                                               << QStringLiteral("--gate")));
-        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
         for (int round = 0; round < notes; ++round)
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
         QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
@@ -515,7 +529,7 @@ private slots:
                     t, saveJob(i, addCustomer(db, customerName(i)), WholeUnits, day)
                            << QStringLiteral("--count") << QString::number(notes) << QStringLiteral("--gate")));
             // Every workstation shows its first number as it starts, before any is let go.
-            bool ok = waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); });
+            bool ok = allReady(ws);
             for (int round = 0; ok && round < notes; ++round)
                 ok = lockstepRound(ws, round);
             ok = ok && finishAll(ws);
@@ -546,12 +560,7 @@ private slots:
     // Numbers typed by hand on several workstations at once, the same numbers at the same
     // moments: each number is saved once, and every workstation that did not save it was
     // told so with the refusal (never "saved", never a database error).
-    void typedNumbersAreSavedOnce_data()
-    {
-        QTest::addColumn<int>("workers");
-        QTest::newRow("2 workstations") << 2;
-        QTest::newRow("4 workstations") << 4;
-    }
+    void typedNumbersAreSavedOnce_data() { workstationCounts({2, 4}); }
     void typedNumbersAreSavedOnce()
     {
         QFETCH(int, workers);
@@ -565,7 +574,7 @@ private slots:
             ws.push_back(std::make_unique<Workstation>(
                 t, saveJob(i, addCustomer(db, customerName(i)), WholeUnits, May1)
                        << QStringLiteral("--numbers") << typed.join(QLatin1Char(',')) << QStringLiteral("--gate")));
-        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
         for (int round = 0; round < typed.size(); ++round)
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
         QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
@@ -615,13 +624,7 @@ private slots:
     // Several workstations mark the same printed note at the same moments: all void it,
     // then all mark it printed again, round after round. Whatever the interleaving, its
     // goods go back once per void and out once per reprint.
-    void simultaneousStatusChanges_data()
-    {
-        QTest::addColumn<int>("workers");
-        QTest::newRow("2 workstations") << 2;
-        QTest::newRow("3 workstations") << 3;
-        QTest::newRow("4 workstations") << 4;
-    }
+    void simultaneousStatusChanges_data() { workstationCounts({2, 3, 4}); }
     void simultaneousStatusChanges()
     {
         QFETCH(int, workers);
@@ -642,7 +645,7 @@ private slots:
                                QString::number(note), QStringLiteral("--statuses"), turns.join(QLatin1Char(',')),
                                QStringLiteral("--count"), QString::number(rounds), QStringLiteral("--gate"),
                                QStringLiteral("--user"), QStringLiteral("ws%1").arg(i)}));
-        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
         for (int round = 0; round < rounds; ++round) {
             const QString status = turns.at(round % turns.size());
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
@@ -664,12 +667,7 @@ private slots:
     // Several workstations print the same 未打印 note from the records page at the same
     // moment, then scan its signed copy back at the same moment: the goods leave stock once,
     // every print is logged, and the note is signed back once.
-    void simultaneousPrintsAndSignBacks_data()
-    {
-        QTest::addColumn<int>("workers");
-        QTest::newRow("2 workstations") << 2;
-        QTest::newRow("4 workstations") << 4;
-    }
+    void simultaneousPrintsAndSignBacks_data() { workstationCounts({2, 4}); }
     void simultaneousPrintsAndSignBacks()
     {
         QFETCH(int, workers);
@@ -689,7 +687,7 @@ private slots:
                 t, QStringList{QStringLiteral("--job"), QStringLiteral("print-and-sign"), QStringLiteral("--note-key"),
                                QString::number(note), QStringLiteral("--gate"), QStringLiteral("--user"),
                                QStringLiteral("ws%1").arg(i)}));
-        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
 
         QVERIFY2(lockstepRound(ws, 0), qPrintable(describeAll(ws)));
         int counted = 0;
@@ -858,7 +856,7 @@ private slots:
             ws.push_back(std::make_unique<Workstation>(t, saveDocumentsJob(kind, i)
                                                               << QStringLiteral("--count") << QString::number(documents)
                                                               << QStringLiteral("--gate")));
-        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
         for (int round = 0; round < documents; ++round)
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
         QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
@@ -914,7 +912,7 @@ private slots:
             ws.push_back(std::make_unique<Workstation>(
                 t, documentJob(QStringLiteral("post-documents"), kind, i)
                        << QStringLiteral("--numbers") << numbers.join(QLatin1Char(',')) << QStringLiteral("--gate")));
-        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
         for (int round = 0; round < numbers.size(); ++round) {
             const QString number = numbers.at(round);
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
@@ -976,7 +974,7 @@ private slots:
                 t, documentJob(QStringLiteral("post-documents"), kind, i)
                        << QStringLiteral("--numbers") << mine.join(QLatin1Char(',')) << QStringLiteral("--gate")));
         }
-        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.ready() || w.exited(); }), qPrintable(describeAll(ws)));
+        QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
         for (int round = 0; round < rounds; ++round)
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
         QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
