@@ -207,15 +207,17 @@ private slots:
         const QString picked = picker->text();
         const QLocale::Language calendar = picker->calendarWidget()->locale().language();
         w.startEditing();
-        picker->setDate(QDate(2027, 1, 5));
+        // A day other than today: the picker opens on today, and picking it again changes nothing.
+        const QDate other = QDate::currentDate().addDays(-40);
+        picker->setDate(other);
         const QString changed = date2->text();
         QLocale::setDefault(workstation);
 
         QCOMPARE(shown, u("2026-12-13"));
         QCOMPARE(picked, QDate::currentDate().toString(u("yyyy-MM-dd")));
         QCOMPARE(calendar, QLocale::Chinese);
-        QCOMPARE(changed, u("2027-01-05"));
-        QCOMPARE(w.findChild<QLineEdit*>(u("kpdate"))->text(), u("2027年01月05日"));
+        QCOMPARE(changed, other.toString(u("yyyy-MM-dd")));
+        QCOMPARE(w.findChild<QLineEdit*>(u("kpdate"))->text(), other.toString(u("yyyy年MM月dd日")));
     }
 
     void printedNoteIsRefused()
