@@ -20,6 +20,8 @@
 #include "entry/WorkingLines.h"
 #include "masterdata/ProductList.h"
 
+#include <QFileInfo>
+
 #include <benchmark/benchmark.h>
 
 using namespace ostrel;
@@ -161,6 +163,27 @@ void FillInputCodes(benchmark::State& state)
     state.counters["wubi"] = InputCodes::installed().hasWubi() ? 1 : 0;
 }
 BENCHMARK(FillInputCodes)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Reading the installed pinyin phrase dictionary, as the first code made in a run does.
+void ReadPhraseDictionary(benchmark::State& state)
+{
+    QString file;
+    for (const QString& f : InputCodes::phraseFiles()) {
+        if (QFileInfo(f).isFile()) {
+            file = f;
+            break;
+        }
+    }
+    if (file.isEmpty()) {
+        state.SkipWithError("no pinyin phrase dictionary installed (rime-data-pinyin-simp)");
+        return;
+    }
+    for (auto _ : state) {
+        const InputCodes codes({}, file);
+        benchmark::DoNotOptimize(codes.hasPhrases());
+    }
+}
+BENCHMARK(ReadPhraseDictionary)->Unit(benchmark::kMillisecond);
 
 // The last five prices beside the line being entered, from the data file as upgraded
 // (with its indexes), for the customer with the most lines of one product. 0: that

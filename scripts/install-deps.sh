@@ -11,7 +11,7 @@ PACKAGES=(
   libbenchmark-dev fonts-noto-cjk
   postgresql
   zbar-tools poppler-utils
-  ibus-table-wubi
+  ibus-table-wubi rime-data-pinyin-simp
 )
 
 missing=()

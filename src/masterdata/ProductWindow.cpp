@@ -575,8 +575,11 @@ void ProductWindow::fillInputCodes()
     progress.setValue(0);
     const bool wubi = InputCodes::installed().hasWubi();
     const QString what = wubi ? QStringLiteral("拼音码和五笔码") : QStringLiteral("拼音码");
-    const QString noWubi =
+    QString notInstalled =
         wubi ? QString() : QStringLiteral("\n\n没有安装五笔字库（Debian 软件包 ibus-table-wubi），五笔码不能生成。");
+    if (!InputCodes::installed().hasPhrases())
+        notInstalled += QStringLiteral("\n\n没有安装拼音词库（Debian 软件包 "
+                                       "rime-data-pinyin-simp），多音字按单字读音生成（如“银行”可能成为 YX）。");
     int filled = 0;
     int lacking = 0;
     bool stopped = false;
@@ -603,11 +606,12 @@ void ProductWindow::fillInputCodes()
     }
     if (stopped)
         Prompter::current().inform(QStringLiteral("已取消。已为 %1 个商品补上缺少的%2。").arg(filled).arg(what)
-                                   + noWubi);
+                                   + notInstalled);
     else if (filled > 0)
-        Prompter::current().succeed(QStringLiteral("已为 %1 个商品补上缺少的%2。").arg(filled).arg(what) + noWubi);
+        Prompter::current().succeed(QStringLiteral("已为 %1 个商品补上缺少的%2。").arg(filled).arg(what)
+                                    + notInstalled);
     else if (lacking == 0)
-        Prompter::current().inform(QStringLiteral("所有商品都已有%1。").arg(what) + noWubi);
+        Prompter::current().inform(QStringLiteral("所有商品都已有%1。").arg(what) + notInstalled);
 }
 
 void ProductWindow::exportGrid(bool wps)

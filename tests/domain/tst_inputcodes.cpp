@@ -3,6 +3,8 @@
 #include "domain/ProductCodes.h"
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -48,6 +50,39 @@ QString writeWubiTable(const QString& folder)
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
     return file;
 }
+
+// A pinyin phrase dictionary as Rime keeps one: a header, then word, syllables and weight.
+QString writePhraseFile(const QString& folder)
+{
+    const QString file = folder + QStringLiteral("/pinyin.dict.yaml");
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("# Rime dictionary\n"
+            "---\n"
+            "name: fixture\n"
+            "version: \"0.1\"\n"
+            "sort: by_weight\n"
+            "...\n"
+            "\n"
+            "行\txing\t9000\n" // single characters are read in their context instead
+            "长\tzhang\t9000\n"
+            "长虹\tchang hong\t842\n"
+            "电池\tdian chi\t5429\n"
+            "银行\tyin hang\t21172\n"
+            "长城\tchang cheng\t2238\n"
+            "重庆\tchong qing\t8546\n"
+            "重量\tzhong liang\t2266\n"
+            "一行\tyi xing\t384\n" // read two ways: the weightier reading
+            "一行\tyi hang\t2197\n"
+            "一行人\tyi xing ren\t300\n"
+            "# 长度\tchang du\t10\n"
+            "长度\tchang\t2854\n" // syllables that do not match the characters
+            "长的\tzhang de\n"    // no weight
+            "TV机\tt v ji\t5\n"
+            "电视机\tdian shi ji\t8000\r\n");
+    return file;
+}
 } // namespace
 
 class TestInputCodes : public QObject {
@@ -55,12 +90,15 @@ class TestInputCodes : public QObject {
 
     QTemporaryDir m_dir;
     QString m_table;
+    QString m_phrases;
 
 private slots:
     void initTestCase()
     {
         m_table = writeWubiTable(m_dir.path());
         QVERIFY(!m_table.isEmpty());
+        m_phrases = writePhraseFile(m_dir.path());
+        QVERIFY(!m_phrases.isEmpty());
     }
 
     void codesOfANameKeepLatinAndDigits_data()
@@ -89,6 +127,131 @@ private slots:
         QCOMPARE(codes.pinyin(name), pinyin);
         // Characters the table lacks give no key; the rest of the name still does.
         QCOMPARE(codes.wubi(name), wubi);
+    }
+
+    // Words of the phrase dictionary take its reading, the longest word first; the
+    // characters no word covers are read by the transliteration.
+    void wordsTakeTheirDictionaryReading_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pinyin");
+        QTest::newRow("长虹电池") << s("长虹电池") << s("CHDC");
+        QTest::newRow("银行") << s("银行") << s("YH");
+        QTest::newRow("长城") << s("长城") << s("CC");
+        QTest::newRow("重庆") << s("重庆") << s("CQ");
+        QTest::newRow("重量") << s("重量") << s("ZL");
+        QTest::newRow("the longest word") << s("一行人") << s("YXR");
+        QTest::newRow("the weightier reading") << s("一行") << s("YH");
+        QTest::newRow("words among other characters") << s("螺丝刀长城重量") << s("LSDCCZL");
+        QTest::newRow("words between Latin and digits") << s("长虹5号电池AA") << s("CH5HDCAA");
+        QTest::newRow("line with Windows line end") << s("电视机") << s("DSJ");
+        QTest::newRow("not a word of the dictionary") << s("螺丝刀") << s("LSD");
+        QTest::newRow("a line whose syllables do not match is left out")
+            << s("长度") << InputCodes(m_table).pinyin(s("长度"));
+    }
+    void wordsTakeTheirDictionaryReading()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pinyin);
+        const InputCodes codes(m_table, m_phrases);
+        QVERIFY(codes.hasPhrases());
+        QCOMPARE(codes.pinyin(name), pinyin);
+        // The wubi codes are made as before.
+        QCOMPARE(codes.wubi(s("螺丝刀")), s("JXV"));
+    }
+
+    // Without the dictionary every character is read in its context, as before.
+    void withoutAPhraseDictionaryCharactersAreReadAlone()
+    {
+        const InputCodes icu(m_table);
+        for (const QString& file : {QString(), m_dir.path() + s("/none.yaml"), m_dir.path(), m_table}) {
+            const InputCodes codes(m_table, file);
+            QVERIFY(!codes.hasPhrases());
+            for (const char* name : {"螺丝刀", "长虹电池", "银行", "一行人"})
+                QCOMPARE(codes.pinyin(s(name)), icu.pinyin(s(name)));
+        }
+        // Copies share the dictionary, read once.
+        const InputCodes codes(m_table, m_phrases);
+        const InputCodes copy = codes;
+        QCOMPARE(copy.pinyin(s("银行")), s("YH"));
+        QVERIFY(codes.hasPhrases());
+    }
+
+    // A code made before the dictionary was there (each character on its own) is still a
+    // made code: a new name takes its code along.
+    void aCodeMadeWithoutTheDictionaryFollowsItsName()
+    {
+        const InputCodes icu(m_table);
+        const InputCodes codes(m_table, m_phrases);
+        const QString before = icu.pinyin(s("长虹电池"));
+        QCOMPARE(codes.refreshed(InputCodes::Kind::Pinyin, s("长虹电池5号"), before, s("长虹电池"), before),
+                 s("CHDC5H"));
+        QCOMPARE(codes.refreshed(InputCodes::Kind::Pinyin, s("长虹电池5号"), s("CHDC"), s("长虹电池"), s("CHDC")),
+                 s("CHDC5H"));
+        QCOMPARE(codes.refreshed(InputCodes::Kind::Pinyin, s("长虹电池5号"), s("CH"), s("长虹电池"), s("CH")), s("CH"));
+    }
+
+    // The installed dictionary on common product and brand words, each with the reading
+    // a shop uses: the share of initials right, by the transliteration alone and with
+    // the dictionary.
+    void theInstalledDictionaryReadsCommonWords()
+    {
+        const QStringList files = InputCodes::phraseFiles();
+        const auto found =
+            std::find_if(files.cbegin(), files.cend(), [](const QString& f) { return QFileInfo(f).isFile(); });
+        if (found == files.cend())
+            QSKIP("no pinyin phrase dictionary installed (rime-data-pinyin-simp)");
+        QElapsedTimer read;
+        read.start();
+        const InputCodes codes({}, *found);
+        QVERIFY(codes.hasPhrases());
+        qInfo("phrase dictionary read in %lld ms", read.elapsed());
+        for (const auto& [name, code] :
+             {std::pair{"长虹电池", "CHDC"}, {"银行", "YH"}, {"长城", "CC"}, {"重庆", "CQ"}, {"重量", "ZL"}})
+            QCOMPARE(InputCodes::installed().pinyin(s(name)), s(code));
+
+        QFile list(QFINDTESTDATA("data/pinyin-words.txt"));
+        QVERIFY(list.open(QIODevice::ReadOnly | QIODevice::Text));
+        const InputCodes icu;
+        int words = 0, initials = 0, icuWords = 0, icuInitials = 0, dictWords = 0, dictInitials = 0;
+        QStringList wrong;
+        const auto rightInitials = [](const QString& made, const QString& expected) {
+            int right = 0;
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                right += i < made.size() && made.at(i) == expected.at(i);
+            return right;
+        };
+        while (!list.atEnd()) {
+            const QString line = QString::fromUtf8(list.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            QCOMPARE(parts.size(), 2);
+            QString expected;
+            for (const QString& syllable : parts.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                expected += syllable.at(0).toUpper();
+            QCOMPARE(expected.size(), parts.at(0).size());
+            const QString byIcu = icu.pinyin(parts.at(0));
+            const QString byDict = codes.pinyin(parts.at(0));
+            ++words;
+            initials += int(expected.size());
+            icuWords += byIcu == expected;
+            dictWords += byDict == expected;
+            icuInitials += rightInitials(byIcu, expected);
+            dictInitials += rightInitials(byDict, expected);
+            if (byDict != expected)
+                wrong << parts.at(0) + QLatin1Char(' ') + byDict + QStringLiteral(" (") + expected + QLatin1Char(')');
+        }
+        QCOMPARE(words, 300);
+        const auto pct = [](int n, int of) { return 100.0 * n / of; };
+        qInfo("%d words, %d initials. Transliteration alone: %.1f %% of the initials, %.1f %% of the words right. "
+              "With the dictionary: %.1f %% of the initials, %.1f %% of the words right.",
+              words, initials, pct(icuInitials, initials), pct(icuWords, words), pct(dictInitials, initials),
+              pct(dictWords, words));
+        if (!wrong.isEmpty())
+            qInfo("still wrong: %s", qPrintable(wrong.join(QStringLiteral(", "))));
+        QVERIFY2(pct(dictInitials, initials) >= 99.0, qPrintable(wrong.join(QStringLiteral(", "))));
+        QVERIFY2(pct(dictWords, words) >= 98.0, qPrintable(wrong.join(QStringLiteral(", "))));
     }
 
     void withoutAWubiTableOnlyPinyinIsMade()
