@@ -61,17 +61,29 @@ void addPrintLog(Database& db)
         db.execute(sql);
 }
 
+namespace {
+// Adds the fields of the table's description that the file lacks (a new file has them all).
+void addMissingFields(Database& db, const QString& table, const QStringList& fields)
+{
+    const QStringList present = db.columns(table);
+    for (const FieldDef& f : Schema::table(table)->fields) {
+        if (fields.contains(f.name) && !present.contains(f.name, Qt::CaseInsensitive))
+            db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                           .arg(table, f.name, Schema::columnType(f, db.dialect())));
+    }
+}
+} // namespace
+
 void addBalanceSetting(Database& db)
 {
-    const QString field = QStringLiteral("打印欠款");
-    if (db.columns(QStringLiteral("销货单位")).contains(field))
-        return;
-    const TableDef* company = Schema::table(QStringLiteral("销货单位"));
-    for (const FieldDef& f : company->fields) {
-        if (f.name == field)
-            db.execute(QStringLiteral("ALTER TABLE 销货单位 ADD COLUMN %1 %2")
-                           .arg(field, Schema::columnType(f, db.dialect())));
-    }
+    addMissingFields(db, QStringLiteral("销货单位"), {QStringLiteral("打印欠款")});
+}
+
+void addOrderAndLoosePieceFields(Database& db)
+{
+    addMissingFields(db, QStringLiteral("shdsp"), {QStringLiteral("单据编号")});
+    addMissingFields(db, QStringLiteral("thd"),
+                     {QStringLiteral("散数"), QStringLiteral("散数单价"), QStringLiteral("单位数量")});
 }
 
 } // namespace ostrel::SchemaSteps

@@ -102,6 +102,8 @@ QList<TableDef> buildTables()
         addAll(d.fields, {"数量", "售价", "折扣", "散数", "单位数量", "税率", "含税单价", "金额"}, dbl);
         d.fields << money("散数单价") << money("税额") << text("备注", 200) << text("其它1", 50) << text("其它2", 50)
                  << dbl("其它3") << yesno("选择");
+        // The customer order a line was drawn from, so every road that counts the note out delivers on it.
+        d.fields << text("单据编号", 50);
         t << d;
     }
     { // document counters
@@ -196,6 +198,8 @@ QList<TableDef> buildTables()
         l.fields << autonum("ID") << text("单据编号", 50) << text("送货单号") << text("商品编号", 50)
                  << text("名称", 50) << text("规格型号", 50) << text("单位", 10) << text("类别", 50) << text("产地", 50)
                  << dbl("数量") << money("售价") << dbl("进价") << dbl("折扣") << dbl("金额") << text("备注", 100);
+        // The loose pieces of a line picked from a delivery note, which come back as they went out.
+        l.fields << dbl("散数") << money("散数单价") << dbl("单位数量");
         t << l;
     }
     { // customer orders

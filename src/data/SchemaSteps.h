@@ -45,6 +45,8 @@ void renewGeneralLayout(Database& db);
 void addCustomerNoteOrderIndex(Database& db);
 // A server's trigram index over the smart-search fields of the notes joined into one text.
 void addNoteSearchTextIndex(Database& db);
+// The order a saved line was drawn from (shdsp.单据编号) and the loose pieces of a return line (thd).
+void addOrderAndLoosePieceFields(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

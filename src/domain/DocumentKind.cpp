@@ -56,8 +56,10 @@ DocumentKind makeReturn()
     k.doneState = QStringLiteral("已更新");
     k.amountRule = AmountRule::Discounted;
     k.movesStock = true; // the goods come back into stock
-    k.copiedLineFields =
-        names({"商品编号", "名称", "规格型号", "单位", "数量", "售价", "折扣", "金额", "类别", "产地", "备注"});
+    // The loose pieces come back as they went out (数量 + 散数 ÷ 单位数量), and are refunded
+    // with the line: a copy takes them along, or its amount would refund pieces it never returns.
+    k.copiedLineFields = names({"商品编号", "名称", "规格型号", "单位", "数量", "售价", "折扣", "金额", "类别", "产地",
+                                "备注", "散数", "散数单价", "单位数量"});
     // A line picked from a delivery note remembers the note; a copy is entered afresh.
     k.lineFields = k.copiedLineFields + names({"送货单号"});
     k.savedText = QStringLiteral("退货资料已经保存！");

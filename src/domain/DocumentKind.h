@@ -24,7 +24,7 @@ struct DocumentKind {
     QString priceField;        // 进价 or 售价
     QString doneState;         // 状态 once posted ("已更新") or approved ("已审核")
     AmountRule amountRule = AmountRule::Discounted;
-    bool movesStock = false;          // posting adds each line's 数量 to sp.库存
+    bool movesStock = false;          // posting adds each line's stock quantity to sp.库存
     bool addsUnknownProducts = false; // saving may add products missing from sp (是否追加进货商品)
     bool canUndo = false;             // "反审核" by 管理 opens the document again
 

@@ -45,9 +45,10 @@ QList<StockLine> StockMoves::workingLines(const QString& customer) const
 QList<StockLine> StockMoves::savedLines(const QString& number) const
 {
     QList<StockLine> lines;
-    for (const QVariantMap& row : m_db.rows(
-             QStringLiteral("SELECT %1 FROM shdsp WHERE 送货单号 = :n ORDER BY id, spid").arg(StockLine::columns()),
-             {{QStringLiteral("n"), number}}))
+    for (const QVariantMap& row :
+         m_db.rows(QStringLiteral("SELECT %1, 单据编号 FROM shdsp WHERE 送货单号 = :n ORDER BY id, spid")
+                       .arg(StockLine::columns()),
+                   {{QStringLiteral("n"), number}}))
         lines.append(StockLine::fromRow(row));
     return lines;
 }
@@ -90,7 +91,13 @@ QList<double> StockMoves::deliveryShares(const QList<QPair<double, double>>& ord
     return share;
 }
 
-void StockMoves::recordOrderDeliveries(const QList<StockLine>& lines)
+void StockMoves::moveNote(const QList<StockLine>& lines, int sign)
+{
+    move(lines, sign);
+    recordOrderDeliveries(lines, -sign);
+}
+
+void StockMoves::recordOrderDeliveries(const QList<StockLine>& lines, int sign)
 {
     // What the note delivers per order and product: the lines' 数量 (an empty one counts as 0).
     QList<QPair<QString, QString>> keys;
@@ -123,7 +130,7 @@ void StockMoves::recordOrderDeliveries(const QList<StockLine>& lines)
         dues << QStringLiteral("CASE WHEN %1 THEN CAST(:q%2 AS DOUBLE PRECISION) ELSE 0 END").arg(match).arg(i);
         params.insert(QStringLiteral("o%1").arg(i), keys.at(i).first);
         params.insert(QStringLiteral("p%1").arg(i), keys.at(i).second);
-        params.insert(QStringLiteral("q%1").arg(i), delivered.value(keys.at(i)));
+        params.insert(QStringLiteral("q%1").arg(i), sign * delivered.value(keys.at(i)));
     }
     const auto rows = m_db.rows(
         QStringLiteral("SELECT ID AS id, 数量 AS ordered, 送货数量 AS delivered, "
@@ -153,26 +160,19 @@ void StockMoves::recordOrderDeliveries(const QList<StockLine>& lines)
     }
 }
 
-void StockMoves::outForDirectPrint(const QString& customer)
+void StockMoves::outForEnteredNote(const QString& customer)
 {
-    move(workingLines(customer), -1);
-}
-
-void StockMoves::outForPreviewPrint(const QString& customer)
-{
-    const QList<StockLine> lines = workingLines(customer);
-    move(lines, -1);
-    recordOrderDeliveries(lines);
+    moveNote(workingLines(customer), -1);
 }
 
 void StockMoves::outForSavedNote(const QString& number)
 {
-    move(savedLines(number), -1);
+    moveNote(savedLines(number), -1);
 }
 
 void StockMoves::backForSavedNote(const QString& number)
 {
-    move(savedLines(number), +1);
+    moveNote(savedLines(number), +1);
 }
 
 void StockMoves::forStatusChange(const QString& number, const QString& from, const QString& to)

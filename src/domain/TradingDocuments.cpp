@@ -302,15 +302,14 @@ DocumentResult TradingDocuments::post(const QString& number)
     m_db.execute(QStringLiteral("UPDATE %1 SET 状态 = :s WHERE 单据编号 = :n").arg(m_kind.headerTable),
                  {{QStringLiteral("s"), m_kind.doneState}, {QStringLiteral("n"), number}});
     if (m_kind.movesStock) {
+        // Lines with loose pieces (returns) move by the one stock rule, as the note they came from did.
+        const QString columns =
+            m_kind.lineFields.contains(NoteField::Loose) ? StockLine::columns() : QStringLiteral("商品编号, 数量");
         QList<StockLine> lines;
         for (const QVariantMap& row : m_db.rows(
-                 QStringLiteral("SELECT 商品编号, 数量 FROM %1 WHERE 单据编号 = :n ORDER BY ID").arg(m_kind.lineTable),
-                 doc)) {
-            StockLine line;
-            line.productCode = row.value(NoteField::ProductCode).toString();
-            line.quantity = storedNumber(row.value(NoteField::Quantity));
-            lines.append(line);
-        }
+                 QStringLiteral("SELECT %1 FROM %2 WHERE 单据编号 = :n ORDER BY ID").arg(columns, m_kind.lineTable),
+                 doc))
+            lines.append(StockLine::fromRow(row));
         StockMoves(m_db).inForDocumentLines(lines);
     }
     tx.commit();

@@ -62,7 +62,7 @@ NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, Curren
     const PrintLog::Print print{claim.number, PrintLog::Way::Direct, format, job};
     const Session session = m_session;
     return saveClaimed(draft, claim, [customer, print, session](Database& db) {
-        StockMoves(db).outForDirectPrint(customer);
+        StockMoves(db).outForEnteredNote(customer);
         const PrintLog log(db, session);
         log.record(print, log.logged({print.number}).contains(print.number));
     });
@@ -83,7 +83,7 @@ NotePrintFlow::Outcome NotePrintFlow::previewPrint(const NoteDraft& draft, Curre
     });
     const QString customer = draft.customerName;
     const Outcome o =
-        saveClaimed(draft, claim, [customer](Database& db) { StockMoves(db).outForPreviewPrint(customer); });
+        saveClaimed(draft, claim, [customer](Database& db) { StockMoves(db).outForEnteredNote(customer); });
     // A number on paper is never given to another note.
     if (!o.saved() && !printed)
         NoteNumbering(m_db).giveBack(claim);

@@ -85,7 +85,7 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
 
     const QString columns =
         QStringLiteral("id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额, 备注, 散数, "
-                       "散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 客户名称, 类别");
+                       "散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 客户名称, 类别, 单据编号");
     m_db.execute(QStringLiteral("INSERT INTO shdsp (%1, 送货单号) SELECT %1, :no FROM cust_sp WHERE %2 ORDER BY id")
                      .arg(columns, NoteLines),
                  {{QStringLiteral("no"), number}, {QStringLiteral("kmc"), draft.customerName}});

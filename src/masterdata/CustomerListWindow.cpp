@@ -1,8 +1,6 @@
 #include "masterdata/CustomerListWindow.h"
 
-#include "data/DataLocation.h"
 #include "masterdata/CustomerBook.h"
-#include "masterdata/spreadsheet/GridExport.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "widgets/DataGrid.h"
 #include "widgets/NamedButton.h"
@@ -21,135 +19,60 @@
 
 namespace ostrel {
 
-CustomerListWindow::CustomerListWindow(Database& db, const QString& dataFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_db(db), m_dataFolder(dataFolder), m_list(db)
+namespace {
+MasterListWindow::Look customerLook()
 {
-    setObjectName(QStringLiteral("TcustForm"));
-    setWindowTitle(QStringLiteral("客户资料"));
-
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("khloc"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(220);
-    auto* add = namedButton(this, "BitBtn1", QStringLiteral("增加&A"));
-    auto* edit = namedButton(this, "BitBtn2", QStringLiteral("修改&E"));
-    auto* save = namedButton(this, "BitBtn3", QStringLiteral("保存&S"));
-    auto* remove = namedButton(this, "BitBtn4", QStringLiteral("删除&D"));
-    auto* import = namedButton(this, "BitBtn5", QStringLiteral("导入客户&I"));
-    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出&Excel"));
-    auto* wps = namedButton(this, "BitBtn7", QStringLiteral("导出&WPS"));
-    wps->setToolTip(GridExport::wpsHint());
-    auto* close = namedButton(this, "BitBtn8", QStringLiteral("关闭&X"));
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("查找"), this));
-    top->addWidget(m_search);
-    top->addSpacing(12);
-    for (QPushButton* b : {add, edit, save, remove, import, excel, wps, close})
-        top->addWidget(b);
-    top->addStretch();
-
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("custgrid"));
-    m_grid->setModel(m_list.model());
-    m_grid->setColumns({
-        {.field = QStringLiteral("客户编号"),
-         .footer = GridColumn::FooterKind::Text,
-         .footerText = QStringLiteral("合计：")},
-        {.field = QStringLiteral("客户名称"), .width = 200},
-        {.field = QStringLiteral("送货地址"), .title = QStringLiteral("地址"), .width = 260},
-        {.field = QStringLiteral("备注"), .width = 160},
-        {.field = QStringLiteral("MSN"), .visible = false},
-    });
-    m_grid->setAppendMode(DataGrid::AppendMode::InsertRows);
-    m_grid->setSortMode(DataGrid::SortMode::None);
-    auto count = [this] {
-        m_grid->setFooterText(QStringLiteral("客户名称"), QStringLiteral("%1 个客户").arg(m_list.model()->rowCount()));
+    return {
+        .formName = QStringLiteral("TcustForm"),
+        .title = QStringLiteral("客户资料"),
+        .searchName = QStringLiteral("khloc"),
+        .gridName = QStringLiteral("custgrid"),
+        .closeName = "BitBtn8",
+        .closeAfterDelete = false,
+        .deleteQuestion = QStringLiteral("您是否真的要删除这笔客户记录吗?"),
+        .countField = QStringLiteral("客户名称"),
+        .countText = QStringLiteral("%1 个客户"),
+        .columns =
+            {
+                {.field = QStringLiteral("客户编号"),
+                 .footer = GridColumn::FooterKind::Text,
+                 .footerText = QStringLiteral("合计：")},
+                {.field = QStringLiteral("客户名称"), .width = 200},
+                {.field = QStringLiteral("送货地址"), .title = QStringLiteral("地址"), .width = 260},
+                {.field = QStringLiteral("备注"), .width = 160},
+                {.field = QStringLiteral("MSN"), .visible = false},
+            },
     };
-    connect(m_list.model(), &QAbstractItemModel::modelReset, this, count);
-    connect(m_list.model(), &QAbstractItemModel::rowsInserted, this, count);
-    connect(m_list.model(), &QAbstractItemModel::rowsRemoved, this, count);
+}
+} // namespace
 
+CustomerListWindow::CustomerListWindow(Database& db, const QString& dataFolder, QWidget* parent)
+    : MasterListWindow(dataFolder, customerLook(), parent), m_db(db), m_dataFolder(dataFolder), m_list(db)
+{
+    setRows(m_list.model());
+    auto* import = addButton("BitBtn5", QStringLiteral("导入客户&I"));
+    connect(import, &QPushButton::clicked, this, &CustomerListWindow::importCustomers);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_progress);
-    resize(1100, 640);
-
-    connect(add, &QPushButton::clicked, this, &CustomerListWindow::addCustomer);
-    connect(edit, &QPushButton::clicked, this, &CustomerListWindow::editCustomer);
-    connect(save, &QPushButton::clicked, this, &CustomerListWindow::saveCustomers);
-    connect(remove, &QPushButton::clicked, this, &CustomerListWindow::deleteCustomer);
-    connect(import, &QPushButton::clicked, this, &CustomerListWindow::importCustomers);
-    connect(excel, &QPushButton::clicked, this, &CustomerListWindow::exportToExcel);
-    connect(wps, &QPushButton::clicked, this, &CustomerListWindow::exportToWps);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_search, &QLineEdit::textChanged, this, &CustomerListWindow::search);
+    addBelowGrid(m_progress);
 }
 
-void CustomerListWindow::showEvent(QShowEvent* event)
+void CustomerListWindow::load(const QString& text)
 {
-    search(m_search->text());
-    QWidget::showEvent(event);
-}
-
-void CustomerListWindow::search(const QString& text)
-{
-    // Edits not yet saved are written before the list is read again, never
-    // dropped, and quietly: a message here would take the keystrokes that follow.
-    if (!writePending())
-        return;
     if (text.isEmpty())
         m_list.loadAll();
     else
         m_list.search(text);
 }
 
-void CustomerListWindow::addCustomer()
+QString CustomerListWindow::write()
 {
-    const int row = m_list.model()->appendRow();
-    m_grid->setCurrentCell(row, 0);
-    m_grid->setFocus();
+    return m_list.save();
 }
 
-void CustomerListWindow::editCustomer()
+void CustomerListWindow::removeRow(int row)
 {
-    if (m_grid->currentRow() < 0 && m_list.model()->rowCount() > 0)
-        m_grid->setCurrentCell(0, 0);
-    m_grid->setFocus();
-}
-
-bool CustomerListWindow::writePending()
-{
-    if (!m_list.model()->hasPendingChanges())
-        return true;
-    const QString problem = m_list.save();
-    if (!problem.isEmpty()) {
-        Prompter::current().refuse(problem);
-        return false;
-    }
-    return true;
-}
-
-bool CustomerListWindow::saveCustomers()
-{
-    if (!writePending())
-        return false;
-    Prompter::current().succeed(QStringLiteral("资料已保存!"));
-    return true;
-}
-
-void CustomerListWindow::deleteCustomer()
-{
-    const int row = m_grid->currentRow();
-    if (row < 0)
-        return;
-    if (!Prompter::current().confirm(QStringLiteral("您是否真的要删除这笔客户记录吗?")))
-        return;
     m_list.remove(row);
 }
 
@@ -171,28 +94,11 @@ void CustomerListWindow::importCustomers()
         m_list.loadAll();
 }
 
-void CustomerListWindow::exportToExcel()
-{
-    GridExport(DataLocation(m_dataFolder).exportsFolder())
-        .toExcel(ExportGrid::fromView(*m_grid->view()), QStringLiteral("客户资料"));
-}
-
-void CustomerListWindow::exportToWps()
-{
-    const GridExport::Result r = GridExport(DataLocation(m_dataFolder).exportsFolder())
-                                     .toWps(ExportGrid::fromView(*m_grid->view()), QStringLiteral("客户资料"));
-    if (r.written)
-        Prompter::current().succeed(GridExport::wpsDoneText());
-}
-
 void CustomerListWindow::closeEvent(QCloseEvent* event)
 {
-    if (!writePending()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    emit closed();
+    MasterListWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }
 
 // --- the finder ------------------------------------------------------------

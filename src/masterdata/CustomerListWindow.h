@@ -1,5 +1,6 @@
 #pragma once
 #include "masterdata/CustomerList.h"
+#include "masterdata/MasterListWindow.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -12,40 +13,31 @@ namespace ostrel {
 
 class DataGrid;
 
-// "客户资料": the customers as an editable list, with search, import and export.
-class CustomerListWindow : public QWidget {
+// "客户资料": the customers as an editable list, with search, import and export. A
+// customer deleted here goes at once, with its prices.
+class CustomerListWindow : public MasterListWindow {
     Q_OBJECT
 public:
     CustomerListWindow(Database& db, const QString& dataFolder, QWidget* parent = nullptr);
 
     CustomerList& list() { return m_list; }
-    DataGrid* grid() const { return m_grid; }
 
 public slots:
-    void addCustomer();     // "增加&A"
-    void editCustomer();    // "修改&E"
-    bool saveCustomers();   // "保存&S"
-    void deleteCustomer();  // "删除&D"
     void importCustomers(); // "导入客户&I"
-    void exportToExcel();   // "导出&Excel"
-    void exportToWps();     // "导出&WPS"
 
 signals:
     void closed(); // the main window reloads its tree
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void load(const QString& text) override;
+    QString write() override;
+    void removeRow(int row) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void search(const QString& text);
-    bool writePending(); // without a message unless it fails
-
     Database& m_db;
     QString m_dataFolder;
     CustomerList m_list;
-    QLineEdit* m_search;
-    DataGrid* m_grid;
     QProgressBar* m_progress;
 };
 

@@ -47,12 +47,11 @@ QVariantMap copy(const QVariantMap& product, std::initializer_list<const char*> 
     }
     return line;
 }
-} // namespace
 
-QVariantMap deliveryLine(const QVariantMap& product, qint64 psid)
+// The product's pieces per unit and the price of one piece, so loose pieces typed on the
+// line are priced and move stock by the one rule.
+void addLoosePieces(QVariantMap& line, const QVariantMap& product)
 {
-    QVariantMap line = copy(product, {"商品编号", "名称", "类别", "规格型号", "单位", "售价", "产地"});
-    line.insert(QStringLiteral("psid"), psid);
     const QVariant count = product.value(QStringLiteral("单位数量"));
     bool ok = false;
     const double pieces = count.toDouble(&ok);
@@ -62,6 +61,14 @@ QVariantMap deliveryLine(const QVariantMap& product, qint64 psid)
         line.insert(QStringLiteral("散数单价"), round2(price / pieces));
         line.insert(QStringLiteral("单位数量"), pieces);
     }
+}
+} // namespace
+
+QVariantMap deliveryLine(const QVariantMap& product, qint64 psid)
+{
+    QVariantMap line = copy(product, {"商品编号", "名称", "类别", "规格型号", "单位", "售价", "产地"});
+    line.insert(QStringLiteral("psid"), psid);
+    addLoosePieces(line, product);
     line.insert(QStringLiteral("含税单价"), product.value(QStringLiteral("含税单价")));
     return line;
 }
@@ -73,7 +80,9 @@ QVariantMap purchaseLine(const QVariantMap& product)
 
 QVariantMap returnLine(const QVariantMap& product)
 {
-    return copy(product, {"商品编号", "名称", "类别", "规格型号", "单位", "售价", "折扣", "产地"});
+    QVariantMap line = copy(product, {"商品编号", "名称", "类别", "规格型号", "单位", "售价", "折扣", "产地"});
+    addLoosePieces(line, product);
+    return line;
 }
 
 QVariantMap orderLine(const QVariantMap& product)

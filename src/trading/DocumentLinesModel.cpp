@@ -15,6 +15,10 @@ namespace {
 const QString Quantity = QStringLiteral("数量");
 const QString Discount = QStringLiteral("折扣");
 const QString Amount = QStringLiteral("金额");
+// The loose pieces a return line picked from a delivery note carries.
+const QString Loose = QStringLiteral("散数");
+const QString LoosePrice = QStringLiteral("散数单价");
+const QString PiecesPerUnit = QStringLiteral("单位数量");
 const QString Code = QStringLiteral("商品编号");
 const QString Tick = QStringLiteral("选择");
 
@@ -33,7 +37,8 @@ DocumentLinesModel::DocumentLinesModel(const DocumentKind& kind, const QStringLi
 
 bool DocumentLinesModel::isNumberField(const QString& field) const
 {
-    return field == Quantity || field == Discount || field == Amount || field == m_kind.priceField;
+    return field == Quantity || field == Discount || field == Amount || field == m_kind.priceField || field == Loose
+           || field == LoosePrice || field == PiecesPerUnit;
 }
 
 QString DocumentLinesModel::notNumberText(const QString& text)
@@ -188,7 +193,7 @@ bool DocumentLinesModel::setValue(int row, const QString& field, const QVariant&
     const int column = int(m_fields.indexOf(field));
     if (column >= 0)
         emit dataChanged(index(row, column), index(row, column));
-    if (field == Quantity || field == Discount || field == m_kind.priceField)
+    if (field == Quantity || field == Discount || field == m_kind.priceField || field == Loose || field == LoosePrice)
         recomputeAmount(row);
     return true;
 }
@@ -196,8 +201,9 @@ bool DocumentLinesModel::setValue(int row, const QString& field, const QVariant&
 void DocumentLinesModel::recomputeAmount(int row)
 {
     const QVariantMap& v = m_lines.at(row).values;
-    const std::optional<double> amount = documentLineAmount(
-        m_kind.amountRule, number(v.value(Quantity)), number(v.value(m_kind.priceField)), number(v.value(Discount)));
+    const std::optional<double> amount =
+        documentLineAmount(m_kind.amountRule, number(v.value(Quantity)), number(v.value(m_kind.priceField)),
+                           number(v.value(Discount)), number(v.value(Loose)), number(v.value(LoosePrice)));
     if (!amount)
         return;
     m_lines[row].values.insert(Amount, *amount);

@@ -70,7 +70,7 @@ QList<GridColumn> columnsOf(const DocumentKind& kind, const DocumentWindowLook& 
             c.footer = GridColumn::FooterKind::Text;
             c.footerText = look.totalLabel;
         }
-        if (f == u("数量") || f == u("折扣") || f == u("送货数量") || f == u("剩余数量"))
+        if (f == u("数量") || f == u("散数") || f == u("折扣") || f == u("送货数量") || f == u("剩余数量"))
             c.number = GridColumn::Number::AsTyped;
         if (f == u("数量") || f == u("金额") || f == u("送货数量") || f == u("剩余数量"))
             c.footer = GridColumn::FooterKind::Sum;
@@ -159,7 +159,7 @@ DocumentWindowLook DocumentWindowLook::returns()
     l.pickItem = u("选择送货产品&S");
     l.layoutName = u("退货单");
     l.gridFields = {u("商品编号"), u("名称"), u("规格型号"), u("类别"), u("产地"), u("单位"),
-                    u("数量"),     u("售价"), u("折扣"),     u("金额"), u("备注")};
+                    u("数量"),     u("散数"), u("售价"),     u("折扣"), u("金额"), u("备注")};
     l.hiddenFields = {u("类别"), u("产地")};
     l.titles = {{u("售价"), u("单价")}};
     l.browseLineFields = DocumentKind::returns().lineFields;

@@ -14,11 +14,16 @@ class Database;
 // order without lines, or whose lines have no quantity yet, stays open: it is
 // still being entered. One statement, so an order approved on another
 // workstation meanwhile is never overwritten.
+//
+// A completed order that has something left again (a note delivering on it
+// was voided, which takes its delivery back) is open again, so the entry's
+// order list and the completion agree.
 class OrderCompletion {
 public:
     explicit OrderCompletion(Database& db) : m_db(db) {}
 
-    // Marks the delivered open orders; returns how many were marked.
+    // Marks the delivered open orders and opens the completed ones with something
+    // left; returns how many orders changed.
     int run();
 
     static QString completedStatus() { return QStringLiteral("已完成"); }

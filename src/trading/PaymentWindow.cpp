@@ -199,12 +199,21 @@ void PaymentWindow::showRow(int row)
         m_date->clear();
         m_customer->clear();
         m_amount->clear();
-        return;
+        m_shownKey = 0;
+    } else {
+        m_date->setDate(list->value(row, u("日期")).toDate());
+        m_customer->setText(list->value(row, u("客户名称")).toString());
+        const QVariant amount = list->value(row, u("收款金额"));
+        m_amount->setText(amount.isNull() ? QString() : plainNumber(amount.toDouble()));
+        m_shownKey = m_payments.key(row);
     }
-    m_date->setDate(list->value(row, u("日期")).toDate());
-    m_customer->setText(list->value(row, u("客户名称")).toString());
-    const QVariant amount = list->value(row, u("收款金额"));
-    m_amount->setText(amount.isNull() ? QString() : plainNumber(amount.toDouble()));
+    m_shownEntry = entry();
+}
+
+bool PaymentWindow::entryChanged() const
+{
+    const ReceiptEntry now = entry();
+    return now.date != m_shownEntry.date || now.customer != m_shownEntry.customer || now.amount != m_shownEntry.amount;
 }
 
 void PaymentWindow::setEntering(bool on)
@@ -239,9 +248,11 @@ void PaymentWindow::addReceipt()
     if (m_editing && !saveReceipt())
         return;
     m_editedKey = 0;
+    m_shownKey = 0;
     m_date->setDate(QDate::currentDate());
     m_customer->clear();
     m_amount->clear();
+    m_shownEntry = entry();
     setEntering(true);
 }
 
@@ -257,24 +268,39 @@ void PaymentWindow::editReceipt()
     setEntering(true);
 }
 
+bool PaymentWindow::writeEntry(const ReceiptEntry& typed)
+{
+    if (const auto problem = m_payments.problem(typed)) {
+        Prompter::current().refuse(problem->text);
+        partOf(problem->part)->setFocus();
+        return false;
+    }
+    if (const auto doubt = m_payments.doubt(typed);
+        doubt && !Prompter::current().question(u("提示信息"), *doubt, Prompter::Icon::Question)) {
+        m_amount->setFocus();
+        return false;
+    }
+    try {
+        if (m_editedKey == 0) {
+            m_payments.add(typed);
+        } else if (!m_payments.change(m_editedKey, typed)) {
+            // Deleted on another workstation meanwhile: what was typed is kept only if the user wants it.
+            if (Prompter::current().question(u("提示信息"), Payments::saveGoneAsNewQuestion(),
+                                             Prompter::Icon::Question))
+                m_payments.add(typed);
+        }
+    } catch (const DbError& e) {
+        Prompter::current().refuse(u("数据保存不成功！\n") + e.message());
+        return false;
+    }
+    return true;
+}
+
 bool PaymentWindow::saveReceipt()
 {
     if (m_editing) {
-        const ReceiptEntry typed = entry();
-        if (const auto problem = m_payments.problem(typed)) {
-            Prompter::current().refuse(problem->text);
-            partOf(problem->part)->setFocus();
+        if (!writeEntry(entry()))
             return false;
-        }
-        try {
-            if (m_editedKey == 0)
-                m_payments.add(typed);
-            else
-                m_payments.change(m_editedKey, typed);
-        } catch (const DbError& e) {
-            Prompter::current().refuse(u("数据保存不成功！\n") + e.message());
-            return false;
-        }
         setEntering(false);
         m_payments.reload();
         showRow(m_grid->currentRow() >= 0 ? m_grid->currentRow() : 0);
@@ -287,11 +313,16 @@ bool PaymentWindow::saveReceipt()
 
 void PaymentWindow::deleteReceipt()
 {
+    // The receipt the entry panel shows, being edited or not, whatever row is highlighted meanwhile.
     const int row = m_grid->currentRow();
     const bool newReceipt = m_editing && m_editedKey == 0;
-    if (!newReceipt && row < 0)
+    const qint64 key = m_editing ? m_editedKey : m_shownKey;
+    if (!newReceipt && key == 0)
         return;
-    if (!Prompter::current().question(u("提示信息"), u("您是否确定要删除这笔收款记录吗?"), Prompter::Icon::Question))
+    QString question = u("您是否确定要删除这笔收款记录吗?");
+    if (m_editing && !newReceipt && entryChanged())
+        question = u("这笔收款记录的修改还没有保存，删除后修改的内容也不再保留。\n") + question;
+    if (!Prompter::current().question(u("提示信息"), question, Prompter::Icon::Question))
         return;
     if (newReceipt) {
         // Never written: the entry is simply dropped.
@@ -299,16 +330,19 @@ void PaymentWindow::deleteReceipt()
         showRow(row);
         return;
     }
+    bool removed = false;
     try {
-        m_payments.remove(m_payments.key(row));
+        removed = m_payments.remove(key);
     } catch (const DbError& e) {
         Prompter::current().refuse(u("数据保存不成功！\n") + e.message());
         return;
     }
+    if (!removed)
+        Prompter::current().refuse(Payments::goneText());
     setEntering(false);
     m_payments.reload();
     showOwed();
-    showRow(qMin(row, m_payments.list()->rowCount() - 1));
+    showRow(qMin(qMax(row, 0), m_payments.list()->rowCount() - 1));
 }
 
 bool PaymentWindow::checkCustomer()

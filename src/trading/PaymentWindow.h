@@ -49,6 +49,9 @@ private:
     bool checkCustomer();
     QWidget* partOf(ReceiptProblem::Part part) const;
     ReceiptEntry entry() const;
+    // Whether the panel differs from the receipt it showed when the edit began.
+    bool entryChanged() const;
+    bool writeEntry(const ReceiptEntry& typed); // false: nothing written, the entry stays open
     GridExport exporter() const;
 
     Database& m_db;
@@ -64,6 +67,8 @@ private:
     DataGrid* m_grid = nullptr;            // skgrid
     bool m_editing = false;
     qint64 m_editedKey = 0; // 0: a new receipt
+    qint64 m_shownKey = 0;  // the receipt the panel shows (0: none, or a new one)
+    ReceiptEntry m_shownEntry; // as the panel showed it
     bool m_checking = false;
     GridExport::Opener m_exportOpener;
     bool m_exportOpenerSet = false;

@@ -83,8 +83,21 @@ std::optional<ReceiptProblem> Payments::problem(const ReceiptEntry& entry) const
         return ReceiptProblem{Part::Customer, unknownCustomerText()};
     if (entry.amount.trimmed().isEmpty())
         return ReceiptProblem{Part::Amount, u("请输入收款金额！")};
-    if (!amountOf(entry.amount))
+    const std::optional<double> amount = amountOf(entry.amount);
+    if (!amount)
         return ReceiptProblem{Part::Amount, u("收款金额“%1”不是数字，请重新输入！").arg(entry.amount.trimmed())};
+    if (*amount == 0)
+        return ReceiptProblem{Part::Amount, zeroAmountText()};
+    if (std::abs(*amount) >= AmountLimit)
+        return ReceiptProblem{Part::Amount, tooLargeText(entry.amount.trimmed())};
+    return std::nullopt;
+}
+
+std::optional<QString> Payments::doubt(const ReceiptEntry& entry) const
+{
+    const std::optional<double> amount = amountOf(entry.amount);
+    if (amount && *amount < 0)
+        return negativeQuestion(entry.amount.trimmed());
     return std::nullopt;
 }
 
@@ -100,19 +113,20 @@ qint64 Payments::add(const ReceiptEntry& entry)
     return m_db.insert(u("sk"), values(entry), u("rid"));
 }
 
-void Payments::change(qint64 key, const ReceiptEntry& entry)
+bool Payments::change(qint64 key, const ReceiptEntry& entry)
 {
     const QVariantMap v = values(entry);
-    m_db.execute(u("UPDATE sk SET 日期 = :d, 客户名称 = :c, 收款金额 = :a WHERE rid = :k"),
-                 {{u("d"), v.value(u("日期"))},
-                  {u("c"), v.value(u("客户名称"))},
-                  {u("a"), v.value(u("收款金额"))},
-                  {u("k"), key}});
+    return m_db.execute(u("UPDATE sk SET 日期 = :d, 客户名称 = :c, 收款金额 = :a WHERE rid = :k"),
+                        {{u("d"), v.value(u("日期"))},
+                         {u("c"), v.value(u("客户名称"))},
+                         {u("a"), v.value(u("收款金额"))},
+                         {u("k"), key}})
+           > 0;
 }
 
-void Payments::remove(qint64 key)
+bool Payments::remove(qint64 key)
 {
-    m_db.execute(u("DELETE FROM sk WHERE rid = :k"), {{u("k"), key}});
+    return m_db.execute(u("DELETE FROM sk WHERE rid = :k"), {{u("k"), key}}) > 0;
 }
 
 } // namespace ostrel

@@ -49,14 +49,37 @@ public:
     // The figure the window shows as 未收款 for the typed text.
     CustomerAccount account(const QString& name) const;
 
-    // Why the entry cannot be written; nullopt when it can.
+    // Why the entry cannot be written; nullopt when it can. A zero amount is no
+    // receipt, and one of more than 12 integer digits is a typing slip.
     std::optional<ReceiptProblem> problem(const ReceiptEntry& entry) const;
+    // The question to ask before an entry without problem() is written (a negative
+    // amount: money paid back, or a slip?); nullopt when there is none.
+    std::optional<QString> doubt(const ReceiptEntry& entry) const;
     // Throw DbError; the entry must have no problem().
     qint64 add(const ReceiptEntry& entry);
-    void change(qint64 key, const ReceiptEntry& entry);
-    void remove(qint64 key);
+    // Whether the receipt was still there to change or remove (another workstation
+    // may have deleted it meanwhile); nothing is written when it was not.
+    bool change(qint64 key, const ReceiptEntry& entry);
+    bool remove(qint64 key);
+
+    // Amounts from here on (13 integer digits) are refused.
+    static constexpr double AmountLimit = 1e12;
 
     static QString unknownCustomerText() { return QStringLiteral("客户名称不存在,请重新输入！"); }
+    static QString zeroAmountText() { return QStringLiteral("收款金额不能为零，请重新输入！"); }
+    static QString tooLargeText(const QString& typed)
+    {
+        return QStringLiteral("收款金额“%1”太大（最多12位整数），请重新输入！").arg(typed);
+    }
+    static QString negativeQuestion(const QString& typed)
+    {
+        return QStringLiteral("收款金额“%1”是负数，将冲减客户的收款。\n您确定要保存这笔收款记录吗?").arg(typed);
+    }
+    static QString goneText() { return QStringLiteral("这笔收款记录已被其他工作站删除。"); }
+    static QString saveGoneAsNewQuestion()
+    {
+        return goneText() + QStringLiteral("\n是否把修改后的内容作为一笔新的收款记录保存?");
+    }
 
 private:
     QVariantMap values(const ReceiptEntry& entry) const;

@@ -34,7 +34,7 @@ ReturnLinePicker::~ReturnLinePicker() = default;
 
 QStringList ReturnLinePicker::fields()
 {
-    return names({"选择", "商品编号", "名称", "规格型号", "单位", "数量", "售价", "金额", "备注"});
+    return names({"选择", "商品编号", "名称", "规格型号", "单位", "数量", "散数", "售价", "金额", "备注"});
 }
 
 QStringList ReturnLinePicker::noteFields()
@@ -106,8 +106,8 @@ void ReturnLinePicker::setTicked(int row, bool ticked)
 QList<QVariantMap> ReturnLinePicker::tickedLines(const QString& note)
 {
     const QList<QVariantMap> lines =
-        m_db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 数量, 折扣, 金额, 备注, 送货单号 "
-                                 "FROM shdsp WHERE 送货单号 = :n AND %1 ORDER BY id, spid")
+        m_db.rows(QStringLiteral("SELECT 商品编号, 名称, 规格型号, 单位, 售价, 数量, 散数, 散数单价, 单位数量, 折扣, "
+                                 "金额, 备注, 送货单号 FROM shdsp WHERE 送货单号 = :n AND %1 ORDER BY id, spid")
                       .arg(m_ticks.contains(QStringLiteral("spid"))),
                   {{QStringLiteral("n"), note}});
     m_ticks.clear();

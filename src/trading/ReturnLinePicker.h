@@ -47,8 +47,9 @@ public:
     void setTicked(int row, bool ticked) override;
 
     // "&T确定": one return line per ticked line of the note, in line order,
-    // with 商品编号, 名称, 规格型号, 单位, 售价, 数量, 折扣, 金额, 备注 as
-    // delivered and the note's 送货单号. Every tick is then cleared.
+    // with 商品编号, 名称, 规格型号, 单位, 售价, 数量, the loose pieces (散数,
+    // 散数单价, 单位数量), 折扣, 金额, 备注 as delivered and the note's 送货单号.
+    // Every tick is then cleared.
     QList<QVariantMap> tickedLines(const QString& note);
 
     static QString addedText() { return QStringLiteral("退货商品已加入"); }

@@ -61,6 +61,7 @@ ReturnPickWindow::ReturnPickWindow(Database& db, Receiver receiver, QWidget* par
         {.field = u("规格型号"), .width = 110, .readOnly = true},
         {.field = u("单位"), .width = 56, .readOnly = true},
         {.field = u("数量"), .width = 70, .readOnly = true, .number = GridColumn::Number::AsTyped},
+        {.field = u("散数"), .width = 56, .readOnly = true, .number = GridColumn::Number::AsTyped},
         {.field = u("售价"), .width = 80, .readOnly = true, .number = GridColumn::Number::Price},
         {.field = u("金额"), .width = 90, .readOnly = true, .number = GridColumn::Number::Amount},
         {.field = u("备注"), .width = 160, .readOnly = true},

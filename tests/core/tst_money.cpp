@@ -224,20 +224,27 @@ private slots:
         QTest::addColumn<Opt>("price");
         QTest::addColumn<Opt>("discount");
         QTest::addColumn<Opt>("amount");
+        QTest::addColumn<Opt>("loose");
+        QTest::addColumn<Opt>("loosePrice");
         const Opt none;
         const AmountRule d = AmountRule::Discounted;
         const AmountRule c = AmountRule::WholeCents;
-        QTest::newRow("empty discount charges in full") << d << Opt(3) << Opt(2.5) << none << Opt(7.5);
-        QTest::newRow("discount 80 %") << d << Opt(3) << Opt(2.5) << Opt(80) << Opt(6.0);
-        QTest::newRow("discount 0 charges nothing") << d << Opt(3) << Opt(2.5) << Opt(0) << Opt(0.0);
-        QTest::newRow("negative quantity") << d << Opt(-2) << Opt(4) << none << Opt(-8.0);
-        QTest::newRow("empty quantity counts as 0") << d << none << Opt(4) << Opt(90) << Opt(0.0);
-        QTest::newRow("empty price counts as 0") << d << Opt(5) << none << none << Opt(0.0);
-        QTest::newRow("order: half to the even cent") << c << Opt(3) << Opt(0.375) << none << Opt(1.12);
-        QTest::newRow("order: above half rounds up") << c << Opt(3) << Opt(0.378) << none << Opt(1.13);
-        QTest::newRow("order: discount is no part of it") << c << Opt(2) << Opt(5) << Opt(50) << Opt(10.0);
-        QTest::newRow("order: no price, amount untouched") << c << Opt(2) << none << none << none;
-        QTest::newRow("order: no quantity, amount untouched") << c << none << Opt(5) << none << none;
+        QTest::newRow("empty discount charges in full") << d << Opt(3) << Opt(2.5) << none << Opt(7.5) << none << none;
+        QTest::newRow("discount 80 %") << d << Opt(3) << Opt(2.5) << Opt(80) << Opt(6.0) << none << none;
+        QTest::newRow("discount 0 charges nothing") << d << Opt(3) << Opt(2.5) << Opt(0) << Opt(0.0) << none << none;
+        QTest::newRow("negative quantity") << d << Opt(-2) << Opt(4) << none << Opt(-8.0) << none << none;
+        QTest::newRow("empty quantity counts as 0") << d << none << Opt(4) << Opt(90) << Opt(0.0) << none << none;
+        QTest::newRow("empty price counts as 0") << d << Opt(5) << none << none << Opt(0.0) << none << none;
+        // Loose pieces (a return picked from a note) priced as on the delivery line, discount included.
+        QTest::newRow("loose pieces") << d << Opt(2) << Opt(10) << none << Opt(32.5) << Opt(5) << Opt(2.5);
+        QTest::newRow("loose pieces at 90 %") << d << Opt(2) << Opt(10) << Opt(90) << Opt(29.25) << Opt(5) << Opt(2.5);
+        QTest::newRow("loose pieces only") << d << none << Opt(10) << none << Opt(12.5) << Opt(5) << Opt(2.5);
+        QTest::newRow("order: half to the even cent") << c << Opt(3) << Opt(0.375) << none << Opt(1.12) << none << none;
+        QTest::newRow("order: above half rounds up") << c << Opt(3) << Opt(0.378) << none << Opt(1.13) << none << none;
+        QTest::newRow("order: discount is no part of it")
+            << c << Opt(2) << Opt(5) << Opt(50) << Opt(10.0) << none << none;
+        QTest::newRow("order: no price, amount untouched") << c << Opt(2) << none << none << none << none << none;
+        QTest::newRow("order: no quantity, amount untouched") << c << none << Opt(5) << none << none << none << none;
     }
     void documentAmounts()
     {
@@ -246,7 +253,9 @@ private slots:
         QFETCH(Opt, price);
         QFETCH(Opt, discount);
         QFETCH(Opt, amount);
-        QCOMPARE(documentLineAmount(rule, quantity, price, discount), amount);
+        QFETCH(Opt, loose);
+        QFETCH(Opt, loosePrice);
+        QCOMPARE(documentLineAmount(rule, quantity, price, discount, loose, loosePrice), amount);
     }
 };
 

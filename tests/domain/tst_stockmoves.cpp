@@ -74,8 +74,7 @@ private slots:
     void everyRoadOutComesBackWhole_data()
     {
         QTest::addColumn<QString>("road");
-        QTest::newRow("direct print") << "direct";
-        QTest::newRow("preview print") << "preview";
+        QTest::newRow("note being entered, printed") << "entered";
         QTest::newRow("saved note printed later") << "saved";
     }
     void everyRoadOutComesBackWhole()
@@ -84,10 +83,8 @@ private slots:
         QFETCH(QString, road);
         Fixture f;
         StockMoves moves(f.t.db());
-        if (road == QLatin1String("direct"))
-            moves.outForDirectPrint(QStringLiteral("甲"));
-        else if (road == QLatin1String("preview"))
-            moves.outForPreviewPrint(QStringLiteral("甲"));
+        if (road == QLatin1String("entered"))
+            moves.outForEnteredNote(QStringLiteral("甲"));
         else
             moves.forStatusChange(QStringLiteral("N1"), NoteStatus::Unprinted, NoteStatus::Printed);
         QCOMPARE(stockOf(f.t.db(), QStringLiteral("A")), 100.0 - 5.25);
@@ -119,7 +116,7 @@ private slots:
         QCOMPARE(stockOf(f.t.db(), QStringLiteral("A")), stockA);
     }
 
-    void previewPrintDeliversOnOrders()
+    void aPrintedNoteDeliversOnOrders()
     {
         Fixture f;
         f.t->execute(QStringLiteral("DELETE FROM cust_sp"));
@@ -134,7 +131,7 @@ private slots:
             l.insert(QStringLiteral("单据编号"), QStringLiteral("DD1"));
             addLine(f.t.db(), QStringLiteral("cust_sp"), l);
         }
-        StockMoves(f.t.db()).outForPreviewPrint(QStringLiteral("甲"));
+        StockMoves(f.t.db()).outForEnteredNote(QStringLiteral("甲"));
         // The order counts what was delivered in units; stock counts the loose pieces too.
         const QVariantMap order = f.t->rows(QStringLiteral("SELECT 送货数量, 剩余数量 FROM ddd")).value(0);
         QCOMPARE(order.value(QStringLiteral("送货数量")).toDouble(), 3.0);
@@ -234,7 +231,7 @@ private slots:
                 l.insert(QStringLiteral("单据编号"), QStringLiteral("DD1"));
                 addLine(f.t.db(), QStringLiteral("cust_sp"), l);
             }
-            StockMoves(f.t.db()).outForPreviewPrint(QStringLiteral("甲"));
+            StockMoves(f.t.db()).outForEnteredNote(QStringLiteral("甲"));
             QStringList states;
             for (const qint64 id : std::as_const(linesA))
                 states << state(id);

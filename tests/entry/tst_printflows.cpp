@@ -1,10 +1,14 @@
+#include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "domain/NoteNumbering.h"
+#include "domain/OrderFilters.h"
 #include "entry/EntryPage.h"
 #include "entry/NoteSaver.h"
 #include "entry/WorkingLines.h"
+#include "printing/BatchPrint.h"
 #include "printing/FormatWindow.h"
 #include "printing/PrintLog.h"
+#include "records/NoteStatusChange.h"
 #include "report/Prepared.h"
 #include "report/Report.h"
 #include "support/ScriptedPrompter.h"
@@ -179,6 +183,80 @@ private slots:
         QCOMPARE(p.order().value(QStringLiteral("送货数量")).toDouble(), 7.0);
         QCOMPARE(p.order().value(QStringLiteral("剩余数量")).toDouble(), 3.0);
         QCOMPARE(p.stock("P1").toDouble(), 3.0);
+    }
+
+    // Every road that counts a note out records what it delivered on the order it was drawn
+    // from, once however often it prints; voiding the note takes the delivery back.
+    void everyRoadDeliversOnTheOrderAndVoidingTakesItBack_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("direct print") << "direct";
+        QTest::newRow("preview print") << "preview";
+        QTest::newRow("print later, record print") << "record";
+        QTest::newRow("print later, batch print") << "batch";
+        QTest::newRow("print later, marked signed back") << "signed";
+    }
+    void everyRoadDeliversOnTheOrderAndVoidingTakesItBack()
+    {
+        QFETCH(QString, road);
+        Page p;
+        p.session.right = QStringLiteral("管理");
+        p.page.setSession(p.session);
+        // 6 of the order's 10 and 4 loose pieces of 8: the order counts units, stock the pieces too.
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 6.0, 4.0, 8.0, QStringLiteral("DD1"));
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 4.0, {}, {}, QStringLiteral("DD1"));
+        p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 1.0); // drawn from no order
+        // "送货数量/剩余数量", an empty field as "-".
+        const auto delivered = [&p] {
+            const QVariantMap o = p.order();
+            const auto n = [](const QVariant& v) {
+                return v.isNull() ? QStringLiteral("-") : QString::number(v.toDouble());
+            };
+            return n(o.value(QStringLiteral("送货数量"))) + u'/' + n(o.value(QStringLiteral("剩余数量")));
+        };
+        const auto accept = [](const report::PreparedReport&, const QString&) { return report::OutputResult{}; };
+        if (road == QLatin1String("direct")) {
+            p.page.setNotePrinter([](const report::PreparedReport&) { return QString(); });
+            p.click("BitBtn10");
+        } else if (road == QLatin1String("preview")) {
+            p.inWindow = [](FormatWindow& w) {
+                w.printNamed();
+                w.pagesPrinted();
+            };
+            p.click("BitBtn18");
+        } else {
+            p.click("BitBtn19");
+            QCOMPARE(p.notes(NoteStatus::Unprinted), 1);
+            QCOMPARE(delivered(), QStringLiteral("-/-")); // saved to print later: nothing delivered yet
+            const qint64 rid = p.t->scalar(QStringLiteral("SELECT rid FROM shd")).toLongLong();
+            if (road == QLatin1String("record")) {
+                p.inWindow = [](FormatWindow& w) {
+                    w.printNamed();
+                    w.pagesPrinted();
+                    w.pagesPrinted(); // a second copy delivers nothing more
+                };
+                printSavedNote(&p.page, p.t.db(), p.session, rid);
+            } else if (road == QLatin1String("batch")) {
+                QVERIFY(BatchPrint(p.t.db(), p.session, accept).run({rid}).complete());
+                QVERIFY(BatchPrint(p.t.db(), p.session, accept).run({rid}).complete()); // a reprint
+            } else {
+                QVERIFY(NoteStatusChange(p.t.db(), p.session).mark(rid, NoteStatus::SignedBack).done);
+            }
+        }
+        const auto offered = [&p] {
+            const SqlCondition left = OrderFilters::lineHasRemaining();
+            return p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM ddd WHERE ") + left.text, left.params).toInt() > 0;
+        };
+        QCOMPARE(p.notes(), 1);
+        QCOMPARE(delivered(), QStringLiteral("10/0"));
+        QVERIFY(!offered());
+        QCOMPARE(p.stock("P1").toDouble(), 10.0 - 10.5);
+
+        const qint64 rid = p.t->scalar(QStringLiteral("SELECT rid FROM shd")).toLongLong();
+        QVERIFY(NoteStatusChange(p.t.db(), p.session).mark(rid, NoteStatus::Void).done);
+        QCOMPARE(delivered(), QStringLiteral("0/10"));
+        QVERIFY(offered());
+        QCOMPARE(p.stock("P1").toDouble(), 10.0);
     }
 
     void refusedSaveChangesNothing()

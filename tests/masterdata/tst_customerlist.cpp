@@ -3,12 +3,14 @@
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreeModel.h"
 #include "masterdata/CustomerTreePanel.h"
+#include "masterdata/SupplierWindow.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -170,6 +172,62 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QCOMPARE(prompter.shown().size(), beforeClose);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 备注 = '改过'")), 1);
+    }
+
+    // The customer and supplier lists are one list window: each keeps its own bar of buttons,
+    // counts its rows in the footer, and a write it refuses keeps the window open with the edit.
+    void listWindowsShareOneFrame_data()
+    {
+        QTest::addColumn<bool>("customers");
+        QTest::addColumn<QStringList>("bar"); // object name:caption, left to right
+        QTest::addColumn<QString>("count");
+        QTest::newRow("客户资料") << true << QStringList{"BitBtn1:增加&A",   "BitBtn2:修改&E",     "BitBtn3:保存&S",
+                                                         "BitBtn4:删除&D",   "BitBtn5:导入客户&I", "BitBtn6:导出&Excel",
+                                                         "BitBtn7:导出&WPS", "BitBtn8:关闭&X"}
+                                  << QStringLiteral("3 个客户"); // a new data file starts with one
+        QTest::newRow("供应商资料") << false << QStringList{"BitBtn1:增加&A",  "BitBtn2:修改&E", "BitBtn3:保存&S",
+                                                            "BitBtn4:删除&D",  "BitBtn5:关闭&X", "BitBtn6:导出&Excel",
+                                                            "BitBtn7:导出&WPS"}
+                                    << QStringLiteral("2 个供应商");
+    }
+    void listWindowsShareOneFrame()
+    {
+        QFETCH(bool, customers);
+        QFETCH(QStringList, bar);
+        QFETCH(QString, count);
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
+        t->insert(QStringLiteral("gys"),
+                  {{QStringLiteral("编号"), QStringLiteral("G1")}, {QStringLiteral("名称"), QStringLiteral("供甲")}},
+                  QStringLiteral("rid"));
+        ScriptedPrompter prompter;
+        std::unique_ptr<MasterListWindow> w;
+        if (customers)
+            w = std::make_unique<CustomerListWindow>(t.db(), t.folder());
+        else
+            w = std::make_unique<SupplierWindow>(t.db(), t.folder());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QList<QPushButton*> buttons = w->findChildren<QPushButton*>();
+        std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+        QStringList shown;
+        for (QPushButton* b : std::as_const(buttons))
+            shown << b->objectName() + u':' + b->text();
+        QCOMPARE(shown, bar);
+
+        w->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click(); // 增加: a row in the footer's count
+        const QString nameField = customers ? QStringLiteral("客户名称") : QStringLiteral("名称");
+        QCOMPARE(w->grid()->footerText(nameField), count);
+        if (!customers)
+            return; // a supplier row has nothing the list refuses
+        // A customer without a name is refused: closing says why and keeps the window and the row.
+        RecordBatch* rows = static_cast<CustomerListWindow*>(w.get())->list().model();
+        rows->setValue(rows->rowCount() - 1, QStringLiteral("联系人"), QStringLiteral("老王"));
+        w->close();
+        QVERIFY(w->isVisible());
+        QVERIFY(!prompter.lastText().isEmpty());
+        QCOMPARE(w->grid()->footerText(nameField), count);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 联系人 = '老王'")).toInt(), 0);
     }
 
     void importAddsEachNewNameOnceAtTheTopLevel()

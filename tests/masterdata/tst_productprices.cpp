@@ -83,6 +83,9 @@ private slots:
         const QVariantMap ret = ProductPicking::returnLine(product);
         QCOMPARE(ret.value(s("折扣")).toDouble(), 90.0);
         QVERIFY(!ret.contains(s("进价")));
+        // A return line takes the loose pieces' price and count as a delivery line does.
+        QCOMPARE(ret.value(s("散数单价")), line.value(s("散数单价")));
+        QCOMPARE(ret.value(s("单位数量")), line.value(s("单位数量")));
     }
 
     void deliveryPickAsksBeforeAProductAlreadyOnTheLines()

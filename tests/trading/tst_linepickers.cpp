@@ -1,7 +1,10 @@
 #include "data/Database.h"
 #include "data/RecordBatch.h"
+#include "domain/DocumentKind.h"
+#include "domain/TradingDocuments.h"
 #include "support/ModelRows.h"
 #include "support/TestDatabase.h"
+#include "trading/DocumentLinesModel.h"
 #include "trading/PurchaseProductPicker.h"
 #include "trading/ReturnLinePicker.h"
 
@@ -348,6 +351,73 @@ private slots:
         QCOMPARE(codes(theirs, true), QStringList{s("B2")});
         QCOMPARE(theirs.tickedLines(s("SH001")).value(0).value(s("数量")).toDouble(), 5.0);
         QCOMPARE(t->scalar(s("SELECT count(*) FROM shdsp WHERE 选择 = ") + t->boolLiteral(true)).toInt(), 0);
+    }
+
+    // A delivered line of 2 and 5 loose pieces of 4 (10 a unit, 2.5 a piece) took 3.25 out of
+    // stock and charged 32.5. Picked for a return it brings its loose pieces, and posting puts
+    // back what the refund pays for: as delivered, or as corrected in the grid.
+    void aReturnPickedFromANoteBringsItsLoosePiecesBack_data()
+    {
+        QTest::addColumn<QString>("corrected"); // field=value typed in the return grid, or empty
+        QTest::addColumn<double>("refund");
+        QTest::addColumn<double>("stock");
+        QTest::newRow("as delivered") << QString() << 32.5 << 3.25;
+        QTest::newRow("one unit fewer") << s("数量=1") << 22.5 << 2.25;
+        QTest::newRow("no loose pieces back") << s("散数=0") << 20.0 << 2.0;
+        QTest::newRow("two pieces back") << s("散数=2") << 25.0 << 2.5;
+    }
+    void aReturnPickedFromANoteBringsItsLoosePiecesBack()
+    {
+        QFETCH(QString, corrected);
+        QFETCH(double, refund);
+        QFETCH(double, stock);
+        TestDatabase t;
+        t->insert(s("sp"), {{s("商品编号"), s("A1")}, {s("库存"), 0.0}}, s("编号"));
+        t->insert(s("shd"), {{s("送货单号"), s("SH009")}, {s("客户名称"), s("客户甲")}}, s("rid"));
+        t->insert(s("shdsp"),
+                  {{s("送货单号"), s("SH009")},
+                   {s("id"), 1},
+                   {s("商品编号"), s("A1")},
+                   {s("数量"), 2.0},
+                   {s("散数"), 5.0},
+                   {s("单位数量"), 4.0},
+                   {s("散数单价"), 2.5},
+                   {s("售价"), 10.0},
+                   {s("金额"), 32.5}},
+                  s("spid"));
+        ReturnLinePicker picker(t.db());
+        picker.start(s("客户甲"));
+        picker.showNote(s("SH009"));
+        picker.setTicked(0, true);
+        const QList<QVariantMap> picked = picker.tickedLines(s("SH009"));
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked[0].value(s("散数")).toDouble(), 5.0);
+        QCOMPARE(picked[0].value(s("单位数量")).toDouble(), 4.0);
+
+        // As the returns window takes a pick: the line at the amount charged, then what the user corrects.
+        const DocumentKind& kind = DocumentKind::returns();
+        DocumentLinesModel lines(kind, {s("商品编号"), s("数量"), s("散数"), s("售价"), s("金额")});
+        const int row = lines.appendLine(picked[0]);
+        lines.setValue(row, s("金额"), picked[0].value(s("金额")));
+        if (!corrected.isEmpty())
+            QVERIFY(lines.setValue(row, corrected.section(u'=', 0, 0), corrected.section(u'=', 1)));
+        QCOMPARE(lines.value(row, s("金额")).toDouble(), refund);
+
+        Session session;
+        session.storedName = s("张三");
+        TradingDocuments docs(t.db(), session, kind);
+        DocumentHeader header;
+        header.date = QDate(2026, 5, 14);
+        header.party = s("客户甲");
+        const DocumentResult saved = docs.save(header, lines.lines(), header.date);
+        QVERIFY2(saved.done, qPrintable(saved.message));
+        const QList<DocumentLine> stored = docs.lines(saved.number);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].values.value(s("金额")).toDouble(), refund);
+        QVERIFY(docs.post(saved.number).done);
+        QCOMPARE(t->scalar(s("SELECT 库存 FROM sp WHERE 商品编号 = 'A1'")).toDouble(), stock);
+        // The returns counted against what the customer owes are the refund.
+        QCOMPARE(t->scalar(s("SELECT SUM(金额) FROM thd")).toDouble(), refund);
     }
 };
 

@@ -80,6 +80,9 @@ private slots:
         QTest::newRow("a blank line beside a delivered one") << open << s("10:10 :") << false << s("已完成");
         QTest::newRow("ten deliveries of 0.1") << open << s("1:0.1*10") << false << s("已完成");
         QTest::newRow("a hundredth still owed") << open << s("1:0.99") << true << QString();
+        // A note delivering on it was voided: its delivery went back, so the order is open again.
+        QTest::newRow("completed, a delivery taken back") << QVariant(s("已完成")) << s("10:6") << true << QString();
+        QTest::newRow("completed and still delivered") << QVariant(s("已完成")) << s("10:10") << false << s("已完成");
     }
     void completionAndRemainingFilterAgree()
     {
@@ -92,7 +95,7 @@ private slots:
         addOrder(t.db(), s("DD2"), QVariant(), s("4:1")); // a neighbour that stays open and listed
 
         QCOMPARE(::listed(t.db()).contains(s("DD1")), listed);
-        QCOMPARE(OrderCompletion(t.db()).run(), after == s("已完成") ? 1 : 0);
+        QCOMPARE(OrderCompletion(t.db()).run(), status.toString() != after ? 1 : 0);
         QCOMPARE(t->scalar(s("SELECT 状态 FROM ddm WHERE 单据编号 = 'DD1'")).toString(), after);
         QVERIFY(t->scalar(s("SELECT 状态 FROM ddm WHERE 单据编号 = 'DD2'")).toString().isEmpty());
         QCOMPARE(OrderCompletion(t.db()).run(), 0); // a second run finds nothing new

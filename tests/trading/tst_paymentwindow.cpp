@@ -228,6 +228,13 @@ private slots:
         QTest::newRow("no date") << u("") << u("甲") << u("10") << u("请输入收款日期！") << u("rq");
         QTest::newRow("no such customer") << u("2024-06-09") << u("丙") << u("10") << u("客户名称不存在,请重新输入！")
                                           << u("khmc");
+        QTest::newRow("zero") << u("2024-06-09") << u("甲") << u("0.00") << u("收款金额不能为零，请重新输入！")
+                              << u("skje");
+        QTest::newRow("13 integer digits")
+            << u("2024-06-09") << u("甲") << u("1000000000000")
+            << u("收款金额“1000000000000”太大（最多12位整数），请重新输入！") << u("skje");
+        QTest::newRow("absurd, as an exponent") << u("2024-06-09") << u("甲") << u("-9e15")
+                                                << u("收款金额“-9e15”太大（最多12位整数），请重新输入！") << u("skje");
     }
     void refusesAReceiptThatIsNotOne()
     {
@@ -310,6 +317,105 @@ private slots:
         QCOMPARE(f.listed(), 2);
         QCOMPARE(f.owed(), u("380"));
         QCOMPARE(f.w->grid()->footerText(u("收款金额")), u("150.00"));
+    }
+
+    void aNegativeAmountIsAskedAbout()
+    {
+        Window f;
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        f.click("BitBtn1");
+        f.box("rq")->setText(u("2024-06-09"));
+        f.box("khmc")->setText(u("甲"));
+        f.box("skje")->setText(u("-50"));
+        f.prompter.answerQuestion(false);
+        f.click("BitBtn6");
+        QCOMPARE(f.prompter.lastText(), u("收款金额“-50”是负数，将冲减客户的收款。\n您确定要保存这笔收款记录吗?"));
+        QVERIFY(f.w->isEntering());
+        QCOMPARE(QApplication::focusWidget(), f.box("skje"));
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk")), 3);
+        // The largest amount of 12 integer digits is no slip; a negative one is written once confirmed.
+        f.prompter.answerQuestion(true);
+        f.box("skje")->setText(u("-999999999999.99"));
+        f.click("BitBtn6");
+        QVERIFY(!f.w->isEntering());
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk WHERE 收款金额 < -999999999999")), 1);
+    }
+
+    // Another workstation deleted the receipt being edited: the save says so, and what was
+    // typed is kept as a new receipt only when the user wants it.
+    void savingAReceiptDeletedElsewhereSaysSo_data()
+    {
+        QTest::addColumn<bool>("keepAsNew");
+        QTest::newRow("kept as a new receipt") << true;
+        QTest::newRow("dropped") << false;
+    }
+    void savingAReceiptDeletedElsewhereSaysSo()
+    {
+        QFETCH(bool, keepAsNew);
+        Window f;
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        f.filter(u("甲"));
+        f.w->grid()->setCurrentCell(0, 0); // 180 on 2024-05-03
+        f.click("BitBtn2");
+        f.t.openSecond()->execute(u("DELETE FROM sk WHERE 收款金额 = 180"));
+        f.box("skje")->setText(u("200"));
+        f.prompter.answerQuestion(keepAsNew);
+        f.click("BitBtn6");
+        QCOMPARE(f.prompter.lastText(), Payments::saveGoneAsNewQuestion());
+        QVERIFY(!f.w->isEntering());
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk WHERE 收款金额 = 200")), keepAsNew ? 1 : 0);
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk")), keepAsNew ? 3 : 2);
+        QCOMPARE(f.listed(), keepAsNew ? 3 : 2); // 甲乙商行's 30 among them
+        QCOMPARE(f.owed(), keepAsNew ? u("180") : u("380"));
+    }
+
+    // "删除&D" deletes the receipt the entry panel shows, not another row highlighted while
+    // it is being edited, and asks first when the edit would be lost.
+    void deleteTakesTheReceiptInThePanel_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("being edited, unchanged") << false;
+        QTest::newRow("being edited, changed") << true;
+    }
+    void deleteTakesTheReceiptInThePanel()
+    {
+        QFETCH(bool, edited);
+        Window f;
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        f.filter(u("甲"));
+        f.w->grid()->setCurrentCell(0, 0); // 180 on 2024-05-03
+        f.click("BitBtn2");
+        if (edited)
+            f.box("skje")->setText(u("190"));
+        f.w->grid()->setCurrentCell(1, 0); // 甲乙商行's 30 highlighted meanwhile
+        QCOMPARE(f.box("skje")->text(), edited ? u("190") : u("180"));
+        const QString question = u("您是否确定要删除这笔收款记录吗?");
+        const QString asked =
+            edited ? u("这笔收款记录的修改还没有保存，删除后修改的内容也不再保留。\n") + question : question;
+
+        f.prompter.answerQuestion(false);
+        f.click("BitBtn3");
+        QCOMPARE(f.prompter.lastText(), asked);
+        QVERIFY(f.w->isEntering()); // the edit goes on
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk")), 3);
+
+        f.prompter.answerQuestion(true);
+        f.click("BitBtn3");
+        QCOMPARE(f.prompter.lastText(), asked);
+        QVERIFY(!f.w->isEntering());
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk WHERE 收款金额 = 180")), 0);
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk WHERE 收款金额 = 30")), 1);
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk WHERE 收款金额 = 190")), 0);
+        QCOMPARE(f.owed(), u("380"));
+        QCOMPARE(f.listed(), 2);
+
+        // The receipt shown was deleted meanwhile on another workstation: said so, and the list reads again.
+        f.t.openSecond()->execute(u("DELETE FROM sk WHERE 收款金额 = :a"),
+                                  {{u("a"), f.box("skje")->text().toDouble()}});
+        f.prompter.answerQuestion(true);
+        f.click("BitBtn3");
+        QCOMPARE(f.prompter.lastText(), Payments::goneText());
+        QCOMPARE(f.listed(), 1);
     }
 
     void exportReadsBack_data()
