@@ -45,6 +45,9 @@ void renewGeneralLayout(Database& db);
 void addCustomerNoteOrderIndex(Database& db);
 // A server's trigram index over the smart-search fields of the notes joined into one text.
 void addNoteSearchTextIndex(Database& db);
+// The customer accounts' queries (zje, thk) made again by the rule of what counts, so a
+// note without a status is owed for as everywhere else.
+void renewAccountViews(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel
