@@ -23,6 +23,16 @@ void addAccountIndexes(Database& db)
         db.execute(QString::fromUtf8(sql));
 }
 
+void renewAccountViews(Database& db)
+{
+    for (const ViewDef& v : Schema::views()) {
+        if (v.name != QStringLiteral("zje") && v.name != QStringLiteral("thk"))
+            continue;
+        db.execute(QStringLiteral("DROP VIEW IF EXISTS ") + v.name);
+        db.execute(Schema::createViewStatement(v));
+    }
+}
+
 void addStockAlarmIndexes(Database& db)
 {
     // The products past a stock limit, in the alarm lists' order. Each index holds only

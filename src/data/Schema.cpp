@@ -422,12 +422,25 @@ const QStringList& notOwedStatuses()
 }
 } // namespace
 
-QString owedNotesCondition(const QString& qualifier)
+namespace {
+// A note whose status is none of these; a note without a status is none of them.
+QString statusNoneOf(const QString& qualifier, const QStringList& statuses)
 {
     QStringList terms;
-    for (const QString& s : notOwedStatuses())
+    for (const QString& s : statuses)
         terms << QStringLiteral("%1状态 <> '%2'").arg(qualifier, s);
-    return terms.join(QStringLiteral(" AND "));
+    return QStringLiteral("(%1状态 IS NULL OR (%2))").arg(qualifier, terms.join(QStringLiteral(" AND ")));
+}
+} // namespace
+
+QString countedNotesCondition(const QString& qualifier)
+{
+    return statusNoneOf(qualifier, {NoteStatus::Void});
+}
+
+QString owedNotesCondition(const QString& qualifier)
+{
+    return statusNoneOf(qualifier, notOwedStatuses());
 }
 
 bool isOwedStatus(const QString& status)

@@ -42,12 +42,19 @@ QString createViewStatement(const ViewDef& view);
 // Tables whose single row every reader expects to find.
 QStringList singleRowTables();
 
-// What a customer's account counts, as the queries zje and thk keep it: the notes owed
-// for (conditions over shd's 状态, named `qualifier` + 状态) and the returns taken off
-// (conditions over thm). The profit counts the same notes.
+// Which notes and returns count, the one rule every total follows (the summaries and
+// statements, the customer accounts of the queries zje and thk, the payments window, the
+// balance printed on a note, the profit). Conditions over shd's 状态 are named
+// `qualifier` + 状态. A note without a status counts as one in any other status that is
+// not named: only void notes (and for what is owed, notes not yet printed) are left out.
+//
+// The notes the summaries and statements count: all but the void ones.
+QString countedNotesCondition(const QString& qualifier = {});
+// The notes a customer owes for: neither void nor waiting to be printed.
 QString owedNotesCondition(const QString& qualifier = {});
-// The same rule for one note's status already read.
+// The same rule for one note's status already read (empty or null: owed).
 bool isOwedStatus(const QString& status);
+// The returns taken off what is owed and off the profit: the posted ones (over thm).
 QString countedReturnsCondition();
 } // namespace Schema
 

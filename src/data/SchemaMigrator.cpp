@@ -199,6 +199,7 @@ const QList<Step>& steps()
         {19, SchemaSteps::addCustomerNoteOrderIndex},
         {20, SchemaSteps::addNoteSearchTextIndex},
         {21, SchemaSteps::addOrderAndLoosePieceFields},
+        {22, SchemaSteps::renewAccountViews},
     };
     return all;
 }

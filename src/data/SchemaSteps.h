@@ -47,6 +47,9 @@ void addCustomerNoteOrderIndex(Database& db);
 void addNoteSearchTextIndex(Database& db);
 // The order a saved line was drawn from (shdsp.单据编号) and the loose pieces of a return line (thd).
 void addOrderAndLoosePieceFields(Database& db);
+// The customer accounts' queries (zje, thk) made again by the rule of what counts, so a
+// note without a status is owed for as everywhere else.
+void renewAccountViews(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

@@ -39,6 +39,10 @@ public:
     // The day the calendar opens on while the box is empty; today unless set
     // (an invalid date goes back to today).
     void setEmptyCalendarDate(const QDate& date) { m_emptyCalendarDate = date; }
+    // The same as a number of days from today, today being read when the calendar
+    // opens: a window that stays open past midnight still opens on the right day.
+    // A fixed date set above wins.
+    void setEmptyCalendarDaysFromToday(int days) { m_emptyCalendarDays = days; }
     QDate emptyCalendarDate() const;
 
     void showCalendar();
@@ -72,6 +76,7 @@ private:
     QCalendarWidget* m_calendar;
     QDate m_date;
     QDate m_emptyCalendarDate;
+    int m_emptyCalendarDays = 0;
     State m_state = State::Empty;
 };
 

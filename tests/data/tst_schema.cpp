@@ -65,6 +65,9 @@ private slots:
         note("甲", 50, "已作废");
         note("甲", 30, "已收款");
         note("乙", 10, "已签回");
+        // A note without a status is owed for, as it counts in the summaries.
+        note("甲", 4, "x");
+        db.execute(QStringLiteral("UPDATE shd SET 状态 = NULL WHERE 状态 = 'x'"));
         db.insert(QStringLiteral("sk"), {{"客户名称", "甲"}, {"收款金额", 300}}, QStringLiteral("rid"));
         db.insert(QStringLiteral("sk"), {{"客户名称", "甲"}, {"收款金额", 20}}, QStringLiteral("rid"));
         db.insert(QStringLiteral("thm"), {{"单据编号", "TH1"}, {"客户名称", "甲"}, {"状态", "已更新"}},
@@ -74,9 +77,24 @@ private slots:
         db.insert(QStringLiteral("thd"), {{"单据编号", "TH2"}, {"金额", 99}}, QStringLiteral("ID"));
 
         const QVariantMap who{{QStringLiteral("c"), QStringLiteral("甲")}};
-        QCOMPARE(db.scalar(QStringLiteral("SELECT zje FROM zje WHERE 客户名称 = :c"), who).toDouble(), 530.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT zje FROM zje WHERE 客户名称 = :c"), who).toDouble(), 534.0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT zsk FROM zsk WHERE 客户名称 = :c"), who).toDouble(), 320.0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT thk FROM thk WHERE 客户名称 = :c"), who).toDouble(), 12.5);
+    }
+
+    // A file made before notes without a status were owed for gets its account queries made again.
+    void olderAccountQueriesAreMadeAgain()
+    {
+        TestDatabase t;
+        auto& db = t.db();
+        db.execute(QStringLiteral("DROP VIEW zje"));
+        db.execute(QStringLiteral("CREATE VIEW zje AS SELECT 客户名称, SUM(总金额) AS zje FROM shd "
+                                  "WHERE 状态 <> '已作废' AND 状态 <> '未打印' GROUP BY 客户名称"));
+        db.insert(QStringLiteral("shd"), {{"客户名称", "甲"}, {"总金额", 40}}, QStringLiteral("rid"));
+        db.execute(QStringLiteral("UPDATE shd SET 状态 = NULL"));
+        QVERIFY(db.scalar(QStringLiteral("SELECT zje FROM zje")).isNull());
+        SchemaSteps::renewAccountViews(db);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT zje FROM zje WHERE 客户名称 = '甲'")).toDouble(), 40.0);
     }
 
     void orderViews()

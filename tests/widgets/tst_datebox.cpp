@@ -1,4 +1,5 @@
 #include "widgets/DateBox.h"
+#include "widgets/DateRange.h"
 
 #include <QCalendarWidget>
 #include <QSignalSpy>
@@ -149,6 +150,53 @@ private slots:
         box->showCalendar();
         QCOMPARE(calendar->selectedDate(), QDate(2024, 6, 3));
         box->hideCalendar();
+
+        // Or a number of days from today, today being read when the calendar opens.
+        box->clear();
+        box->setEmptyCalendarDate(QDate());
+        box->setEmptyCalendarDaysFromToday(-30);
+        box->showCalendar();
+        QCOMPARE(calendar->selectedDate(), QDate::currentDate().addDays(-30));
+        box->hideCalendar();
+    }
+
+    // Two boxes read as one range, as every list with "从" and "到" reads them.
+    void readsARange_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QDate>("start"); // invalid: no range
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("fromAtFault");
+        QTest::addColumn<bool>("toAtFault");
+        QTest::newRow("none") << "" << "" << QDate() << "" << false << false;
+        QTest::newRow("both") << "2024-5-1" << "2024-05-31" << QDate(2024, 5, 1) << "" << false << false;
+        QTest::newRow("one day") << "2024-05-01" << "2024-05-01" << QDate(2024, 5, 1) << "" << false << false;
+        QTest::newRow("one alone: no range") << "2024-05-01" << "" << QDate() << "" << false << false;
+        QTest::newRow("unreadable alone") << "" << "5月底" << QDate() << DateBox::unreadableText("5月底") << false
+                                          << true;
+        QTest::newRow("unreadable start first") << "昨天" << "今天" << QDate() << DateBox::unreadableText("昨天") << true
+                                                << true;
+        QTest::newRow("start after end") << "2024-06-01" << "2024-05-31" << QDate()
+                                         << ostrel::DateRange::reversedText(QDate(2024, 6, 1), QDate(2024, 5, 31))
+                                         << true << true;
+    }
+    void readsARange()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QDate, start);
+        QFETCH(QString, error);
+        QFETCH(bool, fromAtFault);
+        QFETCH(bool, toAtFault);
+        const ostrel::DateRange r = ostrel::DateRange::read(from, to);
+        QCOMPARE(r.error, error);
+        QCOMPARE(r.failed(), !error.isEmpty());
+        QCOMPARE(r.from, start);
+        QCOMPARE(r.isSet(), start.isValid());
+        QCOMPARE(r.fromAtFault, fromAtFault);
+        QCOMPARE(r.toAtFault, toAtFault);
+        QVERIFY2(!r.error.contains("%"), qPrintable(r.error));
     }
 };
 

@@ -4,7 +4,6 @@
 #include "data/Schema.h"
 #include "records/RecordQuery.h"
 #include "trading/CustomerAccounts.h"
-#include "widgets/DateBox.h"
 
 #include <QSqlQuery>
 
@@ -18,45 +17,64 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Return lines added up per note and product, so each delivery line meets one row.
-const QString Returned =
-    QStringLiteral("(SELECT 送货单号, 商品编号, SUM(数量) AS 数量 FROM thd GROUP BY 送货单号, 商品编号) r");
-// What came back of one delivery line, looked up by the line's note and product: a
-// page of the list asks it of its own lines only. (Joined to the sums above, every
-// return line was added up again for each page.)
-const QString ReturnedOfLine = QStringLiteral("(SELECT SUM(thd.数量) FROM thd "
-                                              "WHERE thd.送货单号 = shdsp.送货单号 AND thd.商品编号 = shdsp.商品编号)");
+// The posted returns added up per note and product, so each delivery line meets one row.
+QString returnedPerProduct()
+{
+    return u("(SELECT thd.送货单号, thd.商品编号, SUM(thd.数量) AS 数量 FROM thd "
+             "INNER JOIN thm ON thm.单据编号 = thd.单据编号 WHERE ")
+           + Schema::countedReturnsCondition() + u(" GROUP BY thd.送货单号, thd.商品编号) r");
+}
+
+// What came back of a delivery line's note and product, looked up by the line: a page of
+// the list asks it of its own lines only. (Joined to the sums above, every return line
+// was added up again for each page.)
+QString returnedOfProduct()
+{
+    return u("(SELECT SUM(thd.数量) FROM thd INNER JOIN thm ON thm.单据编号 = thd.单据编号 "
+             "WHERE thd.送货单号 = shdsp.送货单号 AND thd.商品编号 = shdsp.商品编号 AND ")
+           + Schema::countedReturnsCondition() + u(")");
+}
+
+// The line's share of `returned`, what came back of its note and product: the lines of
+// that product on the note take it in line order, each what is left up to its own
+// quantity, the last one whatever remains; null when nothing came back.
+QString shareOfLine(const QString& returned)
+{
+    const QString sameProduct = u("o.送货单号 = shdsp.送货单号 AND o.商品编号 = shdsp.商品编号");
+    const QString before =
+        u("(SELECT COALESCE(SUM(o.数量), 0) FROM shdsp o WHERE ") + sameProduct + u(" AND o.spid < shdsp.spid)");
+    const QString later = u("EXISTS (SELECT 1 FROM shdsp o WHERE ") + sameProduct + u(" AND o.spid > shdsp.spid)");
+    const QString left = u("(") + returned + u(" - ") + before + u(")");
+    const QString own = u("COALESCE(shdsp.数量, 0)");
+    return u("(CASE WHEN %1 IS NULL THEN NULL WHEN %2 <= 0 THEN 0 WHEN NOT %3 THEN %2 WHEN %2 < %4 THEN %2 ELSE %4 "
+             "END)")
+        .arg(returned, left, later, own);
+}
+
 // What one unit kept earns; empty without a purchase price.
 const QString UnitProfit = QStringLiteral("(shdsp.售价 * COALESCE(shdsp.折扣 / 100.0, 1) - sp.进价)");
 
 struct Conditions {
     QString where;
     QVariantMap params;
-    QString error;
-    bool unreadableFrom = false;
-    bool unreadableTo = false;
+    DateRange dates;
 };
 
 // Only printed and later notes count; each filled box narrows further.
 Conditions conditionsOf(const Database& db, const ProfitFilters& f)
 {
     Conditions c;
-    QStringList where{u("(") + Schema::owedNotesCondition(u("shd.")) + u(")")};
-    // Dates are read here rather than by the database, so an unreadable one is
-    // reported the same way on every engine and nothing is listed.
-    const QDate from = DateBox::parse(f.dateFrom);
-    const QDate to = DateBox::parse(f.dateTo);
-    c.unreadableFrom = !f.dateFrom.trimmed().isEmpty() && !from.isValid();
-    c.unreadableTo = !f.dateTo.trimmed().isEmpty() && !to.isValid();
-    if (c.unreadableFrom || c.unreadableTo) {
-        c.error = RecordQuery::unreadableDateText((c.unreadableFrom ? f.dateFrom : f.dateTo).trimmed());
+    QStringList where{Schema::owedNotesCondition(u("shd."))};
+    // Dates are read here rather than by the database, so an unreadable one (or a
+    // start after the end) is reported the same way on every engine and nothing is listed.
+    c.dates = DateRange::read(f.dateFrom, f.dateTo);
+    if (c.dates.failed())
         return c;
-    }
-    if (from.isValid() && to.isValid()) {
+    if (c.dates.isSet()) {
         // The day after the end date, so a stored time of day never drops the last day.
         where << u("(shd.日期2 >= :frq) AND (shd.日期2 < :trq)");
-        c.params.insert(u("frq"), from);
-        c.params.insert(u("trq"), to.addDays(1));
+        c.params.insert(u("frq"), c.dates.from);
+        c.params.insert(u("trq"), c.dates.to.addDays(1));
     }
     const std::tuple<const QString*, const char*, const char*> boxes[] = {
         {&f.customer, "客户名称", "skh"},
@@ -85,9 +103,8 @@ ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filt
 {
     ProfitStatement s;
     const Conditions c = conditionsOf(db, filters);
-    s.error = c.error;
-    s.unreadableFrom = c.unreadableFrom;
-    s.unreadableTo = c.unreadableTo;
+    s.dates = c.dates;
+    s.error = c.dates.error;
     if (s.failed())
         return s;
     s.params = c.params;
@@ -96,7 +113,7 @@ ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filt
                  "((shdsp.数量 - COALESCE(%1, 0)) * %2) AS 利润, shdsp.spid AS key_spid, shd.rid AS key_rid "
                  "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
                  "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
-                   .arg(ReturnedOfLine, UnitProfit)
+                   .arg(shareOfLine(returnedOfProduct()), UnitProfit)
                + c.where;
     // A note without lines is one row with an empty line key; the note's own key
     // tells apart notes that share a number.
@@ -136,8 +153,8 @@ std::optional<std::pair<double, double>> soldOverAllNotes(const Database& db)
     QSqlQuery left = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
                               + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
                                   "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号 "
-                                  "WHERE shd.状态 IS NULL OR NOT (")
-                              + Schema::owedNotesCondition(u("shd.")) + u(")"));
+                                  "WHERE NOT ")
+                              + Schema::owedNotesCondition(u("shd.")));
     if (!all.next() || !left.next())
         return std::nullopt;
     return std::pair{all.value(0).toDouble() - left.value(0).toDouble(),
@@ -149,7 +166,7 @@ ProfitTotals ProfitQuery::totals(const Database& db, const ProfitFilters& filter
 {
     ProfitTotals t;
     const Conditions c = conditionsOf(db, filters);
-    if (!c.error.isEmpty())
+    if (c.dates.failed())
         return t;
     // In two parts, each quick at every size: what the lines sold, and what
     // came back of them (a few lines). (数量 − r) × unit = 数量 × unit − r × unit,
@@ -161,13 +178,16 @@ ProfitTotals ProfitQuery::totals(const Database& db, const ProfitFilters& filter
         sold = soldUnder(db, c);
     t.quantity = sold->first;
     t.profit = sold->second;
-    QSqlQuery back = db.query(u("SELECT SUM(r.数量), SUM(CASE WHEN shdsp.数量 IS NOT NULL THEN r.数量 * ") + UnitProfit
-                                  + u(" END) FROM ") + Returned
-                                  + u(" INNER JOIN shdsp ON shdsp.送货单号 = r.送货单号 AND shdsp.商品编号 = r.商品编号 "
-                                      "INNER JOIN shd ON shd.送货单号 = shdsp.送货单号 "
-                                      "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
-                                  + c.where,
-                              c.params);
+    // What came back is shared across the lines as the list shows it.
+    const QString share = shareOfLine(u("r.数量"));
+    QSqlQuery back =
+        db.query(u("SELECT SUM(") + share + u("), SUM(CASE WHEN shdsp.数量 IS NOT NULL THEN ") + share + u(" * ")
+                     + UnitProfit + u(" END) FROM ") + returnedPerProduct()
+                     + u(" INNER JOIN shdsp ON shdsp.送货单号 = r.送货单号 AND shdsp.商品编号 = r.商品编号 "
+                         "INNER JOIN shd ON shd.送货单号 = shdsp.送货单号 "
+                         "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
+                     + c.where,
+                 c.params);
     if (back.next()) {
         t.returned = back.value(0).toDouble();
         t.profit -= back.value(1).toDouble();

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/Keyset.h"
+#include "widgets/DateRange.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,20 +21,23 @@ struct ProfitFilters {
 };
 
 // The profit list: every line of the printed (and later) notes, with the
-// quantity returned on return documents of that note and product and the
-// purchase price of the product:
+// quantity returned of it on posted return documents and the purchase price of
+// the product:
 //     利润 = (数量 − 退货数量) × (售价 × 折扣 ÷ 100 − 进价)
 // an empty 折扣 charging in full, no return counting 0, and no purchase price
-// leaving the profit empty (and out of the sums). Return lines of one note and
-// product are added up first, so a delivery line is listed once however many
-// return lines name it.
+// leaving the profit empty (and out of the sums).
+//
+// A return line names the note and the product, not the line of the note, so what
+// came back of a product is shared once across the note's lines of it: each line in
+// line order takes what is left, up to its own quantity, and the last line takes
+// whatever remains. A delivery line is listed once however many return lines name
+// its product, and the sums are those of the rows.
 struct ProfitStatement {
     QString select; // the list, fixed text with named parameters; key columns after the fields
     Keyset order;   // by note number and line, total (the note's row key last)
     QVariantMap params;
-    QString error;                // why nothing is listed (an unreadable date)
-    bool unreadableFrom = false;  // which box holds it
-    bool unreadableTo = false;
+    QString error;   // why nothing is listed (an unreadable date, a start after the end)
+    DateRange dates; // the date boxes as read, with the box(es) the error is about
     bool failed() const { return !error.isEmpty(); }
 };
 

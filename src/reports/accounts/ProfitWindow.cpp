@@ -9,8 +9,8 @@
 #include "widgets/FilterBox.h"
 #include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
+#include "widgets/ReadEveryRow.h"
 
-#include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +38,8 @@ ProfitWindow::ProfitWindow(Database& db, const QString& dataFolder, QWidget* par
     m_from = new DateBox(this);
     m_from->setObjectName(u("Fqedit"));
     m_from->calendarButton()->setObjectName(u("sfd"));
+    // The pickers open a month back and on today, today being the day they open on.
+    m_from->setEmptyCalendarDaysFromToday(-30);
     m_to = new DateBox(this);
     m_to->setObjectName(u("TqEdit"));
     m_to->calendarButton()->setObjectName(u("std"));
@@ -131,8 +133,14 @@ ProfitWindow::ProfitWindow(Database& db, const QString& dataFolder, QWidget* par
         m_grid->setFooterValue(u("利润"), t.value(2).toDouble());
     });
     connect(m_totals, &BackgroundQuery::busyChanged, m_working, &QWidget::setVisible);
+    // Why the last run listed nothing, where it is seen.
+    m_dateProblem = new QLabel(this);
+    m_dateProblem->setObjectName(u("dateProblem"));
+    m_dateProblem->setStyleSheet(u("color: #c00000;"));
+    m_dateProblem->hide();
     auto* noteRow = new QHBoxLayout;
     noteRow->addWidget(note, 1);
+    noteRow->addWidget(m_dateProblem);
     noteRow->addWidget(m_working);
 
     auto* layout = new QVBoxLayout(this);
@@ -155,8 +163,6 @@ void ProfitWindow::setExportOpener(GridExport::Opener opener)
 
 void ProfitWindow::showEvent(QShowEvent* event)
 {
-    m_from->calendar()->setSelectedDate(QDate::currentDate().addDays(-30));
-    m_to->calendar()->setSelectedDate(QDate::currentDate());
     m_customer->setChoices(ProfitQuery::customers(m_db));
     m_plate->setChoices(ProfitQuery::plates(m_db));
     m_status->setChoices(ProfitQuery::statuses(m_db));
@@ -174,7 +180,8 @@ void ProfitWindow::run()
 {
     const ProfitFilters f = filters();
     const ProfitStatement s = ProfitQuery::build(m_db, f);
-    showDateProblem(s);
+    m_lastDates = s.dates;
+    showDateProblem(s.dates);
     if (s.failed()) {
         m_totals->cancel();
         m_rows.close();
@@ -196,14 +203,28 @@ bool ProfitWindow::isWorking() const
     return m_totals->isBusy();
 }
 
-void ProfitWindow::showDateProblem(const ProfitStatement& s)
+void ProfitWindow::showDateProblem(const DateRange& dates)
 {
-    // An unreadable date turns its box red and says why; the list stays empty.
-    const std::pair<DateBox*, bool> boxes[] = {{m_from, s.unreadableFrom}, {m_to, s.unreadableTo}};
-    for (const auto& [box, unreadable] : boxes) {
-        box->setToolTip(unreadable ? s.error : QString());
-        box->setStyleSheet(unreadable ? u("color: #c00000;") : QString());
+    // A date that cannot be read (or a start after the end) turns its box red and says
+    // why beside the note; the list stays empty.
+    m_dateProblem->setText(dates.error);
+    m_dateProblem->setVisible(dates.failed());
+    const std::pair<DateBox*, bool> boxes[] = {{m_from, dates.fromAtFault}, {m_to, dates.toAtFault}};
+    for (const auto& [box, atFault] : boxes) {
+        const bool bad = dates.failed() && atFault;
+        box->setToolTip(bad ? dates.error : QString());
+        box->setStyleSheet(bad ? u("color: #c00000;") : QString());
     }
+}
+
+bool ProfitWindow::readEveryRow()
+{
+    if (m_lastDates.failed()) {
+        showDateProblem(m_lastDates);
+        return false;
+    }
+    // The list is read a page at a time as the grid scrolls; the rest is read now.
+    return ostrel::readEveryRow(this, m_rows);
 }
 
 GridExport ProfitWindow::exporter() const
@@ -216,11 +237,15 @@ GridExport ProfitWindow::exporter() const
 
 void ProfitWindow::exportToExcel()
 {
+    if (!readEveryRow())
+        return;
     exporter().toExcelWithTitle(ExportGrid::fromView(*m_grid->view()), u("利润统计"), u("利润统计"));
 }
 
 void ProfitWindow::exportToWps()
 {
+    if (!readEveryRow())
+        return;
     if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), u("利润统计")).written)
         Prompter::current().succeed(GridExport::wpsDoneText());
 }

@@ -37,7 +37,10 @@ protected:
 
 private:
     ProfitFilters filters() const;
-    void showDateProblem(const ProfitStatement& statement);
+    void showDateProblem(const DateRange& dates);
+    // Every listed line read, with progress on a long list; false when the last run was
+    // refused (said again) or the reading was stopped.
+    bool readEveryRow();
     GridExport exporter() const;
 
     Database& m_db;
@@ -51,6 +54,8 @@ private:
     FilterBox* m_salesperson;
     DataGrid* m_grid;
     QLabel* m_working;
+    QLabel* m_dateProblem;
+    DateRange m_lastDates;     // of the last run: a refused run lists nothing to export
     BackgroundQuery* m_totals; // the sums over every listed line
     GridExport::Opener m_exportOpener;
     bool m_exportOpenerSet = false;

@@ -4,6 +4,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
+#include "widgets/ReadEveryRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,11 +106,16 @@ GridExport StockAlarmWindow::exporter() const
 
 void StockAlarmWindow::exportToExcel()
 {
+    // The list is read a page at a time as the grid scrolls; the rest is read now.
+    if (!readEveryRow(this, m_rows))
+        return;
     exporter().toExcelWithTitle(ExportGrid::fromView(*m_grid->view()), m_title, u("库存报警查询"));
 }
 
 void StockAlarmWindow::exportToWps()
 {
+    if (!readEveryRow(this, m_rows))
+        return;
     if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), u("库存报警查询")).written)
         Prompter::current().succeed(GridExport::wpsDoneText());
 }

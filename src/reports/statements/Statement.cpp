@@ -1,8 +1,6 @@
 #include "reports/statements/Statement.h"
 
 #include "data/Database.h"
-#include "records/RecordQuery.h"
-#include "widgets/DateBox.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -60,18 +58,17 @@ StatementRows Statement::run(const StatementFilters& filters) const
                   + u(".单据编号 = ") + line + u(".单据编号 WHERE (1=1)");
     QVariantMap params;
 
-    if (!filters.dateFrom.isEmpty() && !filters.dateTo.isEmpty()) {
-        const QDate from = DateBox::parse(filters.dateFrom);
-        const QDate to = DateBox::parse(filters.dateTo);
-        if (!from.isValid() || !to.isValid()) {
-            // The database is never asked to read a date it cannot: the box says why.
-            result.error = RecordQuery::unreadableDateText(from.isValid() ? filters.dateTo : filters.dateFrom);
-            return result;
-        }
+    // The database is never asked to read a date it cannot: the window says why.
+    result.dates = DateRange::read(filters.dateFrom, filters.dateTo);
+    if (result.dates.failed()) {
+        result.error = result.dates.error;
+        return result;
+    }
+    if (result.dates.isSet()) {
         // Up to the day after the end date, so a stored time of day never drops the last day.
         sql += u(" AND (%1.日期 >= :fd AND %1.日期 < :td)").arg(head);
-        params.insert(u("fd"), from);
-        params.insert(u("td"), to.addDays(1));
+        params.insert(u("fd"), result.dates.from);
+        params.insert(u("td"), result.dates.to.addDays(1));
     }
     if (!filters.party.isEmpty()) {
         sql += u(" AND ") + m_db.likeIgnoringCase(head + u(".") + m_kind.partyField, u("party"));

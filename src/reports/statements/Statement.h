@@ -1,5 +1,6 @@
 #pragma once
 #include "reports/statements/StatementKind.h"
+#include "widgets/DateRange.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,8 @@ struct StatementFilters {
 struct StatementRows {
     QStringList fields;
     QList<QVariantList> rows;
-    QString error; // why nothing is listed (an unreadable date)
+    QString error;   // why nothing is listed (an unreadable date, a start after the end)
+    DateRange dates; // the date boxes as read, with the box(es) the error is about
     bool failed() const { return !error.isEmpty(); }
     QVariant value(int row, const QString& field) const;
 };
@@ -40,7 +42,8 @@ struct StatementContact {
 // thm/thd. The party and product boxes are LIKE patterns taken as typed (no
 // wildcards added, letter case ignored), so "华%" lists every supplier whose
 // name starts with 华 and "华" only the one named exactly so. Both dates must
-// be filled for a date range, which includes both end days.
+// be filled for a date range, which includes both end days; a box that is not
+// a date, or a start after the end, lists nothing and says why.
 class Statement {
 public:
     Statement(const Database& db, const StatementKind& kind) : m_db(db), m_kind(kind) {}

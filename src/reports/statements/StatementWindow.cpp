@@ -66,12 +66,19 @@ StatementWindow::StatementWindow(Database& db, const StatementKind& kind, const 
     m_product->dropButton()->setObjectName(u("shp"));
     for (QLineEdit* box : {static_cast<QLineEdit*>(m_party), static_cast<QLineEdit*>(m_product)})
         box->setMinimumWidth(170);
+    // The pickers open a month back and on today, today being the day they open on.
+    m_from->setEmptyCalendarDaysFromToday(-30);
     // A box marked unreadable is plain again as soon as it is typed in.
     for (DateBox* d : {m_from, m_to})
         connect(d, &QLineEdit::textEdited, d, [d] {
             d->setStyleSheet(QString());
             d->setToolTip(QString());
         });
+    // Why the last query listed nothing, where it is seen.
+    m_dateProblem = new QLabel(this);
+    m_dateProblem->setObjectName(u("dateProblem"));
+    m_dateProblem->setStyleSheet(u("color: #c00000;"));
+    m_dateProblem->hide();
 
     auto* run = namedButton(this, "tbtn", u("确定 &T"));
     auto* excel = namedButton(this, "BitBtn2", u("导出Excel"));
@@ -100,6 +107,8 @@ StatementWindow::StatementWindow(Database& db, const StatementKind& kind, const 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {run, excel, wps, printButton, close})
         buttons->addWidget(b);
+    buttons->addSpacing(12);
+    buttons->addWidget(m_dateProblem, 1);
     buttons->addStretch();
 
     m_grid = new DataGrid(this);
@@ -162,15 +171,16 @@ void StatementWindow::setExportOpener(GridExport::Opener opener)
     m_exportOpenerSet = true;
 }
 
+void StatementWindow::setToday(const QDate& today)
+{
+    m_from->setEmptyCalendarDate(today.addDays(-30));
+    m_to->setEmptyCalendarDate(today);
+}
+
 void StatementWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     refillChoices();
-    // The pickers start a month back and today each time the window comes up;
-    // the boxes keep what they hold.
-    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
-    m_from->setEmptyCalendarDate(today.addDays(-30));
-    m_to->setEmptyCalendarDate(today);
 }
 
 void StatementWindow::refillChoices()
@@ -179,11 +189,14 @@ void StatementWindow::refillChoices()
     m_product->setChoices(m_statement.products());
 }
 
-void StatementWindow::markUnreadableDates(const QString& reason)
+void StatementWindow::showDateProblem(const DateRange& dates)
 {
-    for (DateBox* d : {m_from, m_to}) {
-        const bool bad = !reason.isEmpty() && d->isUnreadable();
-        d->setToolTip(bad ? reason : QString());
+    m_dateProblem->setText(dates.error);
+    m_dateProblem->setVisible(dates.failed());
+    const std::pair<DateBox*, bool> boxes[] = {{m_from, dates.fromAtFault}, {m_to, dates.toAtFault}};
+    for (const auto& [d, atFault] : boxes) {
+        const bool bad = dates.failed() && atFault;
+        d->setToolTip(bad ? dates.error : QString());
         d->setStyleSheet(bad ? u("color: #c00000;") : QString());
     }
 }
@@ -192,7 +205,7 @@ bool StatementWindow::runQuery()
 {
     const StatementRows rows = m_statement.run(filters());
     m_model.setRows(rows);
-    markUnreadableDates(rows.error);
+    showDateProblem(rows.dates);
     return !rows.failed();
 }
 
@@ -214,6 +227,11 @@ void StatementWindow::exportToExcel()
 
 void StatementWindow::exportToWps()
 {
+    // The grid as it stands; a refused query is no list to export, and the window says why again.
+    if (m_model.rows().failed()) {
+        showDateProblem(m_model.rows().dates);
+        return;
+    }
     if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), kind().title).written)
         Prompter::current().succeed(GridExport::wpsDoneText());
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace ostrel {
 
 class Database;
@@ -47,8 +49,8 @@ public:
     StatementModel* model() { return &m_model; }
     StatementFilters filters() const;
 
-    // The day the date pickers count from when the window comes up (today unless a test fixes it).
-    void setToday(const QDate& today) { m_today = today; }
+    // The day the date pickers count from (today, as it is when they open, unless a test fixes it).
+    void setToday(const QDate& today);
     // 不显示单价 for a user who is not 管理: no purchase prices or amounts on screen, in exports or in print.
     void setPricesHidden(bool hidden);
     void setExportOpener(GridExport::Opener opener);
@@ -67,7 +69,7 @@ protected:
 
 private:
     void refillChoices();
-    void markUnreadableDates(const QString& reason);
+    void showDateProblem(const DateRange& dates);
     GridExport exporter() const;
 
     Database& m_db;
@@ -75,7 +77,6 @@ private:
     StatementWindowLook m_look;
     ProgramLayouts m_layouts;
     QString m_exportsFolder;
-    QDate m_today; // invalid: the day the window comes up
     bool m_pricesHidden = false;
     GridExport::Opener m_exportOpener;
     bool m_exportOpenerSet = false;
@@ -87,6 +88,7 @@ private:
     FilterBox* m_party = nullptr;
     FilterBox* m_product = nullptr;
     DataGrid* m_grid = nullptr;
+    QLabel* m_dateProblem = nullptr;
 };
 
 } // namespace ostrel

@@ -1,8 +1,7 @@
 #include "reports/summary/SummaryQuery.h"
 
 #include "data/Database.h"
-#include "records/RecordQuery.h"
-#include "widgets/DateBox.h"
+#include "data/Schema.h"
 
 #include <QDate>
 
@@ -16,7 +15,10 @@ QString u(const char* text)
 }
 
 // Void notes never count; a note without a status is not void.
-const char* const NotVoid = "COALESCE(shd.状态, '') <> '已作废'";
+QString notVoid()
+{
+    return Schema::countedNotesCondition(u("shd."));
+}
 
 // The name a summary groups by, as the 客户名称 column of its rows.
 QString nameColumn(SummaryKind kind)
@@ -88,13 +90,13 @@ QString productFromLineTotals(const QString& lineConditions)
                     "CASE WHEN SUM(na) > 0 THEN SUM(a) END AS 金额 FROM (")
                   + u("SELECT shdsp.名称 AS 名称, ") + parts + u(" FROM shdsp WHERE shdsp.送货单号 IS NOT NULL") + named
                   + u(" GROUP BY shdsp.名称") + u(" UNION ALL SELECT shdsp.名称, ") + less
-                  + u(" FROM shdsp WHERE shdsp.送货单号 IN (SELECT shd.送货单号 FROM shd WHERE shd.状态 = '已作废' "
-                      "UNION SELECT shdhj.送货单号 FROM shdhj WHERE NOT EXISTS "
+                  + u(" FROM shdsp WHERE shdsp.送货单号 IN (SELECT shd.送货单号 FROM shd WHERE NOT ") + notVoid()
+                  + u(" UNION SELECT shdhj.送货单号 FROM shdhj WHERE NOT EXISTS "
                       "(SELECT 1 FROM shd WHERE shd.送货单号 = shdhj.送货单号))")
                   + named + u(" GROUP BY shdsp.名称");
     // A note without lines lists as a row without a name, unless a product name is asked for.
     if (lineConditions.isEmpty())
-        sql += u(" UNION ALL SELECT NULL, 1, 0, 0, 0, 0 WHERE EXISTS (SELECT 1 FROM shd WHERE ") + u(NotVoid)
+        sql += u(" UNION ALL SELECT NULL, 1, 0, 0, 0, 0 WHERE EXISTS (SELECT 1 FROM shd WHERE ") + notVoid()
                + u(" AND NOT EXISTS (SELECT 1 FROM shdhj WHERE shdhj.送货单号 = shd.送货单号))");
     return sql + u(") t GROUP BY 名称 HAVING SUM(n) > 0 ORDER BY 1 NULLS FIRST");
 }
@@ -115,21 +117,23 @@ SummaryStatement SummaryQuery::build(const Database& db, SummaryKind kind, const
 {
     SummaryStatement s;
     s.kind = kind;
-    QStringList noteConditions{u(NotVoid)}, lineConditions;
+    QStringList noteConditions{notVoid()}, lineConditions;
 
     // Both dates or none. They are read here rather than by the database, so an
-    // unreadable one is reported the same way on every engine and lists nothing.
-    if (SummaryKinds::usesDateRange(kind) && !f.dateFrom.isEmpty() && !f.dateTo.isEmpty()) {
-        const QDate from = DateBox::parse(f.dateFrom);
-        const QDate to = DateBox::parse(f.dateTo);
-        if (!from.isValid() || !to.isValid()) {
-            s.error = RecordQuery::unreadableDateText(from.isValid() ? f.dateTo : f.dateFrom);
+    // unreadable one (or a start after the end) is reported the same way on every
+    // engine and lists nothing; a kind without a range leaves the boxes alone.
+    if (SummaryKinds::usesDateRange(kind)) {
+        s.dates = DateRange::read(f.dateFrom, f.dateTo);
+        if (s.dates.failed()) {
+            s.error = s.dates.error;
             return s;
         }
+    }
+    if (s.dates.isSet()) {
         // The day after the end date, so a stored time of day never drops the last day.
         noteConditions << u("shd.日期2 >= :fd AND shd.日期2 < :td");
-        s.params.insert(u("fd"), from);
-        s.params.insert(u("td"), to.addDays(1));
+        s.params.insert(u("fd"), s.dates.from);
+        s.params.insert(u("td"), s.dates.to.addDays(1));
     }
     for (const BoxFilter& box : boxesOf(kind)) {
         const QString& text = f.*box.text;

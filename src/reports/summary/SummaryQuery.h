@@ -1,6 +1,7 @@
 #pragma once
 #include "data/Keyset.h"
 #include "reports/summary/SummaryKind.h"
+#include "widgets/DateRange.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,8 @@ struct SummaryStatement {
     Keyset order;
     QString totals;
     QVariantMap params;
-    QString error; // why nothing is listed (an unreadable date)
+    QString error;   // why nothing is listed (an unreadable date, a start after the end)
+    DateRange dates; // the date boxes as read, with the box(es) the error is about
 
     bool failed() const { return !error.isEmpty(); }
 };

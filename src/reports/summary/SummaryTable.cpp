@@ -279,12 +279,22 @@ void SummaryTable::fetchMore(const QModelIndex& parent)
 
 void SummaryTable::fetchAll()
 {
-    settle();
-    const bool beside = m_readBeside;
-    m_readBeside = false;
-    while (canFetchMore())
-        fetchMore();
-    m_readBeside = beside;
+    while (fetchPageHere()) {
+    }
+}
+
+bool SummaryTable::fetchPageHere()
+{
+    if (isReading()) {
+        settle(); // what was under way is the next page
+        return true;
+    }
+    if (!canFetchMore())
+        return false;
+    bool more = false;
+    const QList<QVariantList> rows = read(false, &more);
+    place(rows, more, false);
+    return true;
 }
 
 SummaryTable::Totals SummaryTable::totals() const

@@ -31,6 +31,10 @@ public:
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     // Every row, read at once (a read under way beside the window is read here instead).
     void fetchAll();
+    // The next page, read here even while pages are read beside the window (what is
+    // under way is read here instead); false when every row is in. For a caller that
+    // reads every row, a page at a time, to show how far it is.
+    bool fetchPageHere();
 
     // The rows (and a statement's sums) are read on a connection beside the window:
     // open() then leaves the table empty and reading, and the rows come later (a model

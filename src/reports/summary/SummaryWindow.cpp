@@ -17,13 +17,12 @@
 #include "widgets/FilterBox.h"
 #include "widgets/LabelSource.h"
 #include "widgets/Prompter.h"
+#include "widgets/ReadEveryRow.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
-#include <QDate>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -143,7 +142,6 @@ SummaryWindow::SummaryWindow(Database& db, const QString& dataFolder, QWidget* p
 
     resize(1180, 720);
     showKindLayout();
-    resetDatePickers();
     // Column titles and two filter labels carry the interface labels; the kind still decides visibility.
     LabelSource::askFor(this);
 }
@@ -169,12 +167,14 @@ void SummaryWindow::buildFilters(QWidget* box)
     m_to->setObjectName(u("tedit"));
     m_to->calendarButton()->setObjectName(u("td"));
     connect(m_from, &QLineEdit::returnPressed, m_to, qOverload<>(&QWidget::setFocus));
+    // The pickers open a month back and on today, today being the day they open on.
+    m_from->setEmptyCalendarDaysFromToday(-30);
     for (DateBox* d : {m_from, m_to}) {
         // A box is plain again once its text changes; the next run says whether it reads.
         connect(d, &QLineEdit::textChanged, this, [this, d] {
             d->setToolTip(QString());
             if (!m_from->isUnreadable() && !m_to->isUnreadable())
-                showDateProblem(QString());
+                showDateProblem({});
         });
     }
     m_customer = filter("khedit", "skh");
@@ -352,7 +352,7 @@ void SummaryWindow::runSummaryQuery()
 {
     const SummaryStatement s = SummaryQuery::build(m_db, kind(), filters());
     m_table->open(s);
-    showDateProblem(s.error);
+    showDateProblem(s.dates);
     showKindLayout();
     if (SummaryKinds::isStatement(s.kind))
         applyStatementColumns();
@@ -425,13 +425,14 @@ void SummaryWindow::updateFooter()
     }
 }
 
-void SummaryWindow::showDateProblem(const QString& problem)
+void SummaryWindow::showDateProblem(const DateRange& dates)
 {
-    m_dateProblem->setText(problem);
-    m_dateProblem->setVisible(!problem.isEmpty());
-    for (DateBox* d : {m_from, m_to}) {
-        const bool bad = !problem.isEmpty() && d->isUnreadable();
-        d->setToolTip(bad ? problem : QString());
+    m_dateProblem->setText(dates.error);
+    m_dateProblem->setVisible(dates.failed());
+    const std::pair<DateBox*, bool> boxes[] = {{m_from, dates.fromAtFault}, {m_to, dates.toAtFault}};
+    for (const auto& [d, atFault] : boxes) {
+        const bool bad = dates.failed() && atFault;
+        d->setToolTip(bad ? dates.error : QString());
         d->setStyleSheet(bad ? u("color: #c00000; background: #fff0f0;") : QString());
     }
 }
@@ -509,17 +510,32 @@ void SummaryWindow::setExportOpener(GridExport::Opener opener)
     m_exportOpenerSet = true;
 }
 
+bool SummaryWindow::readEveryRow()
+{
+    // A refused query (a date that cannot be read) is no list to export or print: the
+    // window says why again.
+    if (m_table->statement().failed()) {
+        showDateProblem(m_table->statement().dates);
+        return false;
+    }
+    // The statement is read a page at a time as the grid scrolls; the rest is read now.
+    return ostrel::readEveryRow(
+        this, [this] { return m_table->fetchPageHere(); }, [this] { return m_table->rowCount(); });
+}
+
 void SummaryWindow::exportToExcel()
 {
     runSummaryQuery();
-    m_table->settle();
+    if (!readEveryRow())
+        return;
     const QString title = SummaryKinds::text(kind());
     exporter().toExcelWithTitle(ExportGrid::fromView(*m_grid->view()), title, title);
 }
 
 void SummaryWindow::exportToWps()
 {
-    m_table->settle();
+    if (!readEveryRow())
+        return;
     if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), SummaryKinds::text(kind())).written)
         Prompter::current().succeed(GridExport::wpsDoneText());
 }
@@ -531,7 +547,8 @@ void SummaryWindow::printStatement()
         return; // an empty layout prints nothing, without a word
     setKind(SummaryKind::Statement);
     runSummaryQuery();
-    m_table->fetchAll();
+    if (!readEveryRow())
+        return; // nothing printed from a refused query
     QList<QVariantMap> rows;
     rows.reserve(m_table->rowCount());
     for (int r = 0; r < m_table->rowCount(); ++r)
@@ -565,13 +582,6 @@ void SummaryWindow::openColumnSettings()
     columnsWindow()->exec();
 }
 
-void SummaryWindow::resetDatePickers()
-{
-    const QDate today = QDate::currentDate();
-    m_from->setEmptyCalendarDate(today.addDays(-30));
-    m_to->setEmptyCalendarDate(today);
-}
-
 void SummaryWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -586,13 +596,6 @@ void SummaryWindow::showEvent(QShowEvent* event)
         });
     }
     m_choicesQuery->run(RecordQuery::choiceListsStatement(m_db, {u("客户名称"), u("送货车牌"), u("业务员")}));
-}
-
-bool SummaryWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        resetDatePickers();
-    return QDialog::event(event);
 }
 
 } // namespace ostrel

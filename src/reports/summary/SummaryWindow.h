@@ -70,7 +70,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void buildFilters(QWidget* box);
@@ -78,10 +77,11 @@ private:
     void buildGrid();
     void buildChartPage(QWidget* page);
     void showKindLayout();
-    void showDateProblem(const QString& problem);
+    void showDateProblem(const DateRange& dates);
+    // Every row of the statement read, with progress on a long one; false when refused or stopped.
+    bool readEveryRow();
     void updateFooter();
     void refreshChart();
-    void resetDatePickers();
     GridExport exporter() const;
 
     Database& m_db;

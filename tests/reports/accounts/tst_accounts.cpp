@@ -1,5 +1,7 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
+#include "data/Schema.h"
+#include "domain/Receivables.h"
 #include "masterdata/spreadsheet/SheetReader.h"
 #include "reports/accounts/ProfitWindow.h"
 #include "reports/accounts/ReceivablesWindow.h"
@@ -7,9 +9,14 @@
 #include "support/ModelRows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
+#include "trading/CustomerAccounts.h"
 #include "trading/PaymentWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
+#include "widgets/DateRange.h"
+
+#include <QCalendarWidget>
+#include <QToolButton>
 
 #include <QDir>
 #include <QLabel>
@@ -248,7 +255,6 @@ private slots:
         addLine(t.db(), u("N2"), u("A1"), 7.0, price, discount);
         addNote(t.db(), u("N3"), u("甲"), 80, u("已作废"));
         addLine(t.db(), u("N3"), u("A1"), 5.0, 1.0, QVariant());
-        t->execute(u("UPDATE shd SET 状态 = NULL WHERE 送货单号 = 'N3'"));
         if (!cost.isNull())
             addProduct(t.db(), u("A1"), cost);
         if (returned > 0)
@@ -299,6 +305,94 @@ private slots:
         QCOMPARE(grid->footerText(u("名称")), u("合计:"));
         QCOMPARE(grid->columnTitle(u("折扣")), u("折扣%"));
         QCOMPARE(grid->columnTitle(u("日期2")), u("日期"));
+    }
+
+    // A return names the note and the product, not the line: what came back is shared once
+    // across the note's lines of that product, in line order, each taking up to its own
+    // quantity and the last one the rest. Open returns are not taken off; the sums are the rows'.
+    void profitSharesAReturnAcrossTheLinesOfItsProduct_data()
+    {
+        QTest::addColumn<double>("posted");
+        QTest::addColumn<QStringList>("returned"); // per row: P 5, P 3, Q 4
+        QTest::addColumn<QString>("returnedSum");
+        QTest::newRow("2 of P: the first line") << 2.0 << QStringList{u("2"), u("0"), QString()} << u("2");
+        QTest::newRow("6 of P: both lines") << 6.0 << QStringList{u("5"), u("1"), QString()} << u("6");
+        QTest::newRow("more than delivered: the rest on the last")
+            << 10.0 << QStringList{u("5"), u("5"), QString()} << u("10");
+        QTest::newRow("none posted") << 0.0 << QStringList{QString(), QString(), QString()} << u("0");
+    }
+    void profitSharesAReturnAcrossTheLinesOfItsProduct()
+    {
+        QFETCH(double, posted);
+        QFETCH(QStringList, returned);
+        QFETCH(QString, returnedSum);
+        TestDatabase t;
+        addProduct(t.db(), u("P"), 6.0);
+        addProduct(t.db(), u("Q"), 1.0);
+        addNote(t.db(), u("N1"), u("甲"), 0, u("已打印"));
+        addLine(t.db(), u("N1"), u("P"), 5.0, 10.0, QVariant());
+        addLine(t.db(), u("N1"), u("P"), 3.0, 10.0, 50.0);
+        addLine(t.db(), u("N1"), u("Q"), 4.0, 2.0, QVariant());
+        if (posted > 0) {
+            // Posted in two return lines of two documents.
+            addReturn(t.db(), u("TH1"), u("甲"), u("N1"), u("P"), posted - 1, 0, u("已更新"));
+            addReturn(t.db(), u("TH2"), u("甲"), u("N1"), u("P"), 1, 0, u("已更新"));
+        }
+        // Still open: counted nowhere, as the customer's account does not count it.
+        addReturn(t.db(), u("TH3"), u("甲"), u("N1"), u("P"), 3, 0, QVariant());
+        addReturn(t.db(), u("TH3"), u("甲"), u("N1"), u("Q"), 4, 0, QVariant());
+        ScriptedPrompter prompter;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        click(w, "BitBtn1");
+        QTRY_VERIFY(!w.isWorking());
+        DataGrid* grid = w.grid();
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QStringList shown;
+        double quantity = 0, back = 0, profit = 0;
+        for (int r = 0; r < 3; ++r) {
+            shown << grid->cellText(r, u("退货数量"));
+            quantity += grid->model()->index(r, 8).data(Qt::EditRole).toDouble();
+            back += grid->model()->index(r, 9).data(Qt::EditRole).toDouble();
+            profit += grid->model()->index(r, 13).data(Qt::EditRole).toDouble();
+        }
+        QCOMPARE(shown, returned);
+        QCOMPARE(grid->footerText(u("退货数量")), returnedSum);
+        QCOMPARE(back, returnedSum.toDouble());
+        QCOMPARE(grid->footerText(u("数量")), QString::number(quantity));
+        QCOMPARE(grid->footerText(u("利润")), QString::number(profit, 'f', 2));
+    }
+
+    // A note without a status counts as the summaries count it (it is neither void nor
+    // waiting to be printed): in what the customer owes, in the balance printed on a note
+    // and in the profit.
+    void aNoteWithoutAStatusCountsEverywhere()
+    {
+        TestDatabase t;
+        addCustomer(t.db(), u("甲"));
+        addProduct(t.db(), u("A1"), 6.0);
+        addNote(t.db(), u("N1"), u("甲"), 100, u("已打印"));
+        addNote(t.db(), u("N2"), u("甲"), 40, QString());
+        t->execute(u("UPDATE shd SET 状态 = NULL WHERE 送货单号 = 'N2'"));
+        addLine(t.db(), u("N1"), u("A1"), 10.0, 10.0, QVariant());
+        addLine(t.db(), u("N2"), u("A1"), 4.0, 10.0, QVariant());
+        QCOMPARE(CustomerAccounts::of(t.db(), u("甲")).owed, 140.0);
+        QCOMPARE(CustomerAccounts::matching(t.db(), u("甲")).value(0).owed, 140.0);
+        QCOMPARE(Receivables::owedBy(t.db(), u("甲")), 140.0);
+        // The balance printed on N2: it is in what is owed already, so 上次欠款 leaves it out.
+        const Receivables::NoteBalance b =
+            Receivables::aroundNote(Receivables::owedBy(t.db(), u("甲")), 40, Schema::isOwedStatus(QString()));
+        QCOMPARE(b.before, 100.0);
+        QCOMPARE(b.after, 140.0);
+
+        ScriptedPrompter prompter;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        click(w, "BitBtn1");
+        QTRY_VERIFY(!w.isWorking());
+        QCOMPARE(w.grid()->model()->rowCount(), 2);
+        QCOMPARE(w.grid()->footerText(u("数量")), u("14"));
+        QCOMPARE(w.grid()->footerText(u("利润")), u("56.00"));
     }
 
     void profitReadInPagesIsTheWholeList_data()
@@ -394,28 +488,42 @@ private slots:
         QCOMPARE(w.grid()->footerText(u("数量")), QString::number(notes.size()));
     }
 
-    void anUnreadableDateTurnsItsBoxRedAndListsNothing_data()
+    void aRefusedDateTurnsItsBoxRedAndListsNothing_data()
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::addColumn<QString>("redBox");
-        QTest::newRow("from") << u("2024-13-01") << u("2024-05-31") << u("Fqedit");
-        QTest::newRow("to") << u("2024-05-01") << u("5月底") << u("TqEdit");
-        QTest::newRow("from alone") << u("昨天") << u("") << u("Fqedit");
+        QTest::addColumn<QStringList>("redBoxes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("from") << u("2024-13-01") << u("2024-05-31") << QStringList{u("Fqedit")}
+                              << DateBox::unreadableText(u("2024-13-01"));
+        QTest::newRow("to") << u("2024-05-01") << u("5月底") << QStringList{u("TqEdit")}
+                            << DateBox::unreadableText(u("5月底"));
+        QTest::newRow("from alone") << u("昨天") << u("") << QStringList{u("Fqedit")}
+                                    << DateBox::unreadableText(u("昨天"));
+        QTest::newRow("from after to") << u("2024-05-31") << u("2024-05-01") << QStringList{u("Fqedit"), u("TqEdit")}
+                                       << DateRange::reversedText(QDate(2024, 5, 31), QDate(2024, 5, 1));
     }
-    void anUnreadableDateTurnsItsBoxRedAndListsNothing()
+    void aRefusedDateTurnsItsBoxRedAndListsNothing()
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        QFETCH(QString, redBox);
+        QFETCH(QStringList, redBoxes);
+        QFETCH(QString, reason);
         TestDatabase t;
         addNote(t.db(), u("N1"), u("甲"), 0, u("已打印"));
         addLine(t.db(), u("N1"), u("A1"), 2.0, 3.0, QVariant());
         ScriptedPrompter prompter;
         ProfitWindow w(t.db(), t.folder());
+        QStringList opened;
+        w.setExportOpener([&opened](const QString& file, GridExport::Target) {
+            opened << file;
+            return true;
+        });
         w.show();
         click(w, "BitBtn1");
         QCOMPARE(w.grid()->model()->rowCount(), 1);
+        auto* problem = child<QLabel>(w, "dateProblem");
+        QVERIFY(problem->isHidden());
         auto* fromBox = child<DateBox>(w, "Fqedit");
         auto* toBox = child<DateBox>(w, "TqEdit");
         fromBox->setText(from);
@@ -423,18 +531,48 @@ private slots:
         click(w, "BitBtn1");
         QCOMPARE(w.grid()->model()->rowCount(), 0);
         QCOMPARE(w.grid()->footerText(u("数量")), u("0"));
-        QVERIFY(prompter.shown().isEmpty()); // said at the box, not in a message
-        DateBox* red = redBox == u("Fqedit") ? fromBox : toBox;
-        DateBox* other = red == fromBox ? toBox : fromBox;
-        QCOMPARE(red->toolTip(), DateBox::unreadableText(red->text()));
-        QVERIFY(red->styleSheet().contains(u("color")));
-        QVERIFY(other->toolTip().isEmpty());
-        // Put right, the list comes back and the box is plain again.
-        red->clear();
+        QVERIFY(prompter.shown().isEmpty()); // said in the window, not in a message
+        // Where it is seen, not only in a tooltip.
+        QVERIFY(problem->isVisibleTo(&w));
+        QCOMPARE(problem->text(), reason);
+        for (DateBox* box : {fromBox, toBox}) {
+            const bool red = redBoxes.contains(box->objectName());
+            QCOMPARE(box->toolTip(), red ? reason : QString());
+            QCOMPARE(box->styleSheet().contains(u("color")), red);
+        }
+        // Nothing exported from the refused run.
+        click(w, "BitBtn6");
+        click(w, "BitBtn2");
+        QVERIFY(opened.isEmpty());
+        QVERIFY(exported(t.folder()).isEmpty());
+        QVERIFY(problem->isVisibleTo(&w));
+        // Put right, the list comes back and the window is plain again.
+        fromBox->clear();
+        toBox->clear();
         click(w, "BitBtn1");
         QCOMPARE(w.grid()->model()->rowCount(), 1);
-        QVERIFY(red->toolTip().isEmpty());
-        QVERIFY(red->styleSheet().isEmpty());
+        QVERIFY(problem->isHidden());
+        for (DateBox* box : {fromBox, toBox}) {
+            QVERIFY(box->toolTip().isEmpty());
+            QVERIFY(box->styleSheet().isEmpty());
+        }
+    }
+
+    // The pickers open a month back and on today, however long ago the window was made.
+    void profitPickersOpenAMonthBack()
+    {
+        TestDatabase t;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        const QList<std::pair<const char*, int>> pickers{{"Fqedit", -30}, {"TqEdit", 0}};
+        for (const auto& [name, days] : pickers) {
+            auto* box = child<DateBox>(w, name);
+            QTest::mouseClick(box->calendarButton(), Qt::LeftButton);
+            QTRY_VERIFY(box->calendarVisible());
+            QCOMPARE(box->calendar()->selectedDate(), QDate::currentDate().addDays(days));
+            box->hideCalendar();
+            QVERIFY(box->text().isEmpty());
+        }
     }
 
     void stockAlarm_data()

@@ -6,6 +6,7 @@
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
+#include "widgets/DateRange.h"
 #include "widgets/FilterBox.h"
 
 #include <QCalendarWidget>
@@ -180,6 +181,53 @@ private slots:
         QTest::keyClick(from, Qt::Key_Backspace);
         QVERIFY(from->styleSheet().isEmpty());
         QVERIFY(from->toolTip().isEmpty());
+    }
+
+    // A date that cannot be read, or a start after the end, says why where it is seen,
+    // lists nothing, and nothing is exported or printed from it, in both windows.
+    void refusedDatesSayWhyAndExportNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("reason");
+        for (const char* k : {"purchase", "returns"}) {
+            QTest::addRow("%s, unreadable alone", k)
+                << u(k) << u("2024-13-01") << QString() << DateBox::unreadableText(u("2024-13-01"));
+            QTest::addRow("%s, from after to", k) << u(k) << u("2024-05-31") << u("2024-05-01")
+                                                  << DateRange::reversedText(QDate(2024, 5, 31), QDate(2024, 5, 1));
+        }
+    }
+    void refusedDatesSayWhyAndExportNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, reason);
+        Fixture f(kind);
+        ScriptedPrompter prompter;
+        f.window.show();
+        auto* problem = child<QLabel>(f.window, u("dateProblem"));
+        click(f.window, "tbtn");
+        QVERIFY(f.window.grid()->model()->rowCount() > 0);
+        QVERIFY(problem->isHidden());
+        child<QLineEdit>(f.window, u("fedit"))->setText(from);
+        child<QLineEdit>(f.window, u("tedit"))->setText(to);
+        click(f.window, "tbtn");
+        QCOMPARE(f.window.grid()->model()->rowCount(), 0);
+        QVERIFY(problem->isVisibleTo(&f.window));
+        QCOMPARE(problem->text(), reason);
+        QCOMPARE(child<QLineEdit>(f.window, u("fedit"))->toolTip(), reason);
+        for (const char* button : {"BitBtn2", "BitBtn7", "BitBtn5"})
+            click(f.window, button);
+        QVERIFY(f.opened.isEmpty());
+        QVERIFY(f.previews.isEmpty());
+        QVERIFY(prompter.shown().isEmpty());
+        // Put right, the window is plain again.
+        child<QLineEdit>(f.window, u("fedit"))->clear();
+        click(f.window, "tbtn");
+        QVERIFY(f.window.grid()->model()->rowCount() > 0);
+        QVERIFY(problem->isHidden());
     }
 
     // The pickers open a month back and on today, and fill their boxes, in both windows.

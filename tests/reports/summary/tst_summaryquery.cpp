@@ -157,7 +157,9 @@ void TestSummaryQuery::unreadableDateListsNothing_data()
     QTest::newRow("month, end date") << SummaryKind::Month << dates("2026-01-01", "2026-1-") << false;
     QTest::newRow("customer and month") << SummaryKind::CustomerMonth << dates("昨天", "2026-01-31") << false;
     QTest::newRow("customer: dates not read") << SummaryKind::Customer << dates("2026-13-01", "2026-01-31") << true;
-    QTest::newRow("one box only: no range") << SummaryKind::Month << dates("2026-13-01", "") << true;
+    // A box that cannot be read refuses the query even alone: an export would otherwise list every date.
+    QTest::newRow("one box only, unreadable") << SummaryKind::Month << dates("2026-13-01", "") << false;
+    QTest::newRow("one box only: no range") << SummaryKind::Month << dates("2026-01-01", "") << true;
 }
 
 void TestSummaryQuery::unreadableDateListsNothing()

@@ -12,6 +12,7 @@
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateBox.h"
+#include "widgets/DateRange.h"
 #include "widgets/FilterBox.h"
 
 #include <QCalendarWidget>
@@ -116,6 +117,9 @@ private slots:
     void columnSettingGovernsGridAndExports();
     void summaryExportsUnderTheirTitle();
     void statementPrintsOnItsLayout();
+    void exportsAndPrintTakeEveryRow();
+    void refusedDatesPrintAndExportNothing_data();
+    void refusedDatesPrintAndExportNothing();
 };
 
 void TestSummaryWindow::eachKindShowsItsColumnsAndSums_data()
@@ -411,6 +415,90 @@ void TestSummaryWindow::statementPrintsOnItsLayout()
     f.click("pdzbtn");
     QCOMPARE(previews.size(), 1);
     QVERIFY(prompter.shown().isEmpty());
+}
+
+// The statement is read a page at a time as the grid scrolls; its exports and its print
+// take every row, not the pages read so far.
+void TestSummaryWindow::exportsAndPrintTakeEveryRow()
+{
+    Fixture f;
+    ScriptedPrompter prompter;
+    QList<report::PreparedReport> previews;
+    f.window.setStatementPreview([&](const report::Report& r) { previews << r.prepare(); });
+    // Far more lines than a page, on SH0004 (which had none).
+    f.t->execute(u("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 数量, 售价, 金额) "
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1203) "
+                   "SELECT 'SH0004', i, 'X', '螺丝', 1, 1, 1 FROM n"));
+    const int rows = f.t->scalar(u("SELECT COUNT(*) FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                                   "WHERE shd.状态 <> '已作废'"))
+                         .toInt();
+    QCOMPARE(rows, 1207);
+    f.choose(SummaryKind::Statement);
+    QCOMPARE(f.window.table()->rowCount(), 500); // the first page
+
+    f.click("BitBtn2");
+    const QList<QStringList> excel = SheetReader::readRows(f.exported.last(), u("Sheet1"));
+    QCOMPARE(excel.size(), 2 + rows);
+    QCOMPARE(excel.last().value(1), u("SH0005"));
+    f.choose(SummaryKind::Statement);
+    f.click("BitBtn5");
+    const QList<QStringList> wps = SheetReader::readRows(f.exported.last(), u("sheet1"));
+    QCOMPARE(wps.size(), 1 + rows);
+    QCOMPARE(prompter.texts(), QStringList{u("资料已导出到WPS！")});
+
+    f.choose(SummaryKind::Statement);
+    f.click("pdzbtn");
+    QCOMPARE(previews.size(), 1);
+    int printed = 0;
+    for (const report::PreparedPage& page : previews.first().pages)
+        printed += int(page.textsOf(u("v9")).size());
+    QCOMPARE(printed, rows);
+    QCOMPARE(f.window.grid()->footerText(u("数量")), u("1214"));
+}
+
+void TestSummaryWindow::refusedDatesPrintAndExportNothing_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("redBoxes");
+    // Without a range the statement would list every date.
+    QTest::newRow("unreadable alone") << u("2026-13-01") << QString() << DateBox::unreadableText(u("2026-13-01"))
+                                      << QStringList{u("fedit")};
+    QTest::newRow("from after to") << u("2026-02-01") << u("2026-01-01")
+                                   << DateRange::reversedText(QDate(2026, 2, 1), QDate(2026, 1, 1))
+                                   << QStringList{u("fedit"), u("tedit")};
+}
+
+void TestSummaryWindow::refusedDatesPrintAndExportNothing()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, redBoxes);
+    Fixture f;
+    ScriptedPrompter prompter;
+    QList<report::PreparedReport> previews;
+    f.window.setStatementPreview([&](const report::Report& r) { previews << r.prepare(); });
+    f.choose(SummaryKind::Statement);
+    QVERIFY(f.window.table()->rowCount() > 0);
+    f.find<DateBox>("fedit")->setText(from);
+    f.find<DateBox>("tedit")->setText(to);
+    f.click("tbtn");
+    QCOMPARE(f.window.table()->rowCount(), 0);
+    auto* problem = f.find<QLabel>("dateProblem");
+    QVERIFY(!problem->isHidden());
+    QCOMPARE(problem->text(), reason);
+    for (const char* box : {"fedit", "tedit"})
+        QCOMPARE(f.find<DateBox>(box)->toolTip(), redBoxes.contains(u(box)) ? reason : QString());
+
+    f.click("BitBtn2");
+    f.click("BitBtn5");
+    f.click("pdzbtn");
+    QVERIFY(f.exported.isEmpty());
+    QVERIFY(previews.isEmpty());
+    QVERIFY(prompter.shown().isEmpty()); // said in the window
+    QVERIFY(!problem->isHidden());
 }
 
 QTEST_MAIN(TestSummaryWindow)

@@ -1,0 +1,36 @@
+#include "widgets/DateRange.h"
+
+#include "widgets/DateBox.h"
+
+namespace ostrel {
+
+DateRange DateRange::read(const QString& fromText, const QString& toText)
+{
+    DateRange r;
+    const QDate from = DateBox::parse(fromText);
+    const QDate to = DateBox::parse(toText);
+    r.fromAtFault = !fromText.trimmed().isEmpty() && !from.isValid();
+    r.toAtFault = !toText.trimmed().isEmpty() && !to.isValid();
+    if (r.fromAtFault || r.toAtFault) {
+        r.error = DateBox::unreadableText((r.fromAtFault ? fromText : toText).trimmed());
+        return r;
+    }
+    if (!from.isValid() || !to.isValid())
+        return r; // one date alone sets no range
+    if (from > to) {
+        r.error = reversedText(from, to);
+        r.fromAtFault = r.toAtFault = true;
+        return r;
+    }
+    r.from = from;
+    r.to = to;
+    return r;
+}
+
+QString DateRange::reversedText(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("开始日期 %1 晚于结束日期 %2，没有可以列出的资料，请改正日期范围。")
+        .arg(from.toString(QLatin1String(DateBox::DisplayFormat)), to.toString(QLatin1String(DateBox::DisplayFormat)));
+}
+
+} // namespace ostrel
