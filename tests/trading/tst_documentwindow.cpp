@@ -169,7 +169,7 @@ void TestDocumentWindow::purchaseSavedPostedOnceCopiedAndFound()
     prompter.answerQuestion(true);
     click(w, "BitBtn4");
     QCOMPARE(prompter.shown().last().kind, u("question"));
-    QCOMPARE(prompter.shown().last().text, DocumentKind::purchase().deleteQuestionText);
+    QCOMPARE(prompter.shown().last().text, DocumentKind::purchase().deleteQuestionText + u("\n单据编号：") + copy);
     QCOMPARE(count(t.db(), u("purm"), copy), 0);
     QCOMPARE(count(t.db(), u("purd"), copy), 0);
     QCOMPARE(count(t.db(), u("purm"), number), 1);
@@ -535,6 +535,8 @@ void TestDocumentWindow::postedDocumentTakesNoPickedLines()
     returns.setToday(Today);
     returns.show();
     child<QLineEdit>(returns, u("khedit"))->insert(u("客户甲"));
+    child<QAction>(returns, u("additem"))->trigger();
+    type(child<DataGrid>(returns, u("thgrid")), 0, u("商品编号"), u("C3"));
     press(returns, u("更新库存&U"));
     prompter.clear();
     child<QAction>(returns, u("pickitem"))->trigger();
