@@ -89,6 +89,7 @@ void CurrentDocument::setDate(const QDate& date)
 void CurrentDocument::startNew()
 {
     m_header = DocumentHeader{};
+    m_loadedDone = false;
     m_header.date = today();
     m_header.operatorName = m_session.storedName;
     m_dateProblem.clear();
@@ -104,6 +105,7 @@ bool CurrentDocument::load(const QString& number)
     if (!h)
         return false;
     m_header = *h;
+    m_loadedDone = kind().isDone(h->state);
     m_dateProblem.clear();
     m_dateTyped = true;
     m_lines.setLines(m_docs.lines(number));
@@ -153,7 +155,7 @@ CurrentDocument::StoredChange CurrentDocument::storedChange()
     StoredChange change = StoredChange::None;
     if (!stored)
         change = StoredChange::Deleted;
-    else if (kind().isDone(stored->state))
+    else if (kind().isDone(stored->state) && !m_loadedDone)
         change = StoredChange::Done;
     const QString state = stored ? stored->state : QString();
     if (stored && state != m_header.state) {

@@ -70,7 +70,8 @@ public:
     // Writes the document when it has changes worth a number (done when nothing
     // needed writing: a new document nobody typed into is not stored).
     DocumentResult writePending();
-    // After a refused write: what is stored now. The state shown follows it.
+    // After a refused write: what another workstation did since this document
+    // was loaded (posted or approved it, deleted it). The state shown follows it.
     StoredChange storedChange();
     // Gives up the edits: the stored document again, or a new one when it is gone.
     void dropEdits();
@@ -111,6 +112,7 @@ private:
     QString m_dateProblem;
     bool m_dateTyped = false; // a new document not dated by the user takes the day it is stored
     bool m_headerChanged = false;
+    bool m_loadedDone = false; // posted (approved) already when loaded here
 };
 
 } // namespace ostrel

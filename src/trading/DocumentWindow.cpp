@@ -325,23 +325,20 @@ void DocumentWindow::documentLoaded()
 bool DocumentWindow::writePending(bool closing)
 {
     const bool wasNew = m_doc.isNew();
-    const bool wasDone = m_doc.isDone();
     const DocumentResult r = m_doc.writePending();
     if (r.done) {
         if (wasNew && !m_doc.isNew())
             m_browse->search();
         return true;
     }
-    return settleRefusal(r, wasDone, closing);
+    return settleRefusal(r, closing);
 }
 
-bool DocumentWindow::settleRefusal(const DocumentResult& refused, bool wasDone, bool closing)
+bool DocumentWindow::settleRefusal(const DocumentResult& refused, bool closing)
 {
     const QString number = m_doc.number();
     const CurrentDocument::StoredChange change = m_doc.storedChange();
-    const bool elsewhere = change == CurrentDocument::StoredChange::Deleted
-                           || (change == CurrentDocument::StoredChange::Done && !wasDone);
-    if (elsewhere) {
+    if (change != CurrentDocument::StoredChange::None) {
         const QString text = CurrentDocument::storedChangeText(m_doc.kind(), change, number) + QLatin1Char('\n')
                              + CurrentDocument::dropEditsQuestion();
         if (!Prompter::current().question(u("信息"), text))
@@ -421,10 +418,9 @@ void DocumentWindow::openDocument(const QString& number)
 
 bool DocumentWindow::saveDocument()
 {
-    const bool wasDone = m_doc.isDone();
     const DocumentResult r = m_doc.save();
     if (!r.done) {
-        settleRefusal(r, wasDone, false);
+        settleRefusal(r, false);
         return false;
     }
     m_pages->setCurrentIndex(0);
@@ -437,10 +433,9 @@ void DocumentWindow::copyDocument()
 {
     if (!documentInSight() || !writePending() || m_doc.isNew())
         return;
-    const bool wasDone = m_doc.isDone();
     const DocumentResult r = m_doc.copy();
     if (!r.done) {
-        settleRefusal(r, wasDone, false);
+        settleRefusal(r, false);
         return;
     }
     m_pages->setCurrentIndex(0);
@@ -711,10 +706,9 @@ void DocumentWindow::importLines()
         return;
     if (m_entry->isEditing() && (m_doc.isNew() || m_doc.isChanged())) {
         // The header is written first, so a new order gets its number.
-        const bool wasDone = m_doc.isDone();
         const DocumentResult r = m_doc.save();
         if (!r.done) {
-            settleRefusal(r, wasDone, false);
+            settleRefusal(r, false);
             return;
         }
         m_browse->search();
@@ -866,10 +860,9 @@ bool DocumentWindow::addPickedLines(const QList<QVariantMap>& picked, const QStr
         if (!values.value(u("金额")).isNull())
             lines->setValue(row, u("金额"), values.value(u("金额")));
     }
-    const bool wasDone = m_doc.isDone();
     const DocumentResult r = m_doc.save();
     if (!r.done) {
-        settleRefusal(r, wasDone, false);
+        settleRefusal(r, false);
         return false;
     }
     m_pages->setCurrentIndex(0);

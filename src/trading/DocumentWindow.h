@@ -84,7 +84,7 @@ private:
     // A refused write: what another workstation did is read again and said, with
     // the offer to drop the edits (true: dropped). Closing also offers to drop
     // edits refused for any other reason.
-    bool settleRefusal(const DocumentResult& refused, bool wasDone, bool closing);
+    bool settleRefusal(const DocumentResult& refused, bool closing);
     // The browse row the user moved to becomes the current document.
     bool switchTo(const QString& number);
     // On the browse page the buttons act on the highlighted row; false (said) when none is.

@@ -356,6 +356,17 @@ void TestOrderWindow::importNeedsAnOrderAndFillsItsLines()
     QCOMPARE(grid->cellText(0, u("合同货号")), u("HT-1"));
     QCOMPARE(grid->cellText(0, u("金额")), u("1.12"));
     QVERIFY(!child<QWidget>(*w, u("ProgressBar1"))->isVisible());
+
+    // Approved, the order is changed neither by a save nor by another import.
+    press(*w, u("审核 &U"));
+    prompter.clear();
+    press(*w, u("保存 &S"));
+    QCOMPARE(prompter.texts(), QStringList{DocumentKind::order().lockedText});
+    QCOMPARE(DocumentKind::order().lockedText, u("订单已审核，不能再修改！"));
+    prompter.answerFile(file);
+    QTest::mouseClick(child<QPushButton>(*w, u("BitBtn11")), Qt::LeftButton);
+    QCOMPARE(prompter.lastText(), DocumentKind::order().addRefusedText);
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM ddd")).toInt(), 2);
 }
 
 QTEST_MAIN(TestOrderWindow)
