@@ -373,6 +373,12 @@ bool DocumentWindow::switchTo(const QString& number)
     return true;
 }
 
+QString DocumentWindow::aboutThisDocument(const QString& question) const
+{
+    // Every question names the document it is about.
+    return m_doc.isNew() ? question : question + QLatin1Char('\n') + CurrentDocument::numberLine(m_doc.number());
+}
+
 bool DocumentWindow::documentInSight()
 {
     if (m_pages->currentWidget() != m_browse || !m_browse->highlightedNumber().isEmpty())
@@ -549,7 +555,7 @@ void DocumentWindow::deleteLine()
         return;
     const DocumentKind& kind = m_doc.kind();
     const QString title = kind.id == DocumentKind::Id::Return ? u("信息") : u("提示信息");
-    if (!Prompter::current().question(title, kind.lineDeleteQuestionText))
+    if (!Prompter::current().question(title, aboutThisDocument(kind.lineDeleteQuestionText)))
         return;
     if (m_doc.isDone()) {
         Prompter::current().refuse(kind.lineDeleteRefusedText);
@@ -646,7 +652,7 @@ void DocumentWindow::deleteTickedLines()
     DocumentLinesModel* lines = m_doc.lines();
     if (lines->tickedRows().isEmpty())
         return;
-    if (!Prompter::current().question(u("信息"), OrderLineTicks::questionText()))
+    if (!Prompter::current().question(u("信息"), aboutThisDocument(OrderLineTicks::questionText())))
         return;
     if (!m_doc.isDone()) {
         // An open order: the lines go from the screen and the order is written whole.

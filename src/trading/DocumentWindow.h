@@ -89,6 +89,7 @@ private:
     bool switchTo(const QString& number);
     // On the browse page the buttons act on the highlighted row; false (said) when none is.
     bool documentInSight();
+    QString aboutThisDocument(const QString& question) const;
     // A browse line's popup acts on the entry page, on that line.
     void toEntryLine(qint64 lineId);
     void openEditing();

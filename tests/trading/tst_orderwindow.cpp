@@ -266,7 +266,7 @@ void TestOrderWindow::tickedLinesDeletedByRight()
         QCOMPARE(lineCount(t.db(), u("DD2026050007")), 3);
         return;
     }
-    QCOMPARE(prompter.shown().last().text, u("您确定要删除所选订单产品吗?"));
+    QCOMPARE(prompter.shown().last().text, u("您确定要删除所选订单产品吗?\n单据编号：DD2026050007"));
     QCOMPARE(t->scalar(u("SELECT 数量 FROM ddd WHERE 单据编号 = 'DD2026050007'")).toDouble(), 6.0);
     QCOMPARE(lineCount(t.db(), u("DD2026050007")), 1);
     QCOMPARE(grid->model()->rowCount(), 1);
@@ -317,6 +317,7 @@ void TestOrderWindow::completionRemainingFilterAndSorting()
     lines->setCurrentCell(0, 0);
     prompter.answerQuestion(true);
     child<QMenu>(*w, u("browselinemenu"))->actions().at(2)->trigger(); // 删除 &D
+    QCOMPARE(prompter.shown().last().text, DocumentKind::order().lineDeleteQuestionText + u("\n单据编号：DD2026050004"));
     QCOMPARE(w->currentNumber(), u("DD2026050004"));
     QCOMPARE(child<QTabWidget>(*w, u("pages"))->currentIndex(), 0);
     auto* entry = child<DataGrid>(*w, u("ddd"));
