@@ -1,41 +1,26 @@
 #include "trading/DocumentWindow.h"
 
 #include "data/Database.h"
-#include "data/DbError.h"
 #include "domain/DocumentKind.h"
-#include "domain/DocumentSearch.h"
 #include "report/Report.h"
 #include "report/ui/ReportPreview.h"
 #include "trading/DocumentBrowsePage.h"
 #include "trading/DocumentChoices.h"
 #include "trading/DocumentEntryPage.h"
+#include "trading/DocumentLinePickers.h"
 #include "trading/DocumentPrint.h"
 #include "trading/OrderCompletion.h"
 #include "trading/OrderImport.h"
 #include "domain/OrderLineTicks.h"
-#include "trading/OrderProductPicker.h"
-#include "trading/ProductTickWindow.h"
-#include "trading/PurchaseProductPicker.h"
-#include "trading/ReturnLinePicker.h"
-#include "trading/ReturnPickWindow.h"
-#include "widgets/DataGrid.h"
-#include "widgets/DateBox.h"
 #include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -208,7 +193,13 @@ DocumentWindow::DocumentWindow(Database& db, const Session& session, const Docum
     connect(m_entry, &DocumentEntryPage::addLineRequested, this, &DocumentWindow::addLine);
     connect(m_entry, &DocumentEntryPage::deleteLineRequested, this, &DocumentWindow::deleteLine);
     connect(m_entry, &DocumentEntryPage::tickAllRequested, this, &DocumentWindow::toggleAllTicks);
-    wireLinePicker(m_entry->pickItem());
+    m_pickers = new DocumentLinePickers(db, m_doc, m_entry, look, this,
+                                        [this](const QList<QVariantMap>& lines, const QString& addedText) {
+                                            return addPickedLines(lines, addedText);
+                                        });
+    m_pickers->wire(m_entry->pickItem());
+    connect(m_pickers, &DocumentLinePickers::productWindowRequested, this,
+            [this] { emit productPickRequested(m_look.pickMode, {}); });
 
     connect(m_browse, &DocumentBrowsePage::highlighted, this, [this](const QString& number) {
         if (!switchTo(number))
@@ -578,7 +569,7 @@ void DocumentWindow::enterProduct(const QString& typed)
     const QList<QVariantMap> found = DocumentChoices(m_db, kind).products(text, 2);
     if (found.size() > 1) {
         if (m_look.pickMode == ProductPickMode::Order)
-            pickOrderProducts(text);
+            m_pickers->pickOrderProducts(text);
         else
             emit productPickRequested(m_look.pickMode, text);
         return;
@@ -674,31 +665,6 @@ void DocumentWindow::deleteTickedLines()
     m_doc.load(number);
 }
 
-void DocumentWindow::pickOrderProducts(const QString& text)
-{
-    if (m_doc.isDone()) {
-        Prompter::current().refuse(m_doc.kind().addRefusedText);
-        return;
-    }
-    openEditing();
-    ProductTickWindow picker(
-        m_db, new OrderProductPicker(m_db),
-        {.formName = u("TxzddForm"),
-         .columns = {{.field = u("选择"), .width = 44, .kind = GridColumn::Kind::Tick},
-                     {.field = u("商品编号"), .width = 130},
-                     {.field = u("名称"), .width = 190},
-                     {.field = u("规格型号"), .width = 110},
-                     {.field = u("颜色"), .width = 70},
-                     {.field = u("单位"), .width = 56},
-                     {.field = u("售价"), .title = u("单价"), .width = 80, .number = GridColumn::Number::Price},
-                     {.field = u("备注"), .width = 180}},
-         .hint = u("在“选择”列打勾，按“确定”加入订单")},
-        [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, OrderProductPicker::addedText()); },
-        this);
-    picker.restart(text);
-    picker.exec();
-}
-
 void DocumentWindow::importLines()
 {
     const DocumentKind& kind = m_doc.kind();
@@ -732,124 +698,6 @@ void DocumentWindow::importLines()
     import.run(number, m_entry->party());
     if (!number.isEmpty())
         m_doc.load(number);
-}
-
-// ---- line pickers
-
-namespace {
-// A double click anywhere on the lines, an empty grid included.
-class DoubleClicks : public QObject {
-public:
-    DoubleClicks(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            m_action();
-        return false;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-} // namespace
-
-void DocumentWindow::wireLinePicker(QAction* pickItem)
-{
-    const auto productWindow = [this] { emit productPickRequested(m_look.pickMode, {}); };
-    switch (m_look.linePicker) {
-    case DocumentWindowLook::LinePicker::OrderProducts:
-        connect(m_entry->grid(), &DataGrid::ellipsisClicked, this, [this] { pickOrderProducts({}); });
-        break;
-    case DocumentWindowLook::LinePicker::ProductWindow:
-        connect(pickItem, &QAction::triggered, this, productWindow);
-        connect(m_entry->grid(), &DataGrid::ellipsisClicked, this, productWindow);
-        break;
-    case DocumentWindowLook::LinePicker::SupplierProducts: {
-        connect(pickItem, &QAction::triggered, this, &DocumentWindow::openLinePicker);
-        // An open picker offers the prices of the supplier the header names now.
-        const auto follow = [this] {
-            if (m_purchasePicker && m_purchasePicker->isVisible())
-                followSupplier(false);
-        };
-        connect(m_entry->partyEdit(), &QLineEdit::editingFinished, this, follow);
-        connect(m_entry->partyCombo(), &QComboBox::textActivated, this, follow);
-        connect(m_entry->grid(), &DataGrid::ellipsisClicked, this, &DocumentWindow::openLinePicker);
-        m_entry->grid()->view()->viewport()->installEventFilter(new DoubleClicks(m_entry->grid(), [this] { openLinePicker(); }));
-        break;
-    }
-    case DocumentWindowLook::LinePicker::DeliveredLines: {
-        connect(pickItem, &QAction::triggered, this, &DocumentWindow::openLinePicker);
-        connect(m_entry->grid(), &DataGrid::ellipsisClicked, this, productWindow);
-        auto* button = namedButton(m_entry->headerPanel(), "Button1", u("选择送货产品"));
-        static_cast<QGridLayout*>(m_entry->headerPanel()->layout())->addWidget(button, 1, 8);
-        connect(button, &QPushButton::clicked, this, &DocumentWindow::openLinePicker);
-        break;
-    }
-    }
-}
-
-void DocumentWindow::openLinePicker()
-{
-    const DocumentKind& kind = m_doc.kind();
-    if (m_doc.isDone()) {
-        Prompter::current().refuse(kind.addRefusedText);
-        return;
-    }
-    const QString party = m_entry->party();
-    if (m_look.linePicker == DocumentWindowLook::LinePicker::SupplierProducts) {
-        if (!m_purchasePicker) {
-            m_purchasePicker = new ProductTickWindow(
-                m_db, new PurchaseProductPicker(m_db),
-                {.formName = u("TxzjhcpForm"),
-                 .columns = {{.field = u("选择"), .width = 44, .kind = GridColumn::Kind::Tick},
-                             {.field = u("商品编号"), .width = 130},
-                             {.field = u("名称"), .width = 190},
-                             {.field = u("规格型号"), .width = 110},
-                             {.field = u("单位"), .width = 56},
-                             {.field = u("进价"), .title = u("单价"), .width = 80,
-                              .number = GridColumn::Number::Price},
-                             {.field = u("供应商名称"), .width = 180},
-                             {.field = u("备注"), .width = 160}},
-                 .priceField = u("进价"),
-                 .hint = u("在“选择”列打勾，按“确定”加入进货单")},
-                [this](const QList<QVariantMap>& lines) {
-                    return addPickedLines(lines, PurchaseProductPicker::addedText());
-                },
-                this);
-            connect(this, &QDialog::finished, m_purchasePicker, &QDialog::reject);
-        }
-        // Beside the window: the picker keeps its ticks while it is open for the same supplier.
-        followSupplier(!m_purchasePicker->isVisible());
-        m_purchasePicker->setPriceVisible(m_entry->grid()->isColumnVisible(kind.priceField));
-        m_purchasePicker->show();
-        m_purchasePicker->raise();
-        m_purchasePicker->activateWindow();
-        return;
-    }
-    if (party.isEmpty()) {
-        Prompter::current().refuse(ReturnLinePicker::noCustomerText());
-        return;
-    }
-    if (!m_returnPicker)
-        m_returnPicker = new ReturnPickWindow(
-            m_db,
-            [this](const QList<QVariantMap>& lines) { return addPickedLines(lines, ReturnLinePicker::addedText()); },
-            this);
-    m_returnPicker->start(party);
-    m_returnPicker->open();
-}
-
-void DocumentWindow::followSupplier(bool afresh)
-{
-    if (!m_purchasePicker)
-        return;
-    auto* offered = static_cast<PurchaseProductPicker*>(m_purchasePicker->list());
-    const QString party = m_entry->party();
-    if (!afresh && offered->supplier() == party)
-        return;
-    offered->start(party);
-    m_purchasePicker->restart();
-    m_purchasePicker->setContext(party.isEmpty() ? QString() : u("供应商：%1").arg(party));
 }
 
 bool DocumentWindow::addPickedLines(const QList<QVariantMap>& picked, const QString& addedText)

@@ -19,8 +19,7 @@ class Database;
 class DocumentBrowsePage;
 class DocumentEntryPage;
 struct DocumentKind;
-class ProductTickWindow;
-class ReturnPickWindow;
+class DocumentLinePickers;
 
 // The window of one kind of trading document: the entry page and the browse
 // page over one current document (the highlighted browse row is it), and the
@@ -93,15 +92,8 @@ private:
     // A browse line's popup acts on the entry page, on that line.
     void toEntryLine(qint64 lineId);
     void openEditing();
-    void pickOrderProducts(const QString& text);
     bool orderNeedsCustomer();
-    // The pickers of the look's LinePicker; the picked lines are added to the
-    // document on screen, which is then written.
-    void wireLinePicker(QAction* pickItem);
-    void openLinePicker();
-    // The purchase picker lists the header's supplier; afresh: also when it already does
-    // (search, ticks and "全选" start over).
-    void followSupplier(bool afresh);
+    // Lines from a picker join the document on screen, which is then written.
     bool addPickedLines(const QList<QVariantMap>& picked, const QString& addedText);
 
     Database& m_db;
@@ -112,8 +104,7 @@ private:
     QTabWidget* m_pages = nullptr;
     DocumentEntryPage* m_entry = nullptr;
     DocumentBrowsePage* m_browse = nullptr;
-    ProductTickWindow* m_purchasePicker = nullptr;
-    ReturnPickWindow* m_returnPicker = nullptr;
+    DocumentLinePickers* m_pickers = nullptr;
 };
 
 } // namespace ostrel
