@@ -127,7 +127,7 @@ void DocumentBrowsePage::search()
 void DocumentBrowsePage::setCurrent(const QString& number, const QList<DocumentLine>& lines)
 {
     m_current = number;
-    m_lines.setLines(lines);
+    m_currentLines = lines;
     highlight(number);
 }
 
@@ -147,6 +147,8 @@ void DocumentBrowsePage::highlight(const QString& number)
         m_headerGrid->view()->setCurrentIndex({});
         m_headerGrid->view()->clearSelection();
     }
+    // The lines below are the highlighted document's: none when it is not listed.
+    m_lines.setLines(row >= 0 ? m_currentLines : QList<DocumentLine>{});
     m_highlighting = false;
 }
 

@@ -54,6 +54,7 @@ private:
     const DocumentKind& m_kind;
     DocumentWindowLook m_look;
     QString m_current;
+    QList<DocumentLine> m_currentLines;
     bool m_highlighting = false;
     QString m_sort;
     Qt::SortOrder m_order = Qt::AscendingOrder;

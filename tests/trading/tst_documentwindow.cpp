@@ -724,9 +724,13 @@ void TestDocumentWindow::browseRowIsTheCurrentDocument()
     QCOMPARE(count(t.db(), u("purm"), second), 0);
     QCOMPARE(count(t.db(), u("purm"), first), 1);
 
-    // With no row highlighted the buttons say so and act on nothing.
+    // With no row highlighted the buttons say so and act on nothing, and no lines show.
+    browse->setCurrentCell(0, browse->columnOf(u("单据编号")));
+    QCOMPARE(w.currentNumber(), first);
+    QCOMPARE(child<DataGrid>(w, u("jhdgrid"))->model()->rowCount(), 1);
     child<QLineEdit>(w, u("jhloc"))->setText(u("没有这张单"));
     QCOMPARE(browse->model()->rowCount(), 0);
+    QCOMPARE(child<DataGrid>(w, u("jhdgrid"))->model()->rowCount(), 0);
     prompter.clear();
     press(w, u("复制 &C"));
     QCOMPARE(prompter.texts(), QStringList{u("请先在列表中选中一张单据。")});
