@@ -98,8 +98,8 @@ DocumentKind makeOrder()
                                 "宽", "高", "平方价", "单位"});
     k.savedText = QStringLiteral("订单已保存！");
     k.copiedText = QStringLiteral("订单已复制");
-    k.lockedText = QStringLiteral("订单已审核，不能再增加商品!");
-    k.addRefusedText = k.lockedText;
+    k.lockedText = QStringLiteral("订单已审核，不能再修改！");
+    k.addRefusedText = QStringLiteral("订单已审核，不能再增加商品!");
     k.doneText = QStringLiteral("客户订单已审核!");
     k.doneAgainText = QStringLiteral("此客户订单已审核,不能再审核!");
     k.deleteRefusedText = QStringLiteral("订单已审核，要管理员才可以删除！");

@@ -40,7 +40,30 @@ DocumentResult refused(const QString& text)
 {
     return {false, {}, text};
 }
+
+// A product code is looked up trimmed, so it is stored trimmed.
+QVariantMap trimmedCode(QVariantMap values)
+{
+    const auto code = values.find(NoteField::ProductCode);
+    if (code != values.end() && code->typeId() == QMetaType::QString)
+        *code = code->toString().trimmed();
+    return values;
+}
 } // namespace
+
+bool DocumentLine::isEmpty() const
+{
+    for (const QVariant& v : values)
+        if (!v.isNull() && !v.toString().trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+QString TradingDocuments::noLinesText(const DocumentKind& kind)
+{
+    return kind.id == DocumentKind::Id::Order ? QStringLiteral("订单没有产品，不能审核！")
+                                              : QStringLiteral("单据没有商品，不能更新库存！");
+}
 
 QString TradingDocuments::nextNumber(const QDate& today)
 {
@@ -145,8 +168,9 @@ DocumentResult TradingDocuments::save(const DocumentHeader& header, const QList<
     return {true, number, m_kind.savedText};
 }
 
-void TradingDocuments::insertLine(const QString& number, const QVariantMap& values)
+void TradingDocuments::insertLine(const QString& number, const QVariantMap& given)
 {
+    const QVariantMap values = trimmedCode(given);
     QStringList columns{Number};
     QStringList holders{QStringLiteral(":n")};
     QVariantMap params{{QStringLiteral("n"), number}};
@@ -173,7 +197,10 @@ void TradingDocuments::writeLines(const QString& number, const QList<DocumentLin
         stored.insert(id.toLongLong());
 
     QSet<qint64> kept;
-    for (const DocumentLine& line : lines) {
+    for (DocumentLine line : lines) {
+        if (line.isEmpty())
+            continue; // an emptied stored line goes with the ones left out
+        line.values = trimmedCode(line.values);
         if (line.id == 0 || !stored.contains(line.id)) {
             // New, or gone meanwhile: the line as the user sees it is written afresh.
             insertLine(number, line.values);
@@ -299,6 +326,9 @@ DocumentResult TradingDocuments::post(const QString& number)
     if (m_kind.isDone(*state))
         return refused(m_kind.doneAgainText);
     const QVariantMap doc{{QStringLiteral("n"), number}};
+    if (m_db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE 单据编号 = :n").arg(m_kind.lineTable), doc).toInt()
+        == 0)
+        return refused(noLinesText(m_kind));
     m_db.execute(QStringLiteral("UPDATE %1 SET 状态 = :s WHERE 单据编号 = :n").arg(m_kind.headerTable),
                  {{QStringLiteral("s"), m_kind.doneState}, {QStringLiteral("n"), number}});
     if (m_kind.movesStock) {

@@ -28,6 +28,8 @@ struct DocumentHeader {
 struct DocumentLine {
     qint64 id = 0;
     QVariantMap values;
+    // Nothing typed in it (every value null or blank): such a line is not stored.
+    bool isEmpty() const;
 };
 
 // What came of an action: done, the document's number, and the text for the
@@ -68,7 +70,8 @@ public:
 
     // Writes the header and every line together: a new document (empty number)
     // is numbered and stored, an open one is changed (lines left out of `lines`
-    // are deleted). A posted or approved document is refused. Purchases add the
+    // are deleted; empty lines are not stored, product codes are stored trimmed).
+    // A posted or approved document is refused. Purchases add the
     // products sp lacks when the company record says so (是否追加进货商品).
     DocumentResult save(const DocumentHeader& header, const QList<DocumentLine>& lines,
                         const QDate& today = QDate::currentDate());
@@ -82,12 +85,13 @@ public:
     DocumentResult remove(const QString& number);
 
     // Posts a purchase or return (状态 "已更新", 数量 of every line into stock)
-    // or approves an order ("已审核"), once.
+    // or approves an order ("已审核"), once; a document without stored lines is refused.
     DocumentResult post(const QString& number);
     // "反审核": an approved order open again; 管理 only.
     DocumentResult undo(const QString& number);
 
     static QString missingText() { return QStringLiteral("此单据已不存在，可能已被其他用户删除。"); }
+    static QString noLinesText(const DocumentKind& kind);
     static QString stockStaysText() { return QStringLiteral("此单已更新库存，删除单据后库存数量不会改变。"); }
 
 private:

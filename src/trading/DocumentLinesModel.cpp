@@ -22,6 +22,15 @@ const QString PiecesPerUnit = QStringLiteral("单位数量");
 const QString Code = QStringLiteral("商品编号");
 const QString Tick = QStringLiteral("选择");
 
+// NUMERIC(19,4) on a server holds 15 integer digits; a value past it would
+// only fail at the save, with the driver's words.
+constexpr double NumberLimit = 1e15;
+
+bool fits(double x)
+{
+    return std::isfinite(x) && std::abs(x) < NumberLimit;
+}
+
 std::optional<double> number(const QVariant& v)
 {
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
@@ -46,6 +55,16 @@ QString DocumentLinesModel::notNumberText(const QString& text)
     return QStringLiteral("“%1”不是数字，已保留原来的值。").arg(text);
 }
 
+QString DocumentLinesModel::tooLargeText(const QString& text)
+{
+    return QStringLiteral("“%1”太大，数值最多 15 位整数，已保留原来的值。").arg(text);
+}
+
+QString DocumentLinesModel::amountTooLargeText(const QString& text)
+{
+    return QStringLiteral("输入“%1”后金额超出范围（最多 15 位整数），已保留原来的值。").arg(text);
+}
+
 void DocumentLinesModel::setLines(const QList<DocumentLine>& lines)
 {
     beginResetModel();
@@ -54,6 +73,14 @@ void DocumentLinesModel::setLines(const QList<DocumentLine>& lines)
     applySort();
     endResetModel();
     m_changed = false;
+}
+
+bool DocumentLinesModel::isWithoutProduct(int row) const
+{
+    if (row < 0 || row >= m_lines.size())
+        return false;
+    const QVariantMap& v = m_lines.at(row).values;
+    return v.value(Code).toString().trimmed().isEmpty() && v.value(QStringLiteral("名称")).toString().trimmed().isEmpty();
 }
 
 bool DocumentLinesModel::isTickColumn(int column) const
@@ -173,6 +200,10 @@ bool DocumentLinesModel::setValue(int row, const QString& field, const QVariant&
                     emit valueRefused(row, field, notNumberText(text));
                     return false;
                 }
+                if (!fits(x)) {
+                    emit valueRefused(row, field, tooLargeText(text));
+                    return false;
+                }
                 stored = x;
             }
         } else {
@@ -182,7 +213,22 @@ bool DocumentLinesModel::setValue(int row, const QString& field, const QVariant&
                 emit valueRefused(row, field, notNumberText(value.toString()));
                 return false;
             }
+            if (!fits(x)) {
+                emit valueRefused(row, field, tooLargeText(value.toString()));
+                return false;
+            }
             stored = x;
+        }
+    }
+    if (field == Quantity || field == Discount || field == m_kind.priceField) {
+        // The amount this value would give is checked before anything is kept.
+        QVariantMap v = m_lines.at(row).values;
+        v.insert(field, stored);
+        const std::optional<double> amount = documentLineAmount(
+            m_kind.amountRule, number(v.value(Quantity)), number(v.value(m_kind.priceField)), number(v.value(Discount)));
+        if (amount && !fits(*amount)) {
+            emit valueRefused(row, field, amountTooLargeText(value.toString()));
+            return false;
         }
     }
     QVariantMap& values = m_lines[row].values;

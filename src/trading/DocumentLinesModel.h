@@ -61,7 +61,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The line names no product yet (no 商品编号, no 名称): a pick fills it
+    // rather than adding another.
+    bool isWithoutProduct(int row) const;
+
     static QString notNumberText(const QString& text);
+    static QString tooLargeText(const QString& text);
+    static QString amountTooLargeText(const QString& text);
 
 signals:
     // A value was not stored; the text says why.

@@ -1,6 +1,8 @@
 #include "trading/OrderImport.h"
 
 #include "core/Money.h"
+#include "data/Database.h"
+#include "domain/DocumentKind.h"
 #include "widgets/Prompter.h"
 
 namespace ostrel {
@@ -23,7 +25,7 @@ void completeAmount(QVariantMap& values)
 }
 } // namespace
 
-OrderImport::OrderImport(Database& db, QObject* parent) : QObject(parent), m_import(db)
+OrderImport::OrderImport(Database& db, QObject* parent) : QObject(parent), m_db(db), m_import(db)
 {
 }
 
@@ -62,10 +64,19 @@ bool OrderImport::refuse(const QString& orderNumber, const QString& customerName
     const QString why = orderNumber.trimmed().isEmpty()    ? noOrderText()
                         : customerName.trimmed().isEmpty() ? noCustomerText()
                                                            : QString();
-    if (why.isEmpty())
-        return false;
-    Prompter::current().message(QStringLiteral("信息"), why, Prompter::Icon::Critical);
-    return true;
+    if (!why.isEmpty()) {
+        Prompter::current().message(QStringLiteral("信息"), why, Prompter::Icon::Critical);
+        return true;
+    }
+    // An approved order is changed by nobody, this import included.
+    const DocumentKind& order = DocumentKind::order();
+    if (order.isDone(m_db.scalar(QStringLiteral("SELECT 状态 FROM ddm WHERE 单据编号 = :n"),
+                                 {{QStringLiteral("n"), orderNumber.trimmed()}})
+                         .toString())) {
+        Prompter::current().refuse(order.addRefusedText);
+        return true;
+    }
+    return false;
 }
 
 ImportOutcome OrderImport::run(const QString& orderNumber, const QString& customerName, const QString& folder)

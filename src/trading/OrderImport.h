@@ -30,8 +30,8 @@ public:
     static ImportRequest request(const QString& orderNumber);
 
     // Refuses without an order number or a customer (message "信息", error
-    // icon; nothing imported, a Cancelled outcome), else asks for the file
-    // and imports it.
+    // icon) and for an approved order (nothing imported, a Cancelled outcome),
+    // else asks for the file and imports it.
     ImportOutcome run(const QString& orderNumber, const QString& customerName, const QString& folder = {});
     // The same with a known file.
     ImportOutcome importFile(const QString& filePath, const QString& orderNumber, const QString& customerName);
@@ -45,6 +45,7 @@ public:
 private:
     bool refuse(const QString& orderNumber, const QString& customerName) const;
 
+    Database& m_db;
     SpreadsheetImport m_import;
 };
 

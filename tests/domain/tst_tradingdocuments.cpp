@@ -193,6 +193,32 @@ private slots:
         QCOMPARE(t->scalar(u("SELECT count(*) FROM %1").arg(kind->headerTable)).toInt(), 1);
     }
 
+    void emptyLinesAreNotStoredAndCodesTrimmed_data() { addKinds(); }
+    void emptyLinesAreNotStoredAndCodesTrimmed()
+    {
+        QFETCH(const DocumentKind*, kind);
+        TestDatabase t;
+        TradingDocuments docs(t.db(), user(Right::Operate), *kind);
+        DocumentLine blank;
+        blank.values = {{u("商品编号"), u("  ")}, {u("数量"), QVariant()}, {u("备注"), u("")}};
+        const QString number = saveNew(docs, {line(*kind, u(" A1 "), 2), DocumentLine{}, blank});
+        QCOMPARE(lineCodes(docs, number), QStringList{u("A1:2")});
+        // A stored line emptied on screen goes at the next save.
+        QList<DocumentLine> lines = docs.lines(number);
+        lines[0].values = {{u("商品编号"), QVariant()}, {u("名称"), u("")}, {u("数量"), QVariant()}};
+        lines << line(*kind, u("B2\t"), 1);
+        QVERIFY(docs.save(*docs.header(number), lines, Today).done);
+        QCOMPARE(lineCodes(docs, number), QStringList{u("B2:1")});
+        // Nothing left to post.
+        lines = docs.lines(number);
+        lines[0].values = {};
+        QVERIFY(docs.save(*docs.header(number), lines, Today).done);
+        const DocumentResult r = docs.post(number);
+        QVERIFY(!r.done);
+        QCOMPARE(r.message, TradingDocuments::noLinesText(*kind));
+        QVERIFY(!docs.isDone(number));
+    }
+
     void aPostedDocumentIsNotChanged_data() { addKinds(); }
     void aPostedDocumentIsNotChanged()
     {

@@ -22,6 +22,8 @@ private slots:
     void lettersInNumbersRefused_data();
     void lettersInNumbersRefused();
     void scanningAgainCountsUp();
+    void overflowingNumbersRefusedInTheCell_data();
+    void overflowingNumbersRefusedInTheCell();
 };
 
 void TestDocumentLinesModel::amountFollowsTyping_data()
@@ -101,6 +103,37 @@ void TestDocumentLinesModel::scanningAgainCountsUp()
     m.setReadOnly(true);
     QVERIFY(!m.setData(m.index(0, 1), u("5")));
     QVERIFY(!(m.flags(m.index(0, 1)) & Qt::ItemIsEditable));
+}
+
+void TestDocumentLinesModel::overflowingNumbersRefusedInTheCell_data()
+{
+    // A line of 数量 2 × 进价 3 at 50 %; what is typed, where, and the refusal expected.
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("amount"); // refused for the amount it would give, not for itself
+    QTest::newRow("1e200") << 1 << u("1e200") << false;
+    QTest::newRow("price past 15 digits") << 2 << u("1000000000000000") << false;
+    QTest::newRow("amount past 15 digits") << 1 << u("900000000000000") << true;
+    QTest::newRow("amount typed past 15 digits") << 4 << u("-1e16") << false;
+}
+
+void TestDocumentLinesModel::overflowingNumbersRefusedInTheCell()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, amount);
+    DocumentLinesModel m(DocumentKind::purchase(), Fields);
+    const int row = m.appendLine({{u("数量"), 2.0}, {u("进价"), 3.0}, {u("折扣"), 50.0}});
+    QSignalSpy refused(&m, &DocumentLinesModel::valueRefused);
+    QVERIFY(!m.setData(m.index(row, column), typed));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().at(2).toString(),
+             amount ? DocumentLinesModel::amountTooLargeText(typed) : DocumentLinesModel::tooLargeText(typed));
+    QCOMPARE(m.value(row, u("数量")).toDouble(), 2.0);
+    QCOMPARE(m.value(row, u("进价")).toDouble(), 3.0);
+    QCOMPARE(m.value(row, u("金额")).toDouble(), 3.0);
+    // 15 integer digits are taken.
+    QVERIFY(m.setData(m.index(row, 4), u("999999999999999.5")));
 }
 
 QTEST_GUILESS_MAIN(TestDocumentLinesModel)

@@ -7,6 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/DocumentWindow.h"
+#include "widgets/DateBox.h"
 #include "DocumentWindowTesting.h"
 #include "trading/PurchaseProductPicker.h"
 #include "trading/ReturnLinePicker.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
 #include <QtTest>
@@ -91,6 +93,14 @@ private slots:
     void purchasePickerAddsTheTickedProducts();
     void returnPickerTakesDeliveredLines();
     void postedDocumentTakesNoPickedLines();
+    void editsAnotherWorkstationMadeStale_data();
+    void editsAnotherWorkstationMadeStale();
+    void closingOffersToDropARefusedWrite();
+    void midnightPassesWhileTheWindowLives();
+    void browseRowIsTheCurrentDocument();
+    void deletingANewDocumentDropsTheTyping();
+    void pickAfterAScanAddsALine();
+    void newDocumentShowsNoOldWarehouse();
 };
 
 void TestDocumentWindow::purchaseSavedPostedOnceCopiedAndFound()
@@ -169,7 +179,7 @@ void TestDocumentWindow::purchaseSavedPostedOnceCopiedAndFound()
     prompter.answerQuestion(true);
     click(w, "BitBtn4");
     QCOMPARE(prompter.shown().last().kind, u("question"));
-    QCOMPARE(prompter.shown().last().text, DocumentKind::purchase().deleteQuestionText);
+    QCOMPARE(prompter.shown().last().text, DocumentKind::purchase().deleteQuestionText + u("\n单据编号：") + copy);
     QCOMPARE(count(t.db(), u("purm"), copy), 0);
     QCOMPARE(count(t.db(), u("purd"), copy), 0);
     QCOMPARE(count(t.db(), u("purm"), number), 1);
@@ -535,12 +545,260 @@ void TestDocumentWindow::postedDocumentTakesNoPickedLines()
     returns.setToday(Today);
     returns.show();
     child<QLineEdit>(returns, u("khedit"))->insert(u("客户甲"));
+    child<QAction>(returns, u("additem"))->trigger();
+    type(child<DataGrid>(returns, u("thgrid")), 0, u("商品编号"), u("C3"));
     press(returns, u("更新库存&U"));
     prompter.clear();
     child<QAction>(returns, u("pickitem"))->trigger();
     QCOMPARE(prompter.texts(), QStringList{DocumentKind::returns().addRefusedText});
     QVERIFY(!returns.findChild<QDialog*>(u("TxzthForm")));
     QVERIFY(!child<QPushButton>(returns, u("Button1"))->isEnabledTo(&returns)); // on the locked header
+}
+
+void TestDocumentWindow::editsAnotherWorkstationMadeStale_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("posted there") << false;
+    QTest::newRow("deleted there") << true;
+}
+
+void TestDocumentWindow::editsAnotherWorkstationMadeStale()
+{
+    QFETCH(bool, deleted);
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    child<QLineEdit>(w, u("gysedit"))->insert(u("供甲"));
+    enter(w, u("sp"), u("A1"));
+    click(w, "BitBtn5");
+    const QString number = w.currentNumber();
+    QCOMPARE(number, u("JH2026050001"));
+    child<QLineEdit>(w, u("gysedit"))->setText(u("供乙")); // unsaved here
+
+    auto other = t.openSecond();
+    TradingDocuments there(*other, user(Right::Manage), DocumentKind::purchase());
+    QVERIFY(deleted ? there.remove(number).done : there.post(number).done);
+
+    // Closing says what happened there and offers to drop the edits; kept, the window stays.
+    prompter.clear();
+    w.close();
+    QVERIFY(w.isVisible());
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.shown().last().kind, u("question"));
+    const QString said = prompter.shown().last().text;
+    QVERIFY2(said.startsWith(deleted ? u("单据已被其他工作站删除") : u("单据已被其他工作站过账")), qPrintable(said));
+    QVERIFY(said.contains(number));
+    if (!deleted) {
+        QCOMPARE(child<QLineEdit>(w, u("ztedit"))->text(), u("已更新")); // the state read again
+        QVERIFY(!child<QWidget>(w, u("tpan"))->isEnabled());
+    }
+    // Another button meets the same, not a bare refusal.
+    prompter.clear();
+    click(w, "BitBtn1");
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.shown().last().text, said);
+    QCOMPARE(w.currentNumber(), number);
+
+    // Dropped: the window closes, and nothing of the edit was written.
+    prompter.answerQuestion(true);
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM purm WHERE 供应商 = :s"), {{u("s"), u("供乙")}}).toInt(), 0);
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), deleted ? 0 : 1);
+}
+
+void TestDocumentWindow::closingOffersToDropARefusedWrite()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::returns(), DocumentWindowLook::returns());
+    w.setToday(Today);
+    w.show();
+    child<QLineEdit>(w, u("khedit"))->insert(u("客户甲"));
+    press(w, u("保存 &S"));
+    const QString number = w.currentNumber();
+    child<QLineEdit>(w, u("dtedit"))->setText(u("2026-02-30"));
+    press(w, u("保存 &S"));
+    QCOMPARE(prompter.lastText(), DateBox::unreadableText(u("2026-02-30")));
+    child<QLineEdit>(w, u("dtedit"))->clear();
+    press(w, u("保存 &S"));
+    QCOMPARE(prompter.lastText(), CurrentDocument::emptyDateText());
+    QCOMPARE(t->scalar(u("SELECT 日期 FROM thm WHERE 单据编号 = :n"), {{u("n"), number}}).toString().left(10),
+             u("2026-05-14"));
+
+    prompter.clear();
+    w.close(); // the refusal, with the offer to drop: kept, the window stays
+    QVERIFY(w.isVisible());
+    QCOMPARE(prompter.shown().last().kind, u("question"));
+    QVERIFY(prompter.shown().last().text.startsWith(CurrentDocument::emptyDateText()));
+    prompter.answerQuestion(true);
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(t->scalar(u("SELECT 日期 FROM thm WHERE 单据编号 = :n"), {{u("n"), number}}).toString().left(10),
+             u("2026-05-14"));
+}
+
+void TestDocumentWindow::midnightPassesWhileTheWindowLives()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    QDate today(2026, 5, 31);
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setClock([&today] { return today; });
+    w.show();
+    QCOMPARE(child<QLineEdit>(w, u("jcdno"))->text(), u("JH2026050001"));
+    QCOMPARE(child<QLineEdit>(w, u("dtedit"))->text(), u("2026-05-31"));
+    w.hide();
+
+    today = QDate(2026, 6, 1); // the window is shown again the next day
+    w.show();
+    QCOMPARE(child<QLineEdit>(w, u("jcdno"))->text(), u("JH2026060001"));
+    QCOMPARE(child<QLineEdit>(w, u("dtedit"))->text(), u("2026-06-01"));
+    enter(w, u("sp"), u("A1"));
+    today = QDate(2026, 6, 2); // and midnight passes while it is typed
+    press(w, u("保存 &S"));
+    QCOMPARE(w.currentNumber(), u("JH2026060001"));
+    QCOMPARE(t->scalar(u("SELECT 日期 FROM purm WHERE 单据编号 = :n"), {{u("n"), w.currentNumber()}}).toString().left(10),
+             u("2026-06-02"));
+
+    today = QDate(2026, 7, 1);
+    press(w, u("复制 &C"));
+    QCOMPARE(w.currentNumber(), u("JH2026070001"));
+    QCOMPARE(child<QLineEdit>(w, u("dtedit"))->text(), u("2026-07-01"));
+    today = QDate(2026, 7, 2);
+    press(w, u("增加 &A"));
+    QCOMPARE(child<QLineEdit>(w, u("jcdno"))->text(), u("JH2026070002"));
+    QCOMPARE(child<QLineEdit>(w, u("dtedit"))->text(), u("2026-07-02"));
+}
+
+void TestDocumentWindow::browseRowIsTheCurrentDocument()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    // The blank document the window opens with is not posted.
+    press(w, u("更新库存&U"));
+    QCOMPARE(prompter.lastText(), TradingDocuments::noLinesText(DocumentKind::purchase()));
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), 0);
+
+    for (const char* code : {"A1", "B2"}) {
+        press(w, u("增加 &A"));
+        enter(w, u("sp"), u(code));
+        press(w, u("保存 &S"));
+    }
+    const QString first = u("JH2026050001");
+    const QString second = u("JH2026050002");
+    QCOMPARE(w.currentNumber(), second);
+
+    auto* pages = child<QTabWidget>(w, u("pages"));
+    pages->setCurrentIndex(1);
+    auto* browse = child<DataGrid>(w, u("jhmgrid"));
+    QCOMPARE(browse->model()->rowCount(), 2);
+    QCOMPARE(browse->cellText(browse->currentRow(), u("单据编号")), second);
+    browse->setCurrentCell(0, browse->columnOf(u("单据编号")));
+    QCOMPARE(browse->cellText(0, u("单据编号")), first);
+    QCOMPARE(w.currentNumber(), first); // the highlighted row is the document
+    QCOMPARE(child<QLineEdit>(w, u("jcdno"))->text(), first);
+    QCOMPARE(child<DataGrid>(w, u("jhdgrid"))->cellText(0, u("商品编号")), u("A1"));
+
+    // 更新库存 posts the highlighted document.
+    press(w, u("更新库存&U"));
+    QCOMPARE(stock(t.db(), u("A1")), 6.0);
+    QCOMPARE(stock(t.db(), u("B2")), 0.0);
+    QCOMPARE(pages->currentIndex(), 1);
+
+    // 删除 asks about the highlighted document by its number, and deletes that one.
+    browse->setCurrentCell(1, browse->columnOf(u("单据编号")));
+    QCOMPARE(w.currentNumber(), second);
+    prompter.answerQuestion(true);
+    press(w, u("删除 &D"));
+    QVERIFY(prompter.shown().last().text.contains(second));
+    QCOMPARE(count(t.db(), u("purm"), second), 0);
+    QCOMPARE(count(t.db(), u("purm"), first), 1);
+
+    // With no row highlighted the buttons say so and act on nothing, and no lines show.
+    browse->setCurrentCell(0, browse->columnOf(u("单据编号")));
+    QCOMPARE(w.currentNumber(), first);
+    QCOMPARE(child<DataGrid>(w, u("jhdgrid"))->model()->rowCount(), 1);
+    child<QLineEdit>(w, u("jhloc"))->setText(u("没有这张单"));
+    QCOMPARE(browse->model()->rowCount(), 0);
+    QCOMPARE(child<DataGrid>(w, u("jhdgrid"))->model()->rowCount(), 0);
+    prompter.clear();
+    press(w, u("复制 &C"));
+    QCOMPARE(prompter.texts(), QStringList{u("请先在列表中选中一张单据。")});
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), 1);
+}
+
+void TestDocumentWindow::deletingANewDocumentDropsTheTyping()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    child<QLineEdit>(w, u("gysedit"))->insert(u("供甲"));
+    enter(w, u("sp"), u("A1"));
+    prompter.answerQuestion(true);
+    press(w, u("删除 &D"));
+    QCOMPARE(prompter.shown().last().kind, u("question"));
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), 0);
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM purd")).toInt(), 0);
+    QCOMPARE(w.lines()->rowCount(), 0);
+    QCOMPARE(child<QLineEdit>(w, u("gysedit"))->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, u("jcdno"))->text(), u("JH2026050001")); // no number claimed
+}
+
+void TestDocumentWindow::pickAfterAScanAddsALine()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    enter(w, u("sp"), u("A1")); // the cursor is now on the scanned line
+    w.takeProduct(ProductPicking::purchaseLine(t->rows(u("SELECT * FROM sp WHERE 商品编号 = 'B2'")).value(0)));
+    auto* grid = child<DataGrid>(w, u("jhgrid"));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->cellText(0, u("商品编号")), u("A1"));
+    QCOMPARE(grid->cellText(1, u("商品编号")), u("B2"));
+    QCOMPARE(grid->currentRow(), 1);
+}
+
+void TestDocumentWindow::newDocumentShowsNoOldWarehouse()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    const qint64 list = t->insert(u("zllb"), {{u("资料类别"), u("仓库")}}, u("zid"));
+    for (const char* name : {"一号仓", "二号仓"})
+        t->insert(u("zlmc"), {{u("ZID"), list}, {u("名称"), u(name)}}, u("rid"));
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    auto* combo = child<QComboBox>(w, u("sck"));
+    QCOMPARE(combo->currentText(), QString());
+    combo->setCurrentIndex(combo->findText(u("二号仓")));
+    emit combo->textActivated(u("二号仓"));
+    QCOMPARE(child<QLineEdit>(w, u("ckedit"))->text(), u("二号仓"));
+    enter(w, u("sp"), u("A1"));
+    press(w, u("保存 &S"));
+    const QString stored = w.currentNumber();
+
+    press(w, u("增加 &A"));
+    QCOMPARE(child<QLineEdit>(w, u("ckedit"))->text(), QString());
+    QCOMPARE(combo->currentText(), QString()); // not the previous document's warehouse
+    w.openDocument(stored);
+    QCOMPARE(combo->currentText(), u("二号仓"));
 }
 
 QTEST_MAIN(TestDocumentWindow)

@@ -4,6 +4,7 @@
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
+#include "domain/DocumentKind.h"
 #include "trading/OrderImport.h"
 
 #include <QSignalSpy>
@@ -254,6 +255,19 @@ private slots:
         QCOMPARE(prompter.lastText(), message);
         QCOMPARE(prompter.shown().constLast().title, s("信息"));
         QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Critical);
+        QCOMPARE(lineCount(t.db()), 1);
+    }
+
+    void approvedOrderIsNotChanged()
+    {
+        TestDatabase t;
+        addOrder(t.db());
+        t->execute(s("UPDATE ddm SET 状态 = :s WHERE 单据编号 = 'DD1'"), {{s("s"), DocumentKind::order().doneState}});
+        ScriptedPrompter prompter;
+        OrderImport import(t.db());
+        QCOMPARE(import.run(s("DD1"), s("甲")).status, ImportOutcome::Status::Cancelled);
+        QCOMPARE(prompter.shown().size(), 1); // refused before any file is asked for
+        QCOMPARE(prompter.lastText(), DocumentKind::order().addRefusedText);
         QCOMPARE(lineCount(t.db()), 1);
     }
 

@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "trading/DocumentWindow.h"
+#include "trading/OrderImport.h"
 #include "DocumentWindowTesting.h"
 #include "trading/ProductTickList.h"
 #include "trading/ProductTickWindow.h"
@@ -161,7 +162,7 @@ void TestOrderWindow::orderEnteredApprovedAndUndone()
     QCOMPARE(prompter.lastText(), DocumentKind::order().savedText);
     const QString number = w->currentNumber();
     QCOMPARE(number, u("DD2026050001"));
-    QCOMPARE(lineCount(t.db(), number), 3);
+    QCOMPARE(lineCount(t.db(), number), 2); // the line appended past the end stayed empty: not stored
     QCOMPARE(t->scalar(u("SELECT 金额 FROM ddd WHERE 商品编号 = 'A1'")).toDouble(), 1.12);
 
     press(*w, u("审核 &U"));
@@ -171,7 +172,7 @@ void TestOrderWindow::orderEnteredApprovedAndUndone()
     QCOMPARE(prompter.lastText(), u("此客户订单已审核,不能再审核!"));
     enter(*w, u("B2"));
     QCOMPARE(prompter.lastText(), u("订单已审核，不能再增加商品!"));
-    QCOMPARE(lineCount(t.db(), number), 3);
+    QCOMPARE(lineCount(t.db(), number), 2);
 
     press(*w, u("反审核 &U"));
     QCOMPARE(prompter.lastText(), u("要管理员才可以反审核！"));
@@ -187,7 +188,7 @@ void TestOrderWindow::orderEnteredApprovedAndUndone()
     press(*manager, u("复制 &C"));
     QCOMPARE(prompter.lastText(), u("订单已复制"));
     QCOMPARE(manager->currentNumber(), u("DD2026050002"));
-    QCOMPARE(lineCount(t.db(), manager->currentNumber()), 3);
+    QCOMPARE(lineCount(t.db(), manager->currentNumber()), 2);
     QVERIFY(child<QWidget>(*manager, u("tpan"))->isEnabled());
 }
 
@@ -265,7 +266,7 @@ void TestOrderWindow::tickedLinesDeletedByRight()
         QCOMPARE(lineCount(t.db(), u("DD2026050007")), 3);
         return;
     }
-    QCOMPARE(prompter.shown().last().text, u("您确定要删除所选订单产品吗?"));
+    QCOMPARE(prompter.shown().last().text, u("您确定要删除所选订单产品吗?\n单据编号：DD2026050007"));
     QCOMPARE(t->scalar(u("SELECT 数量 FROM ddd WHERE 单据编号 = 'DD2026050007'")).toDouble(), 6.0);
     QCOMPARE(lineCount(t.db(), u("DD2026050007")), 1);
     QCOMPARE(grid->model()->rowCount(), 1);
@@ -316,6 +317,7 @@ void TestOrderWindow::completionRemainingFilterAndSorting()
     lines->setCurrentCell(0, 0);
     prompter.answerQuestion(true);
     child<QMenu>(*w, u("browselinemenu"))->actions().at(2)->trigger(); // 删除 &D
+    QCOMPARE(prompter.shown().last().text, DocumentKind::order().lineDeleteQuestionText + u("\n单据编号：DD2026050004"));
     QCOMPARE(w->currentNumber(), u("DD2026050004"));
     QCOMPARE(child<QTabWidget>(*w, u("pages"))->currentIndex(), 0);
     auto* entry = child<DataGrid>(*w, u("ddd"));
@@ -339,8 +341,9 @@ void TestOrderWindow::importNeedsAnOrderAndFillsItsLines()
     f.close();
     ScriptedPrompter prompter;
     auto w = orderWindow(t.db(), Right::Operate);
-    QTest::mouseClick(child<QPushButton>(*w, u("BitBtn11")), Qt::LeftButton); // before 增加
-    QCOMPARE(prompter.lastText(), u("订单号不能为空，请先按增加按钮！"));
+    QTest::mouseClick(child<QPushButton>(*w, u("BitBtn11")), Qt::LeftButton); // no customer
+    QCOMPARE(prompter.lastText(), OrderImport::noCustomerText());
+    QCOMPARE(prompter.shown().last().icon, Prompter::Icon::Critical);
     QCOMPARE(t->scalar(u("SELECT count(*) FROM ddd")).toInt(), 0);
 
     press(*w, u("增加 &A"));
@@ -354,6 +357,17 @@ void TestOrderWindow::importNeedsAnOrderAndFillsItsLines()
     QCOMPARE(grid->cellText(0, u("合同货号")), u("HT-1"));
     QCOMPARE(grid->cellText(0, u("金额")), u("1.12"));
     QVERIFY(!child<QWidget>(*w, u("ProgressBar1"))->isVisible());
+
+    // Approved, the order is changed neither by a save nor by another import.
+    press(*w, u("审核 &U"));
+    prompter.clear();
+    press(*w, u("保存 &S"));
+    QCOMPARE(prompter.texts(), QStringList{DocumentKind::order().lockedText});
+    QCOMPARE(DocumentKind::order().lockedText, u("订单已审核，不能再修改！"));
+    prompter.answerFile(file);
+    QTest::mouseClick(child<QPushButton>(*w, u("BitBtn11")), Qt::LeftButton);
+    QCOMPARE(prompter.lastText(), DocumentKind::order().addRefusedText);
+    QCOMPARE(t->scalar(u("SELECT count(*) FROM ddd")).toInt(), 2);
 }
 
 QTEST_MAIN(TestOrderWindow)
