@@ -109,6 +109,26 @@ private slots:
                                                                               QLocale::ShortFormat)));
     }
 
+    // The data folder chosen as the backup folder: refused with the reason, the data untouched.
+    void backupIntoTheDataFolderIsRefused()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("a server has no data file");
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        ScriptedPrompter prompter;
+        BackupWindow w(t.db(), t.folder());
+        w.show();
+        prompter.answerFile(t.folder() + QStringLiteral("/数据备份/.."));
+        click(&w, "SpeedButton3");
+        click(&w, "BitBtn1");
+        QVERIFY2(prompter.lastText().contains(QStringLiteral("正在使用的数据文件")), qPrintable(prompter.lastText()));
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
+        QCOMPARE(child<QPlainTextEdit>(&w, "pthm")->toPlainText(), QString());
+        addCustomer(t.db(), QStringLiteral("after"));
+        QCOMPARE(customersNamed(*t.openSecond(), QStringLiteral("after")), 1);
+    }
+
     void failedBackupSaysWhyAndRecordsNothing()
     {
         TestDatabase t;

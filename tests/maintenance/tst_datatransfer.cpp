@@ -211,6 +211,9 @@ private slots:
         QTest::newRow("no tables yet") << "new" << true;
         QTest::newRow("only the starting rows") << "fresh" << true;
         QTest::newRow("holding notes") << "busy" << false;
+        // No notes yet is no empty database: every row of ours counts.
+        QTest::newRow("holding customers only") << "customers" << false;
+        QTest::newRow("its company record filled in") << "company" << false;
     }
     void moveIntoAnEmptyDatabaseOnly()
     {
@@ -237,8 +240,13 @@ private slots:
             QCOMPARE(SchemaMigrator::currentVersion(*to), 0);
         } else if (target == QLatin1String("busy")) {
             to->execute(u("INSERT INTO shd (送货单号, 客户名称) VALUES ('X1', 'already here')"));
+        } else if (target == QLatin1String("customers")) {
+            for (int i = 1; i <= 32; ++i)
+                to->execute(u("INSERT INTO cust (客户名称) VALUES (:n)"), {{u("n"), u("客户 %1").arg(i)}});
+        } else if (target == QLatin1String("company")) {
+            to->execute(u("UPDATE 销货单位 SET 中文名称 = '华东五金有限公司'"));
         }
-        const QStringList before = target == QLatin1String("busy") ? contents(*to) : QStringList();
+        const QStringList before = moved ? QStringList() : contents(*to);
         // Asked before any file is made (the demo-data tool does), the answer is the same.
         QCOMPARE(DataTransfer::targetProblem(*to).isEmpty(), moved);
         const QString problem = DataTransfer::moveInto(file, *to);
