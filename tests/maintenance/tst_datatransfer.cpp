@@ -202,6 +202,18 @@ private slots:
         QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1), digest);
     }
 
+    // A database of this version lacking a table or field the program needs is named as such
+    // (ostrel-admin check of a server); a whole one is not.
+    void missingTablesAndFieldsAreNamed()
+    {
+        TestDatabase t;
+        QCOMPARE(DataTransfer::schemaProblem(t.db()), QString());
+        t->execute(u("ALTER TABLE cust DROP COLUMN 送货地址"));
+        t->execute(u("DROP TABLE print_log"));
+        const QString problem = DataTransfer::schemaProblem(t.db());
+        QVERIFY2(problem.contains(u("cust.送货地址")) && problem.contains(u("print_log")), qPrintable(problem));
+    }
+
     // Moving a data file to a server: into a new database, or one with only its starting
     // rows; a database that already holds business is refused and left as it was.
     void moveIntoAnEmptyDatabaseOnly_data()
