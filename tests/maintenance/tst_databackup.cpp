@@ -487,14 +487,42 @@ private slots:
         QVERIFY(kept.exists(underWay));
     }
 
-    // The file is read through once per restore; a file changed after its check is checked again.
-    void fileChangedAfterItsCheckIsCheckedAgain()
+    // The file is read through once per restore: the window's check before its question is the
+    // check (the restore goes straight to its copy); a file changed after its check is checked again.
+    void restoreReadsTheCheckedFileOnce()
     {
         TestDatabase t;
         DataBackup backup(t.db());
-        const QString folder = t.folder() + QStringLiteral("/old");
-        QCOMPARE(backup.backupInto(folder), QString());
-        const QString file = folder + QStringLiteral("/trfp.db");
+        // Enough indexed rows that the full check takes a while and reports that it goes on
+        // (every tenth of a second).
+        {
+            ConnectionSettings s;
+            s.sqliteFile = t.folder() + QStringLiteral("/lines.db");
+            Database lines(s);
+            SchemaMigrator::migrate(lines);
+            lines.execute(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) "
+                "INSERT INTO shdsp (送货单号, 客户名称, 商品编号, 名称) "
+                "SELECT printf('N%08d', i / 7), printf('客户%05d', i % 3000), printf('P%06d', i % 50000), "
+                "printf('商品名称%d', i) FROM n"));
+        }
+        const QString file = t.folder() + QStringLiteral("/lines.db");
+        // Reports with no measure before the first measured one: a check of the chosen file.
+        int checking = 0;
+        bool measured = false;
+        const CopyProgress progress = [&](int, int total) {
+            if (total > 0)
+                measured = true;
+            else if (!measured)
+                ++checking;
+        };
+        QCOMPARE(backup.checkBackupFile(file, progress), QString());
+        QVERIFY(checking > 0);
+        checking = 0;
+        measured = false;
+        QCOMPARE(backup.restoreFrom(file, progress).problem, QString());
+        QCOMPARE(checking, 0);
+
         QCOMPARE(backup.checkBackupFile(file), QString());
         {
             ConnectionSettings s;
