@@ -39,14 +39,16 @@ void reset(QProgressBar* bar)
 {
     bar->setRange(0, 1);
     bar->setValue(0);
-    if (QLabel* note = bar->parentWidget() ? bar->parentWidget()->findChild<QLabel*>(QStringLiteral("copyNote")) : nullptr)
+    if (QLabel* note =
+            bar->parentWidget() ? bar->parentWidget()->findChild<QLabel*>(QStringLiteral("copyNote")) : nullptr)
         note->hide();
 }
 
 CopyProgress follow(QProgressBar* bar)
 {
     return [bar](int done, int total) {
-        QLabel* note = bar->parentWidget() ? bar->parentWidget()->findChild<QLabel*>(QStringLiteral("copyNote")) : nullptr;
+        QLabel* note =
+            bar->parentWidget() ? bar->parentWidget()->findChild<QLabel*>(QStringLiteral("copyNote")) : nullptr;
         if (total == SQLiteCopy::WaitingForOthers) {
             // Other workstations keep writing: the rest is copied in one step, with no measure.
             if (note) {

@@ -171,7 +171,7 @@ namespace {
 // A file as it is now: which file it is and its size and last write; empty when missing.
 QString fileIdentity(const QString& file)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return {};
     return QStringLiteral("%1:%2:%3@%4")
@@ -268,8 +268,8 @@ DataBackup::RestoreResult DataBackup::restoreOnServer(const QString& file, const
     // the backup's rows replace the server's in one transaction.
     const QFileInfo chosen(file);
     removeLeftovers(chosen.absolutePath());
-    const QString safety = freeSafetyName(chosen.absoluteDir(),
-                                          QFileInfo(DataLocation::dataFileName()).completeBaseName(), QStringLiteral("db"));
+    const QString safety = freeSafetyName(
+        chosen.absoluteDir(), QFileInfo(DataLocation::dataFileName()).completeBaseName(), QStringLiteral("db"));
     // The bar covers both: the first half keeps what is there, the second loads the backup.
     const auto half = [&progress](int which) -> CopyProgress {
         if (!progress)

@@ -338,12 +338,14 @@ QStringList rowsAsText(Database& db, const TableDef& table)
     QStringList names;
     QList<FieldDef> fields;
     for (const FieldDef& f : table.fields) {
-        if (f.type != FieldType::AutoNumber)
-            names << f.name, fields << f;
+        if (f.type != FieldType::AutoNumber) {
+            names << f.name;
+            fields << f;
+        }
     }
     QStringList lines;
-    QSqlQuery q = db.query(
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(names.join(QStringLiteral(", ")), table.name, table.keyField()));
+    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(names.join(QStringLiteral(", ")), table.name, table.keyField()));
     while (q.next()) {
         QStringList row;
         for (int i = 0; i < fields.size(); ++i) {
@@ -390,14 +392,16 @@ QString DataTransfer::targetProblem(Database& to)
                 if (!to.tableExists(table.name))
                     continue;
                 const qint64 rows = to.scalar(QStringLiteral("SELECT count(*) FROM ") + table.name).toLongLong();
-                const qint64 starting = fresh->scalar(QStringLiteral("SELECT count(*) FROM ") + table.name).toLongLong();
+                const qint64 starting =
+                    fresh->scalar(QStringLiteral("SELECT count(*) FROM ") + table.name).toLongLong();
                 if (rows == 0)
                     continue;
                 if (rows != starting || rowsAsText(to, table) != rowsAsText(*fresh, table))
                     holding << table.name;
             }
             if (!holding.isEmpty())
-                return QStringLiteral("数据库“%1”里已经有数据（表 %2），只能迁移到空的数据库。迁移会替换其中的全部数据。")
+                return QStringLiteral(
+                           "数据库“%1”里已经有数据（表 %2），只能迁移到空的数据库。迁移会替换其中的全部数据。")
                     .arg(to.settings().describe(), holding.join(QStringLiteral("、")));
         }
     } catch (const DbError& e) {

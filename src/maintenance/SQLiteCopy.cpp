@@ -274,8 +274,8 @@ QString SQLiteCopy::waitingText()
 bool SQLiteCopy::sameFile(const QString& a, const QString& b)
 {
     std::error_code error;
-    const bool same = std::filesystem::equivalent(QFile::encodeName(a).toStdString(),
-                                                  QFile::encodeName(b).toStdString(), error);
+    const bool same =
+        std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), error);
     return !error && same;
 }
 
@@ -356,7 +356,10 @@ SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file, Check depth, con
                 Database upgraded(settings, Database::OpenMode::MustExist);
                 SchemaMigrator::migrate(upgraded);
             } catch (const DbError& e) {
-                return {QStringLiteral("“%1”（版本 %2）不能升级到本程序的版本：%3").arg(shown).arg(version).arg(e.message()),
+                return {QStringLiteral("“%1”（版本 %2）不能升级到本程序的版本：%3")
+                            .arg(shown)
+                            .arg(version)
+                            .arg(e.message()),
                         version};
             }
             Connection upgraded(copy, SQLITE_OPEN_READONLY);

@@ -385,7 +385,8 @@ private slots:
         const QByteArray bulk(512 * 1024, 'x');
         for (int i = 0; i < 48; ++i) {
             t->execute(QStringLiteral("INSERT INTO bbmc (报表名称, bc) VALUES (:n, :b)"),
-                       {{QStringLiteral("n"), QStringLiteral("bulk %1").arg(i)}, {QStringLiteral("b"), bulk + QByteArray::number(i)}});
+                       {{QStringLiteral("n"), QStringLiteral("bulk %1").arg(i)},
+                        {QStringLiteral("b"), bulk + QByteArray::number(i)}});
         }
         const QString folder = t.folder() + QStringLiteral("/day");
         if (restore)
@@ -453,8 +454,8 @@ private slots:
         const QDateTime now = QDateTime::currentDateTime();
         QStringList earlier;
         for (int s = 0; s < 4; ++s) {
-            const QString name = QStringLiteral("trfp-恢复前-%1.db")
-                                     .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            const QString name =
+                QStringLiteral("trfp-恢复前-%1.db").arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
             writeFile(kept.filePath(name), "earlier");
             earlier << name;
         }
@@ -474,7 +475,8 @@ private slots:
             const DataBackup::RestoreResult result = backup.restoreFrom(file);
             QCOMPARE(result.problem, QString());
             QVERIFY(!earlier.contains(QFileInfo(result.safetyCopy).fileName()));
-            QCOMPARE(customersIn(QDir::fromNativeSeparators(result.safetyCopy), QStringLiteral("restore %1").arg(i)), 1);
+            QCOMPARE(customersIn(QDir::fromNativeSeparators(result.safetyCopy), QStringLiteral("restore %1").arg(i)),
+                     1);
         }
         for (const QString& name : earlier) {
             QFile f(kept.filePath(name));
