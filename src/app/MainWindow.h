@@ -57,8 +57,8 @@ public:
 
     int notesTicks() const { return m_notesTicks; }
 
-    // After a restore the program closes and starts again; tests put their own step here.
-    // Starts the program again after a restore; false when it could not be started.
+    // After a restore the program closes and starts again; tests put their own step here,
+    // which answers whether the program was started (if not, the user is told).
     void setRestarter(std::function<bool()> restart);
     void restartAfterRestore();
     // The interface labels in force (read at the start of the session, replaced by "确定 &T"
