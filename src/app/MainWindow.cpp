@@ -858,7 +858,7 @@ bool MainWindow::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
-void MainWindow::setRestarter(std::function<void()> restart)
+void MainWindow::setRestarter(std::function<bool()> restart)
 {
     m_restart = std::move(restart);
 }
@@ -868,10 +868,13 @@ void MainWindow::restartAfterRestore()
     // Every window holds data read before the restore: start the program afresh.
     m_restarting = true;
     close();
-    if (m_restart)
-        m_restart();
-    else
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    const bool started = m_restart ? m_restart()
+                                   : QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                                             QCoreApplication::arguments().mid(1));
+    if (!started)
+        Prompter::current().refuse(QStringLiteral("数据已经恢复，但程序没有能自动重新启动（“%1”）。\n"
+                                                  "请重新启动本程序，读入恢复后的数据。")
+                                       .arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -893,6 +896,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
             DataBackup(m_db)
                 .backupAtClosing(folder,
                                  [&progress](int done, int total) {
+                                     if (total == SQLiteCopy::WaitingForOthers) {
+                                         progress.setLabelText(SQLiteCopy::waitingText());
+                                         total = done = 0;
+                                     }
                                      progress.setMaximum(total);
                                      progress.setValue(done);
                                      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -57,8 +57,9 @@ public:
 
     int notesTicks() const { return m_notesTicks; }
 
-    // After a restore the program closes and starts again; tests put their own step here.
-    void setRestarter(std::function<void()> restart);
+    // After a restore the program closes and starts again; tests put their own step here,
+    // which answers whether the program was started (if not, the user is told).
+    void setRestarter(std::function<bool()> restart);
     void restartAfterRestore();
     // The interface labels in force (read at the start of the session, replaced by "确定 &T"
     // of the interface settings window).
@@ -143,7 +144,7 @@ private:
     InterfaceLabels m_labels;
     QString m_dayFolder;
     bool m_restarting = false;
-    std::function<void()> m_restart;
+    std::function<bool()> m_restart;
 
     QTabWidget* m_pages = nullptr;
     QSplitter* m_splitter = nullptr;

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace ostrel {
 
 namespace {
@@ -77,11 +79,19 @@ QString DataBackup::latestBackupFile() const
 
 QString DataBackup::backupInto(const QString& folder, const CopyProgress& progress, SQLiteCopy::Check depth)
 {
+    // The copy is renamed over the target and the target's log removed: were the target the
+    // data file in use (its own folder, reached directly, through ".." or a link), the program
+    // would write on into a file no longer there and lose everything entered afterwards.
+    const QString target = QDir(folder).filePath(DataLocation::dataFileName());
+    if (copiesFiles() && !folder.isEmpty() && SQLiteCopy::sameFile(target, m_db.settings().sqliteFile))
+        return QStringLiteral("“%1”就是正在使用的数据文件，不能备份到它所在的文件夹。请选择数据文件夹以外的文件夹。")
+            .arg(QDir::toNativeSeparators(target));
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return QStringLiteral("无法建立备份文件夹“%1”。").arg(QDir::toNativeSeparators(folder));
+    if (copiesFiles())
+        removeLeftovers();
     // A data file is copied page by page; a server's data is written out as a data
     // file of the same schema, so one backup serves both.
-    const QString target = QDir(folder).filePath(DataLocation::dataFileName());
     const QString problem = copiesFiles() ? SQLiteCopy::writeCopy(m_db, target, progress, depth)
                                           : DataTransfer::writeSQLiteFile(m_db, target, progress, depth);
     if (!problem.isEmpty())
@@ -157,29 +167,87 @@ void DataBackup::recordBackup(const QString& when, const QString& folder)
         m_db.execute(QStringLiteral("INSERT INTO bktime (bk_time, bk_path) VALUES (:t, :p)"), values);
 }
 
+namespace {
+// A file as it is now: which file it is and its size and last write; empty when missing.
+QString fileIdentity(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1:%2:%3@%4")
+        .arg(qulonglong(st.st_dev))
+        .arg(qulonglong(st.st_ino))
+        .arg(qlonglong(st.st_size))
+        .arg(fileStamp(file));
+}
+
+// The name for a copy of what a restore replaces, in `folder`: never one already there,
+// so two restores within one second keep both.
+QString freeSafetyName(const QDir& folder, const QString& base, const QString& suffix)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? QStringLiteral("%1-恢复前-%2.%3").arg(base, stamp, suffix)
+                                    : QStringLiteral("%1-恢复前-%2-%3.%4").arg(base, stamp).arg(n).arg(suffix);
+        const QString path = folder.filePath(name);
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral(".partial")))
+            return path;
+    }
+}
+} // namespace
+
+void DataBackup::removeLeftovers(const QString& folder) const
+{
+    // A copy killed half-way leaves its temporary file and journal, which nothing opens again.
+    // One written in the last minutes may be another workstation's copy still under way. The
+    // data file's own journal is never touched (SQLite needs it).
+    const QDir dir(folder.isEmpty() ? QFileInfo(m_db.settings().sqliteFile).absolutePath() : folder);
+    const QString base = QFileInfo(DataLocation::dataFileName()).completeBaseName();
+    const QStringList patterns{base + QStringLiteral("-恢复前-*.partial*"),
+                               DataLocation::dataFileName() + QStringLiteral(".partial*")};
+    const QDateTime settled = QDateTime::currentDateTime().addSecs(-15 * 60);
+    for (const QFileInfo& left : dir.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (left.lastModified() < settled)
+            QFile::remove(left.absoluteFilePath());
+    }
+}
+
 QString DataBackup::checkBackupFile(const QString& file, const CopyProgress& progress) const
 {
     const QString local = QDir::fromNativeSeparators(file);
-    const QFileInfo chosen(local);
-    const QFileInfo data(m_db.settings().sqliteFile);
-    if (copiesFiles() && chosen.exists() && chosen.canonicalFilePath() == data.canonicalFilePath())
+    m_checked.clear();
+    if (copiesFiles() && SQLiteCopy::sameFile(local, m_db.settings().sqliteFile))
         return QStringLiteral("“%1”是正在使用的数据文件本身，不能用它恢复。").arg(QDir::toNativeSeparators(file));
-    return SQLiteCopy::inspect(local, SQLiteCopy::Check::Full, progress).problem;
+    const QString identity = fileIdentity(local);
+    const QString problem = SQLiteCopy::inspect(local, SQLiteCopy::Check::Full, progress).problem;
+    // The full read of a large file takes a while: a restore right after it, of the file
+    // as it was checked, does not read it through a second time.
+    if (problem.isEmpty() && !identity.isEmpty() && identity == fileIdentity(local))
+        m_checked = identity;
+    return problem;
 }
 
 DataBackup::RestoreResult DataBackup::restoreFrom(const QString& file, const CopyProgress& progress)
 {
-    if (const QString problem = checkBackupFile(file); !problem.isEmpty())
-        return {problem, {}};
+    const QString local = QDir::fromNativeSeparators(file);
+    const QString identity = fileIdentity(local);
+    const bool checked = !m_checked.isEmpty() && identity == m_checked;
+    m_checked.clear();
+    if (copiesFiles() && SQLiteCopy::sameFile(local, m_db.settings().sqliteFile))
+        return {QStringLiteral("“%1”是正在使用的数据文件本身，不能用它恢复。").arg(QDir::toNativeSeparators(file)), {}};
+    if (!checked) {
+        if (const QString problem = checkBackupFile(file, progress); !problem.isEmpty())
+            return {problem, {}};
+        m_checked.clear();
+    }
     if (!copiesFiles())
-        return restoreOnServer(QDir::fromNativeSeparators(file), progress);
+        return restoreOnServer(local, progress);
     const QString dataFile = m_db.settings().sqliteFile;
     const QFileInfo data(dataFile);
-    const QString safety = data.absoluteDir().filePath(
-        QStringLiteral("%1-恢复前-%2.%3")
-            .arg(data.completeBaseName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                 data.suffix()));
-    if (const QString problem = SQLiteCopy::writeCopy(m_db, safety, progress, SQLiteCopy::Check::Structure);
+    removeLeftovers();
+    const QString safety = freeSafetyName(data.absoluteDir(), data.completeBaseName(), data.suffix());
+    if (const QString problem =
+            SQLiteCopy::writeCopy(m_db, safety, progress, SQLiteCopy::Check::Structure, SQLiteCopy::Replace::Never);
         !problem.isEmpty())
         return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
     if (const QString problem = SQLiteCopy::replaceContents(dataFile, QDir::fromNativeSeparators(file), progress);
@@ -199,10 +267,9 @@ DataBackup::RestoreResult DataBackup::restoreOnServer(const QString& file, const
     // What the server holds now is kept as a data file beside the chosen backup, then
     // the backup's rows replace the server's in one transaction.
     const QFileInfo chosen(file);
-    const QString safety = chosen.absoluteDir().filePath(
-        QStringLiteral("%1-恢复前-%2.db")
-            .arg(QFileInfo(DataLocation::dataFileName()).completeBaseName(),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    removeLeftovers(chosen.absolutePath());
+    const QString safety = freeSafetyName(
+        chosen.absoluteDir(), QFileInfo(DataLocation::dataFileName()).completeBaseName(), QStringLiteral("db"));
     // The bar covers both: the first half keeps what is there, the second loads the backup.
     const auto half = [&progress](int which) -> CopyProgress {
         if (!progress)
@@ -214,7 +281,8 @@ DataBackup::RestoreResult DataBackup::restoreOnServer(const QString& file, const
             progress(int((which * n + done) * 1000 / (2 * n)), 1000);
         };
     };
-    if (const QString problem = DataTransfer::writeSQLiteFile(m_db, safety, half(0), SQLiteCopy::Check::Structure);
+    if (const QString problem = DataTransfer::writeSQLiteFile(m_db, safety, half(0), SQLiteCopy::Check::Structure,
+                                                              SQLiteCopy::Replace::Never);
         !problem.isEmpty())
         return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
     if (const QString problem = DataTransfer::loadSQLiteFile(file, m_db, half(1)); !problem.isEmpty())

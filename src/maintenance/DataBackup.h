@@ -62,12 +62,17 @@ public:
 
     // Empty when the file is a sound backup this program can restore, otherwise why not.
     QString checkBackupFile(const QString& file, const CopyProgress& progress = {}) const;
-    // Checks the file, keeps a copy of the data as it is (beside the data file, or on a
-    // server beside the chosen file) and then puts the file's content in place of the
-    // data. A refused or failed restore leaves the data as it was.
+    // Checks the file (unless checkBackupFile just passed it and it has not changed since),
+    // keeps a copy of the data as it is (beside the data file, or on a server beside the
+    // chosen file, never over an earlier such copy) and then puts the file's content in
+    // place of the data. A refused or failed restore leaves the data as it was.
     RestoreResult restoreFrom(const QString& file, const CopyProgress& progress = {});
 
 private:
+    // Removes what a killed copy left in `folder` (by default the data file's): temporary
+    // copies and their journals.
+    void removeLeftovers(const QString& folder = {}) const;
+
     QString markFile() const;
     // What the data file and its latest copy look like now, in the mark's words; empty
     // when the write-ahead log still holds changes (the file alone does not tell).
@@ -77,6 +82,8 @@ private:
     RestoreResult restoreOnServer(const QString& file, const CopyProgress& progress);
 
     Database& m_db;
+    // The file the last checkBackupFile passed, as it was then (empty: none).
+    mutable QString m_checked;
 };
 
 } // namespace ostrel

@@ -282,7 +282,7 @@ QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& 
 }
 
 QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress,
-                                      SQLiteCopy::Check depth)
+                                      SQLiteCopy::Check depth, SQLiteCopy::Replace replace)
 {
     const QString partial = target + QStringLiteral(".partial");
     SQLiteCopy::removeFileSet(partial);
@@ -305,7 +305,7 @@ QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, con
         SQLiteCopy::removeFileSet(partial);
         return QStringLiteral("复制数据没有完成：%1").arg(problem);
     }
-    return SQLiteCopy::putInPlace(partial, target, version, depth, progress);
+    return SQLiteCopy::putInPlace(partial, target, version, depth, progress, replace);
 }
 
 QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const CopyProgress& progress)
@@ -329,6 +329,48 @@ QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const Co
     }
 }
 
+namespace {
+
+// A table's rows in key order, each value in one spelling for both engines (a yes/no as
+// 0/1, a number as a number, a time as text), the key itself left out.
+QStringList rowsAsText(Database& db, const TableDef& table)
+{
+    QStringList names;
+    QList<FieldDef> fields;
+    for (const FieldDef& f : table.fields) {
+        if (f.type != FieldType::AutoNumber) {
+            names << f.name;
+            fields << f;
+        }
+    }
+    QStringList lines;
+    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(names.join(QStringLiteral(", ")), table.name, table.keyField()));
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < fields.size(); ++i) {
+            const FieldType type = fields.at(i).type;
+            const QVariant v = q.value(i);
+            if (type == FieldType::YesNo)
+                row << QString::number(v.toBool() || v.toInt() != 0 ? 1 : 0);
+            else if (v.isNull())
+                row << QStringLiteral("\u2205");
+            else if (type == FieldType::Double || type == FieldType::Currency || type == FieldType::Integer)
+                row << QString::number(v.toDouble(), 'g', 12);
+            else if (type == FieldType::DateTime)
+                row << v.toDateTime().toString(Qt::ISODate);
+            else if (type == FieldType::Picture)
+                row << QString::fromLatin1(v.toByteArray().toBase64());
+            else
+                row << v.toString();
+        }
+        lines << row.join(QLatin1Char('\t'));
+    }
+    return lines;
+}
+
+} // namespace
+
 QString DataTransfer::targetProblem(Database& to)
 {
     try {
@@ -338,17 +380,58 @@ QString DataTransfer::targetProblem(Database& to)
                 .arg(to.settings().describe())
                 .arg(version);
         if (version > 0) {
-            for (const char* table : {"shd", "shdsp", "sp", "purm", "thm", "ddm", "sk"}) {
-                if (to.tableExists(QLatin1String(table))
-                    && to.scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toLongLong() > 0)
-                    return QStringLiteral("数据库“%1”里已经有单据或产品，只能迁移到空的数据库。")
-                        .arg(to.settings().describe());
+            // The move empties every table: the only rows it may replace are those a new
+            // database starts with (the company record, the first user, the basic lists, the
+            // layouts), as they are then. Any other row, or one of those changed, is someone's work.
+            QTemporaryDir work;
+            if (!work.isValid())
+                return QStringLiteral("无法建立临时文件夹：%1").arg(work.errorString());
+            const std::unique_ptr<Database> fresh = SQLiteCopy::openForLoad(work.filePath(QStringLiteral("new.db")));
+            QStringList holding;
+            for (const TableDef& table : Schema::tables()) {
+                if (!to.tableExists(table.name))
+                    continue;
+                const qint64 rows = to.scalar(QStringLiteral("SELECT count(*) FROM ") + table.name).toLongLong();
+                const qint64 starting =
+                    fresh->scalar(QStringLiteral("SELECT count(*) FROM ") + table.name).toLongLong();
+                if (rows == 0)
+                    continue;
+                if (rows != starting || rowsAsText(to, table) != rowsAsText(*fresh, table))
+                    holding << table.name;
             }
+            if (!holding.isEmpty())
+                return QStringLiteral(
+                           "数据库“%1”里已经有数据（表 %2），只能迁移到空的数据库。迁移会替换其中的全部数据。")
+                    .arg(to.settings().describe(), holding.join(QStringLiteral("、")));
         }
     } catch (const DbError& e) {
         return e.message();
     }
     return {};
+}
+
+QString DataTransfer::schemaProblem(const Database& db)
+{
+    QStringList missingTables, missingFields;
+    for (const TableDef& table : Schema::tables()) {
+        if (!db.tableExists(table.name)) {
+            missingTables << table.name;
+            continue;
+        }
+        const QStringList present = db.columns(table.name);
+        for (const FieldDef& f : table.fields) {
+            if (!hasColumn(present, f.name))
+                missingFields << table.name + QLatin1Char('.') + f.name;
+        }
+    }
+    QStringList problems;
+    if (!missingTables.isEmpty())
+        problems << QStringLiteral("缺少表 %1").arg(missingTables.join(QStringLiteral("、")));
+    if (!missingFields.isEmpty())
+        problems << QStringLiteral("缺少字段 %1").arg(missingFields.join(QStringLiteral("、")));
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("数据库“%1”不完整：%2。").arg(db.settings().describe(), problems.join(QStringLiteral("；")));
 }
 
 QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProgress& progress)

@@ -21,7 +21,8 @@ public:
     // Writes `from` as a new SQLite data file at `target`: built beside it, checked, and
     // only then renamed into place, so an earlier file at `target` survives a failed copy.
     static QString writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress = {},
-                                   SQLiteCopy::Check depth = SQLiteCopy::Check::Full);
+                                   SQLiteCopy::Check depth = SQLiteCopy::Check::Full,
+                                   SQLiteCopy::Replace replace = SQLiteCopy::Replace::Always);
 
     // Replaces the rows of `to` by those of the SQLite data file `file`, which has passed
     // the full check (SQLiteCopy::inspect); its structure is checked again here in case it
@@ -36,6 +37,9 @@ public:
     // Why `to` cannot take a shop's data (made by a newer program, or already holding
     // business); empty when it can. moveInto asks it too, after checking the file.
     static QString targetProblem(Database& to);
+    // Why the database `db`, of this program's version, lacks a table or field the program
+    // needs (as the schema describes them); empty when it has them all.
+    static QString schemaProblem(const Database& db);
 };
 
 } // namespace ostrel

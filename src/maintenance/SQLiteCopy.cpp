@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -21,11 +24,16 @@ namespace {
 constexpr int PagesPerStep = 256;
 // How long a step waits for another writer before the copy gives up (250 × 20 ms).
 constexpr int BusyRetries = 250;
+// A write by another connection makes SQLite start the copy over. After this many fresh
+// starts the rest is copied in one step under one read transaction, which no writer can
+// interrupt (in a write-ahead log the writers go on meanwhile).
+constexpr int RestartsBeforeOneStep = 3;
 
 // The most of a file mapped into memory for a check (the rest is read as usual).
 constexpr qint64 MaxMappedBytes = qint64(sizeof(void*)) >= 8 ? Q_INT64_C(4) << 30 : Q_INT64_C(256) << 20;
 
-// Tables every data file of this program has had since its first schema.
+// Tables every data file of this program has had since its first schema: without them a
+// file is not ours at all (and is not worth upgrading on a copy to look further).
 const char* const OwnTables[] = {"schema_version", "usertable", "cust", "sp", "shd", "shdsp", "bktime"};
 
 class Connection {
@@ -61,10 +69,151 @@ public:
         return text;
     }
 
+    // The first column of every row, `bound` given as the statement's first parameter.
+    QStringList column(const char* sql, const QString& bound, bool* ok) const
+    {
+        sqlite3_stmt* stmt = nullptr;
+        *ok = sqlite3_prepare_v2(m_handle, sql, -1, &stmt, nullptr) == SQLITE_OK;
+        QStringList values;
+        if (*ok) {
+            const QByteArray text = bound.toUtf8();
+            if (!bound.isNull())
+                sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            *ok = rc == SQLITE_DONE;
+        }
+        sqlite3_finalize(stmt);
+        return values;
+    }
+
 private:
     sqlite3* m_handle = nullptr;
     int m_rc = SQLITE_OK;
 };
+
+// What a data file is made of, names in lower case: its tables with their columns, its
+// triggers with the table each belongs to, its views.
+struct Shape {
+    QHash<QString, QSet<QString>> tables;
+    QHash<QString, QString> triggers;
+    QSet<QString> views;
+};
+
+bool readShape(const Connection& c, Shape* shape)
+{
+    bool ok = false;
+    for (const char* type : {"table", "trigger", "view"}) {
+        const QByteArray sql = QByteArray("SELECT name || char(9) || tbl_name FROM sqlite_master WHERE type = '") + type
+                               + "' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name";
+        const QStringList rows = c.column(sql.constData(), QString(), &ok);
+        if (!ok)
+            return false;
+        for (const QString& row : rows) {
+            const QString name = row.section(QLatin1Char('\t'), 0, 0).toLower();
+            if (qstrcmp(type, "trigger") == 0) {
+                shape->triggers.insert(name, row.section(QLatin1Char('\t'), 1).toLower());
+            } else if (qstrcmp(type, "view") == 0) {
+                shape->views.insert(name);
+            } else {
+                // A table of a module this build lacks has no columns to list: it is
+                // someone else's, which the comparison says.
+                const QStringList columns = c.column("SELECT name FROM pragma_table_info(?1)", name, &ok);
+                QSet<QString>& set = shape->tables[name];
+                for (const QString& column : columns)
+                    set.insert(column.toLower());
+            }
+        }
+    }
+    return true;
+}
+
+// A new data file of this version, as the schema description and its steps make it: what
+// every data file of this program has to be made of, once it is brought up to date.
+const Shape& expectedShape()
+{
+    static const Shape shape = [] {
+        Shape made;
+        QTemporaryDir work;
+        if (!work.isValid())
+            throw DbError(QStringLiteral("无法建立临时文件夹：%1").arg(work.errorString()));
+        const QString file = work.filePath(QStringLiteral("trfp.db"));
+        {
+            ConnectionSettings settings;
+            settings.sqliteFile = file;
+            Database fresh(settings);
+            SchemaMigrator::migrate(fresh);
+        }
+        Connection c(file, SQLITE_OPEN_READONLY);
+        if (!c.isOpen() || !readShape(c, &made))
+            throw DbError(QStringLiteral("无法读取本程序的数据结构：%1").arg(c.error()));
+        return made;
+    }();
+    return shape;
+}
+
+QString firstFew(QStringList names)
+{
+    names.sort();
+    const qsizetype all = names.size();
+    if (all > 5) {
+        names = names.mid(0, 5);
+        return names.join(QStringLiteral("、")) + QStringLiteral(" 等 %1 个").arg(all);
+    }
+    return names.join(QStringLiteral("、"));
+}
+
+// Empty when `found` has every table, column, trigger and view the program needs and no
+// table or trigger of anyone else's (a trigger runs on every write the program makes).
+QString shapeProblem(const Shape& found, const QString& shown)
+{
+    const Shape& expected = expectedShape();
+    QStringList missingTables, missingColumns, foreignTables, missingTriggers, foreignTriggers, missingViews;
+    for (auto t = expected.tables.cbegin(); t != expected.tables.cend(); ++t) {
+        const auto present = found.tables.constFind(t.key());
+        if (present == found.tables.cend()) {
+            missingTables << t.key();
+            continue;
+        }
+        for (const QString& column : t.value()) {
+            if (!present->contains(column))
+                missingColumns << t.key() + QLatin1Char('.') + column;
+        }
+    }
+    for (auto t = found.tables.cbegin(); t != found.tables.cend(); ++t) {
+        if (!expected.tables.contains(t.key()))
+            foreignTables << t.key();
+    }
+    for (auto t = expected.triggers.cbegin(); t != expected.triggers.cend(); ++t) {
+        if (found.triggers.value(t.key()) != t.value())
+            missingTriggers << t.key();
+    }
+    for (auto t = found.triggers.cbegin(); t != found.triggers.cend(); ++t) {
+        if (expected.triggers.value(t.key()) != t.value())
+            foreignTriggers << t.key();
+    }
+    for (const QString& view : expected.views) {
+        if (!found.views.contains(view))
+            missingViews << view;
+    }
+    QStringList problems;
+    if (!missingTables.isEmpty())
+        problems << QStringLiteral("缺少表 %1").arg(firstFew(missingTables));
+    if (!missingColumns.isEmpty())
+        problems << QStringLiteral("缺少字段 %1").arg(firstFew(missingColumns));
+    if (!missingViews.isEmpty())
+        problems << QStringLiteral("缺少查询 %1").arg(firstFew(missingViews));
+    if (!missingTriggers.isEmpty())
+        problems << QStringLiteral("缺少触发器 %1").arg(firstFew(missingTriggers));
+    if (!foreignTables.isEmpty())
+        problems << QStringLiteral("含有不属于本程序的表 %1").arg(firstFew(foreignTables));
+    if (!foreignTriggers.isEmpty())
+        problems << QStringLiteral("含有不属于本程序的触发器 %1").arg(firstFew(foreignTriggers));
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("“%1”不是完整的本程序数据文件：%2。").arg(shown, problems.join(QStringLiteral("；")));
+}
 
 QString copyPages(sqlite3* from, sqlite3* to, const CopyProgress& progress)
 {
@@ -73,12 +222,33 @@ QString copyPages(sqlite3* from, sqlite3* to, const CopyProgress& progress)
         return QString::fromUtf8(sqlite3_errmsg(to));
     int rc = SQLITE_OK;
     int waits = 0;
+    int restarts = 0;
+    int copied = 0;
     do {
-        rc = sqlite3_backup_step(backup, PagesPerStep);
-        if (progress) {
-            const int total = sqlite3_backup_pagecount(backup);
-            progress(total - sqlite3_backup_remaining(backup), total);
+        if (restarts >= RestartsBeforeOneStep) {
+            // The rest in one step, on a thread of its own, while the caller hears that the
+            // copy waits for the other workstations instead of a bar going back to 0 again.
+            if (progress)
+                progress(0, SQLiteCopy::WaitingForOthers);
+            auto step = std::async(std::launch::async, [backup] { return sqlite3_backup_step(backup, -1); });
+            while (step.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+                if (progress)
+                    progress(0, SQLiteCopy::WaitingForOthers);
+            }
+            rc = step.get();
+        } else {
+            rc = sqlite3_backup_step(backup, PagesPerStep);
         }
+        const int total = sqlite3_backup_pagecount(backup);
+        const int done = total - sqlite3_backup_remaining(backup);
+        // A step that did not get further: another connection wrote and the copy began again.
+        if (rc == SQLITE_OK && copied > 0 && done <= copied)
+            ++restarts;
+        copied = done;
+        if (progress && restarts < RestartsBeforeOneStep)
+            progress(done, total);
+        else if (progress && rc == SQLITE_DONE)
+            progress(total, total);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             if (++waits > BusyRetries)
                 break;
@@ -96,6 +266,19 @@ QString copyPages(sqlite3* from, sqlite3* to, const CopyProgress& progress)
 
 } // namespace
 
+QString SQLiteCopy::waitingText()
+{
+    return QStringLiteral("其他工作站正在写入数据，正在一次复制全部数据，请稍候…");
+}
+
+bool SQLiteCopy::sameFile(const QString& a, const QString& b)
+{
+    std::error_code error;
+    const bool same =
+        std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), error);
+    return !error && same;
+}
+
 void SQLiteCopy::removeFileSet(const QString& file)
 {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
@@ -106,7 +289,10 @@ SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file, Check depth, con
 {
     const QString shown = QDir::toNativeSeparators(file);
     const QFileInfo info(file);
-    if (!info.exists() || info.isDir())
+    if (info.isDir())
+        return {QStringLiteral("“%1”是一个文件夹，不是数据文件。请选择文件夹里的数据文件（%2）。")
+                    .arg(shown, QStringLiteral("trfp.db"))};
+    if (!info.exists())
         return {QStringLiteral("找不到文件“%1”。").arg(shown)};
     const QString notOurs = QStringLiteral("“%1”不是本程序的数据文件。").arg(shown);
     if (info.size() == 0)
@@ -150,10 +336,46 @@ SQLiteCopy::Inspection SQLiteCopy::inspect(const QString& file, Check depth, con
         return {notOurs + QStringLiteral("（缺少版本信息）")};
     if (version > SchemaMigrator::latestVersion())
         return {QStringLiteral("“%1”由更新版本的程序建立（版本 %2），本程序不能读取。").arg(shown).arg(version), version};
+    // Every table, column and trigger this version needs, and nothing of anyone else's. A file
+    // of an earlier version is judged as the upgrade would leave it, on a copy of its own.
+    try {
+        Shape found;
+        if (version == SchemaMigrator::latestVersion()) {
+            if (!readShape(c, &found))
+                return {QStringLiteral("“%1”不是数据库文件，或已损坏：%2").arg(shown, c.error())};
+        } else {
+            QTemporaryDir work;
+            if (!work.isValid())
+                return {QStringLiteral("无法建立临时文件夹：%1").arg(work.errorString())};
+            const QString copy = work.filePath(QStringLiteral("trfp.db"));
+            if (const QString problem = copyFile(file, copy); !problem.isEmpty())
+                return {problem};
+            try {
+                ConnectionSettings settings;
+                settings.sqliteFile = copy;
+                Database upgraded(settings, Database::OpenMode::MustExist);
+                SchemaMigrator::migrate(upgraded);
+            } catch (const DbError& e) {
+                return {QStringLiteral("“%1”（版本 %2）不能升级到本程序的版本：%3")
+                            .arg(shown)
+                            .arg(version)
+                            .arg(e.message()),
+                        version};
+            }
+            Connection upgraded(copy, SQLITE_OPEN_READONLY);
+            if (!upgraded.isOpen() || !readShape(upgraded, &found))
+                return {QStringLiteral("无法打开“%1”：%2").arg(shown, upgraded.error())};
+        }
+        if (const QString problem = shapeProblem(found, shown); !problem.isEmpty())
+            return {problem, version};
+    } catch (const DbError& e) {
+        return {e.message(), version};
+    }
     return {{}, version};
 }
 
-QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const CopyProgress& progress, Check depth)
+QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const CopyProgress& progress, Check depth,
+                              Replace replace)
 {
     sqlite3* source = db.sqliteHandle();
     if (!source)
@@ -180,11 +402,11 @@ QString SQLiteCopy::writeCopy(const Database& db, const QString& target, const C
             return QStringLiteral("复制数据没有完成：%1").arg(problem);
         }
     }
-    return putInPlace(partial, target, version, depth, progress);
+    return putInPlace(partial, target, version, depth, progress, replace);
 }
 
 QString SQLiteCopy::putInPlace(const QString& partial, const QString& target, int version, Check depth,
-                               const CopyProgress& progress)
+                               const CopyProgress& progress, Replace replace)
 {
     const Inspection check = inspect(partial, depth, progress);
     if (!check.problem.isEmpty() || check.version != version) {
@@ -193,10 +415,24 @@ QString SQLiteCopy::putInPlace(const QString& partial, const QString& target, in
                    ? QStringLiteral("副本的版本（%1）与数据文件的版本（%2）不同。").arg(check.version).arg(version)
                    : QStringLiteral("副本没有通过检查：%1").arg(check.problem);
     }
+    std::error_code error;
+    if (replace == Replace::Never) {
+        // A second name for the copy succeeds only where there is no file yet: an earlier one stays.
+        std::filesystem::create_hard_link(QFile::encodeName(partial).toStdString(),
+                                          QFile::encodeName(target).toStdString(), error);
+        if (!error) {
+            QFile::remove(partial);
+            return {};
+        }
+        if (QFileInfo::exists(target)) {
+            removeFileSet(partial);
+            return QStringLiteral("“%1”已经存在，没有替换它。").arg(QDir::toNativeSeparators(target));
+        }
+        error.clear(); // a file system without such names: the rename below, the target being free
+    }
     // A log left beside an earlier file would be replayed into the new one.
     QFile::remove(target + QStringLiteral("-wal"));
     QFile::remove(target + QStringLiteral("-shm"));
-    std::error_code error;
     std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(), error);
     if (error) {
         removeFileSet(partial);

@@ -387,13 +387,29 @@ private slots:
         Fixture f;
         const QVariant recorded = f.t->scalar(QStringLiteral("SELECT bk_time FROM bktime"));
         int restarts = 0;
-        f.window.setRestarter([&] { ++restarts; });
+        f.window.setRestarter([&] {
+            ++restarts;
+            return true;
+        });
         f.window.restartAfterRestore();
         QCOMPARE(restarts, 1);
         QVERIFY(!f.window.isVisible());
         const QString day = DataLocation(f.t.folder()).dayBackupFolder(QDate::currentDate());
         QVERIFY(!QFile::exists(QDir(day).filePath(QStringLiteral("trfp.db"))));
         QCOMPARE(f.t->scalar(QStringLiteral("SELECT bk_time FROM bktime")), recorded);
+    }
+
+    // A restart that cannot start the program says so: the data is restored, the program is not running.
+    void restartThatFailsToStartSaysSo()
+    {
+        Fixture f;
+        f.window.setRestarter([] { return false; });
+        f.prompter.clear();
+        f.window.restartAfterRestore();
+        QVERIFY(!f.window.isVisible());
+        QCOMPARE(f.prompter.shown().size(), 1);
+        QVERIFY2(f.prompter.texts().constFirst().contains(QStringLiteral("请重新启动本程序")),
+                 qPrintable(f.prompter.texts().join(QLatin1Char('|'))));
     }
 
     void customerSearchSelectsTheFirstNodeContainingTheFoundName()

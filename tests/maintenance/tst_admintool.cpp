@@ -60,6 +60,7 @@ private slots:
         QTest::newRow("check a text file") << QStringList{"check", "@/other/notes.txt"} << 1
                                            << QStringLiteral("不是数据库文件");
         QTest::newRow("check a missing file") << QStringList{"check", "@/none.db"} << 1 << QStringLiteral("找不到");
+        QTest::newRow("check a folder") << QStringList{"check", "@/other"} << 1 << QStringLiteral("是一个文件夹");
         QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("缺少命令");
         QTest::newRow("unknown command") << QStringList{"tidy"} << 2 << QStringLiteral("不认识的命令");
         QTest::newRow("restore without a file") << QStringList{"restore"} << 2 << QStringLiteral("备份文件名");
@@ -171,6 +172,31 @@ private slots:
         QVERIFY2(again.err.contains(QStringLiteral("只能迁移到空的数据库")), qPrintable(again.err));
         Database db(admin_);
         db.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + target.databaseName);
+    }
+
+    // While the program has the data open, a backup into its own folder (however reached)
+    // is refused, and what the program writes afterwards stays in the data file.
+    void backupIntoTheDataFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("the data folder") << "@/data";
+        QTest::newRow("through ..") << "@/other/../data";
+        QTest::newRow("through a link") << "@/link";
+    }
+    void backupIntoTheDataFolderIsRefused()
+    {
+        QFETCH(QString, to);
+        QVERIFY(QFile::link(data(), m_dir->filePath(QStringLiteral("link"))));
+        to.replace(QLatin1Char('@'), m_dir->path());
+        Database program(settings(), Database::OpenMode::MustExist);
+        program.execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('before')"));
+        const Run r = admin({QStringLiteral("backup"), QStringLiteral("--to"), to, QStringLiteral("--data"), data()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("正在使用的数据文件")), qPrintable(r.err));
+        for (int i = 0; i < 20; ++i)
+            program.execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('after')"));
+        QCOMPARE(customers(QStringLiteral("before")), 1);
+        QCOMPARE(customers(QStringLiteral("after")), 20);
     }
 
     void backupWritesACheckedCopyAndRecordsIt()

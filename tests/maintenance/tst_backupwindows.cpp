@@ -1,6 +1,7 @@
 #include "data/DataLocation.h"
 #include "maintenance/BackupChooser.h"
 #include "maintenance/BackupWindow.h"
+#include "maintenance/CopyWindowParts.h"
 #include "maintenance/DataBackup.h"
 #include "maintenance/RestoreWindow.h"
 #include "support/ScriptedPrompter.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -107,6 +109,48 @@ private slots:
         QCOMPARE(child<QPlainTextEdit>(&w, "pthm")->toPlainText(), QDir::toNativeSeparators(chosen));
         QVERIFY(child<QLabel>(&w, "bk_lab")->text().endsWith(QLocale().dayName(QDate::currentDate().dayOfWeek(),
                                                                               QLocale::ShortFormat)));
+    }
+
+    // The data folder chosen as the backup folder: refused with the reason, the data untouched.
+    void backupIntoTheDataFolderIsRefused()
+    {
+        if (TestDatabase::onPostgres())
+            QSKIP("a server has no data file");
+        TestDatabase t;
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        ScriptedPrompter prompter;
+        BackupWindow w(t.db(), t.folder());
+        w.show();
+        prompter.answerFile(t.folder() + QStringLiteral("/数据备份/.."));
+        click(&w, "SpeedButton3");
+        click(&w, "BitBtn1");
+        QVERIFY2(prompter.lastText().contains(QStringLiteral("正在使用的数据文件")), qPrintable(prompter.lastText()));
+        QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
+        QCOMPARE(child<QPlainTextEdit>(&w, "pthm")->toPlainText(), QString());
+        addCustomer(t.db(), QStringLiteral("after"));
+        QCOMPARE(customersNamed(*t.openSecond(), QStringLiteral("after")), 1);
+    }
+
+    // While a copy waits for other workstations the bar cannot move: the window says so, and
+    // the next copy starts without the note.
+    void copyHeldUpByOtherWorkstationsSaysSo()
+    {
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        for (QDialog* w :
+             std::initializer_list<QDialog*>{new BackupWindow(t.db(), t.folder()), new RestoreWindow(t.db())}) {
+            std::unique_ptr<QDialog> owned(w);
+            w->show();
+            auto* bar = child<QProgressBar>(w, "ProgressBar1");
+            auto* note = child<QLabel>(w, "copyNote");
+            QVERIFY(!note->isVisible());
+            copywindow::follow(bar)(0, SQLiteCopy::WaitingForOthers);
+            QVERIFY(note->isVisible());
+            QCOMPARE(note->text(), QStringLiteral("其他工作站正在写入数据，正在一次复制全部数据，请稍候…"));
+            QCOMPARE(bar->maximum(), 0);
+            copywindow::reset(bar);
+            QVERIFY(!note->isVisible());
+        }
     }
 
     void failedBackupSaysWhyAndRecordsNothing()

@@ -1,12 +1,17 @@
 #include "data/DataLocation.h"
+#include "data/Schema.h"
 #include "data/SchemaMigrator.h"
 #include "maintenance/DataBackup.h"
 #include "support/TestDatabase.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace ostrel;
 using ostrel::test::TestDatabase;
@@ -203,6 +208,15 @@ private slots:
         QTest::newRow("another program's database") << "foreign";
         QTest::newRow("made by a newer version") << "newer";
         QTest::newRow("the data file itself") << "self";
+        QTest::newRow("a folder") << "folder";
+        // Sound and of this version, but not all the program needs, or with someone else's parts.
+        QTest::newRow("the company table dropped") << "drop 销货单位";
+        QTest::newRow("most tables dropped") << "drop most";
+        QTest::newRow("a column dropped") << "drop column";
+        QTest::newRow("a trigger dropped") << "drop trigger";
+        QTest::newRow("a table of someone else's") << "foreign table";
+        QTest::newRow("a trigger of someone else's") << "foreign trigger";
+        QTest::newRow("an older file without a table its upgrade does not make") << "older";
     }
     void restoreRefusesUnsoundFiles()
     {
@@ -232,6 +246,39 @@ private slots:
             s.sqliteFile = file;
             Database other(s);
             other.execute(QStringLiteral("CREATE TABLE notes (x TEXT)"));
+        } else if (kind == QLatin1String("folder")) {
+            file = folder;
+        } else if (kind.startsWith(QLatin1String("drop")) || kind.startsWith(QLatin1String("foreign"))
+                   || kind == QLatin1String("older")) {
+            ConnectionSettings s;
+            s.sqliteFile = file;
+            Database copy(s, Database::OpenMode::MustExist);
+            QStringList statements;
+            if (kind == QLatin1String("drop 销货单位") || kind == QLatin1String("older")) {
+                statements << QStringLiteral("DROP TABLE 销货单位");
+            } else if (kind == QLatin1String("drop most")) {
+                int dropped = 0;
+                for (const TableDef& table : Schema::tables()) {
+                    if (table.name != QLatin1String("cust") && table.name != QLatin1String("bktime")
+                        && table.name != QLatin1String("usertable") && table.name != QLatin1String("sp")
+                        && table.name != QLatin1String("shd") && table.name != QLatin1String("shdsp") && dropped < 24) {
+                        statements << QStringLiteral("DROP TABLE %1").arg(table.name);
+                        ++dropped;
+                    }
+                }
+            } else if (kind == QLatin1String("drop column")) {
+                statements << QStringLiteral("ALTER TABLE cust DROP COLUMN 送货地址");
+            } else if (kind == QLatin1String("drop trigger")) {
+                statements << QStringLiteral("DROP TRIGGER shdhj_ai");
+            } else if (kind == QLatin1String("foreign table")) {
+                statements << QStringLiteral("CREATE TABLE notes (x TEXT)");
+            } else {
+                statements << QStringLiteral("CREATE TRIGGER tidy AFTER INSERT ON cust BEGIN DELETE FROM sp; END");
+            }
+            if (kind == QLatin1String("older"))
+                statements << QStringLiteral("DELETE FROM schema_version WHERE version > 15");
+            for (const QString& sql : statements)
+                copy.execute(sql);
         } else if (kind == QLatin1String("newer")) {
             ConnectionSettings s;
             s.sqliteFile = file;
@@ -284,6 +331,210 @@ private slots:
         QCOMPARE(backup.checkBackupFile(safety), QString());
         QCOMPARE(customersIn(safety, QStringLiteral("after the backup")), 1);
         QCOMPARE(customersIn(safety, QStringLiteral("in the backup")), 0);
+    }
+    // The backup's copy is renamed over the target and the target's log removed: into the
+    // data folder, however reached, that would cut the program off its own file.
+    void backupOverTheDataFileItselfIsRefused_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("the data folder") << "direct";
+        QTest::newRow("through ..") << "dots";
+        QTest::newRow("through a link") << "link";
+    }
+    void backupOverTheDataFileItselfIsRefused()
+    {
+        QFETCH(QString, road);
+        if (TestDatabase::onPostgres())
+            QSKIP("a server has no data file");
+        TestDatabase t;
+        DataBackup backup(t.db());
+        addCustomer(t.db(), QStringLiteral("before"));
+        QString folder = t.folder();
+        if (road == QLatin1String("dots")) {
+            QVERIFY(QDir().mkpath(t.folder() + QStringLiteral("/day")));
+            folder = t.folder() + QStringLiteral("/day/..");
+        } else if (road == QLatin1String("link")) {
+            folder = t.folder() + QStringLiteral("/to-the-data");
+            QVERIFY(QFile::link(t.folder(), folder));
+        }
+        t->execute(QStringLiteral("DELETE FROM bktime"));
+        const QString problem = backup.backupInto(folder);
+        QVERIFY2(problem.contains(QStringLiteral("正在使用的数据文件")), qPrintable(problem));
+        QVERIFY(!backup.lastBackup().hasTime);
+        // What is written afterwards is in the data file every later start reads.
+        addCustomer(t.db(), QStringLiteral("after"));
+        QCOMPARE(customersNamed(*t.openSecond(), QStringLiteral("before")), 1);
+        QCOMPARE(customersNamed(*t.openSecond(), QStringLiteral("after")), 1);
+        QCOMPARE(QDir(t.folder()).entryList({QStringLiteral("*.partial*")}, QDir::Files), QStringList());
+    }
+
+    // A copy is never stuck behind other workstations: after a few fresh starts the rest is
+    // copied in one step, and the progress says it waits for them.
+    void copyEndsWhileAnotherConnectionKeepsWriting_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void copyEndsWhileAnotherConnectionKeepsWriting()
+    {
+        QFETCH(bool, restore);
+        TestDatabase t;
+        DataBackup backup(t.db());
+        // About 24 MB of layouts, so the copy takes many steps.
+        const QByteArray bulk(512 * 1024, 'x');
+        for (int i = 0; i < 48; ++i) {
+            t->execute(QStringLiteral("INSERT INTO bbmc (报表名称, bc) VALUES (:n, :b)"),
+                       {{QStringLiteral("n"), QStringLiteral("bulk %1").arg(i)},
+                        {QStringLiteral("b"), bulk + QByteArray::number(i)}});
+        }
+        const QString folder = t.folder() + QStringLiteral("/day");
+        if (restore)
+            QCOMPARE(backup.backupInto(folder), QString());
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> written{0};
+        QString writerProblem;
+        std::thread writer([&] {
+            try {
+                const std::unique_ptr<Database> other = t.openSecond();
+                QElapsedTimer running;
+                running.start();
+                while (!stop && running.elapsed() < 60000) {
+                    addCustomer(*other, QStringLiteral("written meanwhile"));
+                    // What a workstation's commits do every thousand pages of log: move them into
+                    // the file, which makes a copy in progress start again.
+                    if (!TestDatabase::onPostgres())
+                        other->rows(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                    ++written;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            } catch (const DbError& e) {
+                writerProblem = e.message();
+            }
+        });
+        while (written < 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bool waited = false;
+        // Each step takes a little longer than the writer's pause, as over a network share.
+        const CopyProgress progress = [&](int, int total) {
+            if (total == SQLiteCopy::WaitingForOthers)
+                waited = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        };
+        QElapsedTimer copying;
+        copying.start();
+        const QString problem = restore ? backup.restoreFrom(folder + QStringLiteral("/trfp.db"), progress).problem
+                                        : backup.backupInto(folder, progress);
+        const qint64 took = copying.elapsed();
+        const bool writerStillRunning = !stop && written > 5;
+        stop = true;
+        writer.join();
+        QCOMPARE(writerProblem, QString());
+        QCOMPARE(problem, QString());
+        QVERIFY2(writerStillRunning && took < 40000, qPrintable(QString::number(took)));
+        if (!TestDatabase::onPostgres())
+            QVERIFY(waited);
+        if (!restore)
+            QCOMPARE(backup.checkBackupFile(folder + QStringLiteral("/trfp.db")), QString());
+    }
+
+    // Two restores within one second keep both copies of what they replaced; leftovers of a
+    // killed copy beside the data file are cleared.
+    void safetyCopiesNeverReplaceEachOther()
+    {
+        TestDatabase t;
+        DataBackup backup(t.db());
+        const QString folder = t.folder() + QStringLiteral("/old");
+        QCOMPARE(backup.backupInto(folder), QString());
+        const QString file = folder + QStringLiteral("/trfp.db");
+        const QDir kept(TestDatabase::onPostgres() ? folder : t.folder());
+        // Copies named for this second and the next few already there, as an earlier restore left them.
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList earlier;
+        for (int s = 0; s < 4; ++s) {
+            const QString name =
+                QStringLiteral("trfp-恢复前-%1.db").arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            writeFile(kept.filePath(name), "earlier");
+            earlier << name;
+        }
+        const QStringList leftovers{QStringLiteral("trfp-恢复前-20000101-000000.db.partial"),
+                                    QStringLiteral("trfp-恢复前-20000101-000000.db.partial-journal")};
+        // Left by a copy killed an hour ago; one written a moment ago may be another workstation's, under way.
+        for (const QString& name : leftovers) {
+            writeFile(kept.filePath(name), "killed");
+            QFile f(kept.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(now.addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        const QString underWay = QStringLiteral("trfp-恢复前-20000101-000001.db.partial");
+        writeFile(kept.filePath(underWay), "being written");
+        for (int i = 0; i < 2; ++i) {
+            addCustomer(t.db(), QStringLiteral("restore %1").arg(i));
+            const DataBackup::RestoreResult result = backup.restoreFrom(file);
+            QCOMPARE(result.problem, QString());
+            QVERIFY(!earlier.contains(QFileInfo(result.safetyCopy).fileName()));
+            QCOMPARE(customersIn(QDir::fromNativeSeparators(result.safetyCopy), QStringLiteral("restore %1").arg(i)),
+                     1);
+        }
+        for (const QString& name : earlier) {
+            QFile f(kept.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("earlier"));
+        }
+        QCOMPARE(kept.entryList({QStringLiteral("*恢复前*.db")}, QDir::Files).size(), earlier.size() + 2);
+        for (const QString& name : leftovers)
+            QVERIFY2(!kept.exists(name), qPrintable(name));
+        QVERIFY(kept.exists(underWay));
+    }
+
+    // The file is read through once per restore: the window's check before its question is the
+    // check (the restore goes straight to its copy); a file changed after its check is checked again.
+    void restoreReadsTheCheckedFileOnce()
+    {
+        TestDatabase t;
+        DataBackup backup(t.db());
+        // Enough indexed rows that the full check takes a while and reports that it goes on
+        // (every tenth of a second).
+        {
+            ConnectionSettings s;
+            s.sqliteFile = t.folder() + QStringLiteral("/lines.db");
+            Database lines(s);
+            SchemaMigrator::migrate(lines);
+            lines.execute(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) "
+                "INSERT INTO shdsp (送货单号, 客户名称, 商品编号, 名称) "
+                "SELECT printf('N%08d', i / 7), printf('客户%05d', i % 3000), printf('P%06d', i % 50000), "
+                "printf('商品名称%d', i) FROM n"));
+        }
+        const QString file = t.folder() + QStringLiteral("/lines.db");
+        // Reports with no measure before the first measured one: a check of the chosen file.
+        int checking = 0;
+        bool measured = false;
+        const CopyProgress progress = [&](int, int total) {
+            if (total > 0)
+                measured = true;
+            else if (!measured)
+                ++checking;
+        };
+        QCOMPARE(backup.checkBackupFile(file, progress), QString());
+        QVERIFY(checking > 0);
+        checking = 0;
+        measured = false;
+        QCOMPARE(backup.restoreFrom(file, progress).problem, QString());
+        QCOMPARE(checking, 0);
+
+        QCOMPARE(backup.checkBackupFile(file), QString());
+        {
+            ConnectionSettings s;
+            s.sqliteFile = file;
+            Database copy(s, Database::OpenMode::MustExist);
+            copy.execute(QStringLiteral("CREATE TABLE notes (x TEXT)"));
+        }
+        addCustomer(t.db(), QStringLiteral("kept"));
+        QVERIFY(!backup.restoreFrom(file).problem.isEmpty());
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("kept")), 1);
     }
 };
 

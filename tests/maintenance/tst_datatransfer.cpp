@@ -202,6 +202,18 @@ private slots:
         QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1), digest);
     }
 
+    // A database of this version lacking a table or field the program needs is named as such
+    // (ostrel-admin check of a server); a whole one is not.
+    void missingTablesAndFieldsAreNamed()
+    {
+        TestDatabase t;
+        QCOMPARE(DataTransfer::schemaProblem(t.db()), QString());
+        t->execute(u("ALTER TABLE cust DROP COLUMN 送货地址"));
+        t->execute(u("DROP TABLE print_log"));
+        const QString problem = DataTransfer::schemaProblem(t.db());
+        QVERIFY2(problem.contains(u("cust.送货地址")) && problem.contains(u("print_log")), qPrintable(problem));
+    }
+
     // Moving a data file to a server: into a new database, or one with only its starting
     // rows; a database that already holds business is refused and left as it was.
     void moveIntoAnEmptyDatabaseOnly_data()
@@ -211,6 +223,9 @@ private slots:
         QTest::newRow("no tables yet") << "new" << true;
         QTest::newRow("only the starting rows") << "fresh" << true;
         QTest::newRow("holding notes") << "busy" << false;
+        // No notes yet is no empty database: every row of ours counts.
+        QTest::newRow("holding customers only") << "customers" << false;
+        QTest::newRow("its company record filled in") << "company" << false;
     }
     void moveIntoAnEmptyDatabaseOnly()
     {
@@ -237,8 +252,13 @@ private slots:
             QCOMPARE(SchemaMigrator::currentVersion(*to), 0);
         } else if (target == QLatin1String("busy")) {
             to->execute(u("INSERT INTO shd (送货单号, 客户名称) VALUES ('X1', 'already here')"));
+        } else if (target == QLatin1String("customers")) {
+            for (int i = 1; i <= 32; ++i)
+                to->execute(u("INSERT INTO cust (客户名称) VALUES (:n)"), {{u("n"), u("客户 %1").arg(i)}});
+        } else if (target == QLatin1String("company")) {
+            to->execute(u("UPDATE 销货单位 SET 中文名称 = '华东五金有限公司'"));
         }
-        const QStringList before = target == QLatin1String("busy") ? contents(*to) : QStringList();
+        const QStringList before = moved ? QStringList() : contents(*to);
         // Asked before any file is made (the demo-data tool does), the answer is the same.
         QCOMPARE(DataTransfer::targetProblem(*to).isEmpty(), moved);
         const QString problem = DataTransfer::moveInto(file, *to);

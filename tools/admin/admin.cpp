@@ -55,6 +55,10 @@ std::unique_ptr<Database> openData(const ConnectionSettings& connection, QString
 CopyProgress tenths()
 {
     return [last = -1](int done, int total) mutable {
+        if (total == SQLiteCopy::WaitingForOthers && last != -2) {
+            last = -2;
+            say(stderr, SQLiteCopy::waitingText());
+        }
         if (total <= 0)
             return; // a check going on
         const int tenth = int(qint64(done) * 10 / total);
@@ -167,6 +171,13 @@ int main(int argc, char** argv)
                 say(stderr, QStringLiteral("数据库“%1”的数据版本（%2）不是本程序能用的。")
                                 .arg(connection.describe())
                                 .arg(version));
+                return Failed;
+            }
+            // The program upgrades an older database at its start; one of this version has to be whole.
+            if (const QString problem =
+                    version == SchemaMigrator::latestVersion() ? DataTransfer::schemaProblem(*db) : QString();
+                !problem.isEmpty()) {
+                say(stderr, problem);
                 return Failed;
             }
             say(stdout, QStringLiteral("数据库“%1”可以连接，数据版本 %2。").arg(connection.describe()).arg(version));
