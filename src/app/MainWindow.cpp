@@ -253,7 +253,7 @@ void MainWindow::buildToolBar()
 
     auto* help = new QToolButton(bar);
     help->setObjectName(QStringLiteral("BitBtn26"));
-    help->setText(QStringLiteral("帮助&H"));
+    help->setText(QStringLiteral("帮助&W"));
     help->setIcon(AppLook::badge(QStringLiteral("?"), grey));
     help->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     connect(help, &QToolButton::clicked, this, [this] { m_helpMenu->popup(QCursor::pos()); });

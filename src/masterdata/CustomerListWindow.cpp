@@ -36,7 +36,7 @@ CustomerListWindow::CustomerListWindow(Database& db, const QString& dataFolder, 
     auto* save = namedButton(this, "BitBtn3", QStringLiteral("保存&S"));
     auto* remove = namedButton(this, "BitBtn4", QStringLiteral("删除&D"));
     auto* import = namedButton(this, "BitBtn5", QStringLiteral("导入客户&I"));
-    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出&Excel"));
+    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出Excel&O"));
     auto* wps = namedButton(this, "BitBtn7", QStringLiteral("导出&WPS"));
     wps->setToolTip(GridExport::wpsHint());
     auto* close = namedButton(this, "BitBtn8", QStringLiteral("关闭&X"));

@@ -27,7 +27,7 @@ public slots:
     bool saveCustomers();   // "保存&S"
     void deleteCustomer();  // "删除&D"
     void importCustomers(); // "导入客户&I"
-    void exportToExcel();   // "导出&Excel"
+    void exportToExcel();   // "导出Excel&O"
     void exportToWps();     // "导出&WPS"
 
 signals:

@@ -31,7 +31,7 @@ SupplierWindow::SupplierWindow(Database& db, const QString& dataFolder, QWidget*
     auto* save = namedButton(this, "BitBtn3", QStringLiteral("保存&S"));
     auto* remove = namedButton(this, "BitBtn4", QStringLiteral("删除&D"));
     auto* close = namedButton(this, "BitBtn5", QStringLiteral("关闭&X"));
-    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出&Excel"));
+    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出Excel&O"));
     auto* wps = namedButton(this, "BitBtn7", QStringLiteral("导出&WPS"));
     wps->setToolTip(GridExport::wpsHint());
 

@@ -25,7 +25,7 @@ public slots:
     void editSupplier();   // "修改&E"
     bool saveSuppliers();  // "保存&S"
     void deleteSupplier(); // "删除&D"
-    void exportToExcel();  // "导出&Excel"
+    void exportToExcel();  // "导出Excel&O"
     void exportToWps();    // "导出&WPS"
 
 protected:

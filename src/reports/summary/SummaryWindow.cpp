@@ -311,7 +311,7 @@ void SummaryWindow::buildChartPage(QWidget* page)
     m_chartTitle->setFont(f);
     m_chartTitle->setAlignment(Qt::AlignCenter);
     row->addWidget(m_chartTitle, 1);
-    auto* print = button(page, "BitBtn7", "打印统计图&T");
+    auto* print = button(page, "BitBtn7", "打印统计图&G");
     connect(print, &QPushButton::clicked, this, &SummaryWindow::printChart);
     row->addWidget(print);
     layout->addLayout(row);
