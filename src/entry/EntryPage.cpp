@@ -448,6 +448,8 @@ void EntryPage::deleteAllLines()
 
 bool EntryPage::readyToSave()
 {
+    // The line being typed into is part of the note.
+    m_grid->commitEdit();
     if (m_psid == 0) {
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return false;
@@ -568,6 +570,7 @@ void EntryPage::previewPrint()
 
 void EntryPage::previewNote()
 {
+    m_grid->commitEdit();
     if (m_psid == 0) {
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return;
