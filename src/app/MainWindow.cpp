@@ -16,6 +16,7 @@
 #include "domain/DocumentKind.h"
 #include "entry/EntryPage.h"
 #include "maintenance/BackupChooser.h"
+#include "maintenance/ChineseReasons.h"
 #include "maintenance/DataBackup.h"
 #include "maintenance/InterfaceLabelsWindow.h"
 #include "masterdata/CustomerListWindow.h"
@@ -886,9 +887,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         QProgressDialog progress(QStringLiteral("正在备份数据…"), QString(), 0, 0, this);
         progress.setWindowTitle(QStringLiteral("自动备份"));
         progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
+        // Shown before the copy starts: the first report of a large file may be seconds away.
+        progress.setMinimumDuration(0);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
+        progress.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QString problem =
             DataBackup(m_db)
                 .backupAtClosing(folder,
@@ -900,7 +904,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
                 .problem;
         progress.close();
         if (!problem.isEmpty())
-            Prompter::current().message(QStringLiteral("信息"), QStringLiteral("自动备份没有完成：%1").arg(problem),
+            Prompter::current().message(QStringLiteral("信息"), QStringLiteral("自动备份没有完成：%1").arg(inChinese(problem)),
                                         Prompter::Icon::Warning);
     }
     if (m_tray)

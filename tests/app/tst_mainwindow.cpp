@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "masterdata/CustomerTreePanel.h"
 #include "masterdata/ProductWindow.h"
+#include "printing/PrinterSettings.h"
 #include "records/RecordList.h"
 #include "records/RecordsPage.h"
 #include "support/ScriptedPrompter.h"
@@ -18,10 +19,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -193,6 +196,7 @@ private slots:
         for (int id = int(WindowId::CustomerOrders); id <= int(WindowId::CustomerFinder); ++id)
             f.window.navigator().instance(WindowId(id));
         f.window.findChild<RecordsPage*>()->modifyWindow();
+        f.button("BitBtn27")->click(); // the format window
         QStringList found;
         int windows = 0;
         for (QWidget* w : QApplication::allWidgets()) {
@@ -207,6 +211,28 @@ private slots:
         for (const QString& clash : std::as_const(found))
             qWarning().noquote() << clash;
         QVERIFY2(found.isEmpty(), "two controls of one window answer the same Alt+letter (listed above)");
+    }
+
+    // A printer message sends the user to 打印机设置 the way it is reached: the toolbar
+    // button and the button of the window it opens, by their captions.
+    void printerMessagesSayWherePrinterSettingsAre()
+    {
+        Fixture f;
+        auto caption = [](const QAbstractButton* b) {
+            return b ? QString(b->text()).remove(QRegularExpression(QStringLiteral("&.$"))) : QString();
+        };
+        f.button("BitBtn27")->click(); // the format window, shown without blocking
+        QWidget* formats = f.window.findChild<QWidget*>(QStringLiteral("TSprnForm"));
+        QVERIFY(formats && formats->isVisible());
+        const QStringList texts = {WorkstationPrinter::noPrinterText(),
+                                   WorkstationPrinter::missingPrinterText(QStringLiteral("P")),
+                                   WorkstationPrinter::noFolderText(QStringLiteral("D"))};
+        for (const QString& text : texts) {
+            const QRegularExpressionMatch way = QRegularExpression(QStringLiteral("“([^”]+) → ([^”]+)”")).match(text);
+            QVERIFY2(way.hasMatch(), qPrintable(text));
+            QCOMPARE(caption(f.button("BitBtn27")), way.captured(1));
+            QCOMPARE(caption(formats->findChild<QAbstractButton*>(QStringLiteral("prnsetbtn"))), way.captured(2));
+        }
     }
 
     void gates_data()
@@ -467,7 +493,16 @@ private slots:
         f.t->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('备份检查')"));
         const QString day = DataLocation(f.t.folder()).dayBackupFolder(QDate::currentDate());
         QVERIFY(QDir(day).exists()); // made at start
+        // The copy's progress is on screen from the first moment, before the first report
+        // of a large file arrives.
+        bool progressShown = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                    progressShown = p->windowTitle() == QStringLiteral("自动备份");
+        });
         f.window.close();
+        QVERIFY(progressShown);
         const QString copy = QDir(day).filePath(QStringLiteral("trfp.db"));
         QVERIFY(QFile::exists(copy));
         ConnectionSettings s;

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -308,6 +309,22 @@ private slots:
         QCOMPARE(said.title, u("信息"));
         if (tail.isEmpty()) {
             QCOMPARE(said.text, SystemSettings::counterRefusalText(typed));
+            // The refusal asks for what the box's label asks for: the same last digits, and a
+            // range of that many digits.
+            QString label;
+            for (const QLabel* l : f.settings->findChildren<QLabel*>())
+                if (l->buddy() == f.in("eno"))
+                    label = l->text();
+            const QRegularExpression digits(u("后(\\d)位"));
+            const QString wanted = digits.match(label).captured(1);
+            QVERIFY(!wanted.isEmpty());
+            const auto asked = digits.globalMatch(said.text);
+            QVERIFY(asked.hasNext());
+            for (auto it = asked; it.hasNext();)
+                QCOMPARE(it.next().captured(1), wanted);
+            const QRegularExpressionMatch range = QRegularExpression(u("0 到 (\\d+)")).match(said.text);
+            QVERIFY(range.hasMatch());
+            QCOMPARE(range.captured(1).size(), wanted.toInt());
             QCOMPARE(said.icon, Prompter::Icon::Warning);
             QCOMPARE(NoteNumbering(f.t.db()).counter(), qint64(12));
             QCOMPARE(f.numberBox()->text(), before);
