@@ -1,8 +1,10 @@
 #include "app/InterfaceLabelTargets.h"
 
 #include "maintenance/InterfaceLabels.h"
+#include "reports/summary/SummaryWindow.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QWidget>
@@ -15,7 +17,9 @@ enum class Control {
     Label,   // a label's text
     Title,   // a grid column's title
     Column,  // a grid column's title and whether it is shown (the line columns' yes/no)
-    CheckBox // a check box's caption
+    CheckBox, // a check box's caption
+    Kinds,    // the summary kinds grouped by the field: their titles, menu and name column
+    Caption   // the word inside a button's caption ("送货汇总表(车牌)")
 };
 
 struct Target {
@@ -34,6 +38,7 @@ constexpr const char* Modify = "TShdxgForm";
 constexpr const char* Summary = "Ttj_Form";
 constexpr const char* StatementSetting = "TszdylmForm";
 constexpr const char* Products = "TSpForm";
+constexpr const char* Statistics = "statisticsPage";
 
 using C = Control;
 
@@ -51,6 +56,9 @@ const Target Targets[] = {
     {"送货车牌", Summary, C::Label, "tcp", nullptr, "车牌"},
     {"送货车牌", Summary, C::Title, "tjgrid", "送货车牌", "送货车牌"},
     {"送货车牌", StatementSetting, C::CheckBox, "送货车牌", nullptr, "送货车牌"},
+    {"送货车牌", Summary, C::Kinds, nullptr, nullptr, "送货车牌"},
+    {"送货车牌", Statistics, C::Caption, "summaryPlate", nullptr, "车牌"},
+    {"送货车牌", Statistics, C::Caption, "summaryPlateMonth", nullptr, "车牌"},
     {"收款方式", Entry, C::Label, "lskfs", nullptr, "付款方式"},
     {"收款方式", Records, C::Label, "sskfs", nullptr, "付款方式"},
     {"收款方式", Records, C::Title, "shdgrid", "收款方式", "付款方式"},
@@ -68,6 +76,9 @@ const Target Targets[] = {
     {"业务员", Summary, C::Label, "slywy", nullptr, "业务员"},
     {"业务员", Summary, C::Title, "tjgrid", "业务员", "业务员"},
     {"业务员", StatementSetting, C::CheckBox, "业务员", nullptr, "业务员"},
+    {"业务员", Summary, C::Kinds, nullptr, nullptr, "业务员"},
+    {"业务员", Statistics, C::Caption, "summarySalesperson", nullptr, "业务员"},
+    {"业务员", Statistics, C::Caption, "summarySalespersonMonth", nullptr, "业务员"},
     {"订单号码", Entry, C::Label, "lddno", nullptr, "订单号码"},
     {"订单号码", Records, C::Title, "shdgrid", "订单号码", "订单号码"},
     {"客户备注", Entry, C::Label, "lbz", nullptr, "备注"},
@@ -84,6 +95,7 @@ const Target Targets[] = {
     {"名称", Entry, C::Column, "hgrid", "名称", "品名"},
     {"名称", Records, C::Column, "cpgrid", "名称", "品名"},
     {"名称", Summary, C::Title, "tjgrid", "名称", "品名"},
+    {"名称", Summary, C::Label, "Label6", nullptr, "品名："},
     {"名称", StatementSetting, C::CheckBox, "名称", nullptr, "品名"},
     {"产地", Entry, C::Column, "hgrid", "产地", "产地"},
     {"产地", Records, C::Column, "cpgrid", "产地", "产地"},
@@ -96,6 +108,7 @@ const Target Targets[] = {
     {"规格型号", Entry, C::Column, "hgrid", "规格型号", "规格型号"},
     {"规格型号", Records, C::Column, "cpgrid", "规格型号", "规格型号"},
     {"规格型号", Summary, C::Title, "tjgrid", "规格型号", "规格型号"},
+    {"规格型号", Summary, C::Label, "Label7", nullptr, "规格\n型号："},
     {"规格型号", StatementSetting, C::CheckBox, "规格型号", nullptr, "规格型号"},
     {"单位", Entry, C::Column, "hgrid", "单位", "单位"},
     {"单位", Records, C::Column, "cpgrid", "单位", "单位"},
@@ -138,19 +151,36 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-QString textFor(const InterfaceLabels& labels, const Target& t)
+QString newNameFor(const InterfaceLabels& labels, const Target& t)
 {
     const QString setting = u(t.setting);
-    const QString name =
-        InterfaceLabels::customerFields().contains(setting) ? labels.name(setting) : labels.title(setting);
-    return InterfaceLabels::shownText(name, u(t.empty));
+    return InterfaceLabels::customerFields().contains(setting) ? labels.name(setting) : labels.title(setting);
+}
+
+QString textFor(const InterfaceLabels& labels, const Target& t)
+{
+    return InterfaceLabels::shownText(newNameFor(labels, t), u(t.empty));
+}
+
+// A name is plain text with "&" marking its accelerator, as every caption here:
+// a label naming a box and a check box give it; a title, a word inside another
+// caption or a window's title has none, so the mark is left out there.
+QString withoutAcceleratorMark(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
 }
 
 } // namespace
 
 QStringList places()
 {
-    return {u(Entry), u(Records), u(Modify), u(Summary), u(StatementSetting), u(Products)};
+    return {u(Entry), u(Records), u(Modify), u(Summary), u(StatementSetting), u(Products), u(Statistics)};
 }
 
 QStringList apply(const InterfaceLabels& labels, QWidget* place)
@@ -164,10 +194,32 @@ QStringList apply(const InterfaceLabels& labels, QWidget* place)
         const QString text = textFor(labels, t);
         switch (t.control) {
         case Control::Label:
-            if (auto* label = place->findChild<QLabel*>(name))
-                label->setText(text);
-            else
+            if (auto* label = place->findChild<QLabel*>(name)) {
+                // Markup in a name is shown as typed, never read as formatting.
+                label->setTextFormat(Qt::PlainText);
+                label->setText(label->buddy() ? text : withoutAcceleratorMark(text));
+            } else {
                 missing << name;
+            }
+            break;
+        case Control::Kinds:
+            if (auto* summary = qobject_cast<SummaryWindow*>(place))
+                summary->setGroupName(u(t.setting),
+                                      withoutAcceleratorMark(InterfaceLabels::shownText(newNameFor(labels, t), {})));
+            else
+                missing << placeName;
+            break;
+        case Control::Caption:
+            if (auto* button = place->findChild<QAbstractButton*>(name)) {
+                // The caption as built, kept so that a second renaming starts from it.
+                const char* builtIn = "builtInCaption";
+                if (!button->property(builtIn).isValid())
+                    button->setProperty(builtIn, button->text());
+                button->setText(
+                    button->property(builtIn).toString().replace(u(t.empty), withoutAcceleratorMark(text)));
+            } else {
+                missing << name;
+            }
             break;
         case Control::CheckBox:
             if (auto* box = place->findChild<QCheckBox*>(name))
@@ -186,7 +238,7 @@ QStringList apply(const InterfaceLabels& labels, QWidget* place)
             // Set by field, so it holds even for a column the grid's rows have not brought yet.
             if (grid->columnOf(field) < 0)
                 missing << name + QLatin1Char('/') + field;
-            grid->setColumnTitle(field, text);
+            grid->setColumnTitle(field, withoutAcceleratorMark(text));
             if (t.control == Control::Column)
                 grid->setColumnVisible(field, labels.isShown(u(t.setting)));
             break;

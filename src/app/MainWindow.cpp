@@ -16,6 +16,7 @@
 #include "domain/DocumentKind.h"
 #include "entry/EntryPage.h"
 #include "maintenance/BackupChooser.h"
+#include "maintenance/ChineseReasons.h"
 #include "maintenance/DataBackup.h"
 #include "maintenance/InterfaceLabelsWindow.h"
 #include "masterdata/CustomerListWindow.h"
@@ -253,7 +254,7 @@ void MainWindow::buildToolBar()
 
     auto* help = new QToolButton(bar);
     help->setObjectName(QStringLiteral("BitBtn26"));
-    help->setText(QStringLiteral("帮助&H"));
+    help->setText(QStringLiteral("帮助&W"));
     help->setIcon(AppLook::badge(QStringLiteral("?"), grey));
     help->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     connect(help, &QToolButton::clicked, this, [this] { m_helpMenu->popup(QCursor::pos()); });
@@ -889,9 +890,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         QProgressDialog progress(QStringLiteral("正在备份数据…"), QString(), 0, 0, this);
         progress.setWindowTitle(QStringLiteral("自动备份"));
         progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
+        // Shown before the copy starts: the first report of a large file may be seconds away.
+        progress.setMinimumDuration(0);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
+        progress.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QString problem =
             DataBackup(m_db)
                 .backupAtClosing(folder,
@@ -907,7 +911,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
                 .problem;
         progress.close();
         if (!problem.isEmpty())
-            Prompter::current().message(QStringLiteral("信息"), QStringLiteral("自动备份没有完成：%1").arg(problem),
+            Prompter::current().message(QStringLiteral("信息"), QStringLiteral("自动备份没有完成：%1").arg(inChinese(problem)),
                                         Prompter::Icon::Warning);
     }
     if (m_tray)

@@ -21,7 +21,8 @@ bool isYesNo(const QString& field)
     static const QStringList yesNo = {
         QStringLiteral("是否打印标志"),     QStringLiteral("是否生成单号"), QStringLiteral("是否删除"),
         QStringLiteral("打印用户名"),       QStringLiteral("不显示单价"),   QStringLiteral("标准主题"),
-        QStringLiteral("是否追加进货商品"), QStringLiteral("是否追加"),     QStringLiteral("是否显示客户")};
+        QStringLiteral("是否追加进货商品"), QStringLiteral("是否追加"),     QStringLiteral("是否显示客户"),
+        QStringLiteral("打印欠款")};
     return yesNo.contains(field);
 }
 

@@ -57,7 +57,9 @@ public:
     static QString counterChangedText() { return QStringLiteral("送货单号已修改!"); }
     static QString counterRefusalText(const QString& typed)
     {
-        return QStringLiteral("“%1”不是可用的单号。请输入 0 到 %2 之间的数字（送货单号的后4位），送货单号未修改。")
+        // The label asks for the last four digits; a counter past 9999 has five.
+        return QStringLiteral("“%1”不是可用的单号。请输入送货单号的后4位（0 到 9999；序号已到5位时输入这5位数字，"
+                              "最大 %2），送货单号未修改。")
             .arg(typed)
             .arg(HighestCounter);
     }

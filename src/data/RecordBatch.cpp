@@ -267,6 +267,13 @@ void RecordBatch::removeRowLater(int row)
 
 void RecordBatch::save()
 {
+    emit aboutToSave();
+    if (const int required = fieldIndex(m_required); required >= 0) {
+        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+            if (m_rows[i].values[required].toString().trimmed().isEmpty())
+                removeRowLater(i);
+        }
+    }
     QList<QVariant> newKeys(m_rows.size());
     {
         Transaction tx(m_db);

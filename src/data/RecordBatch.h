@@ -72,9 +72,13 @@ public:
     void setUpdateHook(RowHook hook) { m_updateHook = std::move(hook); }
     // Values every new row gets when it is written (e.g. defaults of hidden fields).
     void setInsertDefaults(const QVariantMap& values) { m_insertDefaults = values; }
+    // A field without which a row is nothing (a choice list's 名称): save() stores no
+    // row whose field is blank; a new one is dropped, a written one deleted.
+    void setRequiredField(const QString& field) { m_required = field; }
 
     // Writes every pending change in one transaction; throws DbError and keeps
-    // the pending changes when the database refuses.
+    // the pending changes when the database refuses. aboutToSave() comes first, so
+    // a grid showing the rows commits the cell being typed into before anything is written.
     void save();
     // Forgets every pending change and reads the list again.
     void discard();
@@ -89,6 +93,9 @@ public:
     bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
+
+signals:
+    void aboutToSave();
 
 private:
     struct Row {
@@ -119,6 +126,7 @@ private:
     bool m_atEnd = true;
     RowHook m_updateHook;
     QVariantMap m_insertDefaults;
+    QString m_required;
 };
 
 } // namespace ostrel

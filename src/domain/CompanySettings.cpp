@@ -61,7 +61,8 @@ QStringList CompanySettings::editableFields()
             QStringLiteral("是否生成单号"), QStringLiteral("是否删除"),   QStringLiteral("打印用户名"),
             QStringLiteral("不显示单价"),   QStringLiteral("标准主题"),   QStringLiteral("是否追加进货商品"),
             QStringLiteral("是否追加"),     QStringLiteral("小数位数"),   QStringLiteral("开单人"),
-            QStringLiteral("送货人"),       QStringLiteral("送货单备注"), QStringLiteral("是否显示客户")};
+            QStringLiteral("送货人"),       QStringLiteral("送货单备注"), QStringLiteral("是否显示客户"),
+            QStringLiteral("打印欠款")};
 }
 
 void CompanySettings::writeFields(Database& db, const QVariantMap& values)

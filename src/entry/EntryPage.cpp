@@ -50,7 +50,7 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     big.setBold(true);
     m_capitals->setFont(big);
     m_capitals->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    auto* saveLater = new QPushButton(QStringLiteral("以后打印&K"), this);
+    auto* saveLater = new QPushButton(QStringLiteral("以后打印&N"), this);
     saveLater->setObjectName(QStringLiteral("BitBtn19"));
     saveLater->setAutoDefault(false);
     // The capitals have a row of their own: a total in the millions reads
@@ -76,7 +76,7 @@ EntryPage::EntryPage(Database& db, QWidget* parent) : QWidget(parent), m_db(db)
     previewPrintButton->setToolTip(QStringLiteral("选择报表格式预览打印，关闭后保存送货单"));
     previewPrintButton->setAutoDefault(false);
     bottom->addWidget(previewPrintButton);
-    auto* preview = new QPushButton(QStringLiteral("预览&K"), this);
+    auto* preview = new QPushButton(QStringLiteral("预览&P"), this);
     preview->setObjectName(QStringLiteral("BitBtn36"));
     preview->setAutoDefault(false);
     bottom->addWidget(preview);
@@ -160,7 +160,7 @@ QWidget* EntryPage::buildQuickStrip()
     row->addSpacing(12);
     m_pickProductsButton = new QPushButton(QStringLiteral("选择产品资料&S"), strip);
     m_pickProductsButton->setObjectName(QStringLiteral("xzcpButton"));
-    m_pickOrdersButton = new QPushButton(QStringLiteral("选择订单产品&D"), strip);
+    m_pickOrdersButton = new QPushButton(QStringLiteral("选择订单产品&O"), strip);
     m_pickOrdersButton->setObjectName(QStringLiteral("xzddButton"));
     for (QPushButton* b : {m_pickProductsButton, m_pickOrdersButton}) {
         b->setAutoDefault(false);
@@ -448,6 +448,8 @@ void EntryPage::deleteAllLines()
 
 bool EntryPage::readyToSave()
 {
+    // The line being typed into is part of the note.
+    m_grid->commitEdit();
     if (m_psid == 0) {
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return false;
@@ -568,6 +570,7 @@ void EntryPage::previewPrint()
 
 void EntryPage::previewNote()
 {
+    m_grid->commitEdit();
     if (m_psid == 0) {
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return;

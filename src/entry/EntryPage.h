@@ -86,16 +86,16 @@ public:
 
 public slots:
     void quickEnter();     // the quick-entry box lost the focus with text in it
-    void saveForLater();   // "以后打印&K"
+    void saveForLater();   // "以后打印&N"
     void printDirect();    // "送货单直接打印&Y": print on the default format, then save as 已打印
-    void previewNote();    // "预览&K": the note with all its lines through the format window; nothing is saved
+    void previewNote();    // "预览&P": the note with all its lines through the format window; nothing is saved
     void previewPrint();   // "送货单预览打印&V": print through the format window, then save as 已打印
     void addLine();        // popup "增加"
     void deleteLine();     // popup "删除"
     void deleteAllLines(); // popup "全部删除"
     void pickProducts();   // "选择产品资料&S": the product pick list, modal
     void browseProducts(); // popup "选择产品" and double click: the product pick list beside the page
-    void pickOrderLines(); // "选择订单产品&D": the customer-order pick list, modal
+    void pickOrderLines(); // "选择订单产品&O": the customer-order pick list, modal
 
 signals:
     void noteSaved(const QString& number); // the record list reloads

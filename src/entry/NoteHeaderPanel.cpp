@@ -30,12 +30,14 @@ struct BoxSpec {
     int row, column;
 };
 
-QLabel* label(const QString& text, const char* name, QWidget* parent)
+// A label names its box, so a name given with "&" (interface labels) is that box's accelerator.
+QLabel* label(const QString& text, const char* name, QWidget* parent, QWidget* buddy = nullptr)
 {
     auto* l = new QLabel(text, parent);
     if (name)
         l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setBuddy(buddy);
     return l;
 }
 
@@ -119,7 +121,7 @@ QWidget* NoteHeaderPanel::buildCustomerPanel()
         edit->setObjectName(QString::fromLatin1(b.name));
         const QString field = QString::fromUtf8(b.field);
         m_customerBoxes.insert(field, edit);
-        grid->addWidget(label(b.caption, b.labelName, box), b.row, b.column);
+        grid->addWidget(label(b.caption, b.labelName, box, edit), b.row, b.column);
         const bool wide = b.row == 1 || b.row == 4;
         grid->addWidget(edit, b.row, b.column + 1, 1, wide ? 3 : 1);
         connect(edit, &QLineEdit::editingFinished, this, [this, field, edit] { write(field, edit->text()); });
@@ -181,13 +183,13 @@ QWidget* NoteHeaderPanel::buildHeaderPanel()
         combo->setInsertPolicy(QComboBox::NoInsert);
         const QString field = QString::fromUtf8(c.field);
         m_headerBoxes.insert(field, combo);
-        grid->addWidget(label(c.caption, c.labelName, box), c.row, c.column);
+        grid->addWidget(label(c.caption, c.labelName, box, combo), c.row, c.column);
         grid->addWidget(combo, c.row, c.column + 1);
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
                 [this, field, combo] { write(field, combo->currentText()); });
         connect(combo, &QComboBox::activated, this, [this, field, combo] { write(field, combo->currentText()); });
     }
-    grid->addWidget(label(QStringLiteral("订单号码"), "lddno", box), 4, 2);
+    grid->addWidget(label(QStringLiteral("订单号码"), "lddno", box, m_orderNumber), 4, 2);
     grid->addWidget(m_orderNumber, 4, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);

@@ -43,7 +43,7 @@ public:
     // customer orders it delivers on updated — whatever happened in the window. Each print is
     // logged as it happens; once one was, the number stays taken even if the save is refused.
     Outcome previewPrint(const NoteDraft& draft, CurrentNote note, const FormatWindow& window);
-    // "以后打印&K": saved as 未打印; nothing moves until it is first printed.
+    // "以后打印&N": saved as 未打印; nothing moves until it is first printed.
     Outcome saveForLater(const NoteDraft& draft);
 
 private:

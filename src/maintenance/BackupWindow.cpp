@@ -1,5 +1,6 @@
 #include "maintenance/BackupWindow.h"
 
+#include "maintenance/ChineseReasons.h"
 #include "maintenance/CopyWindowParts.h"
 
 #include "widgets/NamedButton.h"
@@ -100,7 +101,7 @@ void BackupWindow::backup()
         m_backup.backupInto(QDir::fromNativeSeparators(m_folder->text()), copywindow::follow(m_progress));
     if (!problem.isEmpty()) {
         m_progress->setValue(0);
-        Prompter::current().message(Info, QStringLiteral("数据备份没有完成，没有记录这次备份。\n%1").arg(problem),
+        Prompter::current().message(Info, QStringLiteral("数据备份没有完成，没有记录这次备份。\n%1").arg(inChinese(problem)),
                                     Prompter::Icon::Warning);
         return;
     }

@@ -1,5 +1,6 @@
 #include "maintenance/RestoreWindow.h"
 
+#include "maintenance/ChineseReasons.h"
 #include "maintenance/CopyWindowParts.h"
 
 #include "data/DataLocation.h"
@@ -93,7 +94,7 @@ void RestoreWindow::restore()
     copywindow::reset(m_progress);
     QApplication::restoreOverrideCursor();
     if (const QString& problem = refused; !problem.isEmpty()) {
-        prompter.refuse(QStringLiteral("不能用这个文件恢复，数据没有改变。\n%1").arg(problem));
+        prompter.refuse(QStringLiteral("不能用这个文件恢复，数据没有改变。\n%1").arg(inChinese(problem)));
         return;
     }
     if (!prompter.question(Notice, QStringLiteral("您是否确定恢复备份资料吗?"), Prompter::Icon::Warning))
@@ -102,7 +103,7 @@ void RestoreWindow::restore()
     const DataBackup::RestoreResult result = m_backup.restoreFrom(m_file->text(), copywindow::follow(m_progress));
     if (!result.problem.isEmpty()) {
         m_progress->setValue(0);
-        prompter.refuse(QStringLiteral("数据恢复没有完成。\n%1").arg(result.problem));
+        prompter.refuse(QStringLiteral("数据恢复没有完成。\n%1").arg(inChinese(result.problem)));
         return;
     }
     prompter.succeed(QStringLiteral("数据恢复完毕!\n恢复前的数据另存为“%1”。\n程序将重新启动，读入恢复后的数据。")

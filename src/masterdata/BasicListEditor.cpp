@@ -10,6 +10,8 @@ BasicListEditor::BasicListEditor(Database& db, QObject* parent)
       m_lists(db, QStringLiteral("zllb"), QStringLiteral("zid"), {QStringLiteral("资料类别")}, this),
       m_entries(db, QStringLiteral("zlmc"), QStringLiteral("rid"), {QStringLiteral("名称")}, this)
 {
+    // A blank choice would be offered in every drop-down of its list.
+    m_entries.setRequiredField(QStringLiteral("名称"));
 }
 
 void BasicListEditor::load()
@@ -61,6 +63,11 @@ int BasicListEditor::addEntry()
     saveLists();
     if (chosenWasNew)
         loadEntries(); // the list has its zid now; its entries take it
+    // Enter on the new row's empty cell asks again: the row already waiting is the one.
+    const int last = m_entries.rowCount() - 1;
+    if (last >= 0 && m_entries.isNew(last)
+        && m_entries.value(last, QStringLiteral("名称")).toString().trimmed().isEmpty())
+        return last;
     return m_entries.appendRow();
 }
 

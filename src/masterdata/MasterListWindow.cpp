@@ -30,7 +30,7 @@ MasterListWindow::MasterListWindow(const QString& dataFolder, const Look& look, 
     auto* edit = namedButton(this, "BitBtn2", QStringLiteral("修改&E"));
     auto* save = namedButton(this, "BitBtn3", QStringLiteral("保存&S"));
     auto* remove = namedButton(this, "BitBtn4", QStringLiteral("删除&D"));
-    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出&Excel"));
+    auto* excel = namedButton(this, "BitBtn6", QStringLiteral("导出Excel&O"));
     auto* wps = namedButton(this, "BitBtn7", QStringLiteral("导出&WPS"));
     wps->setToolTip(GridExport::wpsHint());
     auto* close = namedButton(this, look.closeName, QStringLiteral("关闭&X"));

@@ -118,7 +118,7 @@ private:
     report::ReportDesigner* m_designer = nullptr;
 };
 
-// "送货单记录打印&D" of the records page: a 未打印 saved note (shd.rid) has its goods
+// "送货单记录打印&P" of the records page: a 未打印 saved note (shd.rid) has its goods
 // counted out and becomes 已打印 at once; then the format window prints it.
 void printSavedNote(QWidget* parent, Database& db, const Session& session, qint64 noteKey);
 

@@ -60,15 +60,15 @@ public:
 
     static QString noPrinterText()
     {
-        return QStringLiteral("本机没有安装打印机。请在“打印机设置”中选择打印机，或选择保存PDF文件的文件夹。");
+        return QStringLiteral("本机没有安装打印机。请在“报表设置 → 打印机设置”中选择打印机，或选择保存PDF文件的文件夹。");
     }
     static QString missingPrinterText(const QString& name)
     {
-        return QStringLiteral("找不到打印机“%1”。请在“打印机设置”中重新选择打印机。").arg(name);
+        return QStringLiteral("找不到打印机“%1”。请在“报表设置 → 打印机设置”中重新选择打印机。").arg(name);
     }
     static QString noFolderText(const QString& folder)
     {
-        return QStringLiteral("无法在文件夹“%1”中保存PDF文件。请在“打印机设置”中重新选择文件夹。").arg(folder);
+        return QStringLiteral("无法在文件夹“%1”中保存PDF文件。请在“报表设置 → 打印机设置”中重新选择文件夹。").arg(folder);
     }
 
 private:

@@ -101,7 +101,7 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     // A quiet mark while a search that reads every note is under way.
     m_searching = busyMark(this, "searching", u("正在查找…"));
     // Signed copies come back in a stack: each scanned number is signed back at once.
-    auto* scanLabel = new QLabel(u("扫描签回(&B)："), this);
+    auto* scanLabel = new QLabel(u("扫描签回(&N)："), this);
     m_scanBox = new QLineEdit(this);
     m_scanBox->setObjectName(u("scanSignBack"));
     m_scanBox->setPlaceholderText(u("扫描条码或输入单号"));
@@ -136,21 +136,21 @@ RecordsPage::RecordsPage(Database& db, QWidget* parent)
     m_productSearch->setObjectName(u("sploc"));
     m_productSearch->setClearButtonEnabled(true);
     searchLabel->setBuddy(m_productSearch);
-    m_copyButton = new QPushButton(u("复制送货单&F"), this);
+    m_copyButton = new QPushButton(u("复制送货单&O"), this);
     m_copyButton->setObjectName(u("BitBtn12"));
     strip->addWidget(searchLabel);
     strip->addWidget(m_productSearch, 1);
     strip->addSpacing(24);
-    auto* modify = new QPushButton(u("修改送货单&E"), this);
+    auto* modify = new QPushButton(u("修改送货单&M"), this);
     modify->setObjectName(u("BitBtn13"));
     strip->addWidget(modify);
     strip->addWidget(m_copyButton);
     connect(modify, &QPushButton::clicked, this, &RecordsPage::openModifyWindow);
-    auto* print = new QPushButton(u("送货单记录打印&D"), this);
+    auto* print = new QPushButton(u("送货单记录打印&P"), this);
     print->setObjectName(u("BitBtn7"));
     strip->addWidget(print);
     connect(print, &QPushButton::clicked, this, &RecordsPage::printCurrent);
-    auto* batch = new QPushButton(u("批量打印及处理&L"), this);
+    auto* batch = new QPushButton(u("批量打印及处理&Q"), this);
     batch->setObjectName(u("BitBtn6"));
     strip->addWidget(batch);
     // The captions keep some room on either side, and the search box gives way first.

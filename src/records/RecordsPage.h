@@ -49,9 +49,9 @@ public:
     void markCurrent(const QString& status);
     void deleteCurrent();
     void copyCurrent();
-    void printCurrent();     // "送货单记录打印&D": counts a 未打印 note out, then the format window
-    void openBatchWindow();  // "批量打印及处理&L"
-    void openModifyWindow(); // "修改送货单&E" and a double click on a note
+    void printCurrent();     // "送货单记录打印&P": counts a 未打印 note out, then the format window
+    void openBatchWindow();  // "批量打印及处理&Q"
+    void openModifyWindow(); // "修改送货单&M" and a double click on a note
     void showPrintLog();     // the menu's "打印记录": every print of the current note
     void signBackScanned();  // "扫描签回": the number in the box is signed back, or why not
     int scanSignedCount() const { return m_scanSigned; }

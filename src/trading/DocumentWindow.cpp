@@ -153,7 +153,7 @@ DocumentWindowLook DocumentWindowLook::order()
     l.buttons = {{A::Add, u("增加 &A"), {}},          {A::Copy, u("复制 &C"), {}},
                  {A::Edit, u("修改 &E"), {}},         {A::Delete, u("删除订单&D"), {}},
                  {A::Close, u("关闭 &X"), {}},        {A::Save, u("保存 &S"), {}},
-                 {A::Post, u("审核 &U"), {}},         {A::Undo, u("反审核 &U"), {}},
+                 {A::Post, u("审核 &U"), {}},         {A::Undo, u("反审核 &R"), {}},
                  {A::DeleteTicked, u("删除所选产品&Q"), {}}, {A::Print, u("打印 &P"), {}}};
     l.pickMode = ProductPickMode::Order;
     l.linePicker = LinePicker::OrderProducts;

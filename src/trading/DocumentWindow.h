@@ -52,7 +52,7 @@ public slots:
     void deleteDocument(); // "删除 &D"
     bool saveDocument();   // "保存 &S"
     void postDocument();   // "更新库存&U" / "审核 &U"
-    void undoDocument();   // "反审核 &U"
+    void undoDocument();   // "反审核 &R"
     void deleteTickedLines(); // "删除所选产品&Q"
     void toggleAllTicks();    // "全选" / "反选"
     void importLines();       // "导入客户订单产品"

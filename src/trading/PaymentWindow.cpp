@@ -47,7 +47,7 @@ void PaymentWindow::buildControls()
     auto* edit = namedButton(this, "BitBtn2", u("修改&E"));
     auto* remove = namedButton(this, "BitBtn3", u("删除&D"));
     m_save = namedButton(this, "BitBtn6", u("保存&S"));
-    auto* excel = namedButton(this, "BitBtn4", u("导出&Excel"));
+    auto* excel = namedButton(this, "BitBtn4", u("导出Excel&O"));
     auto* wps = namedButton(this, "BitBtn7", u("导出&WPS"));
     wps->setToolTip(GridExport::wpsHint());
     auto* close = namedButton(this, "BitBtn5", u("关闭&X"));

@@ -31,7 +31,7 @@ public slots:
     void editReceipt();   // "修改&E"
     void deleteReceipt(); // "删除&D"
     bool saveReceipt();   // "保存&S"
-    void exportToExcel(); // "导出&Excel"
+    void exportToExcel(); // "导出Excel&O"
     void exportToWps();   // "导出&WPS"
     void done(int result) override;
 

@@ -257,6 +257,9 @@ void DataGrid::setModel(QAbstractItemModel* model)
     // After the proxy, so the footer hears of a change once the view has.
     d->footerValues->setModel(model);
     if (model) {
+        // A model that announces its saves gets the cell being typed into first.
+        if (model->metaObject()->indexOfSignal("aboutToSave()") >= 0)
+            d->modelConnections << connect(model, SIGNAL(aboutToSave()), this, SLOT(commitEdit()));
         // Connected to the proxy after the view, so the header has rebuilt its
         // sections before the grid re-applies widths and hidden columns.
         auto& mc = d->modelConnections;
@@ -657,6 +660,19 @@ bool DataGrid::isCellEditable(int row, int column) const
 bool DataGrid::isEditing() const
 {
     return d->view->editing();
+}
+
+bool DataGrid::commitEdit()
+{
+    return d->view->commitEditor();
+}
+
+void DataGrid::commitEdits(QWidget* window)
+{
+    if (!window)
+        return;
+    for (DataGrid* grid : window->findChildren<DataGrid*>())
+        grid->commitEdit();
 }
 
 QModelIndex DataGrid::currentIndex() const

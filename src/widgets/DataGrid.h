@@ -150,6 +150,10 @@ public:
     AppendMode appendMode() const;
     bool isCellEditable(int row, int column) const;
     bool isEditing() const; // a cell editor is open
+    // Writes the cell being typed into to the model and closes its editor, so a save
+    // takes what the user sees. A model with an aboutToSave() signal (RecordBatch)
+    // has it done before every save; other saves call it, or commitEdits() for a window.
+    static void commitEdits(QWidget* window);
 
     QModelIndex currentIndex() const;
     int currentRow() const;
@@ -164,6 +168,9 @@ public:
     // Toggles a tick cell (no-op on other columns or read-only cells); true when written.
     bool toggleTick(const QModelIndex& index);
     static bool isTicked(const QVariant& value);
+
+public slots:
+    bool commitEdit();
 
 signals:
     void sortRequested(int column, Qt::SortOrder order);

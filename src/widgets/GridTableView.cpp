@@ -71,4 +71,18 @@ void GridTableView::scrollContentsBy(int dx, int dy)
         emit scrolledHorizontally();
 }
 
+bool GridTableView::commitEditor()
+{
+    if (state() != EditingState)
+        return false;
+    // The cell editors are the viewport's own children.
+    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible())
+            continue;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return true;
+}
+
 } // namespace ostrel

@@ -20,6 +20,9 @@ public:
 
     void setEditableFunction(EditableFunction function) { m_editable = std::move(function); }
     bool editing() const { return state() == EditingState; }
+    // Writes what the open cell editor holds into the model and closes it; false
+    // when no editor was open.
+    bool commitEditor();
 
 signals:
     void stepRequested(bool backward);

@@ -17,7 +17,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -114,6 +117,64 @@ struct Fixture {
         w->close();
     }
 };
+
+// Every place a word shows as a name of its own: a label, check box, button or menu item
+// reading it (a colon aside), a visible grid title, or a caption holding it in brackets
+// ("送货统计报表(车牌)"); "window/control: text".
+// The interface settings window lists the fields by their built-in names; the modify and
+// product windows carry only the 产地 and 类别 columns of the table (their other captions
+// name the note's and the product's own fields).
+QStringList placesShowing(QWidget* window, const QString& word)
+{
+    if (window->objectName() == u"Tsetlm_Form")
+        return {};
+    const QHash<QString, QString> onlyColumn = {{u("TShdxgForm"), u("产地")}, {u("TSpForm"), u("类别")}};
+    const QRegularExpression inside(u("[(（/、]") + QRegularExpression::escape(word) + u("[)）/、]"));
+    auto shows = [&](QString text) {
+        text.remove(QLatin1Char('&'));
+        const QString plain = text.simplified().remove(QLatin1Char(' ')).remove(QChar(0xFF1A)).remove(QLatin1Char(':'));
+        return plain == word || plain.contains(inside);
+    };
+    QStringList found;
+    auto note = [&](const QObject* o, const QString& text) {
+        found << window->objectName() + QLatin1Char('/') + o->objectName() + u(": ") + text;
+    };
+    const bool onlyItsColumn = onlyColumn.contains(window->objectName());
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (qobject_cast<QMenu*>(w)) {
+            if (onlyItsColumn)
+                continue;
+        } else if (w->window() != window || !w->isVisibleTo(window)) {
+            continue;
+        }
+        if (auto* g = qobject_cast<DataGrid*>(w); g && onlyItsColumn) {
+            const QString field = onlyColumn.value(window->objectName());
+            if (g->fieldNames().contains(field) && g->isColumnVisible(field) && shows(g->columnTitle(field)))
+                note(g, field + u(" ") + g->columnTitle(field));
+            continue;
+        }
+        if (onlyItsColumn)
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (shows(l->text()))
+                note(l, l->text());
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (shows(b->text()))
+                note(b, b->text());
+        } else if (auto* g = qobject_cast<DataGrid*>(w)) {
+            for (const QString& field : g->fieldNames())
+                if (g->isColumnVisible(field) && shows(g->columnTitle(field)))
+                    note(g, field + u(" ") + g->columnTitle(field));
+        } else if (auto* m = qobject_cast<QMenu*>(w)) {
+            for (const QAction* a : m->actions())
+                if (shows(a->text()))
+                    note(a, a->text());
+        }
+    }
+    if (shows(window->windowTitle()))
+        found << window->objectName() + u(" title: ") + window->windowTitle();
+    return found;
+}
 
 // The summary grid's columns as the kind left them: shown or hidden, and the name column's title.
 QStringList summaryColumns(Fixture& f)
@@ -230,6 +291,97 @@ private slots:
         // The summary kind alone decides which summary columns show.
         if (windowsFirst)
             QCOMPARE(summaryColumns(f), summaryBefore);
+    }
+
+    // A new name reaches every place the built-in one showed: after renaming a label none
+    // of its built-in texts is left in any window (the summaries in every kind among them),
+    // but where the same word names another label of the table.
+    void aRenamedLabelLeavesItsOldTextNowhere_data()
+    {
+        QTest::addColumn<QString>("change");     // as in labelsReachEveryPlace
+        QTest::addColumn<QStringList>("words");  // its built-in texts
+        QTest::addColumn<QStringList>("others"); // the same word as another label's
+        const QHash<QString, QStringList> builtIn = {
+            {u("送货车牌"), {u("送货车牌"), u("车牌")}}, {u("收款方式"), {u("付款方式")}},
+            {u("联系电话"), {u("电话"), u("联系电话")}}, {u("开单人员"), {u("开票方式")}},
+            {u("客户备注"), {u("备注")}},                {u("商品编号"), {u("产品编号/条码"), u("产品编号")}},
+            {u("名称"), {u("品名")}},                    {u("售价"), {u("单价")}},
+            {u("类别"), {u("类别"), u("类别一")}}};
+        // The customer search's hint names the customer record's own fields.
+        const QString hint = u("TForm1/: (客户编号、名称、地址、电话、手机)");
+        const QHash<QString, QStringList> others = {
+            {u("客户编号"), {hint}},
+            {u("手机"), {hint}},
+            {u("联系电话"), {hint}},
+            {u("客户备注"),
+             {u("TForm1/hgrid: 备注 备注"), u("TForm1/cpgrid: 备注 备注"), u("Ttj_Form/tjgrid: 备注 备注"),
+              u("TszdylmForm/备注: 备注")}},
+            {u("备注"), {u("TForm1/shdgrid: 备注 备注"), u("TForm1/lbz: 备注")}}};
+        for (const QString& field : InterfaceLabels::customerFields())
+            QTest::newRow(qPrintable(field)) << u("name:") + field + u("=新名")
+                                             << builtIn.value(field, {field}) << others.value(field);
+        for (const QString& field : InterfaceLabels::lineFields())
+            QTest::newRow(qPrintable(field)) << u("title:") + field + u("=新名")
+                                             << builtIn.value(field, {field}) << others.value(field);
+    }
+    void aRenamedLabelLeavesItsOldTextNowhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, others);
+        Fixture f;
+        f.start();
+        f.makeWindows();
+        f.changeInWindow({change});
+        auto* summary = static_cast<SummaryWindow*>(f.window.navigator().instance(WindowId::Summary));
+        QStringList found;
+        for (const QString& word : words) {
+            for (SummaryKind k : SummaryKinds::all()) {
+                summary->chooseKind(k);
+                found += placesShowing(summary, word);
+            }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != summary && w->isWindow() && !qobject_cast<QMenu*>(w))
+                    found += placesShowing(w, word);
+        }
+        found.removeDuplicates();
+        for (const QString& o : others)
+            found.removeAll(o);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u" | ")));
+    }
+
+    // A name is a caption: "&" marks its accelerator where the place can have one (a label
+    // naming its box, a check box) and is left out of grid titles; markup is shown as typed.
+    void namesAreCaptionsNotMarkup()
+    {
+        Fixture f;
+        f.start();
+        f.makeWindows();
+        f.changeInWindow({u("name:送货车牌=车号&U"), u("name:客户编号=<b>编号</b>"), u("title:类别=大&类")});
+        f.window.show();
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        f.window.findChild<QTabWidget*>(u("pgc"))->setCurrentIndex(1);
+
+        auto* plate = f.place(u("entryPage"))->findChild<QLabel*>(u("lshcp"));
+        QCOMPARE(plate->text(), u("车号&U"));
+        QCOMPARE(plate->textFormat(), Qt::PlainText);
+        QWidget* plateBox = f.place(u("entryPage"))->findChild<QWidget*>(u("shcp"));
+        QCOMPARE(plate->buddy(), plateBox);
+        QTest::keyClick(&f.window, Qt::Key_U, Qt::AltModifier);
+        QVERIFY(QApplication::focusWidget() == plateBox || plateBox->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(f.read(u("TabSheet7/shdgrid/送货车牌")), u("车号U"));
+        QCOMPARE(f.read(u("Ttj_Form/tjgrid/送货车牌")), u("车号U"));
+        QCOMPARE(f.read(u("TszdylmForm/送货车牌")), u("车号&U"));
+        QCOMPARE(f.place(u("statisticsPage"))->findChild<QAbstractButton*>(u("summaryPlate"))->text(),
+                 u("送货汇总表(车号U)"));
+
+        auto* number = f.place(u("entryPage"))->findChild<QLabel*>(u("kfbh"));
+        QCOMPARE(number->text(), u("<b>编号</b>"));
+        QCOMPARE(number->textFormat(), Qt::PlainText);
+        QCOMPARE(f.read(u("TabSheet7/shdgrid/客户编号")), u("<b>编号</b>"));
+        QCOMPARE(f.read(u("entryPage/hgrid/类别")), u("大类"));
+        QCOMPARE(f.read(u("TSpForm/spgrid/类别")), u("大类"));
     }
 
     void everyTargetIsInItsPlace()

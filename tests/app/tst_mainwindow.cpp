@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "masterdata/CustomerTreePanel.h"
 #include "masterdata/ProductWindow.h"
+#include "printing/PrinterSettings.h"
 #include "records/RecordList.h"
 #include "records/RecordsPage.h"
 #include "support/ScriptedPrompter.h"
@@ -16,8 +17,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTabBar>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +57,94 @@ struct Fixture {
 };
 } // namespace
 
+// The letter an "&" caption gives (Alt + that letter), or nothing.
+QString acceleratorOf(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text.mid(i + 1, 1).toUpper();
+    }
+    return {};
+}
+
+// Every Alt+letter of what the window shows together: "letter: who" for each control
+// that answers one (buttons, labels naming a control, group boxes, tabs, menus, shortcuts).
+QMultiMap<QString, QString> acceleratorsShown(QWidget* window)
+{
+    QMultiMap<QString, QString> keys;
+    auto add = [&](const QString& key, const QObject* who, const QString& text) {
+        if (!key.isEmpty())
+            keys.insert(key, who->objectName() + QLatin1Char(' ') + text);
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisibleTo(window))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            add(acceleratorOf(b->text()), b, b->text());
+            if (!b->shortcut().isEmpty() && acceleratorOf(b->text()).isEmpty()
+                && b->shortcut()[0].keyboardModifiers() == Qt::AltModifier)
+                add(QKeySequence(b->shortcut()[0].key()).toString(), b, b->shortcut().toString());
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->buddy() && l->textFormat() != Qt::RichText)
+                add(acceleratorOf(l->text()), l, l->text());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            add(acceleratorOf(g->title()), g, g->title());
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i))
+                    add(acceleratorOf(t->tabText(i)), t, t->tabText(i));
+        } else if (auto* m = qobject_cast<QMenuBar*>(w)) {
+            for (QAction* a : m->actions())
+                add(acceleratorOf(a->text()), m, a->text());
+        }
+    }
+    for (QShortcut* sc : window->findChildren<QShortcut*>()) {
+        auto* parent = qobject_cast<QWidget*>(sc->parent());
+        if (!sc->isEnabled() || (parent && (parent->window() != window || !parent->isVisibleTo(window))))
+            continue;
+        const QKeyCombination k = sc->key()[0];
+        if (k.keyboardModifiers() == Qt::AltModifier)
+            add(QKeySequence(k.key()).toString(), sc, sc->key().toString());
+    }
+    return keys;
+}
+
+// The letters more than one control of the window answers, each with its controls.
+QStringList clashes(QWidget* window, const QString& state)
+{
+    const QMultiMap<QString, QString> keys = acceleratorsShown(window);
+    QStringList found;
+    for (const QString& key : keys.uniqueKeys()) {
+        const QStringList who = keys.values(key);
+        if (who.size() > 1)
+            found << QStringLiteral("%1 (%2): Alt+%3 → %4").arg(window->objectName(), state, key, who.join(u" | "));
+    }
+    return found;
+}
+
+// The window in each of its states: every page of every page control in turn.
+QStringList clashesInEveryState(QWidget* window)
+{
+    QStringList found = clashes(window, QStringLiteral("as opened"));
+    for (QTabWidget* pages : window->findChildren<QTabWidget*>()) {
+        if (pages->window() != window)
+            continue;
+        const int was = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            found += clashes(window, pages->objectName() + QLatin1Char('/') + pages->tabText(i));
+        }
+        pages->setCurrentIndex(was);
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 // A window opened modally (QDialog::exec) is closed as soon as the event loop runs.
 void closeModalWindowSoon()
 {
@@ -79,7 +174,7 @@ private slots:
             {"BitBtn17", "收款管理&D"}, {"BitBtn23", "产品资料&E"}, {"BitBtn24", "用户管理&F"},
             {"BitBtn22", "客户资料&G"}, {"BitBtn29", "供应商&H"},   {"BitBtn21", "系统设置&I"},
             {"BitBtn9", "界面设置&J"},  {"BitBtn27", "报表设置&K"}, {"BitBtn25", "备份恢复&L"},
-            {"BitBtn26", "帮助&H"},     {"BitBtn3", "退出&X"}};
+            {"BitBtn26", "帮助&W"},     {"BitBtn3", "退出&X"}};
         for (const auto& [name, caption] : buttons) {
             QAbstractButton* b = f.button(name);
             QVERIFY2(b, name);
@@ -90,6 +185,54 @@ private slots:
         // The new data file's one customer is selected.
         auto* tree = f.window.findChild<QTreeView*>(QStringLiteral("trv"));
         QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("客户名称"));
+    }
+
+    // Within one window (the main window with its pages is one) every Alt+letter opens
+    // exactly one thing: two controls on one letter would only move the focus between them.
+    void noTwoControlsShareAnAccelerator()
+    {
+        Fixture f;
+        // Every window the program makes, and those made on first use from them.
+        for (int id = int(WindowId::CustomerOrders); id <= int(WindowId::CustomerFinder); ++id)
+            f.window.navigator().instance(WindowId(id));
+        f.window.findChild<RecordsPage*>()->modifyWindow();
+        f.button("BitBtn27")->click(); // the format window
+        QStringList found;
+        int windows = 0;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (!w->isWindow() || w->windowType() == Qt::Desktop || w->windowType() == Qt::ToolTip
+                || qobject_cast<QMenu*>(w) || w->objectName().startsWith(u"qt_"))
+                continue;
+            ++windows;
+            found += clashesInEveryState(w);
+        }
+        QVERIFY(windows > 20);
+        found.sort();
+        for (const QString& clash : std::as_const(found))
+            qWarning().noquote() << clash;
+        QVERIFY2(found.isEmpty(), "two controls of one window answer the same Alt+letter (listed above)");
+    }
+
+    // A printer message sends the user to 打印机设置 the way it is reached: the toolbar
+    // button and the button of the window it opens, by their captions.
+    void printerMessagesSayWherePrinterSettingsAre()
+    {
+        Fixture f;
+        auto caption = [](const QAbstractButton* b) {
+            return b ? QString(b->text()).remove(QRegularExpression(QStringLiteral("&.$"))) : QString();
+        };
+        f.button("BitBtn27")->click(); // the format window, shown without blocking
+        QWidget* formats = f.window.findChild<QWidget*>(QStringLiteral("TSprnForm"));
+        QVERIFY(formats && formats->isVisible());
+        const QStringList texts = {WorkstationPrinter::noPrinterText(),
+                                   WorkstationPrinter::missingPrinterText(QStringLiteral("P")),
+                                   WorkstationPrinter::noFolderText(QStringLiteral("D"))};
+        for (const QString& text : texts) {
+            const QRegularExpressionMatch way = QRegularExpression(QStringLiteral("“([^”]+) → ([^”]+)”")).match(text);
+            QVERIFY2(way.hasMatch(), qPrintable(text));
+            QCOMPARE(caption(f.button("BitBtn27")), way.captured(1));
+            QCOMPARE(caption(formats->findChild<QAbstractButton*>(QStringLiteral("prnsetbtn"))), way.captured(2));
+        }
     }
 
     void gates_data()
@@ -350,7 +493,16 @@ private slots:
         f.t->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('备份检查')"));
         const QString day = DataLocation(f.t.folder()).dayBackupFolder(QDate::currentDate());
         QVERIFY(QDir(day).exists()); // made at start
+        // The copy's progress is on screen from the first moment, before the first report
+        // of a large file arrives.
+        bool progressShown = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                    progressShown = p->windowTitle() == QStringLiteral("自动备份");
+        });
         f.window.close();
+        QVERIFY(progressShown);
         const QString copy = QDir(day).filePath(QStringLiteral("trfp.db"));
         QVERIFY(QFile::exists(copy));
         ConnectionSettings s;

@@ -21,6 +21,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -96,6 +100,51 @@ QString captionOf(const QObject* o)
     if (const auto* a = qobject_cast<const QAction*>(o))
         return a->text();
     return QStringLiteral("<no caption>");
+}
+
+// The controls of the window that edit the company record: every edit box, check box,
+// choice and rule of it, found as the window holds them (the counter box writes the
+// counter, not the record; the grids edit the choice lists).
+QStringList recordControls(const QWidget* window)
+{
+    QStringList names;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        bool inside = false;
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (qobject_cast<DataGrid*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p))
+                inside = true;
+        if (inside || w->objectName() == u"eno")
+            continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)
+            || qobject_cast<QSpinBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w))
+            names << w->objectName();
+    }
+    return names;
+}
+
+// What the control shows, in the form the record keeps it.
+QVariant shownValue(const QWidget* w)
+{
+    if (const auto* c = qobject_cast<const QCheckBox*>(w))
+        return c->isChecked();
+    if (const auto* r = qobject_cast<const QRadioButton*>(w))
+        return r->isChecked() ? QVariant(r->text()) : QVariant();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (const auto* s = qobject_cast<const QSpinBox*>(w))
+        return s->value();
+    if (const auto* b = qobject_cast<const QComboBox*>(w))
+        return b->currentText();
+    if (const auto* t = qobject_cast<const QPlainTextEdit*>(w))
+        return t->toPlainText();
+    return {};
+}
+
+bool sameStored(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return a.toString() == b.toString();
 }
 
 QString writePicture(const QTemporaryDir& dir, const QColor& colour)
@@ -260,6 +309,22 @@ private slots:
         QCOMPARE(said.title, u("信息"));
         if (tail.isEmpty()) {
             QCOMPARE(said.text, SystemSettings::counterRefusalText(typed));
+            // The refusal asks for what the box's label asks for: the same last digits, and a
+            // range of that many digits.
+            QString label;
+            for (const QLabel* l : f.settings->findChildren<QLabel*>())
+                if (l->buddy() == f.in("eno"))
+                    label = l->text();
+            const QRegularExpression digits(u("后(\\d)位"));
+            const QString wanted = digits.match(label).captured(1);
+            QVERIFY(!wanted.isEmpty());
+            const auto asked = digits.globalMatch(said.text);
+            QVERIFY(asked.hasNext());
+            for (auto it = asked; it.hasNext();)
+                QCOMPARE(it.next().captured(1), wanted);
+            const QRegularExpressionMatch range = QRegularExpression(u("0 到 (\\d+)")).match(said.text);
+            QVERIFY(range.hasMatch());
+            QCOMPARE(range.captured(1).size(), wanted.toInt());
             QCOMPARE(said.icon, Prompter::Icon::Warning);
             QCOMPARE(NoteNumbering(f.t.db()).counter(), qint64(12));
             QCOMPARE(f.numberBox()->text(), before);
@@ -410,6 +475,48 @@ private slots:
         }
     }
 
+    // The entries grid stores what was typed and nothing blank: Enter after an entry opens
+    // a new empty row, and "保存&S" may come while the cell is still being typed into.
+    void choiceEntriesStoreWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("enterAfterTyping"); // else saved with the editor still open
+        QTest::newRow("Enter, then save") << true;
+        QTest::newRow("saved while typing") << false;
+    }
+    void choiceEntriesStoreWhatWasTyped()
+    {
+        QFETCH(bool, enterAfterTyping);
+        Fixture f;
+        QApplication::setActiveWindow(f.settings);
+        BasicListEditor& lists = f.settings->lists();
+        auto* listGrid = f.in<DataGrid>("DBGridEh1");
+        for (int r = 0; r < lists.lists()->rowCount(); ++r)
+            if (lists.lists()->value(r, u("资料类别")).toString() == u"送货车牌")
+                listGrid->setCurrentCell(r, 0);
+        auto* entries = f.in<DataGrid>("DBGridEh2");
+        f.in<QAbstractButton>("BitBtn4")->click();
+        QVERIFY(entries->isEditing());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        typeInto(editor, u("沪B0001"));
+        if (enterAfterTyping) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(lists.entries()->rowCount(), 2); // the new, empty row
+            if (auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+                QTest::keyClick(next, Qt::Key_Return); // Enter on the empty row adds no second one
+            QCOMPARE(lists.entries()->rowCount(), 2);
+        }
+
+        f.in<QAbstractButton>("BitBtn7")->click();
+
+        QCOMPARE(f.t->texts(u("SELECT zlmc.名称 FROM zlmc INNER JOIN zllb ON zllb.zid = zlmc.ZID "
+                              "WHERE zllb.资料类别 = '送货车牌'")),
+                 QStringList{u("沪B0001")});
+        QVERIFY(f.prompter.shown().isEmpty());
+        QVERIFY(!lists.hasPendingChanges());
+        QCOMPARE(lists.entries()->rowCount(), 1);
+    }
+
     // Every caption of the window on the control that carries it; a label by the control it names.
     void captions_data()
     {
@@ -540,6 +647,78 @@ private slots:
         after.remove(field);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+
+    // Every control of the window round-trips: changed as a user changes it, written by
+    // "确定&T", shown again on the next opening and found in its field of the record.
+    void everyControlRoundTrips_data()
+    {
+        QTest::addColumn<QString>("name");
+        Fixture f;
+        const QStringList names = recordControls(f.settings);
+        QVERIFY(names.size() > 25);
+        for (const QString& name : names) {
+            QVERIFY2(!name.isEmpty(), "a record control without a name");
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+    void everyControlRoundTrips()
+    {
+        QFETCH(QString, name);
+        const QString otherRule = name == u"dhgz0" ? u("分月累加") : u("每月从1开始");
+        Fixture f({{u("是否生成单号"), false}, {u("月天格式"), otherRule}, {u("小数位数"), 2}});
+        LayoutStore layouts(f.t.db());
+        QVERIFY(layouts.add(u("甲格式"), QByteArray("a")).isEmpty());
+        f.settings->hide();
+        f.settings->show();
+        const QVariantMap before = f.stored();
+        QWidget* w = f.settings->findChild<QWidget*>(name);
+        QVERIFY(w && w->isEnabled());
+        QVariant wanted;
+        if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            wanted = !c->isChecked();
+            c->click();
+        } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+            QVERIFY(!r->isChecked());
+            wanted = r->text();
+            r->click();
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            wanted = u("新值") + name;
+            e->setFocus();
+            typeInto(e, wanted.toString());
+        } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
+            wanted = 4;
+            sb->setValue(4);
+        } else if (auto* b = qobject_cast<QComboBox*>(w)) {
+            wanted = u("甲格式");
+            QVERIFY(b->currentText() != wanted.toString());
+            b->setCurrentIndex(b->findText(wanted.toString()));
+        } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+            wanted = u("新的备注");
+            t->setPlainText(wanted.toString());
+        }
+        QCOMPARE(shownValue(w), wanted);
+
+        f.in<QAbstractButton>("BitBtn1")->click();
+        QCOMPARE(f.prompter.texts(), QStringList());
+        QVERIFY(!f.settings->isVisible());
+
+        // One field changed, to the value typed or ticked.
+        const QVariantMap after = f.stored();
+        QStringList changed;
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (!sameStored(it.value(), before.value(it.key())))
+                changed << it.key();
+        QCOMPARE(changed.size(), 1);
+        const QVariant storedValue = after.value(changed.first());
+        if (wanted.typeId() == QMetaType::Bool)
+            QCOMPARE(storedValue.toBool(), wanted.toBool());
+        else
+            QCOMPARE(storedValue.toString(), wanted.toString());
+
+        f.settings->show();
+        QCOMPARE(shownValue(w), wanted);
+        QVERIFY(!f.settings->settings().hasPendingChanges());
     }
 
     // 默认格式 is chosen among the stored layouts; a default no longer stored is shown as it is.

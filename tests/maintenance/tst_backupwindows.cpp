@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace ostrel;
@@ -267,6 +268,9 @@ private slots:
         QCOMPARE(prompter.shown().constLast().kind, QStringLiteral("message"));
         QCOMPARE(prompter.shown().constLast().icon, Prompter::Icon::Warning);
         QVERIFY(prompter.lastText().contains(QStringLiteral("数据没有改变")));
+        // The reason is in Chinese too: no word of the engine's English is left beside the file's name.
+        const QString reason = QString(prompter.lastText()).remove(QDir::toNativeSeparators(text));
+        QVERIFY2(!reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))), qPrintable(reason));
         QCOMPARE(customersNamed(t.db(), QStringLiteral("kept")), 1);
     }
 

@@ -202,8 +202,8 @@ private slots:
         const QString file = onlyExport(t.folder());
         QVERIFY(!file.isEmpty());
         const QString sheet = SheetReader::sheetNames(file).first();
+        QCOMPARE(sheet, s("产品资料")); // named after the window
         if (wps) {
-            QCOMPARE(sheet, s("sheet1"));
             QCOMPARE(prompter.lastText(), s("资料已导出到WPS！"));
         }
         const QList<QStringList> rows = SheetReader::readRows(file, sheet);

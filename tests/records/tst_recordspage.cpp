@@ -364,7 +364,7 @@ private slots:
         page.openFirstList();
         page.recordGrid()->setCurrentCell(0, 1);
         auto* print = page.findChild<QPushButton*>(QStringLiteral("BitBtn7"));
-        QCOMPARE(print->text(), QStringLiteral("送货单记录打印&D"));
+        QCOMPARE(print->text(), QStringLiteral("送货单记录打印&P"));
         print->click();
         QCOMPARE(page.records()->value(0, QStringLiteral("状态")).toString(), QStringLiteral("未打印"));
         print->click();
@@ -553,7 +553,7 @@ private slots:
             w->findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
         });
         QPushButton* modify = page.findChild<QPushButton*>(QStringLiteral("BitBtn13"));
-        QCOMPARE(modify->text(), QStringLiteral("修改送货单&E"));
+        QCOMPARE(modify->text(), QStringLiteral("修改送货单&M"));
         QTest::mouseClick(modify, Qt::LeftButton);
         QCOMPARE(opened, QStringLiteral("0001"));
         QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存！"));

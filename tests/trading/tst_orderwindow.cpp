@@ -103,7 +103,7 @@ void TestOrderWindow::controlsAndTitles()
     for (int i = 1; i <= 10; ++i)
         captions << child<QPushButton>(*w, QStringLiteral("BitBtn%1").arg(i))->text();
     QCOMPARE(captions, (QStringList{u("增加 &A"), u("复制 &C"), u("修改 &E"), u("删除订单&D"), u("关闭 &X"),
-                                    u("保存 &S"), u("审核 &U"), u("反审核 &U"), u("删除所选产品&Q"), u("打印 &P")}));
+                                    u("保存 &S"), u("审核 &U"), u("反审核 &R"), u("删除所选产品&Q"), u("打印 &P")}));
     auto* grid = child<DataGrid>(*w, u("ddd"));
     QCOMPARE(grid->columnTitle(u("合同货号")), u("合同号"));
     QCOMPARE(grid->columnTitle(u("类别")), u("批号"));
@@ -174,13 +174,13 @@ void TestOrderWindow::orderEnteredApprovedAndUndone()
     QCOMPARE(prompter.lastText(), u("订单已审核，不能再增加商品!"));
     QCOMPARE(lineCount(t.db(), number), 2);
 
-    press(*w, u("反审核 &U"));
+    press(*w, u("反审核 &R"));
     QCOMPARE(prompter.lastText(), u("要管理员才可以反审核！"));
     QCOMPARE(stateOf(t.db(), number), u("已审核"));
 
     auto manager = orderWindow(t.db(), Right::Manage);
     manager->openDocument(number);
-    press(*manager, u("反审核 &U"));
+    press(*manager, u("反审核 &R"));
     QCOMPARE(stateOf(t.db(), number), QString());
     QCOMPARE(child<QLineEdit>(*manager, u("ztedit"))->text(), QString());
 

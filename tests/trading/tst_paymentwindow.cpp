@@ -436,8 +436,7 @@ private slots:
         const QString file = dir.filePath(files.first());
         const QString sheet = SheetReader::sheetNames(file).first();
         QCOMPARE(f.prompter.texts().contains(u("资料已导出到WPS！")), wps);
-        if (wps)
-            QCOMPARE(sheet, u("sheet1"));
+        QCOMPARE(sheet, u("收款管理")); // named after the window
         const QList<QStringList> rows = SheetReader::readRows(file, sheet);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0], (QStringList{u("日期"), u("客户名称"), u("收款金额")}));

@@ -235,7 +235,7 @@ GridExport::Result GridExport::run(const ExportGrid& grid, Layout layout, const 
         if (!QDir().mkpath(m_folder))
             throw ExportError(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(m_folder)));
         result.file = uniqueFileName(m_folder, name);
-        write(result.file, grid, layout, title);
+        write(result.file, grid, layout, title, name);
     } catch (const ExportError& e) {
         Prompter::current().message(QStringLiteral("错误提示"), QStringLiteral("导出失败：\n") + e.message(),
                                     Prompter::Icon::Critical);
@@ -254,7 +254,20 @@ GridExport::Result GridExport::run(const ExportGrid& grid, Layout layout, const 
     return result;
 }
 
-void GridExport::write(const QString& file, const ExportGrid& grid, Layout layout, const QString& title)
+QString GridExport::sheetNameFor(const QString& name)
+{
+    static const QRegularExpression refused(QStringLiteral("[:\\\\/?*\\[\\]\\x00-\\x1f]"));
+    QString sheet = QString(name).replace(refused, QStringLiteral("_")).trimmed();
+    while (sheet.startsWith(QLatin1Char('\'')))
+        sheet.remove(0, 1);
+    sheet.truncate(31);
+    while (sheet.endsWith(QLatin1Char('\'')))
+        sheet.chop(1);
+    return sheet.isEmpty() ? QStringLiteral("数据导出") : sheet;
+}
+
+void GridExport::write(const QString& file, const ExportGrid& grid, Layout layout, const QString& title,
+                       const QString& sheetName)
 {
     const QFileInfo target(file);
     // The workbook is written beside its final place and renamed into it, so a
@@ -266,7 +279,7 @@ void GridExport::write(const QString& file, const ExportGrid& grid, Layout layou
     temp.close();
     {
         Writer writer(temp.fileName());
-        writer.addSheet(layout == Layout::Wps ? QStringLiteral("sheet1") : QStringLiteral("Sheet1"));
+        writer.addSheet(sheetNameFor(sheetName));
         int titleRow = 0;
         if (layout == Layout::Statistics) {
             writer.text(0, 2, title);

@@ -44,7 +44,7 @@ private:
 // Sheet layouts:
 //   Excel       row 1: column titles with every blank removed; record n in row n + 1
 //   Statistics  row 1, column 3: the caller's title; row 2: titles as for Excel; records from row 3
-//   Wps         sheet "sheet1", row 1: titles as shown; records from row 2;
+//   Wps         row 1: titles as shown; records from row 2;
 //               an empty grid writes no file (WPS is still started)
 // Numbers, dates and ticks are written as such; texts always as text, so a
 // value beginning with = + - @ never becomes a formula.
@@ -78,8 +78,12 @@ public:
     static QString wpsHint() { return QStringLiteral("将WPS最小化到任务栏，可以加快导出速度！"); }
 
     // Writes the workbook to exactly this file, safely (a temporary file
-    // renamed into place). Throws ExportError.
-    static void write(const QString& file, const ExportGrid& grid, Layout layout, const QString& title = {});
+    // renamed into place); its one sheet is named `sheetName` (the window's
+    // title, as far as a sheet name can carry it). Throws ExportError.
+    static void write(const QString& file, const ExportGrid& grid, Layout layout, const QString& title = {},
+                      const QString& sheetName = {});
+    // What a spreadsheet takes as a sheet's name: at most 31 characters, none of : \ / ? * [ ].
+    static QString sheetNameFor(const QString& name);
     // A new file name in the folder: name, date and time, made unique.
     static QString uniqueFileName(const QString& folder, const QString& name);
     // The desktop's handler for .xlsx; for WPS the et/wps programs on PATH first.

@@ -242,7 +242,8 @@ void SummaryWindow::buildButtons(QWidget* column)
     m_kindMenu = new QMenu(this);
     m_kindMenu->setObjectName(u("PopupMenu1"));
     for (SummaryKind k : SummaryKinds::menuOrder()) {
-        QAction* a = m_kindMenu->addAction(SummaryKinds::menuCaption(k));
+        QAction* a = m_kindMenu->addAction(SummaryKinds::isStatement(k) ? SummaryKinds::menuCaption(k)
+                                                                         : shownKindText(k));
         a->setObjectName(u("kind%1").arg(int(k)));
         connect(a, &QAction::triggered, this, [this, k] { chooseKind(k); });
     }
@@ -311,7 +312,7 @@ void SummaryWindow::buildChartPage(QWidget* page)
     m_chartTitle->setFont(f);
     m_chartTitle->setAlignment(Qt::AlignCenter);
     row->addWidget(m_chartTitle, 1);
-    auto* print = button(page, "BitBtn7", "打印统计图&T");
+    auto* print = button(page, "BitBtn7", "打印统计图&G");
     connect(print, &QPushButton::clicked, this, &SummaryWindow::printChart);
     row->addWidget(print);
     layout->addLayout(row);
@@ -360,9 +361,43 @@ void SummaryWindow::runSummaryQuery()
     if (!SummaryKinds::isStatement(s.kind)) {
         // The chart follows every summary; the statement leaves the last one's chart as it was.
         m_chartStale = true;
-        m_chartTitle->setText(SummaryKinds::text(s.kind));
+        m_chartKind = s.kind;
+        m_chartTitle->setText(shownKindText(s.kind));
         if (m_pages->currentIndex() == 1)
             refreshChart();
+    }
+}
+
+QString SummaryWindow::shownKindText(SummaryKind kind) const
+{
+    // The kinds name the plate by its short form: "送货统计报表(车牌)".
+    QString text = SummaryKinds::text(kind);
+    if (const QString plate = m_groupNames.value(u("送货车牌")); !plate.isEmpty())
+        text.replace(u("车牌"), plate);
+    if (const QString salesperson = m_groupNames.value(u("业务员")); !salesperson.isEmpty())
+        text.replace(u("业务员"), salesperson);
+    return text;
+}
+
+void SummaryWindow::setGroupName(const QString& field, const QString& name)
+{
+    if (name.isEmpty())
+        m_groupNames.remove(field);
+    else
+        m_groupNames.insert(field, name);
+    for (QAction* a : m_kindMenu->actions()) {
+        const auto k = SummaryKind(a->objectName().mid(4).toInt());
+        if (!SummaryKinds::isStatement(k))
+            a->setText(shownKindText(k));
+    }
+    if (m_chartKind)
+        m_chartTitle->setText(shownKindText(*m_chartKind));
+    const SummaryKind k = kind();
+    if (!SummaryKinds::isStatement(k)) {
+        if (!m_heading->text().isEmpty())
+            m_heading->setText(shownKindText(k));
+        const QString nameTitle = SummaryKinds::nameTitle(k);
+        m_grid->setColumnTitle(u("客户名称"), m_groupNames.value(nameTitle, nameTitle));
     }
 }
 
@@ -376,10 +411,11 @@ void SummaryWindow::showKindLayout()
 {
     const SummaryKind k = kind();
     const bool statement = SummaryKinds::isStatement(k);
-    m_heading->setText(SummaryKinds::menuCaption(k));
+    m_heading->setText(SummaryKinds::isStatement(k) ? SummaryKinds::menuCaption(k) : shownKindText(k));
     m_statementPanel->setEnabled(statement);
     m_printStatement->setEnabled(statement);
-    m_grid->setColumnTitle(u("客户名称"), statement ? u("客户名称") : SummaryKinds::nameTitle(k));
+    const QString nameTitle = SummaryKinds::nameTitle(k);
+    m_grid->setColumnTitle(u("客户名称"), statement ? u("客户名称") : m_groupNames.value(nameTitle, nameTitle));
     if (statement)
         return; // the column setting decides
     const QStringList shown = [k] {
@@ -528,7 +564,7 @@ void SummaryWindow::exportToExcel()
     runSummaryQuery();
     if (!readEveryRow())
         return;
-    const QString title = SummaryKinds::text(kind());
+    const QString title = shownKindText(kind());
     exporter().toExcelWithTitle(ExportGrid::fromView(*m_grid->view()), title, title);
 }
 
@@ -536,7 +572,7 @@ void SummaryWindow::exportToWps()
 {
     if (!readEveryRow())
         return;
-    if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), SummaryKinds::text(kind())).written)
+    if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), shownKindText(kind())).written)
         Prompter::current().succeed(GridExport::wpsDoneText());
 }
 

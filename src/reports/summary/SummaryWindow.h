@@ -5,7 +5,9 @@
 #include "reports/summary/SummaryQuery.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
+#include <optional>
 
 class QChart;
 class QChartView;
@@ -46,6 +48,12 @@ public:
     void runSummaryQuery();
     // A kind chosen in the "选择报表&R" menu: set, then run.
     void chooseKind(SummaryKind kind);
+    // The name the business gives 送货车牌 or 业务员 (an interface label; empty: the
+    // built-in one): the summaries grouped by it carry it in their titles, menu,
+    // exports and name column.
+    void setGroupName(const QString& field, const QString& name);
+    // The kind's text as shown (SummaryKinds::text with the business's names).
+    QString shownKindText(SummaryKind kind) const;
     // The statement's column setting onto the grid (ApplyStatementColumns).
     void applyStatementColumns();
 
@@ -107,6 +115,8 @@ private:
     QWidget* m_statementPanel = nullptr;     // span
     QPushButton* m_printStatement = nullptr; // pdzbtn
     QMenu* m_kindMenu = nullptr;
+    QHash<QString, QString> m_groupNames; // 送货车牌 / 业务员 → the business's name
+    std::optional<SummaryKind> m_chartKind;
     StatementColumnsWindow* m_columnsWindow = nullptr;
     bool m_chartStale = false;
     GridExport::Opener m_exportOpener;

@@ -84,6 +84,8 @@ private slots:
 
     void layouts_data();
     void layouts();
+    void sheetNamesKeepWhatASheetCanCarry_data();
+    void sheetNamesKeepWhatASheetCanCarry();
     void numbersStayNumbersAndTextNeverFormulas();
     void emptyListToWpsWritesNothing();
     void emptyListToExcelWritesTheTitles();
@@ -129,16 +131,16 @@ void TestGridExport::layouts_data()
     const QStringList first{s("P 001"), s("=1+1"), s("12.5"), s("3"), s("+86 138"), s("2024-03-05")};
     const QStringList second{s("007"), s("@home"), s("-4.25"), s("0"), s("-5")};
     QTest::newRow("excel: titles without blanks")
-        << GridExport::Layout::Excel << s("Sheet1")
+        << GridExport::Layout::Excel << s("商品资料")
         << QList<QStringList>{{s("商品编号"), s("名称"), s("售价"), s("数量"), s("备注"), s("日期")}, first, second};
     QTest::newRow("statistics: title row above")
-        << GridExport::Layout::Statistics << s("Sheet1")
+        << GridExport::Layout::Statistics << s("销售汇总")
         << QList<QStringList>{{QString(), QString(), s("销售汇总 2024年3月")},
                               {s("商品编号"), s("名称"), s("售价"), s("数量"), s("备注"), s("日期")},
                               first,
                               second};
     QTest::newRow("wps: titles as shown")
-        << GridExport::Layout::Wps << s("sheet1")
+        << GridExport::Layout::Wps << s("商品资料")
         << QList<QStringList>{{s("商品 编号"), s("名　称"), s("售价"), s("数量"), s("备注"), s("日期")}, first, second};
 }
 
@@ -211,6 +213,29 @@ void TestGridExport::emptyListToWpsWritesNothing()
     QVERIFY(prompter.shown().isEmpty());
 }
 
+// The sheet is named after the window; what a sheet name cannot hold is replaced or cut.
+void TestGridExport::sheetNamesKeepWhatASheetCanCarry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("a title") << s("送货统计报表(车牌)") << s("送货统计报表(车牌)");
+    QTest::newRow("signs a sheet refuses") << s("进货/退货:对账[3月]?*") << s("进货_退货_对账_3月___");
+    QTest::newRow("longer than a sheet takes") << QString(40, QChar(0x8D27)) << QString(31, QChar(0x8D27));
+    QTest::newRow("quoted") << s("'客户'") << s("客户");
+    QTest::newRow("nothing") << QString() << s("数据导出");
+}
+
+void TestGridExport::sheetNamesKeepWhatASheetCanCarry()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, sheet);
+    auto model = goodsModel();
+    ScriptedPrompter prompter;
+    const GridExport::Result result = exporter().toExcel(allColumns(model.get()), name);
+    QVERIFY(result.written);
+    QCOMPARE(SheetReader::sheetNames(result.file), QStringList{sheet});
+}
+
 void TestGridExport::emptyListToExcelWritesTheTitles()
 {
     auto model = goodsModel();
@@ -218,7 +243,7 @@ void TestGridExport::emptyListToExcelWritesTheTitles()
     ScriptedPrompter prompter;
     const GridExport::Result result = exporter().toExcel(allColumns(model.get()), s("商品资料"));
     QVERIFY(result.written);
-    QCOMPARE(SheetReader::readRows(result.file, s("Sheet1")),
+    QCOMPARE(SheetReader::readRows(result.file, s("商品资料")),
              QList<QStringList>{QStringList({s("商品编号"), s("名称"), s("售价"), s("数量"), s("备注"), s("日期")})});
 }
 
@@ -267,7 +292,7 @@ void TestGridExport::filesAreNewAndWrittenWhole()
     // Writing over an existing file replaces it whole.
     model->removeRows(1, 1);
     GridExport::write(one.file, allColumns(model.get()), GridExport::Layout::Excel);
-    QCOMPARE(SheetReader::readRows(one.file, s("Sheet1")).size(), 2);
+    QCOMPARE(SheetReader::readRows(one.file, s("数据导出")).size(), 2);
     QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 

@@ -691,8 +691,8 @@ private slots:
         const QList<QStringList> rows = exported(t.folder(), &sheet);
         const int header = wps ? 0 : 1;
         QCOMPARE(rows.size(), header + 2);
+        QCOMPARE(sheet, w->windowTitle()); // the sheet is named after the window
         if (wps) {
-            QCOMPARE(sheet, u("sheet1"));
             QCOMPARE(prompter.lastText(), u("资料已导出到WPS！"));
         } else {
             QCOMPARE(rows[0].value(2), title); // row 1, column 3

@@ -291,7 +291,7 @@ private slots:
         click(f.window, "BitBtn2");
         QCOMPARE(f.opened.size(), 1);
         QCOMPARE(f.opened.at(0).second, GridExport::Target::Excel);
-        const QList<QStringList> excel = SheetReader::readRows(f.exported(0), u("Sheet1"));
+        const QList<QStringList> excel = SheetReader::readRows(f.exported(0), SheetReader::sheetNames(f.exported(0)).value(0));
         QCOMPARE(excel.size(), 5);
         QCOMPARE(excel.at(0), QStringList({{}, {}, f.kind.exportTitle}));
         QCOMPARE(excel.at(1), f.kind.fields());
@@ -319,7 +319,7 @@ private slots:
         click(f.window, "BitBtn7");
         QCOMPARE(f.opened.size(), 2);
         QCOMPARE(f.opened.at(1).second, GridExport::Target::Wps);
-        const QList<QStringList> wps = SheetReader::readRows(f.exported(1), u("sheet1"));
+        const QList<QStringList> wps = SheetReader::readRows(f.exported(1), SheetReader::sheetNames(f.exported(1)).value(0));
         QCOMPARE(wps.size(), 4);
         QCOMPARE(wps.at(0), f.kind.fields());
         QCOMPARE(wps.at(1).value(1), documentNumber(f.kind, 4));
@@ -343,7 +343,7 @@ private slots:
         QVERIFY(!f.window.grid()->isColumnVisible(u("进价")));
         QVERIFY(!f.window.grid()->isColumnVisible(u("金额")));
         click(f.window, "BitBtn2");
-        const QStringList titles = SheetReader::readRows(f.exported(0), u("Sheet1")).value(1);
+        const QStringList titles = SheetReader::readRows(f.exported(0), SheetReader::sheetNames(f.exported(0)).value(0)).value(1);
         QCOMPARE(titles.size(), 14);
         QVERIFY(!titles.contains(u("进价")) && !titles.contains(u("金额")));
     }

@@ -343,7 +343,7 @@ void TestSummaryWindow::columnSettingGovernsGridAndExports()
     f.find<FilterBox>("khedit")->setText(u("张"));
     f.click("BitBtn2");
     QCOMPARE(f.exported.size(), 1);
-    const QList<QStringList> excel = SheetReader::readRows(f.exported.last(), u("Sheet1"));
+    const QList<QStringList> excel = SheetReader::readRows(f.exported.last(), SheetReader::sheetNames(f.exported.last()).value(0));
     QCOMPARE(excel.value(0), (QStringList{QString(), QString(), u("送货对账单")}));
     QCOMPARE(excel.value(1), without);
     QCOMPARE(excel.size(), 4);
@@ -354,7 +354,7 @@ void TestSummaryWindow::columnSettingGovernsGridAndExports()
     prompter.clear();
     f.click("BitBtn5");
     QCOMPARE(prompter.texts(), QStringList{u("资料已导出到WPS！")});
-    const QList<QStringList> wps = SheetReader::readRows(f.exported.last(), u("sheet1"));
+    const QList<QStringList> wps = SheetReader::readRows(f.exported.last(), SheetReader::sheetNames(f.exported.last()).value(0));
     QCOMPARE(wps.value(0), without);
     QCOMPARE(wps.size(), 3);
     QCOMPARE(wps.value(2).value(8), u("梨"));
@@ -376,7 +376,7 @@ void TestSummaryWindow::summaryExportsUnderTheirTitle()
     ScriptedPrompter prompter;
     f.choose(SummaryKind::Month);
     f.click("BitBtn2");
-    const QList<QStringList> excel = SheetReader::readRows(f.exported.last(), u("Sheet1"));
+    const QList<QStringList> excel = SheetReader::readRows(f.exported.last(), SheetReader::sheetNames(f.exported.last()).value(0));
     QCOMPARE(excel, (QList<QStringList>{{QString(), QString(), u("送货统计报表(月份)")},
                                         {u("月份"), u("数量"), u("金额")},
                                         {u("2025-01"), u("3"), u("14")},
