@@ -15,7 +15,7 @@ class DataGrid;
 class RecordBatch;
 
 // A master-data list edited in place ("客户资料", "供应商资料"): a search box, the
-// buttons "增加&A", "修改&E", "保存&S", "删除&D", "导出&Excel", "导出&WPS" and
+// buttons "增加&A", "修改&E", "保存&S", "删除&D", "导出Excel&O", "导出&WPS" and
 // "关闭&X", and the grid of the list's rows. Edits wait in the list; they are
 // written quietly before the list is read again and when the window closes (a
 // refusal keeps it open), and "保存&S" says "资料已保存!". What differs per list —
@@ -45,7 +45,7 @@ public slots:
     void editRow();       // "修改&E"
     bool saveRows();      // "保存&S"
     void deleteRow();     // "删除&D", after its question
-    void exportToExcel(); // "导出&Excel"
+    void exportToExcel(); // "导出Excel&O"
     void exportToWps();   // "导出&WPS"
 
 protected:

@@ -182,11 +182,11 @@ private slots:
         QTest::addColumn<QStringList>("bar"); // object name:caption, left to right
         QTest::addColumn<QString>("count");
         QTest::newRow("客户资料") << true << QStringList{"BitBtn1:增加&A",   "BitBtn2:修改&E",     "BitBtn3:保存&S",
-                                                         "BitBtn4:删除&D",   "BitBtn5:导入客户&I", "BitBtn6:导出&Excel",
+                                                         "BitBtn4:删除&D",   "BitBtn5:导入客户&I", "BitBtn6:导出Excel&O",
                                                          "BitBtn7:导出&WPS", "BitBtn8:关闭&X"}
                                   << QStringLiteral("3 个客户"); // a new data file starts with one
         QTest::newRow("供应商资料") << false << QStringList{"BitBtn1:增加&A",  "BitBtn2:修改&E", "BitBtn3:保存&S",
-                                                            "BitBtn4:删除&D",  "BitBtn5:关闭&X", "BitBtn6:导出&Excel",
+                                                            "BitBtn4:删除&D",  "BitBtn5:关闭&X", "BitBtn6:导出Excel&O",
                                                             "BitBtn7:导出&WPS"}
                                     << QStringLiteral("2 个供应商");
     }

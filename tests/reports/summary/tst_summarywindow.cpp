@@ -437,12 +437,12 @@ void TestSummaryWindow::exportsAndPrintTakeEveryRow()
     QCOMPARE(f.window.table()->rowCount(), 500); // the first page
 
     f.click("BitBtn2");
-    const QList<QStringList> excel = SheetReader::readRows(f.exported.last(), u("Sheet1"));
+    const QList<QStringList> excel = SheetReader::readRows(f.exported.last(), SheetReader::sheetNames(f.exported.last()).value(0));
     QCOMPARE(excel.size(), 2 + rows);
     QCOMPARE(excel.last().value(1), u("SH0005"));
     f.choose(SummaryKind::Statement);
     f.click("BitBtn5");
-    const QList<QStringList> wps = SheetReader::readRows(f.exported.last(), u("sheet1"));
+    const QList<QStringList> wps = SheetReader::readRows(f.exported.last(), SheetReader::sheetNames(f.exported.last()).value(0));
     QCOMPARE(wps.size(), 1 + rows);
     QCOMPARE(prompter.texts(), QStringList{u("资料已导出到WPS！")});
 
