@@ -485,6 +485,14 @@ QStringList resetTables()
     return emptied;
 }
 
+QStringList derivedTables()
+{
+    // Note and line totals, the notes' customer names, and the trigram search indexes
+    // (SQLite keeps each in a table of the same name and a few of its own beside it).
+    return {QStringLiteral("shdhj"), QStringLiteral("shd_khmc"), QStringLiteral("sp_search"),
+            QStringLiteral("shd_search"), QStringLiteral("shdsp_search")};
+}
+
 QStringList singleRowTables()
 {
     return {QStringLiteral("djno"), QStringLiteral("销货单位"), QStringLiteral("setlm"), QStringLiteral("tjdylm"),
