@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
 #include "maintenance/DataBackup.h"
+#include "support/TidyUpRefused.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,21 +64,6 @@ public:
             .arg(m_mine.port)
             .arg(m_mine.databaseName, m_mine.user);
     }
-    // Another application's table whose statistics cannot be gathered: the server's
-    // VACUUM ANALYZE after a load fails on it, once the load is committed.
-    void refuseTidyUp() const
-    {
-        Database db(m_mine);
-        db.execute(QStringLiteral("CREATE SCHEMA tidy_trap"));
-        db.execute(QStringLiteral("CREATE TABLE tidy_trap.t (a INTEGER)"));
-        db.execute(QStringLiteral("INSERT INTO tidy_trap.t VALUES (1)"));
-        db.execute(QStringLiteral("CREATE FUNCTION tidy_trap.f(INTEGER) RETURNS INTEGER LANGUAGE sql IMMUTABLE "
-                                  "AS 'SELECT $1'"));
-        db.execute(QStringLiteral("CREATE INDEX ON tidy_trap.t (tidy_trap.f(a))"));
-        db.execute(QStringLiteral("CREATE OR REPLACE FUNCTION tidy_trap.f(INTEGER) RETURNS INTEGER LANGUAGE plpgsql "
-                                  "IMMUTABLE AS 'BEGIN RAISE EXCEPTION ''no statistics here''; END'"));
-    }
-
 private:
     ConnectionSettings m_admin;
     ConnectionSettings m_mine;
@@ -280,7 +266,7 @@ private slots:
                 Database db(server.settings());
                 SchemaMigrator::migrate(db);
             }
-            server.refuseTidyUp();
+            const ostrel::test::TidyUpRefused trap(server.settings());
             const Run r = admin(move);
             QVERIFY2(r.exitCode == 3, qPrintable(r.err));
             QVERIFY2(r.err.contains(QStringLiteral("数据已经迁移")) && r.err.contains(QStringLiteral("VACUUM")),
@@ -302,7 +288,7 @@ private slots:
                 Database db(server.settings());
                 db.execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = '命令行'"));
             }
-            server.refuseTidyUp();
+            const ostrel::test::TidyUpRefused trap(server.settings());
             const Run r = admin({QStringLiteral("restore"), QDir(to).filePath(QStringLiteral("trfp.db")),
                                  QStringLiteral("--yes"), QStringLiteral("--data"), folder});
             QVERIFY2(r.exitCode == 3, qPrintable(r.err));

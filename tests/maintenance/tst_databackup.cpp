@@ -1,8 +1,10 @@
+#include "data/DataFileLock.h"
 #include "data/DataLocation.h"
 #include "data/SchemaMigrator.h"
 #include "data/Transaction.h"
 #include "maintenance/DataBackup.h"
 #include "support/TestDatabase.h"
+#include "support/TidyUpRefused.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +15,7 @@
 
 using namespace ostrel;
 using ostrel::test::TestDatabase;
+using ostrel::test::TidyUpRefused;
 
 namespace {
 
@@ -46,33 +49,6 @@ void writeFile(const QString& file, const QByteArray& bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
-
-// Another application's table on the same server whose statistics cannot be gathered: the
-// server's VACUUM ANALYZE after a load fails on it, once the load is committed.
-class TidyUpRefused {
-public:
-    explicit TidyUpRefused(Database& db) : m_db(db)
-    {
-        m_db.execute(QStringLiteral("CREATE SCHEMA tidy_trap"));
-        m_db.execute(QStringLiteral("CREATE TABLE tidy_trap.t (a INTEGER)"));
-        m_db.execute(QStringLiteral("INSERT INTO tidy_trap.t VALUES (1)"));
-        m_db.execute(QStringLiteral("CREATE FUNCTION tidy_trap.f(INTEGER) RETURNS INTEGER LANGUAGE sql IMMUTABLE "
-                                    "AS 'SELECT $1'"));
-        m_db.execute(QStringLiteral("CREATE INDEX ON tidy_trap.t (tidy_trap.f(a))"));
-        m_db.execute(QStringLiteral("CREATE OR REPLACE FUNCTION tidy_trap.f(INTEGER) RETURNS INTEGER LANGUAGE plpgsql "
-                                    "IMMUTABLE AS 'BEGIN RAISE EXCEPTION ''no statistics here''; END'"));
-    }
-    ~TidyUpRefused()
-    {
-        try {
-            m_db.execute(QStringLiteral("DROP SCHEMA tidy_trap CASCADE"));
-        } catch (const DbError&) {
-        }
-    }
-
-private:
-    Database& m_db;
-};
 
 } // namespace
 
@@ -290,6 +266,10 @@ private slots:
         t->execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = 'in the backup'"));
         addCustomer(t.db(), QStringLiteral("after the backup"));
 
+        // The program restoring its own data holds the file as every program does.
+        QString problem;
+        const auto program = t->isSQLite() ? DataFileLock::share(t.settings().sqliteFile, &problem) : nullptr;
+        QVERIFY2(!t->isSQLite() || program, qPrintable(problem));
         int done = -1, total = -1;
         const DataBackup::RestoreResult result =
             backup.restoreFrom(folder + QStringLiteral("/trfp.db"), [&](int d, int n) {
@@ -389,7 +369,7 @@ private slots:
         std::unique_ptr<Database> blocker;
         CopyProgress progress;
         if (TestDatabase::onPostgres()) {
-            trap = std::make_unique<TidyUpRefused>(t.db());
+            trap = std::make_unique<TidyUpRefused>(t.settings());
         } else {
             {
                 // A backup of the version before: the restore upgrades it in place.
