@@ -159,7 +159,7 @@ int main(int argc, char** argv)
         QString problem;
         inUse = DataFileLock::share(settings.sqliteFile, &problem);
         if (!inUse) {
-            std::fprintf(stderr, "reliability_worker: %s\n", problem.toLocal8Bit().constData());
+            std::fprintf(stderr, "reliability_worker: %s\n", problem.toUtf8().constData());
             return 3;
         }
     }

@@ -6,6 +6,7 @@
 // statuses and with the posted documents.
 
 #include "core/NoteNumber.h"
+#include "data/DataFileLock.h"
 #include "data/Database.h"
 #include "domain/DocumentKind.h"
 #include "domain/TradingDocuments.h"
@@ -133,6 +134,7 @@ public:
         return s;
     }
     bool exited() { return m_process.state() == QProcess::NotRunning; }
+    int exitCode() const { return m_process.exitCode(); }
     bool finishedCleanly()
     {
         return exited() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0
@@ -1062,6 +1064,31 @@ private slots:
         QCOMPARE(ws.front()->steps(), (QStringList{QStringLiteral("saved ") + next, QStringLiteral("posted ") + next}));
         const QString stock = stockOutOfStep(db);
         QVERIFY2(stock.isEmpty(), qPrintable(stock));
+    }
+
+    // While a data file is being restored no workstation starts on it; once the restore
+    // lets go, one does.
+    void noWorkstationStartsOnAFileBeingRestored()
+    {
+        TestDatabase t;
+        if (!t->isSQLite())
+            QSKIP("a server's restore keeps workstations out by locking its tables");
+        const qint64 key = addCustomer(t.db(), customerName(0));
+        const QStringList job = saveJob(0, key, WholeUnits, May1) << QStringLiteral("--count") << QStringLiteral("0");
+        {
+            QString problem;
+            const auto restoring = DataFileLock::exclusive(t.settings().sqliteFile, &problem);
+            QVERIFY2(restoring, qPrintable(problem));
+            Workstations ws;
+            ws.push_back(std::make_unique<Workstation>(t, job));
+            QVERIFY2(waitAll(ws, [](Workstation& w) { return w.exited(); }), qPrintable(describeAll(ws)));
+            // The worker's exit code 3: it could not take the data file.
+            QVERIFY2(!ws.front()->ready() && ws.front()->exitCode() == 3, qPrintable(describeAll(ws)));
+        }
+        Workstations ws;
+        ws.push_back(std::make_unique<Workstation>(t, job));
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.exited(); }) && ws.front()->finishedCleanly(),
+                 qPrintable(describeAll(ws)));
     }
 
     // A restore while another workstation saves notes as fast as it can: every note it was
