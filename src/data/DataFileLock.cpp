@@ -133,7 +133,8 @@ std::shared_ptr<DataFileLock::Hold> DataFileLock::share(const QString& dataFile,
         return nullptr;
     if (e->shared == 0 && !e->alone && !lockAs(e->fd, LOCK_SH)) {
         dropIfUnused(dataFile);
-        *problem = QStringLiteral("数据文件“%1”正在恢复，请等恢复完成后再打开。").arg(QDir::toNativeSeparators(dataFile));
+        *problem =
+            QStringLiteral("数据文件“%1”正在恢复，请等恢复完成后再打开。").arg(QDir::toNativeSeparators(dataFile));
         return nullptr;
     }
     ++e->shared;
