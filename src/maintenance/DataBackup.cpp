@@ -285,7 +285,7 @@ QString DataBackup::keepOtherWorkstationsOut()
         // 55P03: the wait ran out; 40P01: another workstation waited for a table held here.
         if (e.nativeCode() != QLatin1String("55P03") && e.nativeCode() != QLatin1String("40P01"))
             throw;
-        return QStringLiteral("其他工作站正在使用服务器上的数据，等了 %1 秒仍没有停下来，没有恢复，数据没有改变。\n"
+        return QStringLiteral("其他工作站正在使用服务器上的数据，等了 %1 秒仍没有停下来。\n"
                               "还连接着这个数据库的有：\n%2\n请先在这些工作站上退出程序，再恢复。")
             .arg(ServerLockWaitSeconds)
             .arg(connectedSessions());

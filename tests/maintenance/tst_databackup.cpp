@@ -315,7 +315,7 @@ private slots:
         const DataBackup::RestoreResult result = backup.restoreFrom(folder + QStringLiteral("/trfp.db"));
         QVERIFY(clock.elapsed() >= DataBackup::ServerLockWaitSeconds * 1000 - 200);
         QVERIFY(!result.dataChanged);
-        QVERIFY2(result.problem.contains(QStringLiteral("数据没有改变")), qPrintable(result.problem));
+        QVERIFY2(result.problem.contains(QStringLiteral("其他工作站正在使用")), qPrintable(result.problem));
         QVERIFY2(result.problem.contains(QStringLiteral("tst_databackup@") + QSysInfo::machineHostName()),
                  qPrintable(result.problem));
         QVERIFY2(result.problem.contains(QStringLiteral("事务没有结束")), qPrintable(result.problem));
