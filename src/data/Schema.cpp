@@ -467,14 +467,15 @@ QString countedReturnsCondition()
 
 QStringList resetTables()
 {
-    // The order of the description first, then every table added since, in schema order.
-    const QStringList described{
+    // The first schema's tables in the order the reset has always emptied them, then every
+    // table added since, in schema order.
+    const QStringList longStanding{
         QStringLiteral("gysdj"), QStringLiteral("khdj"), QStringLiteral("gys"),  QStringLiteral("sk"),
         QStringLiteral("sp"),    QStringLiteral("thd"),  QStringLiteral("thm"),  QStringLiteral("shdsp"),
         QStringLiteral("shd"),   QStringLiteral("khsp"), QStringLiteral("purd"), QStringLiteral("purm"),
         QStringLiteral("ddd"),   QStringLiteral("ddm"),  QStringLiteral("cust_sp"), QStringLiteral("cust")};
     QStringList emptied;
-    for (const QString& name : described) {
+    for (const QString& name : longStanding) {
         if (const TableDef* t = table(name); t && t->onReset == OnReset::Emptied)
             emptied << name;
     }

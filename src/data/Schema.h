@@ -51,8 +51,8 @@ QString createViewStatement(const ViewDef& view);
 
 // Tables whose single row every reader expects to find.
 QStringList singleRowTables();
-// The tables "系统初始化" empties, in the order of the description (every table declared
-// OnReset::Emptied).
+// The tables "系统初始化" empties (every table declared OnReset::Emptied), in the order
+// they are emptied: the first schema's tables in their long-standing order, then the later ones.
 QStringList resetTables();
 // Tables outside tables() that triggers keep from them (summaries, search indexes, name
 // lists): emptied, restored and moved with their sources, never on their own.
