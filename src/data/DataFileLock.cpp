@@ -106,10 +106,14 @@ Entry* open(const QString& dataFile, QString* problem)
     if (it != entries().end())
         return &*it;
     const QString path = DataFileLock::lockFile(dataFile);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) // a lock file made by someone else, kept read-only
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        const int why = errno;
         *problem = QStringLiteral("无法建立锁文件“%1”：%2")
-                       .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+                       .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(why)));
+        errno = why; // for the caller, which tells a read-only folder apart
         return nullptr;
     }
     return &*entries().insert(key, Entry{fd, 0, false});
@@ -129,8 +133,15 @@ std::shared_ptr<DataFileLock::Hold> DataFileLock::share(const QString& dataFile,
 {
     QMutexLocker locker(&mutex());
     Entry* e = open(dataFile, problem);
-    if (!e)
+    if (!e) {
+        // A folder no one here may write to holds no lock file, and no restore can replace
+        // the file from here either: the data is opened without one.
+        if (errno == EACCES || errno == EROFS) {
+            problem->clear();
+            return std::make_shared<Hold>(QString(), false);
+        }
         return nullptr;
+    }
     if (e->shared == 0 && !e->alone && !lockAs(e->fd, LOCK_SH)) {
         dropIfUnused(dataFile);
         *problem =
