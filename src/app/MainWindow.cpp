@@ -122,6 +122,18 @@ MainWindow::MainWindow(Database& db, const DataLocation& location, QWidget* pare
     m_notesTimer->setInterval(1000);
     connect(m_notesTimer, &QTimer::timeout, this, &MainWindow::tickNotesTimer);
     resize(1200, 760);
+
+    // Another workstation restored the server's data: what every window holds is gone.
+    DataBackup::watchForRestores(m_db, this, [this](const QString& who) {
+        if (m_restarting)
+            return;
+        Prompter::current().message(QStringLiteral("信息"),
+                                    QStringLiteral("服务器上的数据已经由工作站“%1”恢复成备份中的数据。\n"
+                                                   "程序将重新启动，读入恢复后的数据。")
+                                        .arg(who),
+                                    Prompter::Icon::Information);
+        restartAfterRestore();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -536,6 +548,7 @@ void MainWindow::registerSettingsWindow()
 {
     m_navigator.registerWindow(WindowId::SystemSettings, [this](QWidget* parent) {
         auto* settings = new SettingsWindow(m_db, parent);
+        settings->setBackupRoot(m_location.backupRoot());
         connect(settings, &SettingsWindow::recordWritten, this, &MainWindow::applyWrittenSettings);
         connect(settings, &SettingsWindow::numberingSwitched, this,
                 [this](bool typedNumbers) { m_entry->switchNumbering(typedNumbers); });

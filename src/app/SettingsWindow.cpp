@@ -8,6 +8,8 @@
 #include "widgets/Prompter.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -553,8 +555,30 @@ void SettingsWindow::correctCounter()
 void SettingsWindow::resetSystem()
 {
     emit entryPageWanted();
+    // The way back is made before the question, so the question can say where it is.
+    QString folder;
+    QString problem;
+    {
+        QProgressDialog progress(QStringLiteral("系统初始化前正在备份数据…"), QString(), 0, 0, this);
+        progress.setWindowTitle(QStringLiteral("系统初始化"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(400);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        problem = m_settings.backupBeforeReset(m_backupRoot, &folder, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    if (!problem.isEmpty()) {
+        Prompter::current().refuse(QStringLiteral("系统初始化前的备份没有完成，没有初始化，资料没有改变：") + problem);
+        return;
+    }
     if (!Prompter::current().question(QStringLiteral("信息"),
-                                      QStringLiteral("您是否确定要进行系统初始化操作，初始化后资料将被清除?")))
+                                      QStringLiteral("您是否确定要进行系统初始化操作，初始化后资料将被清除?\n"
+                                                     "现在的数据已备份到“%1”。")
+                                          .arg(folder)))
         return;
     try {
         m_settings.resetBusinessData();

@@ -29,6 +29,8 @@ public:
     SettingsWindow(Database& db, QWidget* parent = nullptr);
 
     SystemSettings& settings() { return m_settings; }
+    // Where "系统初始化" keeps its backup (数据备份 of the data folder).
+    void setBackupRoot(const QString& folder) { m_backupRoot = folder; }
     BasicListEditor& lists() { return m_lists; }
 
 public slots:
@@ -73,6 +75,7 @@ private:
 
     SystemSettings m_settings;
     BasicListEditor m_lists;
+    QString m_backupRoot;
     bool m_filling = false;
 
     QHash<QString, QLineEdit*> m_lines;

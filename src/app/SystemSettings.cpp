@@ -1,12 +1,17 @@
 #include "app/SystemSettings.h"
 
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "data/Transaction.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteNumbering.h"
+#include "maintenance/DataBackup.h"
 #include "printing/LayoutStore.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace ostrel {
@@ -149,10 +154,26 @@ QString SystemSettings::correctCounter(const QString& highestText)
 
 QStringList SystemSettings::businessTables()
 {
-    return {QStringLiteral("gysdj"), QStringLiteral("khdj"), QStringLiteral("gys"),     QStringLiteral("sk"),
-            QStringLiteral("sp"),    QStringLiteral("thd"),  QStringLiteral("thm"),     QStringLiteral("shdsp"),
-            QStringLiteral("shd"),   QStringLiteral("khsp"), QStringLiteral("purd"),    QStringLiteral("purm"),
-            QStringLiteral("ddd"),   QStringLiteral("ddm"),  QStringLiteral("cust_sp"), QStringLiteral("cust")};
+    return Schema::resetTables();
+}
+
+QString SystemSettings::backupBeforeReset(const QString& backupRoot, QString* folder,
+                                          const std::function<void(int, int)>& progress)
+{
+    if (backupRoot.isEmpty())
+        return QStringLiteral("没有可以保存备份的文件夹。");
+    // A folder of its own, never an earlier backup's: the day's copy at closing would
+    // otherwise replace the only way back the same evening.
+    QString name = QStringLiteral("初始化前-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 2; QFileInfo::exists(QDir(backupRoot).filePath(name)); ++n)
+        name = name.section(QLatin1Char('('), 0, 0) + QStringLiteral("(%1)").arg(n);
+    const QString target = QDir(backupRoot).filePath(name);
+    if (const QString problem = DataBackup(m_db).backupInto(target, progress); !problem.isEmpty()) {
+        QDir(target).removeRecursively();
+        return problem;
+    }
+    *folder = QDir::toNativeSeparators(target);
+    return {};
 }
 
 void SystemSettings::resetBusinessData()

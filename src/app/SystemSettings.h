@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace ostrel {
@@ -52,7 +53,12 @@ public:
     // fails; throws DbError). The company record, users, basic lists, layouts,
     // interface labels and statement columns stay.
     void resetBusinessData();
-    static QStringList businessTables(); // in the order they are emptied
+    // Every table declared emptied by the reset (Schema::resetTables), in the order they are emptied.
+    static QStringList businessTables();
+    // The checked backup made before the reset: a new folder under `backupRoot`
+    // (数据备份/初始化前-yyyyMMdd-HHmmss), named in `folder`. Empty on success, otherwise why not.
+    QString backupBeforeReset(const QString& backupRoot, QString* folder,
+                              const std::function<void(int, int)>& progress = {});
 
     static QString counterChangedText() { return QStringLiteral("送货单号已修改!"); }
     static QString counterRefusalText(const QString& typed)

@@ -1,6 +1,7 @@
 #include "app/AppLook.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "data/DataFileLock.h"
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     WorkstationPrinter::setSettingsFile(location.settingsFile());
     const ConnectionSettings connection = ConnectionSettings::fromSettings(workstation, location.dataFile());
 
+    // Held for the whole run: a restore by ostrel-admin or another program refuses while it is.
+    std::shared_ptr<DataFileLock::Hold> inUse;
     std::unique_ptr<Database> db;
     try {
         // A data file named in the settings must be there: making a new, empty
@@ -41,6 +44,12 @@ int main(int argc, char** argv)
         const bool named = workstation.contains(QStringLiteral("database/file"));
         db = std::make_unique<Database>(connection,
                                         named ? Database::OpenMode::MustExist : Database::OpenMode::CreateIfMissing);
+        if (connection.dialect == Dialect::SQLite) {
+            QString problem;
+            inUse = DataFileLock::share(connection.sqliteFile, &problem);
+            if (!inUse)
+                throw DbError(problem);
+        }
         // Upgrading a large file builds its search indexes, which takes a while: say so.
         const int version = SchemaMigrator::currentVersion(*db);
         std::unique_ptr<QProgressDialog> busy;

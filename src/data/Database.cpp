@@ -1,6 +1,8 @@
 #include "data/Database.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSysInfo>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -96,6 +98,15 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
             throw DbError(QStringLiteral("无法连接数据库“%1”。\n%2").arg(m_settings.describe(), error));
         }
         run(QStringLiteral("SET client_min_messages TO warning"));
+        // Named after the program and the computer, so a restore that waits for other
+        // workstations can say which ones are still connected.
+        if (QCoreApplication::instance()) {
+            scalar(QStringLiteral("SELECT set_config('application_name', :name, false)"),
+                   {{QStringLiteral("name"),
+                     QStringLiteral("%1@%2").arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                                 QSysInfo::machineHostName())
+                         .left(60)}});
+        }
         // A statement kept prepared (table()) is planned again for its values each time,
         // as one prepared afresh is: a search for a rare text and one for a common
         // text need different plans.

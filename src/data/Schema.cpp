@@ -92,6 +92,7 @@ QList<TableDef> buildTables()
         d.fields << dbl("总金额") << text("大写金额") << dbl("已收金额") << dbl("欠款金额") << dbl("预存金额");
         addAll(d.fields, {"其它1", "其它2", "其它3"}, textDefault);
         d.fields << yesno("选择");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     { // lines of saved notes
@@ -104,6 +105,7 @@ QList<TableDef> buildTables()
                  << dbl("其它3") << yesno("选择");
         // The customer order a line was drawn from, so every road that counts the note out delivers on it.
         d.fields << text("单据编号", 50);
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     { // document counters
@@ -111,6 +113,7 @@ QList<TableDef> buildTables()
         d.fields << rowKey() << integer("送货单号") << text("送货单日期") << integer("进仓单号") << text("进仓单日期")
                  << integer("退货单号") << text("退货单日期") << integer("订单单号") << text("订单日期")
                  << integer("采购单号");
+        d.onReset = OnReset::Kept; // its row stays; the reset sets the counters back itself
         t << d;
     }
     { // customers, a tree by FatherId
@@ -122,6 +125,7 @@ QList<TableDef> buildTables()
         d.fields << yesno("是否打印单价");
         addAll(d.fields, {"订单号码", "送货车牌", "开票方式", "发货方式", "收款方式", "业务员"}, textDefault);
         d.fields << dbl("已收金额") << dbl("欠款金额") << yesno("选择");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     { // working lines of the note being entered, per customer
@@ -133,6 +137,7 @@ QList<TableDef> buildTables()
         d.fields << text("名称", 100) << text("备注", 200);
         addAll(d.fields, {"数量", "售价", "折扣", "散数", "单位数量", "税率", "含税单价", "金额", "其它3"}, dbl);
         d.fields << money("散数单价") << money("税额") << text("单据编号", 50);
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     { // products
@@ -142,12 +147,14 @@ QList<TableDef> buildTables()
                textDefault);
         addAll(d.fields, {"单位数量", "进价", "售价", "含税单价", "折扣", "库存", "库存下限", "库存上限"}, dbl);
         d.fields << text("客户名称") << memo("备注") << picture("商品图标") << yesno("选择");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     { // the price a customer was last charged
         TableDef d{QStringLiteral("khdj"), {}, list({"商品编号", "客户名称"})};
         d.fields << rowKey() << text("商品编号") << text("客户编号") << text("客户名称") << dbl("客户价格")
                  << text("备注");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     {
@@ -155,6 +162,7 @@ QList<TableDef> buildTables()
         d.fields << rowKey();
         addAll(d.fields, {"商品编号", "名称", "规格型号", "单位", "产地", "类别", "客户名称", "备注"}, textDefault);
         d.fields << dbl("售价") << yesno("选择");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     { // suppliers
@@ -162,37 +170,44 @@ QList<TableDef> buildTables()
         d.fields << rowKey();
         addAll(d.fields, {"编号", "名称", "地址", "电话", "手机", "传真", "QQ", "MSN", "EMAIL"}, textDefault);
         d.fields << yesno("选择");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     {
         TableDef d{QStringLiteral("gysdj"), {}, list({"商品编号"})};
         d.fields << rowKey() << text("商品编号") << text("供应商编号") << text("供应商名称") << text("备注")
                  << dbl("供应商价格");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     { // basic choice lists
         TableDef h{QStringLiteral("zllb"), {}, list({"资料类别"})};
         h.fields << autonum("zid") << text("资料类别");
+        h.onReset = OnReset::Kept;
         t << h;
         TableDef e{QStringLiteral("zlmc"), {}, list({"ZID"})};
         e.fields << rowKey() << integer("ZID") << text("名称");
+        e.onReset = OnReset::Kept;
         t << e;
     }
     { // purchases
         TableDef h{QStringLiteral("purm"), {}, list({"单据编号"})};
         h.fields << rowKey() << text("单据编号", 50) << datetime("日期") << text("供应商") << text("仓库名称")
                  << text("工号") << text("状态");
+        h.onReset = OnReset::Emptied;
         t << h;
         TableDef l{QStringLiteral("purd"), {}, list({"单据编号", "商品编号"})};
         l.fields << autonum("ID") << text("单据编号", 50) << text("商品编号", 50) << text("名称", 50)
                  << text("规格型号", 50) << text("单位", 10) << text("类别", 50) << text("产地", 50) << dbl("数量")
                  << money("进价") << dbl("折扣") << dbl("金额") << text("备注", 100);
+        l.onReset = OnReset::Emptied;
         t << l;
     }
     { // returns
         TableDef h{QStringLiteral("thm"), {}, list({"单据编号", "客户名称"})};
         h.fields << rowKey() << text("单据编号", 50) << datetime("日期") << text("客户名称") << text("仓库名称")
                  << text("工号") << text("状态");
+        h.onReset = OnReset::Emptied;
         t << h;
         TableDef l{QStringLiteral("thd"), {}, list({"单据编号", "送货单号", "商品编号"})};
         l.fields << autonum("ID") << text("单据编号", 50) << text("送货单号") << text("商品编号", 50)
@@ -200,12 +215,14 @@ QList<TableDef> buildTables()
                  << dbl("数量") << money("售价") << dbl("进价") << dbl("折扣") << dbl("金额") << text("备注", 100);
         // The loose pieces of a line picked from a delivery note, which come back as they went out.
         l.fields << dbl("散数") << money("散数单价") << dbl("单位数量");
+        l.onReset = OnReset::Emptied;
         t << l;
     }
     { // customer orders
         TableDef h{QStringLiteral("ddm"), {}, list({"单据编号", "客户名称"})};
         h.fields << rowKey() << text("单据编号", 50) << datetime("日期") << text("客户名称") << text("仓库名称")
                  << text("工号") << text("审核") << text("状态");
+        h.onReset = OnReset::Emptied;
         t << h;
         TableDef l{QStringLiteral("ddd"), {}, list({"单据编号", "商品编号"})};
         l.fields << autonum("ID") << text("单据编号", 50) << yesno("选择") << datetime("订单日期")
@@ -215,11 +232,13 @@ QList<TableDef> buildTables()
         addAll(l.fields, {"长", "宽", "高", "平方价", "售价"}, dbl);
         l.fields << money("进价") << dbl("折扣") << dbl("数量") << dbl("送货数量") << dbl("剩余数量") << dbl("金额")
                  << text("备注", 100);
+        l.onReset = OnReset::Emptied;
         t << l;
     }
     { // payments received
         TableDef d{QStringLiteral("sk"), {}, list({"客户名称"})};
         d.fields << rowKey() << datetime("日期") << text("客户名称") << dbl("收款金额");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     { // the company record and every option
@@ -236,16 +255,19 @@ QList<TableDef> buildTables()
                yesno);
         d.fields << integer("小数位数") << text("开单人") << text("送货人") << memo("送货单备注")
                  << yesno("是否显示客户") << yesno("打印欠款");
+        d.onReset = OnReset::Kept;
         t << d;
     }
     { // users
         TableDef d{QStringLiteral("usertable"), {}, list({"用户"})};
         d.fields << rowKey() << text("用户") << text("密码") << text("职务") << text("权限") << yesno("提示");
+        d.onReset = OnReset::Kept;
         t << d;
     }
     { // stored layouts
         TableDef d{QStringLiteral("bbmc"), {}, list({"报表名称"})};
         d.fields << autonum("编号") << text("报表名称", 50) << text("排序", 50) << picture("bc");
+        d.onReset = OnReset::Kept;
         t << d;
     }
     { // interface labels
@@ -261,6 +283,7 @@ QList<TableDef> buildTables()
         for (const QString& c : lineColumnLabels()) {
             d.fields << FieldDef{c + QLatin1Char('s'), FieldType::Text, 0, {}};
         }
+        d.onReset = OnReset::Kept;
         t << d;
     }
     { // statement print columns
@@ -270,11 +293,13 @@ QList<TableDef> buildTables()
                {"日期", "送货单号", "客户名称", "月份", "送货车牌", "业务员", "采购单号", "商品编号", "名称",
                 "规格型号", "单位", "数量", "单价", "折扣", "金额", "状态", "类别", "备注"},
                yesno);
+        d.onReset = OnReset::Kept;
         t << d;
     }
     { // last backup
         TableDef d{QStringLiteral("bktime"), {}, {}};
         d.fields << rowKey() << text("bk_time") << text("bk_path");
+        d.onReset = OnReset::Kept;
         t << d;
     }
     { // scratch pick lists
@@ -285,11 +310,13 @@ QList<TableDef> buildTables()
             {"类别", "类别2", "商品编号", "名称", "规格型号", "单位", "客户名称", "拼音码", "五笔码", "产地", "备注"},
             textDefault);
         d.fields << dbl("售价") << dbl("单位数量");
+        d.onReset = OnReset::Emptied;
         t << d;
         TableDef j{QStringLiteral("xzjhcp"), {}, {}};
         j.fields << rowKey() << yesno("选择");
         addAll(j.fields, {"商品编号", "名称", "规格型号", "单位", "供应商名称", "备注"}, textDefault);
         j.fields << dbl("进价");
+        j.onReset = OnReset::Emptied;
         t << j;
     }
     { // every print of a delivery note: when, where, by whom, on what, and whether it was printed before
@@ -297,6 +324,7 @@ QList<TableDef> buildTables()
         d.fields << autonum("id") << text("送货单号", 50) << datetime("打印时间") << text("工作站", 100)
                  << text("操作员", 50) << text("方式", 20) << text("报表格式", 100) << text("打印机") << integer("页数")
                  << yesno("补打");
+        d.onReset = OnReset::Emptied;
         t << d;
     }
     return t;
@@ -452,6 +480,35 @@ QString countedReturnsCondition()
 {
     // Returns count once they are posted (the goods are back in stock).
     return QStringLiteral("thm.状态 = '已更新'");
+}
+
+QStringList resetTables()
+{
+    // The first schema's tables in the order the reset has always emptied them, then every
+    // table added since, in schema order.
+    const QStringList longStanding{
+        QStringLiteral("gysdj"), QStringLiteral("khdj"), QStringLiteral("gys"),  QStringLiteral("sk"),
+        QStringLiteral("sp"),    QStringLiteral("thd"),  QStringLiteral("thm"),  QStringLiteral("shdsp"),
+        QStringLiteral("shd"),   QStringLiteral("khsp"), QStringLiteral("purd"), QStringLiteral("purm"),
+        QStringLiteral("ddd"),   QStringLiteral("ddm"),  QStringLiteral("cust_sp"), QStringLiteral("cust")};
+    QStringList emptied;
+    for (const QString& name : longStanding) {
+        if (const TableDef* t = table(name); t && t->onReset == OnReset::Emptied)
+            emptied << name;
+    }
+    for (const TableDef& t : tables()) {
+        if (t.onReset == OnReset::Emptied && !emptied.contains(t.name))
+            emptied << t.name;
+    }
+    return emptied;
+}
+
+QStringList derivedTables()
+{
+    // Note and line totals, the notes' customer names, and the trigram search indexes
+    // (SQLite keeps each in a table of the same name and a few of its own beside it).
+    return {QStringLiteral("shdhj"), QStringLiteral("shd_khmc"), QStringLiteral("sp_search"),
+            QStringLiteral("shd_search"), QStringLiteral("shdsp_search")};
 }
 
 QStringList singleRowTables()

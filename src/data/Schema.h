@@ -16,10 +16,20 @@ struct FieldDef {
     QString defaultValue; // SQL literal valid on both engines, or empty
 };
 
+// What "系统初始化" does with a table's rows. Every table says it: the reset empties the
+// tables that say Emptied and no other, so a table added later cannot be forgotten (a test
+// fails for one that says nothing).
+enum class OnReset {
+    Undeclared,
+    Emptied, // business data: documents, customers, products, prices, their logs and lists
+    Kept,    // configuration: the company record, users, lists, layouts, labels, counters' row
+};
+
 struct TableDef {
     QString name;
     QList<FieldDef> fields;
     QStringList indexed;      // fields with an index of their own
+    OnReset onReset = OnReset::Undeclared;
     QString keyField() const; // the autonumber field
     bool hasField(const QString& field) const;
 };
@@ -41,6 +51,12 @@ QString createViewStatement(const ViewDef& view);
 
 // Tables whose single row every reader expects to find.
 QStringList singleRowTables();
+// The tables "系统初始化" empties (every table declared OnReset::Emptied), in the order
+// they are emptied: the first schema's tables in their long-standing order, then the later ones.
+QStringList resetTables();
+// Tables outside tables() that triggers keep from them (summaries, search indexes, name
+// lists): emptied, restored and moved with their sources, never on their own.
+QStringList derivedTables();
 
 // Which notes and returns count, the one rule every total follows (the summaries and
 // statements, the customer accounts of the queries zje and thk, the payments window, the

@@ -1,8 +1,11 @@
 #include "maintenance/DataBackup.h"
 
+#include "data/DataFileLock.h"
 #include "data/DataLocation.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "data/SchemaMigrator.h"
+#include "data/Transaction.h"
 #include "maintenance/DataTransfer.h"
 
 #include <QDateTime>
@@ -11,6 +14,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
+#include <QSqlDriver>
+#include <QSysInfo>
 
 #include <filesystem>
 
@@ -243,6 +248,11 @@ DataBackup::RestoreResult DataBackup::restoreFrom(const QString& file, const Cop
     if (!copiesFiles())
         return restoreOnServer(local, progress);
     const QString dataFile = m_db.settings().sqliteFile;
+    // Another program writing on into the file would lose its work or see it vanish.
+    QString busy;
+    const std::shared_ptr<DataFileLock::Hold> alone = DataFileLock::exclusive(dataFile, &busy);
+    if (!alone)
+        return {busy, {}};
     const QFileInfo data(dataFile);
     removeLeftovers();
     const QString safety = freeSafetyName(data.absoluteDir(), data.completeBaseName(), data.suffix());
@@ -253,11 +263,23 @@ DataBackup::RestoreResult DataBackup::restoreFrom(const QString& file, const Cop
     if (const QString problem = SQLiteCopy::replaceContents(dataFile, QDir::fromNativeSeparators(file), progress);
         !problem.isEmpty())
         return {problem, QDir::toNativeSeparators(safety)};
-    // A backup made by an earlier version gets the steps it lacks at once.
+    // A backup made by an earlier version gets the steps it lacks at once. The file holds the
+    // backup's data from here on: a failure now is no "nothing changed".
     try {
         SchemaMigrator::migrate(m_db);
     } catch (const DbError& e) {
-        return {QStringLiteral("数据已恢复，但升级数据文件没有完成：%1").arg(e.message()), QDir::toNativeSeparators(safety)};
+        int version = 0;
+        try {
+            version = SchemaMigrator::currentVersion(m_db);
+        } catch (const DbError&) {
+        }
+        return {QStringLiteral("数据文件已经换成了备份中的数据，但把它升级到本程序的数据版本没有完成"
+                               "（现在是版本 %1，本程序用版本 %2）：%3\n"
+                               "程序下次启动时会再升级一次。要回到恢复前的数据，请用另存的“%4”恢复。")
+                    .arg(version)
+                    .arg(SchemaMigrator::latestVersion())
+                    .arg(e.message(), QDir::toNativeSeparators(safety)),
+                QDir::toNativeSeparators(safety), true};
     }
     return {{}, QDir::toNativeSeparators(safety)};
 }
@@ -281,14 +303,103 @@ DataBackup::RestoreResult DataBackup::restoreOnServer(const QString& file, const
             progress(int((which * n + done) * 1000 / (2 * n)), 1000);
         };
     };
-    if (const QString problem = DataTransfer::writeSQLiteFile(m_db, safety, half(0), SQLiteCopy::Check::Structure,
-                                                              SQLiteCopy::Replace::Never);
-        !problem.isEmpty())
-        return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
-    if (const QString problem = DataTransfer::loadSQLiteFile(file, m_db, half(1)); !problem.isEmpty())
-        return {QStringLiteral("恢复没有完成，服务器上的数据保持原样：%1").arg(problem),
-                QDir::toNativeSeparators(safety)};
-    return {{}, QDir::toNativeSeparators(safety)};
+    const QString kept = QDir::toNativeSeparators(safety);
+    bool safetyWritten = false;
+    try {
+        // One transaction from the first read of the copy kept to the last row loaded, with every
+        // table held: a note another workstation saves is either in the copy or waits and goes
+        // into the restored data.
+        Transaction tx(m_db);
+        if (const QString busy = keepOtherWorkstationsOut(); !busy.isEmpty())
+            return {busy, {}};
+        if (const QString problem =
+                DataTransfer::writeSQLiteFile(m_db, safety, half(0), SQLiteCopy::Check::Structure,
+                                                  SQLiteCopy::Replace::Never);
+            !problem.isEmpty())
+            return {QStringLiteral("无法保存恢复前的数据，没有恢复：%1").arg(problem), {}};
+        safetyWritten = true;
+        if (const QString problem = DataTransfer::loadSQLiteFile(file, m_db, half(1)); !problem.isEmpty())
+            return {QStringLiteral("恢复没有完成，服务器上的数据保持原样：%1").arg(problem), kept};
+        // Heard by the other workstations once the restore is committed.
+        m_db.scalar(QStringLiteral("SELECT pg_notify(:channel, :who)"),
+                    {{QStringLiteral("channel"), restoredChannel()}, {QStringLiteral("who"), QSysInfo::machineHostName()}});
+        tx.commit();
+    } catch (const DbError& e) {
+        return {QStringLiteral("恢复没有完成，服务器上的数据保持原样：%1").arg(e.message()),
+                safetyWritten ? kept : QString()};
+    }
+    if (const QString problem = DataTransfer::tidyUp(m_db); !problem.isEmpty())
+        return {QStringLiteral("服务器上的数据已经恢复成备份中的数据。") + DataTransfer::tidyUpProblemText(problem), kept,
+                true};
+    return {{}, kept};
+}
+
+QString DataBackup::keepOtherWorkstationsOut()
+{
+    // A statement limit set for the server's interactive work must not cut a restore short.
+    m_db.execute(QStringLiteral("SET LOCAL statement_timeout = 0"));
+    m_db.execute(QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(ServerLockWaitSeconds));
+    QStringList tables;
+    for (const TableDef& t : Schema::tables()) {
+        if (m_db.tableExists(t.name))
+            tables << t.name;
+    }
+    try {
+        // A savepoint: the transaction stays usable to ask who is in the way.
+        Transaction attempt(m_db);
+        m_db.execute(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))));
+        attempt.commit();
+    } catch (const DbError& e) {
+        // 55P03: the wait ran out; 40P01: another workstation waited for a table held here.
+        if (e.nativeCode() != QLatin1String("55P03") && e.nativeCode() != QLatin1String("40P01"))
+            throw;
+        return QStringLiteral("其他工作站正在使用服务器上的数据，等了 %1 秒仍没有停下来。\n"
+                              "还连接着这个数据库的有：\n%2\n请先在这些工作站上退出程序，再恢复。")
+            .arg(ServerLockWaitSeconds)
+            .arg(connectedSessions());
+    }
+    return {};
+}
+
+QString DataBackup::connectedSessions() const
+{
+    const auto sessions = m_db.rows(QStringLiteral(
+        "SELECT COALESCE(NULLIF(application_name, ''), '（未命名）') AS who, "
+        "COALESCE(host(client_addr), '本机') AS address, usename AS account, state, "
+        "to_char(backend_start, 'YYYY-MM-DD HH24:MI') AS since "
+        "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+        "AND backend_type = 'client backend' ORDER BY backend_start"));
+    QStringList lines;
+    for (const QVariantMap& s : sessions) {
+        const QString state = s.value(QStringLiteral("state")).toString();
+        const QString doing = state == QLatin1String("active")                ? QStringLiteral("正在执行语句")
+                              : state == QLatin1String("idle")                ? QStringLiteral("空闲")
+                              : state.startsWith(QLatin1String("idle in transaction")) ? QStringLiteral("事务没有结束")
+                                                                                       : state;
+        lines << QStringLiteral("  %1（%2，用户 %3，%4 起连接，%5）")
+                     .arg(s.value(QStringLiteral("who")).toString(), s.value(QStringLiteral("address")).toString(),
+                          s.value(QStringLiteral("account")).toString(), s.value(QStringLiteral("since")).toString(),
+                          doing);
+    }
+    if (lines.isEmpty())
+        lines << QStringLiteral("  （现在没有别的连接了，请再试一次）");
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool DataBackup::watchForRestores(Database& db, QObject* context, std::function<void(const QString&)> restored)
+{
+    if (db.isSQLite())
+        return false;
+    QSqlDriver* driver = db.connection().driver();
+    if (!driver || !driver->subscribeToNotification(restoredChannel()))
+        return false;
+    QObject::connect(driver, &QSqlDriver::notification, context,
+                     [restored = std::move(restored)](const QString& name, QSqlDriver::NotificationSource source,
+                                                      const QVariant& payload) {
+                         if (name == restoredChannel() && source == QSqlDriver::OtherSource)
+                             restored(payload.toString());
+                     });
+    return true;
 }
 
 } // namespace ostrel

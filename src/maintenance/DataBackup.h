@@ -4,6 +4,10 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace ostrel {
 
 class Database;
@@ -23,7 +27,21 @@ public:
     struct RestoreResult {
         QString problem;    // empty when the data was restored
         QString safetyCopy; // where the data as it was before the restore was kept
+        // A problem that came after the data was replaced (the upgrade of an older backup,
+        // the server's tidy-up): the data is the backup's, as `problem` says, not as it was.
+        bool dataChanged = false;
     };
+
+    // How long a server restore waits for other workstations' work in progress before it
+    // gives up and names them; meanwhile new work of theirs waits for the restore.
+    static constexpr int ServerLockWaitSeconds = 5;
+    // The notice every workstation on the server hears when its data was restored, with
+    // the restoring workstation's name as payload.
+    static QString restoredChannel() { return QStringLiteral("ostrel_restored"); }
+    // Calls `restored` (in `context`'s thread) with the name of the workstation that restored
+    // the server's data, when another one does. False on an SQLite file, or when the server
+    // cannot tell.
+    static bool watchForRestores(Database& db, QObject* context, std::function<void(const QString&)> restored);
 
     explicit DataBackup(Database& db);
 
@@ -65,7 +83,11 @@ public:
     // Checks the file (unless checkBackupFile just passed it and it has not changed since),
     // keeps a copy of the data as it is (beside the data file, or on a server beside the
     // chosen file, never over an earlier such copy) and then puts the file's content in
-    // place of the data. A refused or failed restore leaves the data as it was.
+    // place of the data. A refused or failed restore leaves the data as it was, unless the
+    // result says `dataChanged`. Other programs are kept out: a data file that another program
+    // has open is not restored; on a server the copy kept and the load are one transaction that
+    // holds every table, so no workstation's note falls between them, and the other
+    // workstations are told (restoredChannel) to start again.
     RestoreResult restoreFrom(const QString& file, const CopyProgress& progress = {});
 
 private:
@@ -80,6 +102,11 @@ private:
     void writeMark(const QString& copy);
 
     RestoreResult restoreOnServer(const QString& file, const CopyProgress& progress);
+    // Inside the restore's transaction: every table of ours locked against other workstations,
+    // waiting at most ServerLockWaitSeconds. Empty when locked; otherwise why not, naming the
+    // sessions still connected.
+    QString keepOtherWorkstationsOut();
+    QString connectedSessions() const;
 
     Database& m_db;
     // The file the last checkBackupFile passed, as it was then (empty: none).

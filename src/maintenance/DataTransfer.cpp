@@ -112,11 +112,14 @@ QString insertStatement(const Table& t, int rows)
         .arg(t.name, names.join(QStringLiteral(", ")), QStringList(rows, one).join(QLatin1Char(',')));
 }
 
-// The source's snapshot: every table is read as it stood at the first read.
+// The source's snapshot: every table is read as it stood at the first read. Inside a
+// transaction of the caller (a restore that holds every table locked) that transaction is it.
 class ReadSnapshot {
 public:
-    explicit ReadSnapshot(Database& db) : m_db(db)
+    explicit ReadSnapshot(Database& db) : m_db(db), m_own(db.transactionDepth() == 0)
     {
+        if (!m_own)
+            return;
         QSqlQuery q(m_db.connection());
         const QString begin = m_db.isSQLite() ? QStringLiteral("BEGIN")
                                               : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
@@ -125,6 +128,8 @@ public:
     }
     ~ReadSnapshot()
     {
+        if (!m_own)
+            return;
         QSqlQuery q(m_db.connection());
         q.exec(QStringLiteral("ROLLBACK"));
     }
@@ -133,6 +138,7 @@ public:
 
 private:
     Database& m_db;
+    bool m_own;
 };
 
 void copyTable(const Table& t, Database& from, Database& to, qint64& done, qint64 total, const CopyProgress& progress)
@@ -220,8 +226,10 @@ QStringList dropServerIndexes(Database& to)
 
 } // namespace
 
-QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& progress)
+QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& progress, bool* loaded)
 {
+    if (loaded)
+        *loaded = false;
     try {
         const int fromVersion = SchemaMigrator::currentVersion(from);
         const int toVersion = SchemaMigrator::currentVersion(to);
@@ -268,17 +276,41 @@ QString DataTransfer::copyAll(Database& from, Database& to, const CopyProgress& 
             }
         }
         tx.commit();
-        // Freshly written rows are not yet known to every reader: until a vacuum marks their pages,
-        // an index-only read still visits the table (the drop-downs, the sums), and the lists kept
-        // by triggers carry a dead row per note loaded. The server would get there on its own, later.
-        if (!to.isSQLite() && to.transactionDepth() == 0)
-            to.execute(QStringLiteral("VACUUM ANALYZE"));
+        if (loaded)
+            *loaded = to.transactionDepth() == 0;
+        // Within a caller's transaction the caller tidies up once it has committed.
+        if (to.transactionDepth() == 0) {
+            if (const QString problem = tidyUp(to); !problem.isEmpty())
+                return tidyUpProblemText(problem);
+        }
         if (progress)
             progress(int(qMin<qint64>(total, INT_MAX)), int(qMin<qint64>(total, INT_MAX)));
         return {};
     } catch (const DbError& e) {
         return e.message();
     }
+}
+
+QString DataTransfer::tidyUp(Database& to)
+{
+    if (to.isSQLite())
+        return {};
+    // Freshly written rows are not yet known to every reader: until a vacuum marks their pages,
+    // an index-only read still visits the table (the drop-downs, the sums), and the lists kept
+    // by triggers carry a dead row per note loaded. The server would get there on its own, later.
+    try {
+        to.execute(QStringLiteral("VACUUM ANALYZE"));
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString DataTransfer::tidyUpProblemText(const QString& problem)
+{
+    return QStringLiteral("数据已经全部写入，但之后的整理（VACUUM ANALYZE）没有完成：%1\n"
+                          "数据是完整的，可以使用；服务器以后会自行整理，也可以在服务器上运行 VACUUM ANALYZE。")
+        .arg(problem);
 }
 
 QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, const CopyProgress& progress,
@@ -308,8 +340,10 @@ QString DataTransfer::writeSQLiteFile(Database& from, const QString& target, con
     return SQLiteCopy::putInPlace(partial, target, version, depth, progress, replace);
 }
 
-QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const CopyProgress& progress)
+QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const CopyProgress& progress, bool* loaded)
 {
+    if (loaded)
+        *loaded = false;
     const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file, SQLiteCopy::Check::Structure, progress);
     if (!check.problem.isEmpty())
         return check.problem;
@@ -323,7 +357,7 @@ QString DataTransfer::loadSQLiteFile(const QString& file, Database& to, const Co
     try {
         Database source(copySettings, Database::OpenMode::MustExist);
         SchemaMigrator::migrate(source);
-        return copyAll(source, to, progress);
+        return copyAll(source, to, progress, loaded);
     } catch (const DbError& e) {
         return e.message();
     }
@@ -434,8 +468,10 @@ QString DataTransfer::schemaProblem(const Database& db)
     return QStringLiteral("数据库“%1”不完整：%2。").arg(db.settings().describe(), problems.join(QStringLiteral("；")));
 }
 
-QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProgress& progress)
+QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProgress& progress, bool* loaded)
 {
+    if (loaded)
+        *loaded = false;
     try {
         const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file, SQLiteCopy::Check::Full, progress);
         if (!check.problem.isEmpty())
@@ -446,7 +482,7 @@ QString DataTransfer::moveInto(const QString& file, Database& to, const CopyProg
     } catch (const DbError& e) {
         return e.message();
     }
-    return loadSQLiteFile(file, to, progress);
+    return loadSQLiteFile(file, to, progress, loaded);
 }
 
 } // namespace ostrel

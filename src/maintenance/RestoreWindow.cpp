@@ -101,9 +101,20 @@ void RestoreWindow::restore()
         return;
     copywindow::reset(m_progress);
     const DataBackup::RestoreResult result = m_backup.restoreFrom(m_file->text(), copywindow::follow(m_progress));
-    if (!result.problem.isEmpty()) {
+    if (!result.problem.isEmpty() && !result.dataChanged) {
         m_progress->setValue(0);
-        prompter.refuse(QStringLiteral("数据恢复没有完成。\n%1").arg(inChinese(result.problem)));
+        prompter.refuse(QStringLiteral("数据恢复没有完成，数据没有改变。\n%1").arg(inChinese(result.problem)));
+        return;
+    }
+    if (!result.problem.isEmpty()) {
+        // The data is the backup's now: every window must read it afresh all the same.
+        prompter.message(QStringLiteral("信息"),
+                         QStringLiteral("数据已经恢复，但之后有一步没有完成。\n%1\n恢复前的数据另存为“%2”。\n"
+                                        "程序将重新启动，读入恢复后的数据。")
+                             .arg(inChinese(result.problem), result.safetyCopy),
+                         Prompter::Icon::Warning);
+        accept();
+        emit restored();
         return;
     }
     prompter.succeed(QStringLiteral("数据恢复完毕!\n恢复前的数据另存为“%1”。\n程序将重新启动，读入恢复后的数据。")

@@ -8,6 +8,7 @@
 #include "records/RecordList.h"
 #include "records/RecordsPage.h"
 #include "support/ScriptedPrompter.h"
+#include "maintenance/DataBackup.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 
@@ -562,6 +563,27 @@ private slots:
         QCOMPARE(f.prompter.shown().size(), 1);
         QVERIFY2(f.prompter.texts().constFirst().contains(QStringLiteral("请重新启动本程序")),
                  qPrintable(f.prompter.texts().join(QLatin1Char('|'))));
+    }
+
+    // Another workstation restores the server's data: this one says so and starts again.
+    void anotherWorkstationsRestoreRestartsTheProgram()
+    {
+        if (!TestDatabase::onPostgres())
+            QSKIP("a data file is not restored while another program has it open");
+        Fixture f;
+        int restarts = 0;
+        f.window.setRestarter([&] {
+            ++restarts;
+            return true;
+        });
+        const QString folder = f.t.folder() + QStringLiteral("/old");
+        const std::unique_ptr<Database> other = f.t.openSecond();
+        QCOMPARE(DataBackup(*other).backupInto(folder), QString());
+        QCOMPARE(DataBackup(*other).restoreFrom(folder + QStringLiteral("/trfp.db")).problem, QString());
+        QTRY_COMPARE(restarts, 1);
+        QVERIFY2(f.prompter.lastText().startsWith(QStringLiteral("服务器上的数据已经由工作站")),
+                 qPrintable(f.prompter.lastText()));
+        QVERIFY(!f.window.isVisible());
     }
 
     void customerSearchSelectsTheFirstNodeContainingTheFoundName()

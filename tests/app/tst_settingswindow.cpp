@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
 #include "app/SignIn.h"
+#include "data/DataLocation.h"
 #include "data/Database.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteNumbering.h"
+#include "maintenance/DataBackup.h"
 #include "printing/LayoutStore.h"
 #include "records/RecordsPage.h"
 #include "support/ScriptedPrompter.h"
@@ -13,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -358,8 +361,23 @@ private slots:
         QCOMPARE(pages->currentIndex(), int(MainWindow::NotePage));
 
         QCOMPARE(f.questions().size(), 1);
-        QCOMPARE(f.questions()[0].text, u("您是否确定要进行系统初始化操作，初始化后资料将被清除?"));
+        // A checked backup is made first, in a folder of its own that the question names.
+        const QStringList question = f.questions()[0].text.split(QLatin1Char('\n'));
+        QCOMPARE(question.value(0), u("您是否确定要进行系统初始化操作，初始化后资料将被清除?"));
         QCOMPARE(f.questions()[0].title, u("信息"));
+        const QStringList made = QDir(DataLocation(f.t.folder()).backupRoot())
+                                     .entryList({u("初始化前-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(made.size(), 1);
+        const QString folder = QDir(DataLocation(f.t.folder()).backupRoot()).filePath(made.first());
+        QCOMPARE(question.value(1), u("现在的数据已备份到“%1”。").arg(QDir::toNativeSeparators(folder)));
+        const QString copy = QDir(folder).filePath(DataLocation::dataFileName());
+        QCOMPARE(DataBackup(f.t.db()).checkBackupFile(copy), QString());
+        {
+            ConnectionSettings s;
+            s.sqliteFile = copy;
+            Database backup(s, Database::OpenMode::MustExist);
+            QCOMPARE(backup.scalar(u("SELECT 客户名称 FROM shd WHERE 送货单号 = '0007'")).toString(), u("华东五金"));
+        }
         auto* tree = f.onMain<QTreeView>("trv");
         if (!yes) {
             QCOMPARE(f.prompter.shown().size(), 1);
@@ -375,6 +393,25 @@ private slots:
         QCOMPARE(tree->currentIndex(), only);
         QVERIFY(f.numberBox()->text().endsWith(u("0001")));
         QCOMPARE(f.main->findChild<ostrel::RecordsPage*>()->recordGrid()->model()->rowCount(), 0);
+    }
+
+    // No way back, no reset: a backup that cannot be made stops it before the question.
+    void resetRefusedWhenTheBackupFails()
+    {
+        Fixture f;
+        f.t->execute(u("INSERT INTO shd (送货单号, 客户名称, 状态) VALUES ('0007', '华东五金', '已打印')"));
+        QDir(DataLocation(f.t.folder()).backupRoot()).removeRecursively(); // made when the main window was shown
+        QFile blocked(DataLocation(f.t.folder()).backupRoot());
+        QVERIFY(blocked.open(QIODevice::WriteOnly)); // 数据备份 is a file here
+        blocked.close();
+        f.prompter.answerQuestion(true);
+
+        f.in<QAbstractButton>("BitBtn2")->click();
+
+        QCOMPARE(f.questions().size(), 0);
+        QVERIFY2(f.prompter.lastText().startsWith(u("系统初始化前的备份没有完成，没有初始化，资料没有改变：")),
+                 qPrintable(f.prompter.lastText()));
+        QCOMPARE(f.t->scalar(u("SELECT COUNT(*) FROM shd")).toInt(), 1);
     }
 
     void logoButtons_data()

@@ -1,6 +1,7 @@
 #include "app/SystemSettings.h"
 #include "core/NoteNumber.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteNumbering.h"
 #include "printing/NotePrinter.h"
@@ -66,7 +67,30 @@ void fillBusinessData(Database& db)
     db.insert(u("thd"), {{u("单据编号"), u("TH2024050001")}}, u("ID"));
     db.insert(u("ddm"), {{u("单据编号"), u("DD2024050001")}}, QStringLiteral("rid"));
     db.insert(u("ddd"), {{u("单据编号"), u("DD2024050001")}}, u("ID"));
+    db.insert(u("print_log"), {{u("送货单号"), u("2024050001")}, {u("方式"), u("直接打印")}}, u("id"));
     db.execute(u("UPDATE djno SET 送货单号 = 42, 进仓单号 = 7, 订单单号 = 8, 采购单号 = 9, 退货单号 = 10"));
+}
+
+// One more row in every table of the schema, whatever it holds, its first text field
+// marked, as tables added in later versions (print log, scratch lists…) have in a file in use.
+void fillEveryTable(Database& db)
+{
+    for (const TableDef& t : Schema::tables()) {
+        QVariantMap row;
+        for (const FieldDef& f : t.fields) {
+            if (f.type == FieldType::Text) {
+                row.insert(f.name, QStringLiteral("marked"));
+                break;
+            }
+        }
+        db.insert(t.name, row, t.keyField());
+    }
+}
+
+// Every row of a table, in key order.
+QList<QVariantMap> rowsOf(Database& db, const TableDef& t)
+{
+    return db.rows(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(t.name, t.keyField()));
 }
 
 // Everything a reset must keep, as one comparable picture.
@@ -329,12 +353,46 @@ private slots:
         QCOMPARE(kept(t.db()), before);
     }
 
+    // The reset empties exactly the tables declared emptied, whatever version added them:
+    // a table that declares nothing fails here before it can be forgotten.
+    void everyTableDeclaresWhatTheResetDoesWithIt()
+    {
+        for (const TableDef& t : Schema::tables())
+            QVERIFY2(t.onReset != OnReset::Undeclared, qPrintable(t.name + QStringLiteral(" declares no OnReset")));
+        for (const char* table : {"print_log", "xzcp", "xzjhcp", "shd", "cust"})
+            QVERIFY2(SystemSettings::businessTables().contains(u(table)), table);
+    }
+
+    void resetEmptiesEveryEmptiedTableAndKeepsTheRest()
+    {
+        TestDatabase t;
+        fillBusinessData(t.db());
+        fillEveryTable(t.db());
+        QMap<QString, QList<QVariantMap>> before;
+        for (const TableDef& table : Schema::tables())
+            before.insert(table.name, rowsOf(t.db(), table));
+
+        SystemSettings(t.db()).resetBusinessData();
+
+        for (const TableDef& table : Schema::tables()) {
+            if (table.name == u("djno"))
+                continue; // kept, its counters set back (above)
+            if (table.onReset == OnReset::Kept)
+                QCOMPARE(rowsOf(t.db(), table), before.value(table.name));
+            else
+                QCOMPARE(count(t.db(), table.name), table.name == u("cust") ? 1 : 0);
+        }
+        // Trigger-kept lists follow their notes.
+        QCOMPARE(count(t.db(), u("shd_khmc")), 0);
+    }
+
     void resetIsAllOrNothing_data()
     {
         QTest::addColumn<QString>("refusingTable");
         QTest::newRow("first table") << u("gysdj");
         QTest::newRow("notes, half-way") << u("shd");
-        QTest::newRow("customers, last") << u("cust");
+        QTest::newRow("customers") << u("cust");
+        QTest::newRow("print log, last") << u("print_log");
     }
     void resetIsAllOrNothing()
     {

@@ -1,11 +1,14 @@
+#include "data/DataFileLock.h"
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
 #include "maintenance/DataBackup.h"
+#include "support/TidyUpRefused.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,9 +22,11 @@ struct Run {
     QString err;
 };
 
-Run admin(const QStringList& args, const QByteArray& typed = {})
+Run admin(const QStringList& args, const QByteArray& typed = {}, const QProcessEnvironment& env = {})
 {
     QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
     p.start(QStringLiteral(OSTREL_ADMIN), args);
     p.write(typed);
     p.closeWriteChannel();
@@ -30,6 +35,39 @@ Run admin(const QStringList& args, const QByteArray& typed = {})
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
 }
+
+// A database of its own on the test server, dropped again at the end.
+class ServerDatabase {
+public:
+    explicit ServerDatabase(const QString& suffix)
+    {
+        m_admin = ConnectionSettings::fromPostgresKeywords(qEnvironmentVariable("OSTREL_TEST_PG"));
+        m_mine = m_admin;
+        m_mine.databaseName = QStringLiteral("ostrel_admin_%1_%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+        Database db(m_admin);
+        db.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_mine.databaseName);
+        db.execute(QStringLiteral("CREATE DATABASE ") + m_mine.databaseName);
+    }
+    ~ServerDatabase()
+    {
+        try {
+            Database db(m_admin);
+            db.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_mine.databaseName);
+        } catch (const DbError&) {
+        }
+    }
+    const ConnectionSettings& settings() const { return m_mine; }
+    QString keywords() const
+    {
+        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+            .arg(m_mine.host)
+            .arg(m_mine.port)
+            .arg(m_mine.databaseName, m_mine.user);
+    }
+private:
+    ConnectionSettings m_admin;
+    ConnectionSettings m_mine;
+};
 
 } // namespace
 
@@ -197,6 +235,95 @@ private slots:
             program.execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('after')"));
         QCOMPARE(customers(QStringLiteral("before")), 1);
         QCOMPARE(customers(QStringLiteral("after")), 20);
+    }
+
+    // The program holds its data file while it runs: a restore then changes nothing.
+    void restoreRefusedWhileTheProgramHasTheFile()
+    {
+        const QString to = m_dir->filePath(QStringLiteral("copy"));
+        QCOMPARE(
+            admin({QStringLiteral("backup"), QStringLiteral("--to"), to, QStringLiteral("--data"), data()}).exitCode,
+            0);
+        const QStringList restore{QStringLiteral("restore"), QDir(to).filePath(QStringLiteral("trfp.db")),
+                                  QStringLiteral("--yes"), QStringLiteral("--data"), data()};
+        {
+            QString problem;
+            const auto program = DataFileLock::share(settings().sqliteFile, &problem); // as the program does
+            QVERIFY2(program, qPrintable(problem));
+            const Run r = admin(restore);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("正由另一个程序使用")) && r.err.contains(QStringLiteral("数据没有改变")),
+                     qPrintable(r.err));
+            QCOMPARE(QDir(data()).entryList({QStringLiteral("*恢复前*")}, QDir::Files), QStringList());
+        }
+        // Closed, it restores.
+        QCOMPARE(admin(restore).exitCode, 0);
+    }
+
+    void helpNamesEveryExitCode()
+    {
+        const Run r = admin({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        for (const QString& code : {QStringLiteral("0 完成"), QStringLiteral("1 没有通过或没有完成（数据没有改变）"),
+                                    QStringLiteral("2 用法错误"), QStringLiteral("3 数据已经改变之后")})
+            QVERIFY2(r.out.contains(code), qPrintable(r.out));
+    }
+
+    // A step that fails once the server's data was replaced (the tidy-up after a committed
+    // load) is exit code 3 with the state of the data, never "nothing changed".
+    void failureAfterTheServersDataChangedIsExitCode3_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("migrate") << QStringLiteral("migrate");
+        QTest::newRow("restore") << QStringLiteral("restore");
+    }
+    void failureAfterTheServersDataChangedIsExitCode3()
+    {
+        QFETCH(QString, command);
+        if (qEnvironmentVariableIsEmpty("OSTREL_TEST_PG"))
+            QSKIP("needs a PostgreSQL server (OSTREL_TEST_PG)");
+        ServerDatabase server(command);
+        const QStringList move{QStringLiteral("migrate"), QStringLiteral("--to"),   QStringLiteral("postgresql"),
+                               QStringLiteral("--server"), server.keywords(), QStringLiteral("--data"),
+                               data()};
+        if (command == QLatin1String("migrate")) {
+            {
+                // A database a workstation has already started on: our tables, no business yet.
+                Database db(server.settings());
+                SchemaMigrator::migrate(db);
+            }
+            const ostrel::test::TidyUpRefused trap(server.settings());
+            const Run r = admin(move);
+            QVERIFY2(r.exitCode == 3, qPrintable(r.err));
+            QVERIFY2(r.err.contains(QStringLiteral("数据已经迁移")) && r.err.contains(QStringLiteral("VACUUM")),
+                     qPrintable(r.err));
+        } else {
+            QCOMPARE(admin(move).exitCode, 0);
+            // The workstation now works on the server; its backup is restored there.
+            const QString folder = m_dir->filePath(QStringLiteral("server"));
+            QDir().mkpath(folder);
+            {
+                QSettings ini(DataLocation(folder).settingsFile(), QSettings::IniFormat);
+                server.settings().writeTo(ini);
+            }
+            const QString to = m_dir->filePath(QStringLiteral("copy"));
+            QCOMPARE(
+                admin({QStringLiteral("backup"), QStringLiteral("--to"), to, QStringLiteral("--data"), folder}).exitCode,
+                0);
+            {
+                Database db(server.settings());
+                db.execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = '命令行'"));
+            }
+            const ostrel::test::TidyUpRefused trap(server.settings());
+            const Run r = admin({QStringLiteral("restore"), QDir(to).filePath(QStringLiteral("trfp.db")),
+                                 QStringLiteral("--yes"), QStringLiteral("--data"), folder});
+            QVERIFY2(r.exitCode == 3, qPrintable(r.err));
+            QVERIFY2(r.err.contains(QStringLiteral("数据已经恢复")) && r.err.contains(QStringLiteral("VACUUM"))
+                         && !r.err.contains(QStringLiteral("数据没有改变")),
+                     qPrintable(r.err));
+        }
+        Database db(server.settings());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '命令行'")).toInt(), 1);
     }
 
     void backupWritesACheckedCopyAndRecordsIt()

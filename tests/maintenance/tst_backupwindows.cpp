@@ -6,6 +6,7 @@
 #include "maintenance/RestoreWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
+#include "support/TidyUpRefused.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -247,6 +248,32 @@ private slots:
             QCOMPARE(prompter.shown().size(), 1);
             QVERIFY(w.isVisible());
         }
+    }
+
+    // The server's tidy-up fails once the backup is loaded: the window says the data is the
+    // backup's, never that nothing changed, and the program starts again on it.
+    void failureAfterTheDataChangedSaysSoAndRestarts()
+    {
+        if (!TestDatabase::onPostgres())
+            QSKIP("the server's tidy-up after a load (a data file's failed upgrade: tst_databackup)");
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        addCustomer(t.db(), QStringLiteral("in the backup"));
+        QCOMPARE(DataBackup(t.db()).backupInto(t.folder() + QStringLiteral("/old")), QString());
+        t->execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = 'in the backup'"));
+        const ostrel::test::TidyUpRefused trap(t.settings());
+
+        RestoreWindow w(t.db());
+        QSignalSpy restored(&w, &RestoreWindow::restored);
+        w.show();
+        prompter.answerQuestion(true);
+        click(&w, "BitBtn1");
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("in the backup")), 1);
+        QCOMPARE(restored.size(), 1);
+        QVERIFY2(prompter.lastText().startsWith(QStringLiteral("数据已经恢复，但之后有一步没有完成。")),
+                 qPrintable(prompter.lastText()));
+        QVERIFY(!prompter.lastText().contains(QStringLiteral("数据没有改变")));
+        QVERIFY(prompter.lastText().contains(QStringLiteral("程序将重新启动")));
     }
 
     void unsoundFileIsRefusedBeforeTheQuestion()

@@ -1,13 +1,17 @@
+#include "data/DataFileLock.h"
 #include "data/DataLocation.h"
 #include "data/Schema.h"
 #include "data/SchemaMigrator.h"
+#include "data/Transaction.h"
 #include "maintenance/DataBackup.h"
 #include "support/TestDatabase.h"
+#include "support/TidyUpRefused.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <atomic>
@@ -15,6 +19,7 @@
 
 using namespace ostrel;
 using ostrel::test::TestDatabase;
+using ostrel::test::TidyUpRefused;
 
 namespace {
 
@@ -307,6 +312,10 @@ private slots:
         t->execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = 'in the backup'"));
         addCustomer(t.db(), QStringLiteral("after the backup"));
 
+        // The program restoring its own data holds the file as every program does.
+        QString problem;
+        const auto program = t->isSQLite() ? DataFileLock::share(t.settings().sqliteFile, &problem) : nullptr;
+        QVERIFY2(!t->isSQLite() || program, qPrintable(problem));
         int done = -1, total = -1;
         const DataBackup::RestoreResult result =
             backup.restoreFrom(folder + QStringLiteral("/trfp.db"), [&](int d, int n) {
@@ -535,6 +544,121 @@ private slots:
         addCustomer(t.db(), QStringLiteral("kept"));
         QVERIFY(!backup.restoreFrom(file).problem.isEmpty());
         QCOMPARE(customersNamed(t.db(), QStringLiteral("kept")), 1);
+    }
+
+    // A workstation in the middle of its work holds a table: the restore waits a few seconds,
+    // then gives up, changes nothing and names the sessions still connected.
+    void serverRestoreWaitsForOtherWorkstationsThenNamesThem()
+    {
+        if (!TestDatabase::onPostgres())
+            QSKIP("a data file that another program has open is refused at once (tst_admintool)");
+        TestDatabase t;
+        DataBackup backup(t.db());
+        const QString folder = t.folder() + QStringLiteral("/old");
+        QCOMPARE(backup.backupInto(folder), QString());
+        const std::unique_ptr<Database> other = t.openSecond();
+        Transaction unfinished(*other);
+        addCustomer(*other, QStringLiteral("being saved"));
+
+        QElapsedTimer clock;
+        clock.start();
+        const DataBackup::RestoreResult result = backup.restoreFrom(folder + QStringLiteral("/trfp.db"));
+        QVERIFY(clock.elapsed() >= DataBackup::ServerLockWaitSeconds * 1000 - 200);
+        QVERIFY(!result.dataChanged);
+        QVERIFY2(result.problem.contains(QStringLiteral("其他工作站正在使用")), qPrintable(result.problem));
+        QVERIFY2(result.problem.contains(QStringLiteral("tst_databackup@") + QSysInfo::machineHostName()),
+                 qPrintable(result.problem));
+        QVERIFY2(result.problem.contains(QStringLiteral("事务没有结束")), qPrintable(result.problem));
+        QCOMPARE(result.safetyCopy, QString());
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*恢复前*")}, QDir::Files), QStringList());
+        // The other workstation's work goes on and stays.
+        unfinished.commit();
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("being saved")), 1);
+    }
+
+    void serverRestoreTellsTheOtherWorkstations()
+    {
+        TestDatabase t;
+        DataBackup backup(t.db());
+        const QString folder = t.folder() + QStringLiteral("/old");
+        QCOMPARE(backup.backupInto(folder), QString());
+        const std::unique_ptr<Database> other = t.openSecond();
+        QObject watcher;
+        QStringList heard;
+        const bool watching =
+            DataBackup::watchForRestores(*other, &watcher, [&heard](const QString& who) { heard << who; });
+        // The restoring workstation itself starts again on its own.
+        bool heardItself = false;
+        QObject self;
+        DataBackup::watchForRestores(t.db(), &self, [&heardItself](const QString&) { heardItself = true; });
+        if (!TestDatabase::onPostgres()) {
+            QVERIFY(!watching); // a data file is never restored while another program has it open
+            return;
+        }
+        QVERIFY(watching);
+        QCOMPARE(backup.restoreFrom(folder + QStringLiteral("/trfp.db")).problem, QString());
+        QTRY_COMPARE(heard, QStringList{QSysInfo::machineHostName()});
+        QVERIFY(!heardItself);
+    }
+
+    // The upgrade of an older backup fails once its content is in the data file (another
+    // connection holds the file), or the server's tidy-up fails once the load is committed:
+    // the data is the backup's, and the result says so instead of "nothing changed".
+    void failureAfterTheDataWasReplacedIsNoNothingChanged()
+    {
+        TestDatabase t;
+        DataBackup backup(t.db());
+        addCustomer(t.db(), QStringLiteral("in the backup"));
+        const QString folder = t.folder() + QStringLiteral("/old");
+        QCOMPARE(backup.backupInto(folder), QString());
+        const QString file = folder + QStringLiteral("/trfp.db");
+        t->execute(QStringLiteral("DELETE FROM cust WHERE 客户名称 = 'in the backup'"));
+        addCustomer(t.db(), QStringLiteral("after the backup"));
+
+        std::unique_ptr<TidyUpRefused> trap;
+        std::unique_ptr<Database> blocker;
+        CopyProgress progress;
+        if (TestDatabase::onPostgres()) {
+            trap = std::make_unique<TidyUpRefused>(t.settings());
+        } else {
+            {
+                // A backup of the version before: the restore upgrades it in place.
+                ConnectionSettings s;
+                s.sqliteFile = file;
+                Database old(s, Database::OpenMode::MustExist);
+                old.execute(QStringLiteral("DELETE FROM schema_version WHERE version = :v"),
+                            {{QStringLiteral("v"), SchemaMigrator::latestVersion()}});
+            }
+            // As soon as the backup's pages are in the data file, another connection takes the
+            // file for writing and keeps it through the upgrade.
+            progress = [&](int done, int total) {
+                if (blocker || total <= 0 || done < total)
+                    return;
+                std::unique_ptr<Database> second = t.openSecond();
+                if (customersNamed(*second, QStringLiteral("in the backup")) == 0)
+                    return;
+                second->beginTransaction();
+                blocker = std::move(second);
+            };
+        }
+        const DataBackup::RestoreResult result = backup.restoreFrom(file, progress);
+        if (blocker)
+            blocker->rollbackTransaction();
+        QVERIFY(TestDatabase::onPostgres() || blocker);
+        QVERIFY2(!result.problem.isEmpty(), "the injected failure did not happen");
+        QVERIFY(result.dataChanged);
+        QVERIFY2(!result.problem.contains(QStringLiteral("保持原样")), qPrintable(result.problem));
+        QVERIFY2(result.problem.contains(TestDatabase::onPostgres() ? QStringLiteral("VACUUM")
+                                                                    : QStringLiteral("升级")),
+                 qPrintable(result.problem));
+        QCOMPARE(customersNamed(*t.openSecond(), QStringLiteral("in the backup")), 1);
+        QCOMPARE(customersNamed(*t.openSecond(), QStringLiteral("after the backup")), 0);
+        QCOMPARE(customersIn(QDir::fromNativeSeparators(result.safetyCopy), QStringLiteral("after the backup")), 1);
+        if (!TestDatabase::onPostgres()) {
+            // The next start finishes the upgrade.
+            SchemaMigrator::migrate(t.db());
+            QCOMPARE(SchemaMigrator::currentVersion(t.db()), SchemaMigrator::latestVersion());
+        }
     }
 };
 

@@ -8,7 +8,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace ostrel;
 using ostrel::test::TestDatabase;
@@ -86,6 +89,41 @@ void addFixture(Database& db)
     DataBackup(db).recordBackup(u("2026-12-13 18:00:00"), u("/backups/20261213"));
 }
 
+// One more row in every table of the schema, its first text field marked.
+void fillEveryTable(Database& db)
+{
+    for (const TableDef& t : Schema::tables()) {
+        QVariantMap row;
+        for (const FieldDef& f : t.fields) {
+            if (f.type == FieldType::Text) {
+                row.insert(f.name, QStringLiteral("marked"));
+                break;
+            }
+        }
+        db.insert(t.name, row, t.keyField());
+    }
+}
+
+// The tables of the data as the engine lists them.
+QStringList tablesPresent(Database& db)
+{
+    if (db.isSQLite())
+        return db.texts(u("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                          "ORDER BY name"));
+    return db.texts(u("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                      "AND table_type = 'BASE TABLE' ORDER BY table_name"));
+}
+
+// What the trigger-kept tables hold, in one spelling: the notes' customer names, and on
+// SQLite the note totals (a server sums the lines by an index).
+QStringList derivedContents(Database& db)
+{
+    QStringList lines = db.texts(u("SELECT 客户名称 || '=' || CAST(单数 AS TEXT) FROM shd_khmc ORDER BY 客户名称"));
+    if (db.tableExists(u("shdhj")))
+        lines += db.texts(u("SELECT 送货单号 || '=' || CAST(数量 AS TEXT) FROM shdhj ORDER BY 送货单号"));
+    return lines;
+}
+
 ConnectionSettings fileAt(const QString& file)
 {
     ConnectionSettings s;
@@ -134,6 +172,50 @@ private slots:
         const qint64 highest = t->scalar(u("SELECT MAX(psid) FROM cust")).toLongLong();
         QVERIFY(t->insert(u("cust"), {{u("客户名称"), u("next")}}, u("psid")) > highest);
         QVERIFY(t->insert(u("shdsp"), {{u("送货单号"), u("202612130001")}}, u("spid")) > 3);
+    }
+
+    // Backup, restore and the move to a server carry every table a data file of this version
+    // has: each table of the schema row by row (a table that is neither in the schema nor kept
+    // by triggers from one fails here), the trigger-kept ones rebuilt from their sources.
+    void everyTableIsCarried()
+    {
+        TestDatabase t;
+        QStringList unknown;
+        const QStringList derivedTables = Schema::derivedTables();
+        for (const QString& name : tablesPresent(t.db())) {
+            // SQLite keeps a search index's own tables beside it.
+            const bool shadow = std::any_of(derivedTables.cbegin(), derivedTables.cend(),
+                                            [&](const QString& d) { return name.startsWith(d + QLatin1Char('_')); });
+            if (!Schema::table(name) && !derivedTables.contains(name) && !shadow
+                && name != u("schema_version"))
+                unknown << name;
+        }
+        QVERIFY2(unknown.isEmpty(), qPrintable(u("tables no copy carries: ") + unknown.join(u(", "))));
+
+        addFixture(t.db());
+        fillEveryTable(t.db());
+        const QStringList before = contents(t.db());
+        const QStringList derived = derivedContents(t.db());
+        for (const TableDef& table : Schema::tables())
+            QVERIFY2(before.contains(QRegularExpression(QStringLiteral("%1\\|.*").arg(table.name))),
+                     qPrintable(table.name));
+        QVERIFY(!derived.isEmpty());
+        const QString file = t.folder() + u("/copy/trfp.db");
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QCOMPARE(DataTransfer::writeSQLiteFile(t.db(), file), QString());
+        {
+            Database copy(fileAt(file), Database::OpenMode::MustExist);
+            QCOMPARE(contents(copy), before);
+            if (t->isSQLite())
+                QCOMPARE(derivedContents(copy), derived);
+            else
+                QCOMPARE(derivedContents(copy).mid(0, derived.size()), derived);
+        }
+        for (const TableDef& table : Schema::tables())
+            t->execute(QStringLiteral("DELETE FROM ") + table.name);
+        QCOMPARE(DataTransfer::loadSQLiteFile(file, t.db()), QString());
+        QCOMPARE(contents(t.db()), before);
+        QCOMPARE(derivedContents(t.db()), derived);
     }
 
     // A value that the target cannot hold stops the load; the target keeps what it had.

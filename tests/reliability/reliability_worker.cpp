@@ -17,6 +17,7 @@
 #include "DocumentActions.h"
 #include "NoteActions.h"
 
+#include "data/DataFileLock.h"
 #include "data/Database.h"
 #include "printing/PrintLog.h"
 #include "printing/RecordPrint.h"
@@ -151,6 +152,16 @@ int main(int argc, char** argv)
     } catch (const DbError& e) {
         std::fprintf(stderr, "reliability_worker: %s\n", e.message().toLocal8Bit().constData());
         return 3;
+    }
+    // A workstation on a data file holds it as the program does.
+    std::shared_ptr<DataFileLock::Hold> inUse;
+    if (settings.dialect == Dialect::SQLite) {
+        QString problem;
+        inUse = DataFileLock::share(settings.sqliteFile, &problem);
+        if (!inUse) {
+            std::fprintf(stderr, "reliability_worker: %s\n", problem.toUtf8().constData());
+            return 3;
+        }
     }
     NoteActions actions(*db, session);
     say(QStringLiteral("ready"));

@@ -6,12 +6,15 @@
 // statuses and with the posted documents.
 
 #include "core/NoteNumber.h"
+#include "data/DataFileLock.h"
 #include "data/Database.h"
 #include "domain/DocumentKind.h"
 #include "domain/TradingDocuments.h"
 #include "entry/NoteSaver.h"
+#include "maintenance/DataBackup.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -131,6 +134,7 @@ public:
         return s;
     }
     bool exited() { return m_process.state() == QProcess::NotRunning; }
+    int exitCode() const { return m_process.exitCode(); }
     bool finishedCleanly()
     {
         return exited() && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0
@@ -1060,6 +1064,87 @@ private slots:
         QCOMPARE(ws.front()->steps(), (QStringList{QStringLiteral("saved ") + next, QStringLiteral("posted ") + next}));
         const QString stock = stockOutOfStep(db);
         QVERIFY2(stock.isEmpty(), qPrintable(stock));
+    }
+
+    // While a data file is being restored no workstation starts on it; once the restore
+    // lets go, one does.
+    void noWorkstationStartsOnAFileBeingRestored()
+    {
+        TestDatabase t;
+        if (!t->isSQLite())
+            QSKIP("a server's restore keeps workstations out by locking its tables");
+        const qint64 key = addCustomer(t.db(), customerName(0));
+        const QStringList job = saveJob(0, key, WholeUnits, May1) << QStringLiteral("--count") << QStringLiteral("0");
+        {
+            QString problem;
+            const auto restoring = DataFileLock::exclusive(t.settings().sqliteFile, &problem);
+            QVERIFY2(restoring, qPrintable(problem));
+            Workstations ws;
+            ws.push_back(std::make_unique<Workstation>(t, job));
+            QVERIFY2(waitAll(ws, [](Workstation& w) { return w.exited(); }), qPrintable(describeAll(ws)));
+            // The worker's exit code 3: it could not take the data file.
+            QVERIFY2(!ws.front()->ready() && ws.front()->exitCode() == 3, qPrintable(describeAll(ws)));
+        }
+        Workstations ws;
+        ws.push_back(std::make_unique<Workstation>(t, job));
+        QVERIFY2(waitAll(ws, [](Workstation& w) { return w.exited(); }) && ws.front()->finishedCleanly(),
+                 qPrintable(describeAll(ws)));
+    }
+
+    // A restore while another workstation saves notes as fast as it can: every note it was
+    // told was saved is in the data as it stood before the restore (the copy kept) or in the
+    // restored data, never in neither. A data file another program has open is not restored.
+    void restoreWhileAnotherWorkstationSaves()
+    {
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setNumbering(db, NumberingRule::Monthly, false, 1, QStringLiteral("202405"));
+        const qint64 key = addCustomer(db, customerName(0));
+        const QString folder = t.folder() + QStringLiteral("/old");
+        QCOMPARE(DataBackup(db).backupInto(folder), QString());
+
+        Workstations ws;
+        ws.push_back(std::make_unique<Workstation>(
+            t, saveJob(0, key, WholeUnits, May1) << QStringLiteral("--count") << QStringLiteral("1000000")));
+        Workstation& w = *ws.front();
+        QVERIFY2(QTest::qWaitFor([&] { return w.steps().size() >= 30 || w.exited(); }, StepTimeoutMs),
+                 qPrintable(w.describe()));
+        const DataBackup::RestoreResult result = DataBackup(db).restoreFrom(folder + QStringLiteral("/trfp.db"));
+        const qsizetype atRestore = w.steps().size();
+        QVERIFY2(QTest::qWaitFor([&] { return w.steps().size() >= atRestore + 30 || w.exited(); }, StepTimeoutMs),
+                 qPrintable(w.describe()));
+        w.kill();
+
+        QMap<QString, int> reported;
+        for (const QString& step : w.steps()) {
+            if (step.startsWith(QStringLiteral("saved ")))
+                ++reported[step.mid(6)];
+        }
+        QVERIFY2(reported.size() >= 30, qPrintable(w.describe()));
+        const auto notesNumbered = [](Database& in, const QString& number) {
+            return in.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}})
+                .toInt();
+        };
+        std::unique_ptr<Database> before;
+        if (db.isSQLite()) {
+            QVERIFY2(result.problem.contains(QStringLiteral("正由另一个程序使用")), qPrintable(result.problem));
+        } else {
+            QCOMPARE(result.problem, QString());
+            ConnectionSettings copy;
+            copy.sqliteFile = QDir::fromNativeSeparators(result.safetyCopy);
+            before = std::make_unique<Database>(copy, Database::OpenMode::MustExist);
+        }
+        QStringList lost;
+        for (auto it = reported.cbegin(); it != reported.cend(); ++it) {
+            // After the restore the counter starts again from the backup's: a number can be saved twice.
+            const int kept = notesNumbered(db, it.key()) + (before ? notesNumbered(*before, it.key()) : 0);
+            if (kept < it.value())
+                lost << it.key();
+        }
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("saved, then in neither: ") + lost.join(QLatin1Char(','))));
+        const QString notWhole = broken(db, LinesPerNote);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
     }
 };
 

@@ -2,7 +2,8 @@
 // or a scheduled job, through the same checked routines the program uses.
 //
 // Exit codes: 0 done, 1 the work failed or was refused (nothing changed), 2 wrong use or
-// no data to work on.
+// no data to work on, 3 a step failed after the data was changed (the message says what the
+// data holds now).
 
 #include "data/ConnectionSettings.h"
 #include "data/DataLocation.h"
@@ -26,7 +27,7 @@ using namespace ostrel;
 
 namespace {
 
-enum Exit { Done = 0, Failed = 1, WrongUse = 2 };
+enum Exit { Done = 0, Failed = 1, WrongUse = 2, FailedAfterChange = 3 };
 
 void say(std::FILE* to, const QString& text)
 {
@@ -97,7 +98,13 @@ int migrate(const QCommandLineParser& parser, const QString& dataFile, const Con
     const QString source = from.isEmpty() ? dataFile : from;
     try {
         Database db(target);
-        if (const QString problem = DataTransfer::moveInto(source, db, tenths()); !problem.isEmpty()) {
+        bool loaded = false;
+        if (const QString problem = DataTransfer::moveInto(source, db, tenths(), &loaded); !problem.isEmpty()) {
+            if (loaded) {
+                say(stderr, QStringLiteral("数据已经迁移到数据库“%1”，但最后一步没有完成。\n%2")
+                                .arg(target.describe(), problem));
+                return FailedAfterChange;
+            }
             say(stderr, QStringLiteral("没有迁移，数据库中没有写入数据：%1").arg(problem));
             return Failed;
         }
@@ -130,7 +137,8 @@ int main(int argc, char** argv)
         "  migrate --to postgresql [--server \"host=… port=… dbname=… user=…\"] [--from FILE]\n"
         "                    把数据文件复制到一个空的 PostgreSQL 数据库（默认为工作站设置中的数据库）。\n"
         "                    密码放在环境变量 OSTREL_PG_PASSWORD 或 ~/.pgpass 中。\n"
-        "退出码：0 完成，1 没有通过或没有完成（数据没有改变），2 用法错误或没有数据。"));
+        "退出码：0 完成，1 没有通过或没有完成（数据没有改变），2 用法错误或没有数据，\n"
+        "        3 数据已经改变之后有一步没有完成（信息中说明数据现在的状态）。"));
     parser.addHelpOption();
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("数据文件夹"), QStringLiteral("DIR"));
     const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("备份保存到的文件夹；迁移时为 postgresql"),
@@ -240,8 +248,14 @@ int main(int argc, char** argv)
             return Failed;
         }
         const DataBackup::RestoreResult result = backup.restoreFrom(file, tenths());
+        if (!result.problem.isEmpty() && result.dataChanged) {
+            say(stderr, QStringLiteral("数据已经恢复，但之后有一步没有完成。\n%1\n恢复前的数据另存为“%2”。"
+                                       "正在使用这些数据的程序请重新启动。")
+                            .arg(result.problem, result.safetyCopy));
+            return FailedAfterChange;
+        }
         if (!result.problem.isEmpty()) {
-            say(stderr, QStringLiteral("数据恢复没有完成。\n%1").arg(result.problem));
+            say(stderr, QStringLiteral("数据恢复没有完成，数据没有改变。\n%1").arg(result.problem));
             return Failed;
         }
         say(stdout, QStringLiteral("数据恢复完毕!\n恢复前的数据另存为“%1”。正在使用这些数据的程序请重新启动。")
