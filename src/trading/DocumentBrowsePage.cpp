@@ -135,12 +135,21 @@ void DocumentBrowsePage::highlight(const QString& number)
 {
     m_highlighting = true;
     int row = -1;
-    if (!number.isEmpty())
-        for (int r = 0; r < m_headers->rowCount(); ++r)
-            if (m_headers->value(r, u("单据编号")).toString() == number) {
-                row = r;
-                break;
+    if (!number.isEmpty()) {
+        // The list is read a page at a time: the pages up to the document are read
+        // too, or a document sorting past the first page would show as not listed.
+        for (int r = 0; row < 0; ++r) {
+            if (r == m_headers->rowCount()) {
+                if (!m_headers->canFetchMore())
+                    break;
+                m_headers->fetchMore();
+                if (r == m_headers->rowCount())
+                    break;
             }
+            if (m_headers->value(r, u("单据编号")).toString() == number)
+                row = r;
+        }
+    }
     if (row >= 0) {
         m_headerGrid->setCurrentCell(row, std::max(0, m_headerGrid->columnOf(u("单据编号"))));
     } else {

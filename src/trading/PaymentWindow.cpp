@@ -370,9 +370,14 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event)
 
 void PaymentWindow::done(int result)
 {
-    // Closing writes a receipt still being typed; one that cannot be written keeps the window open.
-    if (m_editing && !saveReceipt())
-        return;
+    // Closing writes a receipt still being typed; one that cannot be written keeps the
+    // window open unless the user gives the typing up (the stored receipt stays as it was).
+    if (m_editing && !saveReceipt()) {
+        if (!Prompter::current().question(u("提示信息"), dropEditQuestion(), Prompter::Icon::Question))
+            return;
+        setEntering(false);
+        showRow(m_grid->currentRow());
+    }
     QDialog::done(result);
 }
 

@@ -25,6 +25,8 @@ public:
     DataGrid* grid() const { return m_grid; }
     bool isEntering() const { return m_editing; }
     void setExportOpener(GridExport::Opener opener);
+    // Asked at closing when the receipt being typed cannot be written.
+    static QString dropEditQuestion() { return QStringLiteral("这笔收款记录不能保存，放弃录入的内容并关闭窗口吗？"); }
 
 public slots:
     void addReceipt();    // "增加&A"

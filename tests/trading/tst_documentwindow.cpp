@@ -98,6 +98,7 @@ private slots:
     void closingOffersToDropARefusedWrite();
     void midnightPassesWhileTheWindowLives();
     void browseRowIsTheCurrentDocument();
+    void currentDocumentPastTheFirstPageIsHighlighted();
     void deletingANewDocumentDropsTheTyping();
     void pickAfterAScanAddsALine();
     void newDocumentShowsNoOldWarehouse();
@@ -735,6 +736,38 @@ void TestDocumentWindow::browseRowIsTheCurrentDocument()
     press(w, u("复制 &C"));
     QCOMPARE(prompter.texts(), QStringList{u("请先在列表中选中一张单据。")});
     QCOMPARE(t->scalar(u("SELECT count(*) FROM purm")).toInt(), 1);
+}
+
+// The browse list is read a page at a time; the document being worked on is
+// highlighted (its lines below it, the buttons acting on it) even when it sorts
+// past the rows read so far.
+void TestDocumentWindow::currentDocumentPastTheFirstPageIsHighlighted()
+{
+    TestDatabase t;
+    addProducts(t.db());
+    QStringList older;
+    for (int i = 1; i <= 250; ++i)
+        older << u("('JH202604%1', '2026-04-30', '供甲')").arg(i, 4, 10, QLatin1Char('0'));
+    t->execute(u("INSERT INTO purm (单据编号, 日期, 供应商) VALUES ") + older.join(u(", ")));
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    press(w, u("增加 &A"));
+    enter(w, u("sp"), u("A1"));
+    press(w, u("保存 &S"));
+    const QString saved = u("JH2026050001");
+    QCOMPARE(w.currentNumber(), saved);
+
+    child<QTabWidget>(w, u("pages"))->setCurrentIndex(1);
+    auto* browse = child<DataGrid>(w, u("jhmgrid"));
+    QVERIFY(browse->currentRow() >= 0);
+    QCOMPARE(browse->cellText(browse->currentRow(), u("单据编号")), saved);
+    QCOMPARE(column(child<DataGrid>(w, u("jhdgrid")), u("商品编号")), QStringList{u("A1")});
+    prompter.clear();
+    press(w, u("复制 &C"));
+    QCOMPARE(prompter.texts(), QStringList{DocumentKind::purchase().copiedText});
+    QCOMPARE(count(t.db(), u("purd"), u("JH2026050002")), 1);
 }
 
 void TestDocumentWindow::deletingANewDocumentDropsTheTyping()

@@ -281,6 +281,40 @@ private slots:
         QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk")), 4);
     }
 
+    // An edit that cannot be written never locks the window: closing says why and
+    // offers to give the edit up; the stored receipt stays as it was.
+    void closingOffersToDropAnEditThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("a new receipt") << false;
+        QTest::newRow("an edited receipt") << true;
+    }
+    void closingOffersToDropAnEditThatCannotBeWritten()
+    {
+        QFETCH(bool, change);
+        Window f;
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        f.filter(u("甲"));
+        f.w->grid()->setCurrentCell(0, 0); // 180 on 2024-05-03
+        f.click(change ? "BitBtn2" : "BitBtn1");
+        f.box("rq")->setText(u("2024-06-09"));
+        f.box("khmc")->setText(u("甲"));
+        f.box("skje")->setText(u("12元"));
+        f.prompter.clear();
+        f.prompter.answerQuestion(false);
+        f.w->close();
+        QVERIFY(f.w->isVisible());
+        QVERIFY(f.w->isEntering());
+        QCOMPARE(f.prompter.texts(),
+                 (QStringList{u("收款金额“12元”不是数字，请重新输入！"), PaymentWindow::dropEditQuestion()}));
+        f.prompter.answerQuestion(true);
+        f.w->close();
+        QVERIFY(!f.w->isVisible());
+        QVERIFY(!f.w->isEntering());
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk")), 3);
+        QCOMPARE(count(f.t.db(), u("SELECT COUNT(*) FROM sk WHERE 收款金额 = 180")), 1);
+    }
+
     void leavingAnUnknownCustomerNameKeepsTheFocusThere()
     {
         Window f;
