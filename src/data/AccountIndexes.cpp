@@ -61,6 +61,14 @@ void addPrintLog(Database& db)
         db.execute(sql);
 }
 
+void addNoteClaims(Database& db)
+{
+    if (db.tableExists(QStringLiteral("note_claims")))
+        return;
+    for (const QString& sql : Schema::createStatements(*Schema::table(QStringLiteral("note_claims")), db.dialect()))
+        db.execute(sql);
+}
+
 void addBalanceSetting(Database& db)
 {
     const QString field = QStringLiteral("打印欠款");

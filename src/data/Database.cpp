@@ -1,14 +1,28 @@
 #include "data/Database.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace ostrel {
 
@@ -28,6 +42,49 @@ QString sqliteMessageFor(const QString& file, const QString& error)
         || error.contains(QLatin1String("busy"), Qt::CaseInsensitive))
         return QStringLiteral("数据文件“%1”正被其他程序占用，请关闭后再试。\n%2").arg(file, error);
     return QStringLiteral("无法打开数据文件“%1”。\n%2").arg(file, error);
+}
+
+// The advisory-lock space of the connection marks on a server.
+constexpr int MarkLockSpace = 0x6f73;
+
+// The tokens of this process's connections that have a mark and are still open.
+QMutex liveTokensMutex;
+QSet<QString> liveTokens;
+
+// When a process started as the system counts it (Linux: field 22 of /proc/PID/stat),
+// or empty where it does not say: a process number used again is then not taken for
+// the process that made a mark.
+QString processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    // The command name in brackets may hold spaces; the fields after it, from the third on, do not.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
+}
+
+const QString& ownStart()
+{
+    static const QString start = processStart(QCoreApplication::applicationPid());
+    return start;
+}
+
+// Whether the process on this computer that made a mark is still running.
+bool processRuns(qint64 pid, const QString& start)
+{
+#ifdef Q_OS_UNIX
+    if (QFileInfo::exists(QStringLiteral("/proc/self/stat"))) {
+        const QString now = processStart(pid);
+        return !now.isEmpty() && (start.isEmpty() || now == start);
+    }
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    Q_UNUSED(start);
+    return true; // the system cannot tell: held until its workstation lets it go
+#endif
 }
 
 } // namespace
@@ -111,6 +168,10 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
 
 Database::~Database()
 {
+    if (isSQLite() && !m_liveMark.isEmpty()) {
+        QMutexLocker lock(&liveTokensMutex);
+        liveTokens.remove(m_liveMark.section(QLatin1Char('/'), 4));
+    }
     m_kept.clear(); // before the connection they were prepared on
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -427,6 +488,60 @@ void Database::rollbackTransaction()
         run(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
         run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
     }
+}
+
+QString Database::liveMark() const
+{
+    if (!m_liveMark.isEmpty())
+        return m_liveMark;
+    if (isSQLite()) {
+        // The computer, the process (with when it started) and this connection.
+        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_liveMark = QStringList{QStringLiteral("sqlite"), QSysInfo::machineHostName(),
+                                 QString::number(QCoreApplication::applicationPid()), ownStart(), token}
+                         .join(QLatin1Char('/'));
+        QMutexLocker lock(&liveTokensMutex);
+        liveTokens.insert(token);
+        return m_liveMark;
+    }
+    // A session lock no other session holds; the server lets it go when the session ends.
+    for (;;) {
+        const int key = int(QRandomGenerator::global()->bounded(1, std::numeric_limits<int>::max()));
+        if (scalar(QStringLiteral("SELECT pg_try_advisory_lock(:s, :k)"),
+                   {{QStringLiteral("s"), MarkLockSpace}, {QStringLiteral("k"), key}})
+                .toBool()) {
+            m_liveMark = QStringLiteral("server/%1").arg(key);
+            return m_liveMark;
+        }
+    }
+}
+
+bool Database::isLive(const QString& mark) const
+{
+    if (!m_liveMark.isEmpty() && mark == m_liveMark)
+        return true;
+    const QStringList parts = mark.split(QLatin1Char('/'));
+    if (isSQLite()) {
+        // A mark of another kind came with data from elsewhere: no one here holds it.
+        if (parts.size() != 5 || parts.at(0) != QLatin1String("sqlite"))
+            return false;
+        if (parts.at(1) != QSysInfo::machineHostName())
+            return true; // another computer's process: this one cannot tell
+        const qint64 pid = parts.at(2).toLongLong();
+        if (pid == QCoreApplication::applicationPid()) {
+            QMutexLocker lock(&liveTokensMutex);
+            return parts.at(3) == ownStart() && liveTokens.contains(parts.at(4));
+        }
+        return processRuns(pid, parts.at(3));
+    }
+    if (parts.size() != 2 || parts.at(0) != QLatin1String("server"))
+        return false;
+    const QVariantMap key{{QStringLiteral("s"), MarkLockSpace}, {QStringLiteral("k"), parts.at(1).toInt()}};
+    // Free to take means the session that held it has ended; it is let go again at once.
+    if (!scalar(QStringLiteral("SELECT pg_try_advisory_lock(:s, :k)"), key).toBool())
+        return true;
+    scalar(QStringLiteral("SELECT pg_advisory_unlock(:s, :k)"), key);
+    return false;
 }
 
 void Database::useWriteAheadLog()

@@ -45,6 +45,8 @@ void renewGeneralLayout(Database& db);
 void addCustomerNoteOrderIndex(Database& db);
 // A server's trigram index over the smart-search fields of the notes joined into one text.
 void addNoteSearchTextIndex(Database& db);
+// The table that holds a typed note number while a workstation prints it.
+void addNoteClaims(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

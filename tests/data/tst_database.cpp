@@ -5,9 +5,13 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace ostrel;
 using ostrel::test::TestDatabase;
@@ -185,6 +189,40 @@ private slots:
         QCOMPARE(t->table(all, {{QStringLiteral("a"), 0}}, &columns).value(0).size(), 2);
         QCOMPARE(columns, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
         t->execute(QStringLiteral("DROP TABLE kept_probe"));
+    }
+
+    // A connection's mark is live exactly as long as the connection is open, whichever
+    // process asks: what a closed or crashed workstation held is no one's.
+    void aMarkLivesAsLongAsItsConnection()
+    {
+        TestDatabase t;
+        auto second = t.openSecond();
+        const QString mark = second->liveMark();
+        QCOMPARE(second->liveMark(), mark);
+        QVERIFY(mark != t->liveMark());
+        QVERIFY(t->isLive(mark));
+        QVERIFY(t->isLive(t->liveMark()));
+        second.reset();
+        // A server ends the session a moment after the client went.
+        QTRY_VERIFY(!t->isLive(mark));
+        QVERIFY(!t->isLive(QStringLiteral("a mark of some other kind")));
+        if (TestDatabase::onPostgres())
+            return;
+        // Other processes on this computer: one that runs (the one that started this
+        // test), one that has ended; and a process on another computer, which this one
+        // cannot look at, counts as live.
+        const QString host = QSysInfo::machineHostName();
+        const auto markOf = [](const QString& computer, qint64 pid) {
+            return QStringLiteral("sqlite/%1/%2//x").arg(computer).arg(pid);
+        };
+        QVERIFY(t->isLive(markOf(host, qint64(getppid()))));
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QVERIFY(!t->isLive(markOf(host, pid)));
+        QVERIFY(t->isLive(markOf(host + QStringLiteral("-elsewhere"), pid)));
     }
 
     void failedStatementCarriesTheDatabaseMessage()
