@@ -122,8 +122,10 @@ int main(int argc, char** argv)
                                    QStringLiteral("name"));
     const QCommandLineOption post(QStringLiteral("post"), QStringLiteral("post (approve) each document saved"));
     const QCommandLineOption sayPaper(QStringLiteral("say-paper"), QStringLiteral("tell each note put on paper"));
+    const QCommandLineOption holdPaper(QStringLiteral("hold-paper"),
+                                       QStringLiteral("tell each note put on paper, then wait for a line before its save"));
     p.addOptions({sqlite, pgDatabase, job, customer, customerKey, lines, count, numbers, today, noteKey, statuses, user,
-                  gate, kind, party, post, sayPaper});
+                  gate, kind, party, post, sayPaper, holdPaper});
     p.process(app);
 
     ConnectionSettings settings;
@@ -184,9 +186,15 @@ int main(int argc, char** argv)
                 continue;
             }
             try {
-                const auto paper = [](const QString& number) { say(QStringLiteral("paper ") + number); };
+                const bool hold = p.isSet(holdPaper);
+                const auto paper = [hold](const QString& number) {
+                    say(QStringLiteral("paper ") + number);
+                    if (hold)
+                        mayGo(true);
+                };
                 const NoteActions::Saved s =
-                    actions.printDirect(name, shown, date, p.isSet(sayPaper) ? paper : std::function<void(const QString&)>());
+                    actions.printDirect(name, shown, date,
+                                        p.isSet(sayPaper) || hold ? paper : std::function<void(const QString&)>());
                 say(s.number.isEmpty() ? QStringLiteral("refused %1 %2").arg(shown, s.refusal)
                                        : QStringLiteral("saved ") + s.number);
             } catch (const DbError& e) {

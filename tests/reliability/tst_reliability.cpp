@@ -711,6 +711,33 @@ private slots:
         QVERIFY2(stock.isEmpty(), qPrintable(stock));
     }
 
+    // A workstation killed while its printer has the page of a typed number, before the
+    // save: another workstation is refused the number while it runs, and is given it once
+    // it is gone.
+    void aKilledWorkstationHoldsNoTypedNumber()
+    {
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setNumbering(db, NumberingRule::Monthly, true, 1, QStringLiteral("202405"));
+        const qint64 customer = addCustomer(db, customerName(0));
+        Workstations ws;
+        ws.push_back(std::make_unique<Workstation>(t, saveJob(0, customer, WholeUnits, May1)
+                                                          << QStringLiteral("--numbers") << QStringLiteral("K-1")
+                                                          << QStringLiteral("--hold-paper")));
+        Workstation& w = *ws.front();
+        QVERIFY2(waitAll(ws, [](Workstation& x) { return !x.papers().isEmpty() || x.exited(); }),
+                 qPrintable(w.describe()));
+        QCOMPARE(w.papers(), QStringList{QStringLiteral("K-1")});
+        NoteNumbering here(db);
+        QCOMPARE(here.claim(QStringLiteral("K-1")).refusal,
+                 NoteNumbering::heldNumberText(QStringLiteral("K-1"), QSysInfo::machineHostName()));
+        w.kill();
+        settle(db);
+        QTRY_VERIFY_WITH_TIMEOUT(here.claim(QStringLiteral("K-1")).claimed(), StepTimeoutMs);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 0);
+    }
+
     // Several workstations mark the same printed note at the same moments: all void it,
     // then all mark it printed again, round after round. Whatever the interleaving, its
     // goods go back once per void and out once per reprint.
