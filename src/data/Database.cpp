@@ -22,6 +22,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
+#include <unistd.h>
 #endif
 
 namespace ostrel {
@@ -42,6 +43,62 @@ QString sqliteMessageFor(const QString& file, const QString& error)
         || error.contains(QLatin1String("busy"), Qt::CaseInsensitive))
         return QStringLiteral("数据文件“%1”正被其他程序占用，请关闭后再试。\n%2").arg(file, error);
     return QStringLiteral("无法打开数据文件“%1”。\n%2").arg(file, error);
+}
+
+// Whether this user may write `path`; when not, why, for the user.
+bool mayWrite(const QString& path, QString* why)
+{
+#ifdef Q_OS_UNIX
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return true;
+    *why = errno == EROFS ? QStringLiteral("它所在的磁盘只能读取") : QStringLiteral("当前用户没有写入权限");
+    return false;
+#else
+    if (QFileInfo(path).isWritable())
+        return true;
+    *why = QStringLiteral("当前用户没有写入权限");
+    return false;
+#endif
+}
+
+// Whether the SQLite file keeps a write-ahead log (its header says so; read without opening it).
+bool usesWriteAheadLog(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+}
+
+// Why this user cannot save in the data file, or empty when they can. SQLite writes the
+// file itself and files beside it in its folder: the write-ahead log's -wal and -shm, or
+// the older journal's -journal (and the program turns that journal into the log at start).
+// A file SQLite cannot write is otherwise opened for reading without a word, and every
+// save fails later.
+QString whyReadOnly(const QString& file)
+{
+    const QString advice = QStringLiteral("\n请让管理员给当前用户写入的权限，或把数据文件复制到可以写入的文件夹，"
+                                          "再用 --data 指定那个文件夹。");
+    QString why;
+    if (!mayWrite(file, &why))
+        return QStringLiteral("数据文件“%1”是只读的（%2），程序不能在其中保存任何数据。").arg(file, why) + advice;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (mayWrite(folder, &why))
+        return {};
+    if (usesWriteAheadLog(file)) {
+        // The log's files, when already there and writable, are all SQLite needs.
+        QString unused;
+        if (mayWrite(file + QStringLiteral("-wal"), &unused) && mayWrite(file + QStringLiteral("-shm"), &unused))
+            return {};
+        return QStringLiteral("数据文件夹“%1”不能写入（%2）：数据文件使用预写日志，需要在它旁边建立并写入“%3-wal”和“%3-shm”，"
+                              "程序不能保存任何数据。")
+                   .arg(folder, why, QFileInfo(file).fileName())
+               + advice;
+    }
+    return QStringLiteral("数据文件夹“%1”不能写入（%2）：保存数据时需要在数据文件旁边建立“%3-journal”，程序不能保存任何数据。")
+               .arg(folder, why, QFileInfo(file).fileName())
+           + advice;
 }
 
 // The advisory-lock space of the connection marks on a server.
@@ -104,6 +161,9 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
                 throw DbError(QStringLiteral("找不到数据文件“%1”。").arg(file));
             if (!QDir().mkpath(info.absolutePath()))
                 throw DbError(QStringLiteral("无法创建数据文件夹“%1”。").arg(info.absolutePath()));
+            if (QString why; !mayWrite(info.absolutePath(), &why))
+                throw DbError(
+                    QStringLiteral("无法在文件夹“%1”中建立数据文件（%2）。").arg(info.absolutePath(), why));
         } else if (info.isDir()) {
             throw DbError(QStringLiteral("“%1”是一个文件夹，不是数据文件。").arg(file));
         } else if (info.size() == 0) {
@@ -111,6 +171,8 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
             throw DbError(QStringLiteral("数据文件“%1”是空文件（0 字节），可能是没有复制成功的副本，程序不会使用它。\n"
                                          "请从备份恢复数据文件；如确实要建立新的数据文件，请先删除或移走这个文件。")
                               .arg(file));
+        } else if (const QString readOnly = whyReadOnly(file); !readOnly.isEmpty()) {
+            throw DbError(readOnly);
         }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);

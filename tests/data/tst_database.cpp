@@ -6,11 +6,14 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ostrel;
@@ -346,6 +349,79 @@ private slots:
         QCOMPARE(hash(), before);
         for (const char* suffix : {"-wal", "-shm", "-journal"})
             QVERIFY2(!QFile::exists(file + QLatin1String(suffix)), suffix);
+    }
+
+    // Data this user may not write is refused at start with the file or folder and the cause
+    // named, in either journal mode, instead of opening for reading and failing at every
+    // save. Run as another user (nobody, when the test runs as root, who may write anything),
+    // so the system's own permissions decide.
+    void readOnlyDataIsNamedAtStart_data()
+    {
+        QTest::addColumn<bool>("writeAheadLog");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("named");  // "file", "folder", or empty: opened and saved
+        QTest::addColumn<QString>("reason"); // part of the message
+        QTest::newRow("a read-only file, write-ahead log") << true << 0444 << 0777 << "file" << "是只读的";
+        QTest::newRow("a read-only folder, write-ahead log")
+            << true << 0666 << 0555 << "folder" << "“trfp.db-wal”和“trfp.db-shm”";
+        QTest::newRow("a read-only file, rollback journal") << false << 0444 << 0777 << "file" << "是只读的";
+        QTest::newRow("a read-only folder, rollback journal") << false << 0666 << 0555 << "folder" << "“trfp.db-journal”";
+        QTest::newRow("writable") << true << 0666 << 0777 << "" << "";
+    }
+    void readOnlyDataIsNamedAtStart()
+    {
+        QFETCH(bool, writeAheadLog);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, named);
+        QFETCH(QString, reason);
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        QStringList asAnotherUser;
+        if (::geteuid() == 0) {
+            if (QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+                QSKIP("runs as root without runuser: permissions cannot be tried");
+            asAnotherUser << QStringLiteral("-u") << QStringLiteral("nobody") << QStringLiteral("--");
+        }
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        const QString file = folder + QStringLiteral("/trfp.db");
+        ConnectionSettings s;
+        s.sqliteFile = file;
+        {
+            Database db(s);
+            SchemaMigrator::migrate(db);
+            if (!writeAheadLog)
+                db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        const auto mode = [](const QString& path, int bits) {
+            return ::chmod(QFile::encodeName(path).constData(), mode_t(bits)) == 0;
+        };
+        QVERIFY(mode(dir.path(), 0755) && mode(file, fileMode) && mode(folder, folderMode));
+        const auto restore = qScopeGuard([&] { mode(folder, 0777); });
+
+        QProcess probe;
+        if (asAnotherUser.isEmpty())
+            probe.start(QStringLiteral(OPEN_DATA_PROBE), {file});
+        else
+            probe.start(QStringLiteral("runuser"), asAnotherUser << QStringLiteral(OPEN_DATA_PROBE) << file);
+        QVERIFY(probe.waitForFinished(20000));
+        const QStringList said = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'),
+                                                                                         Qt::SkipEmptyParts);
+        const QString context = said.join(QStringLiteral(" / ")) + QString::fromUtf8(probe.readAllStandardError());
+        if (named.isEmpty()) {
+            QCOMPARE(said, (QStringList{QStringLiteral("opened"), QStringLiteral("saved")}));
+            return;
+        }
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(QStringLiteral("refused ")), qPrintable(context));
+        const QString where = named == QLatin1String("file") ? QStringLiteral("数据文件“%1”").arg(file)
+                                                             : QStringLiteral("数据文件夹“%1”").arg(folder);
+        QVERIFY2(said.first().contains(where), qPrintable(context));
+        QVERIFY2(said.first().contains(reason), qPrintable(context));
+        QVERIFY2(said.first().contains(QStringLiteral("没有写入权限")), qPrintable(context));
     }
 
     // Only a missing file is made new; a file taken into use runs with the write-ahead log.
