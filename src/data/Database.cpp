@@ -235,6 +235,7 @@ Database::~Database()
         liveTokens.remove(m_liveMark.section(QLatin1Char('/'), 4));
     }
     m_kept.clear(); // before the connection they were prepared on
+    m_refused.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {
@@ -257,6 +258,13 @@ void Database::fail(const QSqlQuery& query, const QString& sql) const
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
+    if (!isSQLite() && m_depth > 0) {
+        // A copy shares the statement; the last one let go deallocates it.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        m_refused.append(query);
+        QT_WARNING_POP
+    }
     throw DbError(text, sql, error.nativeErrorCode());
 }
 
@@ -537,6 +545,8 @@ void Database::commitTransaction()
     else
         run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
     --m_depth;
+    if (m_depth == 0)
+        m_refused.clear(); // a server ends a refused transaction at COMMIT as at ROLLBACK
 }
 
 void Database::rollbackTransaction()
@@ -550,6 +560,8 @@ void Database::rollbackTransaction()
         run(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
         run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
     }
+    // The transaction takes statements again: what it refused can be deallocated now.
+    m_refused.clear();
 }
 
 QString Database::liveMark() const

@@ -117,6 +117,9 @@ private:
     // The statements table() keeps prepared on a server, the most recently used last.
     mutable QList<std::pair<QString, QSqlQuery>> m_kept;
     mutable QString m_liveMark;
+    // Statements a server refused inside the transaction: it refuses their DEALLOCATE too
+    // until the rollback, so they are let go after it rather than left prepared for good.
+    mutable QList<QSqlQuery> m_refused;
 };
 
 } // namespace ostrel

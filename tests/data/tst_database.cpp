@@ -228,6 +228,43 @@ private slots:
         QVERIFY(t->isLive(markOf(host + QStringLiteral("-elsewhere"), pid)));
     }
 
+    // A statement the server refuses (a number another workstation saved meanwhile) leaves
+    // nothing prepared on the connection, in a transaction or outside one: a workstation
+    // refused all day does not pile statements up on the server.
+    void aRefusedStatementLeavesNothingPrepared()
+    {
+        if (!TestDatabase::onPostgres())
+            QSKIP("a server's prepared statements");
+        TestDatabase t;
+        const QVariantMap taken{{QStringLiteral("送货单号"), QStringLiteral("N1")}};
+        t->insert(QStringLiteral("shd"), taken, QStringLiteral("rid"));
+        const auto prepared = [&t] { return t->scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt(); };
+        const int before = prepared();
+        for (int depth = 0; depth <= 2; ++depth) {
+            {
+                std::vector<std::unique_ptr<Transaction>> open;
+                for (int i = 0; i < depth; ++i)
+                    open.push_back(std::make_unique<Transaction>(t.db()));
+                QVERIFY_THROWS_EXCEPTION(DbError, t->insert(QStringLiteral("shd"), taken, QStringLiteral("rid")));
+                const QString kept = QStringLiteral("SELECT CAST(:a AS INTEGER) / CAST(:b AS INTEGER)");
+                if (depth == 0) // a kept read that fails; inside a transaction the refusal has ended it already
+                    QVERIFY_THROWS_EXCEPTION(DbError, t->table(kept, {{QStringLiteral("a"), 1}, {QStringLiteral("b"), 0}}));
+            }
+            QCOMPARE(t->transactionDepth(), 0);
+            QCOMPARE(prepared(), before);
+        }
+        // A savepoint rolled back leaves its transaction going, with nothing of the refusal kept.
+        Transaction tx(t.db());
+        {
+            Transaction part(t.db());
+            QVERIFY_THROWS_EXCEPTION(DbError, t->insert(QStringLiteral("shd"), taken, QStringLiteral("rid")));
+        }
+        QCOMPARE(prepared(), before);
+        t->insert(QStringLiteral("shd"), {{QStringLiteral("送货单号"), QStringLiteral("N2")}}, QStringLiteral("rid"));
+        tx.commit();
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 2);
+    }
+
     void failedStatementCarriesTheDatabaseMessage()
     {
         TestDatabase t;
