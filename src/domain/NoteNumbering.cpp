@@ -125,12 +125,8 @@ NoteNumbering::Claim NoteNumbering::claim(const QString& shown, const QString& s
         // The hold is read before the notes: a save lets go of the hold and stores the note
         // in one commit, so a hold found gone means the note is there to be found next
         // (a server's reads each see what was committed when they began).
-        const QVariantMap number{{QStringLiteral("n"), shown}};
-        const QVariantMap holder =
-            m_db.rows(QStringLiteral("SELECT 工作站, 占用者 FROM note_claims WHERE 送货单号 = :n"), number).value(0);
-        const QString mark = holder.value(QStringLiteral("占用者")).toString();
-        if (!holder.isEmpty() && mark != m_db.liveMark() && m_db.isLive(mark)) {
-            c.refusal = heldNumberText(shown, holder.value(QStringLiteral("工作站")).toString());
+        if (const std::optional<QString> where = printingElsewhere(shown)) {
+            c.refusal = heldNumberText(shown, *where);
             return c;
         }
         if (numberTaken(shown)) {
@@ -138,8 +134,7 @@ NoteNumbering::Claim NoteNumbering::claim(const QString& shown, const QString& s
             return c;
         }
         // Held by this connection already, or by one that has ended (a crash mid-print).
-        if (!holder.isEmpty())
-            m_db.execute(QStringLiteral("DELETE FROM note_claims WHERE 送货单号 = :n"), number);
+        m_db.execute(QStringLiteral("DELETE FROM note_claims WHERE 送货单号 = :n"), {{QStringLiteral("n"), shown}});
         m_db.insert(QStringLiteral("note_claims"),
                     {{QStringLiteral("送货单号"), shown},
                      {QStringLiteral("工作站"), QSysInfo::machineHostName()},
@@ -187,6 +182,18 @@ NoteNumbering::Claim NoteNumbering::peek(const QString& shown, const QString& sh
 {
     Transaction rolledBack(m_db);
     return claim(shown, shownPrefix);
+}
+
+std::optional<QString> NoteNumbering::printingElsewhere(const QString& number)
+{
+    counterRow(m_db);
+    const QVariantMap holder = m_db.rows(QStringLiteral("SELECT 工作站, 占用者 FROM note_claims WHERE 送货单号 = :n"),
+                                         {{QStringLiteral("n"), number}})
+                                   .value(0);
+    const QString mark = holder.value(QStringLiteral("占用者")).toString();
+    if (holder.isEmpty() || mark == m_db.liveMark() || !m_db.isLive(mark))
+        return std::nullopt;
+    return holder.value(QStringLiteral("工作站")).toString();
 }
 
 void NoteNumbering::noteSaved(const QString& number)

@@ -58,6 +58,10 @@ public:
     bool giveBack(const Claim& claim);
     // In the save's transaction: the note has its number now, nobody need hold it.
     void noteSaved(const QString& number);
+    // In the caller's transaction, with the counter locked as a claim locks it: the
+    // workstation whose open connection holds `number` for a print, or nullopt. A saved
+    // note given a new number asks first, so a print elsewhere is not refused after its paper.
+    std::optional<QString> printingElsewhere(const QString& number);
 
     // Splits a shown automatic number into prefix and sequence: by the prefix it
     // was shown with, else by a prefix of the numbering rule, else its last four
