@@ -83,6 +83,13 @@ void addMissingFields(Database& db, const QString& table, const QStringList& fie
     }
 }
 } // namespace
+void addNoteClaims(Database& db)
+{
+    if (db.tableExists(QStringLiteral("note_claims")))
+        return;
+    for (const QString& sql : Schema::createStatements(*Schema::table(QStringLiteral("note_claims")), db.dialect()))
+        db.execute(sql);
+}
 
 void addBalanceSetting(Database& db)
 {

@@ -6,11 +6,25 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace ostrel {
 
@@ -32,6 +46,105 @@ QString sqliteMessageFor(const QString& file, const QString& error)
     return QStringLiteral("无法打开数据文件“%1”。\n%2").arg(file, error);
 }
 
+// Whether this user may write `path`; when not, why, for the user.
+bool mayWrite(const QString& path, QString* why)
+{
+#ifdef Q_OS_UNIX
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return true;
+    *why = errno == EROFS ? QStringLiteral("它所在的磁盘只能读取") : QStringLiteral("当前用户没有写入权限");
+    return false;
+#else
+    if (QFileInfo(path).isWritable())
+        return true;
+    *why = QStringLiteral("当前用户没有写入权限");
+    return false;
+#endif
+}
+
+// Whether the SQLite file keeps a write-ahead log (its header says so; read without opening it).
+bool usesWriteAheadLog(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
+}
+
+// Why this user cannot save in the data file, or empty when they can. SQLite writes the
+// file itself and files beside it in its folder: the write-ahead log's -wal and -shm, or
+// the older journal's -journal (and the program turns that journal into the log at start).
+// A file SQLite cannot write is otherwise opened for reading without a word, and every
+// save fails later.
+QString whyReadOnly(const QString& file)
+{
+    const QString advice = QStringLiteral("\n请让管理员给当前用户写入的权限，或把数据文件复制到可以写入的文件夹，"
+                                          "再用 --data 指定那个文件夹。");
+    QString why;
+    if (!mayWrite(file, &why))
+        return QStringLiteral("数据文件“%1”是只读的（%2），程序不能在其中保存任何数据。").arg(file, why) + advice;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (mayWrite(folder, &why))
+        return {};
+    if (usesWriteAheadLog(file)) {
+        // The log's files, when already there and writable, are all SQLite needs.
+        QString unused;
+        if (mayWrite(file + QStringLiteral("-wal"), &unused) && mayWrite(file + QStringLiteral("-shm"), &unused))
+            return {};
+        return QStringLiteral("数据文件夹“%1”不能写入（%2）：数据文件使用预写日志，需要在它旁边建立并写入“%3-wal”和“%3-shm”，"
+                              "程序不能保存任何数据。")
+                   .arg(folder, why, QFileInfo(file).fileName())
+               + advice;
+    }
+    return QStringLiteral("数据文件夹“%1”不能写入（%2）：保存数据时需要在数据文件旁边建立“%3-journal”，程序不能保存任何数据。")
+               .arg(folder, why, QFileInfo(file).fileName())
+           + advice;
+}
+
+// The advisory-lock space of the connection marks on a server.
+constexpr int MarkLockSpace = 0x6f73;
+
+// The tokens of this process's connections that have a mark and are still open.
+QMutex liveTokensMutex;
+QSet<QString> liveTokens;
+
+// When a process started as the system counts it (Linux: field 22 of /proc/PID/stat),
+// or empty where it does not say: a process number used again is then not taken for
+// the process that made a mark.
+QString processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    // The command name in brackets may hold spaces; the fields after it, from the third on, do not.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
+}
+
+const QString& ownStart()
+{
+    static const QString start = processStart(QCoreApplication::applicationPid());
+    return start;
+}
+
+// Whether the process on this computer that made a mark is still running.
+bool processRuns(qint64 pid, const QString& start)
+{
+#ifdef Q_OS_UNIX
+    if (QFileInfo::exists(QStringLiteral("/proc/self/stat"))) {
+        const QString now = processStart(pid);
+        return !now.isEmpty() && (start.isEmpty() || now == start);
+    }
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    Q_UNUSED(start);
+    return true; // the system cannot tell: held until its workstation lets it go
+#endif
+}
+
 } // namespace
 
 Database::Database(const ConnectionSettings& settings, OpenMode mode, const QString& connectionName)
@@ -49,6 +162,9 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
                 throw DbError(QStringLiteral("找不到数据文件“%1”。").arg(file));
             if (!QDir().mkpath(info.absolutePath()))
                 throw DbError(QStringLiteral("无法创建数据文件夹“%1”。").arg(info.absolutePath()));
+            if (QString why; !mayWrite(info.absolutePath(), &why))
+                throw DbError(
+                    QStringLiteral("无法在文件夹“%1”中建立数据文件（%2）。").arg(info.absolutePath(), why));
         } else if (info.isDir()) {
             throw DbError(QStringLiteral("“%1”是一个文件夹，不是数据文件。").arg(file));
         } else if (info.size() == 0) {
@@ -56,6 +172,8 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
             throw DbError(QStringLiteral("数据文件“%1”是空文件（0 字节），可能是没有复制成功的副本，程序不会使用它。\n"
                                          "请从备份恢复数据文件；如确实要建立新的数据文件，请先删除或移走这个文件。")
                               .arg(file));
+        } else if (const QString readOnly = whyReadOnly(file); !readOnly.isEmpty()) {
+            throw DbError(readOnly);
         }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
@@ -122,7 +240,12 @@ Database::Database(const ConnectionSettings& settings, OpenMode mode, const QStr
 
 Database::~Database()
 {
+    if (isSQLite() && !m_liveMark.isEmpty()) {
+        QMutexLocker lock(&liveTokensMutex);
+        liveTokens.remove(m_liveMark.section(QLatin1Char('/'), 4));
+    }
     m_kept.clear(); // before the connection they were prepared on
+    m_refused.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen()) {
@@ -145,6 +268,13 @@ void Database::fail(const QSqlQuery& query, const QString& sql) const
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
+    if (!isSQLite() && m_depth > 0) {
+        // A copy shares the statement; the last one let go deallocates it.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        m_refused.append(query);
+        QT_WARNING_POP
+    }
     throw DbError(text, sql, error.nativeErrorCode());
 }
 
@@ -425,6 +555,8 @@ void Database::commitTransaction()
     else
         run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
     --m_depth;
+    if (m_depth == 0)
+        m_refused.clear(); // a server ends a refused transaction at COMMIT as at ROLLBACK
 }
 
 void Database::rollbackTransaction()
@@ -438,6 +570,62 @@ void Database::rollbackTransaction()
         run(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth));
         run(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
     }
+    // The transaction takes statements again: what it refused can be deallocated now.
+    m_refused.clear();
+}
+
+QString Database::liveMark() const
+{
+    if (!m_liveMark.isEmpty())
+        return m_liveMark;
+    if (isSQLite()) {
+        // The computer, the process (with when it started) and this connection.
+        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_liveMark = QStringList{QStringLiteral("sqlite"), QSysInfo::machineHostName(),
+                                 QString::number(QCoreApplication::applicationPid()), ownStart(), token}
+                         .join(QLatin1Char('/'));
+        QMutexLocker lock(&liveTokensMutex);
+        liveTokens.insert(token);
+        return m_liveMark;
+    }
+    // A session lock no other session holds; the server lets it go when the session ends.
+    for (;;) {
+        const int key = int(QRandomGenerator::global()->bounded(1, std::numeric_limits<int>::max()));
+        if (scalar(QStringLiteral("SELECT pg_try_advisory_lock(:s, :k)"),
+                   {{QStringLiteral("s"), MarkLockSpace}, {QStringLiteral("k"), key}})
+                .toBool()) {
+            m_liveMark = QStringLiteral("server/%1").arg(key);
+            return m_liveMark;
+        }
+    }
+}
+
+bool Database::isLive(const QString& mark) const
+{
+    if (!m_liveMark.isEmpty() && mark == m_liveMark)
+        return true;
+    const QStringList parts = mark.split(QLatin1Char('/'));
+    if (isSQLite()) {
+        // A mark of another kind came with data from elsewhere: no one here holds it.
+        if (parts.size() != 5 || parts.at(0) != QLatin1String("sqlite"))
+            return false;
+        if (parts.at(1) != QSysInfo::machineHostName())
+            return true; // another computer's process: this one cannot tell
+        const qint64 pid = parts.at(2).toLongLong();
+        if (pid == QCoreApplication::applicationPid()) {
+            QMutexLocker lock(&liveTokensMutex);
+            return parts.at(3) == ownStart() && liveTokens.contains(parts.at(4));
+        }
+        return processRuns(pid, parts.at(3));
+    }
+    if (parts.size() != 2 || parts.at(0) != QLatin1String("server"))
+        return false;
+    const QVariantMap key{{QStringLiteral("s"), MarkLockSpace}, {QStringLiteral("k"), parts.at(1).toInt()}};
+    // Free to take means the session that held it has ended; it is let go again at once.
+    if (!scalar(QStringLiteral("SELECT pg_try_advisory_lock(:s, :k)"), key).toBool())
+        return true;
+    scalar(QStringLiteral("SELECT pg_advisory_unlock(:s, :k)"), key);
+    return false;
 }
 
 void Database::useWriteAheadLog()

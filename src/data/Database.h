@@ -87,6 +87,13 @@ public:
     void rollbackTransaction();
     int transactionDepth() const { return m_depth; }
 
+    // A mark of this connection, for rows that say who holds something (a typed number
+    // being printed), and whether the connection that made a mark is still open: what a
+    // workstation held when it crashed or lost its connection is no one's any more.
+    // (SQLite: the process on this computer; a server: a lock the session holds.)
+    QString liveMark() const;
+    bool isLive(const QString& mark) const;
+
     // SQLite: switches the file to write-ahead logging (kept in the file). Only for a
     // file known to be ours: it changes the file.
     void useWriteAheadLog();
@@ -109,6 +116,10 @@ private:
     bool m_keepStatements = false; // whether table() keeps statements prepared (a server)
     // The statements table() keeps prepared on a server, the most recently used last.
     mutable QList<std::pair<QString, QSqlQuery>> m_kept;
+    mutable QString m_liveMark;
+    // Statements a server refused inside the transaction: it refuses their DEALLOCATE too
+    // until the rollback, so they are let go after it rather than left prepared for good.
+    mutable QList<QSqlQuery> m_refused;
 };
 
 } // namespace ostrel

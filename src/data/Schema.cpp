@@ -327,6 +327,13 @@ QList<TableDef> buildTables()
         d.onReset = OnReset::Emptied;
         t << d;
     }
+    { // a typed note number held by the workstation printing it, until its note is saved
+        TableDef d{QStringLiteral("note_claims"), {}, {}};
+        d.fields << autonum("id") << text("送货单号", 50) << text("工作站", 100) << text("占用者", 200)
+                 << datetime("占用时间");
+        d.onReset = OnReset::Emptied;
+        t << d;
+    }
     return t;
 }
 

@@ -50,6 +50,8 @@ void addOrderAndLoosePieceFields(Database& db);
 // The customer accounts' queries (zje, thk) made again by the rule of what counts, so a
 // note without a status is owed for as everywhere else.
 void renewAccountViews(Database& db);
+// The table that holds a typed note number while a workstation prints it.
+void addNoteClaims(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

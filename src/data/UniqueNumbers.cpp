@@ -16,6 +16,7 @@ constexpr NumberColumn Numbered[] = {
     {"purm", "单据编号", "进货单"},
     {"thm", "单据编号", "退货单"},
     {"ddm", "单据编号", "客户订单"},
+    {"note_claims", "送货单号", "打印中的送货单"},
 };
 
 bool indexExists(const Database& db, const QString& name)

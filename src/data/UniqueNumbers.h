@@ -9,7 +9,8 @@ class Database;
 
 // Two documents never share a number: 送货单号 of shd and 单据编号 of purm, thm
 // and ddm carry a unique index on both engines, so a number typed or claimed on
-// two workstations at once is saved once and refused the second time.
+// two workstations at once is saved once and refused the second time. A typed
+// note number held for a print (note_claims) is held once in the same way.
 //
 // An older data file may already hold repeated numbers. It is upgraded without
 // losing a row: the index of that table is left out, the repeats are reported,

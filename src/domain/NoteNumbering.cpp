@@ -5,6 +5,9 @@
 #include "data/Transaction.h"
 #include "domain/CompanySettings.h"
 
+#include <QDateTime>
+#include <QSysInfo>
+
 namespace ostrel {
 
 namespace {
@@ -116,11 +119,28 @@ NoteNumbering::Claim NoteNumbering::claim(const QString& shown, const QString& s
     const QVariantMap row = counterRow(m_db);
     const CompanySettings settings = CompanySettings::load(m_db);
     if (settings.typedNumbers) {
-        // Typed numbers are kept as typed; two notes never share one.
+        // Typed numbers are kept as typed; two notes never share one, and two workstations
+        // never print one: the number is held from here until its note is saved, so the
+        // second workstation is refused before anything of it prints.
+        // The hold is read before the notes: a save lets go of the hold and stores the note
+        // in one commit, so a hold found gone means the note is there to be found next
+        // (a server's reads each see what was committed when they began).
+        if (const std::optional<QString> where = printingElsewhere(shown)) {
+            c.refusal = heldNumberText(shown, *where);
+            return c;
+        }
         if (numberTaken(shown)) {
             c.refusal = takenNumberText(shown);
             return c;
         }
+        // Held by this connection already, or by one that has ended (a crash mid-print).
+        m_db.execute(QStringLiteral("DELETE FROM note_claims WHERE 送货单号 = :n"), {{QStringLiteral("n"), shown}});
+        m_db.insert(QStringLiteral("note_claims"),
+                    {{QStringLiteral("送货单号"), shown},
+                     {QStringLiteral("工作站"), QSysInfo::machineHostName()},
+                     {QStringLiteral("占用者"), m_db.liveMark()},
+                     {QStringLiteral("占用时间"), QDateTime::currentDateTime()}},
+                    QStringLiteral("id"));
         c.number = shown;
         tx.commit();
         return c;
@@ -164,10 +184,31 @@ NoteNumbering::Claim NoteNumbering::peek(const QString& shown, const QString& sh
     return claim(shown, shownPrefix);
 }
 
+std::optional<QString> NoteNumbering::printingElsewhere(const QString& number)
+{
+    counterRow(m_db);
+    const QVariantMap holder = m_db.rows(QStringLiteral("SELECT 工作站, 占用者 FROM note_claims WHERE 送货单号 = :n"),
+                                         {{QStringLiteral("n"), number}})
+                                   .value(0);
+    const QString mark = holder.value(QStringLiteral("占用者")).toString();
+    if (holder.isEmpty() || mark == m_db.liveMark() || !m_db.isLive(mark))
+        return std::nullopt;
+    return holder.value(QStringLiteral("工作站")).toString();
+}
+
+void NoteNumbering::noteSaved(const QString& number)
+{
+    m_db.execute(QStringLiteral("DELETE FROM note_claims WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}});
+}
+
 bool NoteNumbering::giveBack(const Claim& claim)
 {
-    if (!claim.sequence)
+    if (!claim.claimed())
         return false;
+    if (!claim.sequence)
+        return m_db.execute(QStringLiteral("DELETE FROM note_claims WHERE 送货单号 = :n AND 占用者 = :m"),
+                            {{QStringLiteral("n"), claim.number}, {QStringLiteral("m"), m_db.liveMark()}})
+               > 0;
     Transaction tx(m_db);
     counterRow(m_db);
     const int changed =

@@ -43,16 +43,25 @@ public:
     // transaction of its own). Automatic numbers follow the counter when another
     // workstation took the shown one, never repeat a saved one, and advance the
     // counter past themselves; shownPrefix is the prefix the number was shown
-    // with (empty when unknown). A typed number is refused when a note has it.
+    // with (empty when unknown). A typed number is refused when a note has it or
+    // another open workstation holds it; it is held for this connection until
+    // its note is saved or it is given back.
     Claim claim(const QString& shown, const QString& shownPrefix = {});
     // The number claim() would give now, claiming nothing: a preview shows the
     // number the note would be saved under without numbering anything.
     Claim peek(const QString& shown, const QString& shownPrefix = {});
     // Claims the next automatic number for today (a copied note).
     Claim claimNext(const QDate& today);
-    // Gives a claimed automatic number back when the counter still stands right
-    // after it (nobody claimed a later one). Returns whether it did.
+    // Gives a claimed number back: an automatic one when the counter still stands
+    // right after it (nobody claimed a later one), a typed one by letting it go.
+    // Returns whether it did.
     bool giveBack(const Claim& claim);
+    // In the save's transaction: the note has its number now, nobody need hold it.
+    void noteSaved(const QString& number);
+    // In the caller's transaction, with the counter locked as a claim locks it: the
+    // workstation whose open connection holds `number` for a print, or nullopt. A saved
+    // note given a new number asks first, so a print elsewhere is not refused after its paper.
+    std::optional<QString> printingElsewhere(const QString& number);
 
     // Splits a shown automatic number into prefix and sequence: by the prefix it
     // was shown with, else by a prefix of the numbering rule, else its last four
@@ -66,6 +75,10 @@ public:
     static QString takenNumberText(const QString& number)
     {
         return QStringLiteral("送货单号“%1”已经存在，请输入其他单号。").arg(number);
+    }
+    static QString heldNumberText(const QString& number, const QString& workstation)
+    {
+        return QStringLiteral("送货单号“%1”正在工作站“%2”上打印，请输入其他单号。").arg(number, workstation);
     }
 
 private:

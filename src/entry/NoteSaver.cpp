@@ -82,6 +82,8 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
         result.refusal = takenNumberText(number);
         return result;
     }
+    if (!claim.sequence)
+        NoteNumbering(m_db).noteSaved(number);
 
     const QString columns =
         QStringLiteral("id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额, 备注, 散数, "

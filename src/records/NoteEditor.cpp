@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/RecordBatch.h"
 #include "data/Transaction.h"
+#include "domain/NoteNumbering.h"
 
 #include <QSqlQuery>
 
@@ -309,6 +310,12 @@ NoteEditor::Outcome NoteEditor::write(bool header, bool totals)
                    > 0) {
             o.refusal = numberTakenText(number);
             return o;
+        }
+        if (renumbered) {
+            if (const std::optional<QString> where = NoteNumbering(m_db).printingElsewhere(number)) {
+                o.refusal = NoteNumbering::heldNumberText(number, *where);
+                return o;
+            }
         }
         const bool customerChanged =
             header && !sameValue(m_header.value(u("客户名称")), m_original.value(u("客户名称")));

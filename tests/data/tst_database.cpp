@@ -5,9 +5,16 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ostrel;
 using ostrel::test::TestDatabase;
@@ -187,6 +194,77 @@ private slots:
         t->execute(QStringLiteral("DROP TABLE kept_probe"));
     }
 
+    // A connection's mark is live exactly as long as the connection is open, whichever
+    // process asks: what a closed or crashed workstation held is no one's.
+    void aMarkLivesAsLongAsItsConnection()
+    {
+        TestDatabase t;
+        auto second = t.openSecond();
+        const QString mark = second->liveMark();
+        QCOMPARE(second->liveMark(), mark);
+        QVERIFY(mark != t->liveMark());
+        QVERIFY(t->isLive(mark));
+        QVERIFY(t->isLive(t->liveMark()));
+        second.reset();
+        // A server ends the session a moment after the client went.
+        QTRY_VERIFY(!t->isLive(mark));
+        QVERIFY(!t->isLive(QStringLiteral("a mark of some other kind")));
+        if (TestDatabase::onPostgres())
+            return;
+        // Other processes on this computer: one that runs (the one that started this
+        // test), one that has ended; and a process on another computer, which this one
+        // cannot look at, counts as live.
+        const QString host = QSysInfo::machineHostName();
+        const auto markOf = [](const QString& computer, qint64 pid) {
+            return QStringLiteral("sqlite/%1/%2//x").arg(computer).arg(pid);
+        };
+        QVERIFY(t->isLive(markOf(host, qint64(getppid()))));
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QVERIFY(!t->isLive(markOf(host, pid)));
+        QVERIFY(t->isLive(markOf(host + QStringLiteral("-elsewhere"), pid)));
+    }
+
+    // A statement the server refuses (a number another workstation saved meanwhile) leaves
+    // nothing prepared on the connection, in a transaction or outside one: a workstation
+    // refused all day does not pile statements up on the server.
+    void aRefusedStatementLeavesNothingPrepared()
+    {
+        if (!TestDatabase::onPostgres())
+            QSKIP("a server's prepared statements");
+        TestDatabase t;
+        const QVariantMap taken{{QStringLiteral("送货单号"), QStringLiteral("N1")}};
+        t->insert(QStringLiteral("shd"), taken, QStringLiteral("rid"));
+        const auto prepared = [&t] { return t->scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt(); };
+        const int before = prepared();
+        for (int depth = 0; depth <= 2; ++depth) {
+            {
+                std::vector<std::unique_ptr<Transaction>> open;
+                for (int i = 0; i < depth; ++i)
+                    open.push_back(std::make_unique<Transaction>(t.db()));
+                QVERIFY_THROWS_EXCEPTION(DbError, t->insert(QStringLiteral("shd"), taken, QStringLiteral("rid")));
+                const QString kept = QStringLiteral("SELECT CAST(:a AS INTEGER) / CAST(:b AS INTEGER)");
+                if (depth == 0) // a kept read that fails; inside a transaction the refusal has ended it already
+                    QVERIFY_THROWS_EXCEPTION(DbError, t->table(kept, {{QStringLiteral("a"), 1}, {QStringLiteral("b"), 0}}));
+            }
+            QCOMPARE(t->transactionDepth(), 0);
+            QCOMPARE(prepared(), before);
+        }
+        // A savepoint rolled back leaves its transaction going, with nothing of the refusal kept.
+        Transaction tx(t.db());
+        {
+            Transaction part(t.db());
+            QVERIFY_THROWS_EXCEPTION(DbError, t->insert(QStringLiteral("shd"), taken, QStringLiteral("rid")));
+        }
+        QCOMPARE(prepared(), before);
+        t->insert(QStringLiteral("shd"), {{QStringLiteral("送货单号"), QStringLiteral("N2")}}, QStringLiteral("rid"));
+        tx.commit();
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 2);
+    }
+
     void failedStatementCarriesTheDatabaseMessage()
     {
         TestDatabase t;
@@ -308,6 +386,79 @@ private slots:
         QCOMPARE(hash(), before);
         for (const char* suffix : {"-wal", "-shm", "-journal"})
             QVERIFY2(!QFile::exists(file + QLatin1String(suffix)), suffix);
+    }
+
+    // Data this user may not write is refused at start with the file or folder and the cause
+    // named, in either journal mode, instead of opening for reading and failing at every
+    // save. Run as another user (nobody, when the test runs as root, who may write anything),
+    // so the system's own permissions decide.
+    void readOnlyDataIsNamedAtStart_data()
+    {
+        QTest::addColumn<bool>("writeAheadLog");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("named");  // "file", "folder", or empty: opened and saved
+        QTest::addColumn<QString>("reason"); // part of the message
+        QTest::newRow("a read-only file, write-ahead log") << true << 0444 << 0777 << "file" << "是只读的";
+        QTest::newRow("a read-only folder, write-ahead log")
+            << true << 0666 << 0555 << "folder" << "“trfp.db-wal”和“trfp.db-shm”";
+        QTest::newRow("a read-only file, rollback journal") << false << 0444 << 0777 << "file" << "是只读的";
+        QTest::newRow("a read-only folder, rollback journal") << false << 0666 << 0555 << "folder" << "“trfp.db-journal”";
+        QTest::newRow("writable") << true << 0666 << 0777 << "" << "";
+    }
+    void readOnlyDataIsNamedAtStart()
+    {
+        QFETCH(bool, writeAheadLog);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(QString, named);
+        QFETCH(QString, reason);
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only");
+        QStringList asAnotherUser;
+        if (::geteuid() == 0) {
+            if (QStandardPaths::findExecutable(QStringLiteral("runuser")).isEmpty())
+                QSKIP("runs as root without runuser: permissions cannot be tried");
+            asAnotherUser << QStringLiteral("-u") << QStringLiteral("nobody") << QStringLiteral("--");
+        }
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        const QString file = folder + QStringLiteral("/trfp.db");
+        ConnectionSettings s;
+        s.sqliteFile = file;
+        {
+            Database db(s);
+            SchemaMigrator::migrate(db);
+            if (!writeAheadLog)
+                db.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        const auto mode = [](const QString& path, int bits) {
+            return ::chmod(QFile::encodeName(path).constData(), mode_t(bits)) == 0;
+        };
+        QVERIFY(mode(dir.path(), 0755) && mode(file, fileMode) && mode(folder, folderMode));
+        const auto restore = qScopeGuard([&] { mode(folder, 0777); });
+
+        QProcess probe;
+        if (asAnotherUser.isEmpty())
+            probe.start(QStringLiteral(OPEN_DATA_PROBE), {file});
+        else
+            probe.start(QStringLiteral("runuser"), asAnotherUser << QStringLiteral(OPEN_DATA_PROBE) << file);
+        QVERIFY(probe.waitForFinished(20000));
+        const QStringList said = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'),
+                                                                                         Qt::SkipEmptyParts);
+        const QString context = said.join(QStringLiteral(" / ")) + QString::fromUtf8(probe.readAllStandardError());
+        if (named.isEmpty()) {
+            QCOMPARE(said, (QStringList{QStringLiteral("opened"), QStringLiteral("saved")}));
+            return;
+        }
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(QStringLiteral("refused ")), qPrintable(context));
+        const QString where = named == QLatin1String("file") ? QStringLiteral("数据文件“%1”").arg(file)
+                                                             : QStringLiteral("数据文件夹“%1”").arg(folder);
+        QVERIFY2(said.first().contains(where), qPrintable(context));
+        QVERIFY2(said.first().contains(reason), qPrintable(context));
+        QVERIFY2(said.first().contains(QStringLiteral("没有写入权限")), qPrintable(context));
     }
 
     // Only a missing file is made new; a file taken into use runs with the write-ahead log.

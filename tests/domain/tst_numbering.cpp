@@ -1,10 +1,12 @@
 #include "core/NoteNumber.h"
 #include "data/Database.h"
+#include "data/Transaction.h"
 #include "data/UniqueNumbers.h"
 #include "domain/CompanySettings.h"
 #include "domain/NoteNumbering.h"
 #include "support/TestDatabase.h"
 
+#include <QSysInfo>
 #include <QtTest>
 
 using namespace ostrel;
@@ -128,8 +130,42 @@ private slots:
                  QStringLiteral("送货单号“a-100”已经存在，请输入其他单号。"));
         const NoteNumbering::Claim c = numbering.claim(QStringLiteral("A-101"));
         QCOMPARE(c.number, QStringLiteral("A-101"));
-        QVERIFY(!numbering.giveBack(c));
+        QVERIFY(numbering.giveBack(c));
+        QVERIFY(!numbering.giveBack(c)); // never given back twice
         QCOMPARE(numbering.counter(), counter); // typed numbers leave the counter alone
+    }
+
+    // A typed number is held by the workstation that claimed it for a print until the
+    // note is saved or the number given back; another workstation is refused meanwhile,
+    // and a workstation that closed (or crashed) holds nothing.
+    void aTypedNumberIsHeldForOneWorkstation()
+    {
+        TestDatabase t;
+        t->execute(QStringLiteral("UPDATE 销货单位 SET 是否生成单号 = ") + t->boolLiteral(true));
+        auto second = t.openSecond();
+        auto third = t.openSecond();
+        NoteNumbering mine(t.db());
+        const QString held = NoteNumbering::heldNumberText(QStringLiteral("a-7"), QSysInfo::machineHostName());
+
+        const NoteNumbering::Claim claim = mine.claim(QStringLiteral("A-7"));
+        QVERIFY(claim.claimed());
+        QCOMPARE(NoteNumbering(*second).claim(QStringLiteral("a-7")).refusal, held);
+        QVERIFY(mine.claim(QStringLiteral("A-7")).claimed()); // its own workstation may print it again
+        QVERIFY(mine.giveBack(claim));
+        QVERIFY(NoteNumbering(*second).claim(QStringLiteral("A-7")).claimed());
+        QCOMPARE(mine.claim(QStringLiteral("a-7")).refusal, held);
+
+        // The workstation holding it goes away before it saved: the number is free again.
+        second.reset();
+        QTRY_VERIFY(NoteNumbering(*third).claim(QStringLiteral("A-7")).claimed());
+        QCOMPARE(mine.claim(QStringLiteral("a-7")).refusal, held);
+        // Saved: the note has the number; nothing holds it any more.
+        Transaction tx(*third);
+        saveNote(*third, QStringLiteral("A-7"), QDate::currentDate());
+        NoteNumbering(*third).noteSaved(QStringLiteral("A-7"));
+        tx.commit();
+        QCOMPARE(t->scalar(QStringLiteral("SELECT count(*) FROM note_claims")).toInt(), 0);
+        QCOMPARE(mine.claim(QStringLiteral("A-7")).refusal, NoteNumbering::takenNumberText(QStringLiteral("A-7")));
     }
 
     void theCompanyRecordInForceIsOneRow()

@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QtTest>
 
 using namespace ostrel;
@@ -279,6 +280,66 @@ private slots:
         QVERIFY(p.order().value(QStringLiteral("送货数量")).isNull());
         QCOMPARE(p.notes(), 1);
         QCOMPARE(p.page.lines()->value(0, QStringLiteral("数量")).toDouble(), 3.0);
+    }
+
+    // A typed number another workstation is printing is refused before anything prints here;
+    // once it lets the number go, this one prints it. A print the printer refused lets it go
+    // too, and a saved note leaves nothing held.
+    void aTypedNumberPrintingElsewhereIsRefusedFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("直接打印") << QStringLiteral("BitBtn10");
+        QTest::newRow("预览打印") << QStringLiteral("BitBtn18");
+    }
+    void aTypedNumberPrintingElsewhereIsRefusedFirst()
+    {
+        QFETCH(QString, button);
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 是否生成单号 = ") + p.t->boolLiteral(true));
+        p.page.prepareNumbering(true);
+        auto box = p.page.findChild<QLineEdit*>(QStringLiteral("shdno"));
+        const auto claims = [&p] { return p.t->scalar(QStringLiteral("SELECT count(*) FROM note_claims")).toInt(); };
+        auto other = p.t.openSecond();
+        const NoteNumbering::Claim elsewhere = NoteNumbering(*other).claim(QStringLiteral("X7"));
+        QVERIFY(elsewhere.claimed());
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 3.0);
+        int printed = 0;
+        QString printerAnswer;
+        p.page.setNotePrinter([&](const report::PreparedReport&) {
+            ++printed;
+            return printerAnswer;
+        });
+        p.inWindow = [&](FormatWindow& w) {
+            ++printed;
+            w.printNamed();
+        };
+        const auto press = [&] {
+            box->setText(QStringLiteral("x7"));
+            p.page.findChild<QPushButton*>(button)->click();
+        };
+
+        press();
+        QCOMPARE(p.prompter.lastText(),
+                 NoteNumbering::heldNumberText(QStringLiteral("x7"), QSysInfo::machineHostName()));
+        QCOMPARE(printed, 0);
+        QCOMPARE(p.notes(), 0);
+        QCOMPARE(p.stock("P1").toDouble(), 10.0);
+
+        QVERIFY(NoteNumbering(*other).giveBack(elsewhere)); // its print failed
+        if (button == QLatin1String("BitBtn10")) {
+            printerAnswer = QStringLiteral("打印机没有响应。");
+            press();
+            QCOMPARE(p.prompter.lastText(), printerAnswer);
+            QCOMPARE(p.notes(), 0);
+            QCOMPARE(claims(), 0);
+            printerAnswer.clear();
+        }
+        press();
+        QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 送货单号 FROM shd")).toString(), QStringLiteral("x7"));
+        QCOMPARE(claims(), 0);
+        QCOMPARE(NoteNumbering(*other).claim(QStringLiteral("X7")).refusal,
+                 NoteNumbering::takenNumberText(QStringLiteral("X7")));
     }
 
     void noQuantityOpensNoWindow()

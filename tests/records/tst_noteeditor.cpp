@@ -3,9 +3,11 @@
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/RecordBatch.h"
+#include "domain/NoteNumbering.h"
 #include "records/NoteEditor.h"
 #include "support/TestDatabase.h"
 
+#include <QSysInfo>
 #include <QtTest>
 
 using namespace ostrel;
@@ -330,6 +332,16 @@ private slots:
 
         editor.setHeader(u("送货单号"), u("  "));
         QCOMPARE(editor.save().refusal, NoteEditor::emptyNumberText());
+
+        // A typed number another workstation is printing: its paper would be refused after the fact.
+        tdb->execute(u("UPDATE 销货单位 SET 是否生成单号 = ") + tdb->boolLiteral(true));
+        auto other = tdb.openSecond();
+        const NoteNumbering::Claim printing = NoteNumbering(*other).claim(u("0001A"));
+        QVERIFY(printing.claimed());
+        editor.setHeader(u("送货单号"), u("0001a"));
+        QCOMPARE(editor.save().refusal, NoteNumbering::heldNumberText(u("0001a"), QSysInfo::machineHostName()));
+        QCOMPARE(stored(tdb.db(), key).value(u("送货单号")).toString(), u("0001"));
+        QVERIFY(NoteNumbering(*other).giveBack(printing));
 
         editor.setHeader(u("送货单号"), u("0001A"));
         editor.lines()->setValue(0, u("数量"), 5.0);

@@ -37,7 +37,8 @@ QString NoteActions::enterLines(qint64 customerKey, const QString& customerName,
     return {};
 }
 
-NoteActions::Saved NoteActions::printDirect(const QString& customerName, const QString& shownNumber, const QDate& today)
+NoteActions::Saved NoteActions::printDirect(const QString& customerName, const QString& shownNumber, const QDate& today,
+                                            const std::function<void(const QString& number)>& paper)
 {
     WorkingLines grid(m_db);
     grid.load(customerName, 0);
@@ -55,7 +56,12 @@ NoteActions::Saved NoteActions::printDirect(const QString& customerName, const Q
     note.source.amountInWords = draft.amountInWords;
     note.source.total = grid.total();
     // The default layout is filled and "printed" by a printer that accepts every page.
-    const auto printer = [](const report::PreparedReport&, const QString&) { return report::OutputResult{}; };
+    // The flow names each print job "送货单" + the number on its pages.
+    const auto printer = [&paper](const report::PreparedReport&, const QString& job) {
+        if (paper)
+            paper(job.mid(QStringLiteral("送货单").size()));
+        return report::OutputResult{};
+    };
     const NotePrintFlow::Outcome r = NotePrintFlow(m_db, m_session).printDirect(draft, note, printer);
     return {r.number, r.refusal};
 }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace ostrel {
@@ -42,7 +43,9 @@ public:
 
     // "送货单直接打印": saves the working lines as a 已打印 note under the shown
     // (or typed) number, counting the goods out of stock in the same transaction.
-    Saved printDirect(const QString& customerName, const QString& shownNumber, const QDate& today);
+    // `paper` hears the number of every note the printer accepted.
+    Saved printDirect(const QString& customerName, const QString& shownNumber, const QDate& today,
+                      const std::function<void(const QString& number)>& paper = {});
 
     // The records page's status menu on one note (shd.rid). Returns the refusal, or nothing.
     QString mark(qint64 noteKey, const QString& status);

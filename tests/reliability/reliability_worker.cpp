@@ -13,6 +13,7 @@
 //
 // Lines printed:  ready | saved NUMBER | refused WHAT REASON | error WHAT MESSAGE
 //                 | marked STATUS | posted NUMBER | finished
+//                 | paper NUMBER (with --say-paper: a note the printer accepted, before its save)
 
 #include "DocumentActions.h"
 #include "NoteActions.h"
@@ -121,8 +122,11 @@ int main(int argc, char** argv)
     const QCommandLineOption party(QStringLiteral("party"), QStringLiteral("supplier or customer of new documents"),
                                    QStringLiteral("name"));
     const QCommandLineOption post(QStringLiteral("post"), QStringLiteral("post (approve) each document saved"));
+    const QCommandLineOption sayPaper(QStringLiteral("say-paper"), QStringLiteral("tell each note put on paper"));
+    const QCommandLineOption holdPaper(QStringLiteral("hold-paper"),
+                                       QStringLiteral("tell each note put on paper, then wait for a line before its save"));
     p.addOptions({sqlite, pgDatabase, job, customer, customerKey, lines, count, numbers, today, noteKey, statuses, user,
-                  gate, kind, party, post});
+                  gate, kind, party, post, sayPaper, holdPaper});
     p.process(app);
 
     ConnectionSettings settings;
@@ -193,7 +197,15 @@ int main(int argc, char** argv)
                 continue;
             }
             try {
-                const NoteActions::Saved s = actions.printDirect(name, shown, date);
+                const bool hold = p.isSet(holdPaper);
+                const auto paper = [hold](const QString& number) {
+                    say(QStringLiteral("paper ") + number);
+                    if (hold)
+                        mayGo(true);
+                };
+                const NoteActions::Saved s =
+                    actions.printDirect(name, shown, date,
+                                        p.isSet(sayPaper) || hold ? paper : std::function<void(const QString&)>());
                 say(s.number.isEmpty() ? QStringLiteral("refused %1 %2").arg(shown, s.refusal)
                                        : QStringLiteral("saved ") + s.number);
             } catch (const DbError& e) {

@@ -9,6 +9,7 @@
 #include "data/DataFileLock.h"
 #include "data/Database.h"
 #include "domain/DocumentKind.h"
+#include "domain/NoteNumbering.h"
 #include "domain/TradingDocuments.h"
 #include "entry/NoteSaver.h"
 #include "maintenance/DataBackup.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -131,7 +133,18 @@ public:
         QStringList s = lines();
         s.removeAll(QStringLiteral("ready"));
         s.removeAll(QStringLiteral("finished"));
+        s.removeIf([](const QString& line) { return line.startsWith(QLatin1String("paper ")); });
         return s;
+    }
+    // The numbers of the notes a printer accepted (--say-paper), in turn.
+    QStringList papers()
+    {
+        QStringList p;
+        for (const QString& line : lines()) {
+            if (line.startsWith(QLatin1String("paper ")))
+                p << line.mid(6);
+        }
+        return p;
     }
     bool exited() { return m_process.state() == QProcess::NotRunning; }
     int exitCode() const { return m_process.exitCode(); }
@@ -444,6 +457,16 @@ void workstationCounts(std::initializer_list<int> counts)
         QTest::newRow(qPrintable(QStringLiteral("%1 workstations").arg(n))) << n;
 }
 
+// A typed number refused because another workstation saved it, or holds it for the print
+// it is making (all workstations of these tests run on this computer).
+bool refusedAsTaken(const QString& step, const QString& number)
+{
+    return step == QStringLiteral("refused %1 %2").arg(number, NoteSaver::takenNumberText(number))
+           || step
+                  == QStringLiteral("refused %1 %2")
+                         .arg(number, NoteNumbering::heldNumberText(number, QSysInfo::machineHostName()));
+}
+
 // Sets a note's status through a worker, as the records page's menu does (stock follows).
 bool markOnce(TestDatabase& t, qint64 noteKey, const QString& status)
 {
@@ -563,7 +586,8 @@ private slots:
 
     // Numbers typed by hand on several workstations at once, the same numbers at the same
     // moments: each number is saved once, and every workstation that did not save it was
-    // told so with the refusal (never "saved", never a database error).
+    // told so with a refusal (taken, or being printed elsewhere; never "saved", never a
+    // database error).
     void typedNumbersAreSavedOnce_data() { workstationCounts({2, 4}); }
     void typedNumbersAreSavedOnce()
     {
@@ -603,7 +627,7 @@ private slots:
                         problems << QStringLiteral("%1 was told %2 was saved; it is stored %3 times")
                                         .arg(customerName(i), number)
                                         .arg(stored);
-                } else if (step != QStringLiteral("refused %1 %2").arg(number, NoteSaver::takenNumberText(number))) {
+                } else if (!refusedAsTaken(step, number)) {
                     problems << QStringLiteral("%1 was told neither saved nor refused: %2").arg(customerName(i), step);
                 } else if (stored != 0) {
                     problems
@@ -623,6 +647,99 @@ private slots:
         QCOMPARE(allNumbers(db), typed);
         const QString notWhole = broken(db, LinesPerNote);
         QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+    }
+
+    // Numbers typed by hand, the same ones in the same order on many workstations running
+    // freely: a number goes on paper only on the workstation that saves it, so every page
+    // printed is a saved note; the others are refused before anything prints.
+    void typedNumbersArePrintedOnce_data() { workstationCounts({8}); }
+    void typedNumbersArePrintedOnce()
+    {
+        QFETCH(int, workers);
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setNumbering(db, NumberingRule::Monthly, true, 1, QStringLiteral("202405"));
+        QStringList typed;
+        for (int i = 1; i <= 30; ++i)
+            typed << QStringLiteral("T-%1").arg(i, 3, 10, QLatin1Char('0'));
+        Workstations ws;
+        for (int i = 0; i < workers; ++i)
+            ws.push_back(std::make_unique<Workstation>(
+                t, saveJob(i, addCustomer(db, customerName(i)), WholeUnits, May1)
+                       << QStringLiteral("--numbers") << typed.join(QLatin1Char(',')) << QStringLiteral("--say-paper")
+                       << QStringLiteral("--gate")));
+        QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
+        // Every step let go at once: from here each runs as fast as it can.
+        for (auto& w : ws) {
+            for (int n = 0; n < typed.size(); ++n)
+                w->go();
+        }
+        QVERIFY2(waitAll(ws, [&](Workstation& w) { return w.steps().size() >= typed.size() || w.exited(); },
+                         6 * StepTimeoutMs),
+                 qPrintable(describeAll(ws)));
+        QVERIFY2(finishAll(ws), qPrintable(describeAll(ws)));
+
+        QMap<QString, QStringList> printedBy;
+        QMap<QString, QStringList> savedBy;
+        QStringList problems;
+        int pages = 0;
+        for (int i = 0; i < workers; ++i) {
+            Workstation& w = *ws[i];
+            QVERIFY2(w.finishedCleanly(), qPrintable(w.describe()));
+            for (const QString& number : w.papers())
+                printedBy[number] << customerName(i);
+            pages += int(w.papers().size());
+            QCOMPARE(w.steps().size(), typed.size());
+            for (int s = 0; s < typed.size(); ++s) {
+                const QString step = w.steps().at(s);
+                const QString number = typed.at(s);
+                if (step == QStringLiteral("saved ") + number)
+                    savedBy[number] << customerName(i);
+                else if (!refusedAsTaken(step, number))
+                    problems << QStringLiteral("%1 was told neither saved nor refused: %2").arg(customerName(i), step);
+            }
+        }
+        for (const QString& number : typed) {
+            if (printedBy.value(number) != savedBy.value(number) || savedBy.value(number).size() != 1)
+                problems << QStringLiteral("%1 printed by %2, saved by %3")
+                                .arg(number, printedBy.value(number).join(QLatin1Char(',')),
+                                     savedBy.value(number).join(QLatin1Char(',')));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        QCOMPARE(pages, db.scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt());
+        QCOMPARE(allNumbers(db), typed);
+        const QString notWhole = broken(db, LinesPerNote);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+        const QString stock = stockOutOfStep(db);
+        QVERIFY2(stock.isEmpty(), qPrintable(stock));
+    }
+
+    // A workstation killed while its printer has the page of a typed number, before the
+    // save: another workstation is refused the number while it runs, and is given it once
+    // it is gone.
+    void aKilledWorkstationHoldsNoTypedNumber()
+    {
+        TestDatabase t;
+        Database& db = t.db();
+        addProducts(db);
+        setNumbering(db, NumberingRule::Monthly, true, 1, QStringLiteral("202405"));
+        const qint64 customer = addCustomer(db, customerName(0));
+        Workstations ws;
+        ws.push_back(std::make_unique<Workstation>(t, saveJob(0, customer, WholeUnits, May1)
+                                                          << QStringLiteral("--numbers") << QStringLiteral("K-1")
+                                                          << QStringLiteral("--hold-paper")));
+        Workstation& w = *ws.front();
+        QVERIFY2(waitAll(ws, [](Workstation& x) { return !x.papers().isEmpty() || x.exited(); }),
+                 qPrintable(w.describe()));
+        QCOMPARE(w.papers(), QStringList{QStringLiteral("K-1")});
+        NoteNumbering here(db);
+        QCOMPARE(here.claim(QStringLiteral("K-1")).refusal,
+                 NoteNumbering::heldNumberText(QStringLiteral("K-1"), QSysInfo::machineHostName()));
+        w.kill();
+        settle(db);
+        QTRY_VERIFY_WITH_TIMEOUT(here.claim(QStringLiteral("K-1")).claimed(), StepTimeoutMs);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 0);
     }
 
     // Several workstations mark the same printed note at the same moments: all void it,
