@@ -13,7 +13,6 @@ CurrentDocument::CurrentDocument(Database& db, const Session& session, const Doc
     : QObject(parent),
       m_session(session),
       m_docs(db, session, kind),
-      m_clock([] { return QDate::currentDate(); }),
       m_lines(kind, lineFields)
 {
     startNew();
@@ -21,7 +20,7 @@ CurrentDocument::CurrentDocument(Database& db, const Session& session, const Doc
 
 void CurrentDocument::setClock(Clock clock)
 {
-    m_clock = clock ? std::move(clock) : Clock([] { return QDate::currentDate(); });
+    m_clock = std::move(clock);
     if (isNew() && !isChanged())
         startNew();
 }

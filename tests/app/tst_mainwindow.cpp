@@ -366,6 +366,43 @@ private slots:
                     .isValid());
     }
 
+    // The program runs past midnight: the weekday, the entry page's number and delivery
+    // date and the day's backup folder are those of the new day.
+    void midnightPassesWhileTheProgramRuns()
+    {
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        t->execute(QStringLiteral("UPDATE djno SET 送货单日期 = '202605', 送货单号 = 7"));
+        MainWindow w(t.db(), DataLocation(t.folder()));
+        QDate today(2026, 5, 31); // a Sunday
+        w.setClock([&today] { return today; });
+        w.startSession(SignIn(t.db()).attempt(QStringLiteral("Admin"), QString()).session);
+        auto* weekday = w.findChild<QLabel*>(QStringLiteral("wk"));
+        auto* number = w.findChild<QLineEdit*>(QStringLiteral("shdno"));
+        auto* date = w.findChild<QLineEdit*>(QStringLiteral("kpdate"));
+        QCOMPARE(weekday->text(), QStringLiteral("星期天"));
+        QCOMPARE(number->text(), QStringLiteral("2026050007"));
+        QCOMPARE(date->text(), QStringLiteral("2026年05月31日"));
+        const DataLocation location(t.folder());
+        QCOMPARE(QDir(w.dayBackupFolder()), QDir(location.dayBackupFolder(today)));
+
+        today = QDate(2026, 6, 1);
+        w.tickClock();
+        QCOMPARE(weekday->text(), QStringLiteral("星期一"));
+        QCOMPARE(number->text(), QStringLiteral("2026060001"));
+        QCOMPARE(date->text(), QStringLiteral("2026年06月01日"));
+        QCOMPARE(QDir(w.dayBackupFolder()), QDir(location.dayBackupFolder(today)));
+        QVERIFY(QDir(w.dayBackupFolder()).exists());
+
+        // The copy at closing goes into the day the program closes on.
+        today = QDate(2026, 6, 2);
+        w.close();
+        if (t.db().sql().backsUpAsFile()) {
+            QVERIFY(QFile::exists(QDir(location.dayBackupFolder(today)).filePath(QStringLiteral("trfp.db"))));
+            QVERIFY(!QFile::exists(QDir(location.dayBackupFolder(QDate(2026, 6, 1))).filePath(QStringLiteral("trfp.db"))));
+        }
+    }
+
     void backupButtonOpensTheBackupChooser()
     {
         Fixture f(QStringLiteral("操作"));
