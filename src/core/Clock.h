@@ -13,8 +13,8 @@ namespace ostrel {
 class Clock {
 public:
     Clock() = default; // the workstation's clock
-    template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Clock>
-                                                      && std::is_invocable_r_v<QDate, F&>>>
+    template <typename F,
+              typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Clock> && std::is_invocable_r_v<QDate, F&>>>
     Clock(F source) : m_source(std::move(source))
     {
     }

@@ -10,10 +10,7 @@ namespace ostrel {
 
 CurrentDocument::CurrentDocument(Database& db, const Session& session, const DocumentKind& kind,
                                  const QStringList& lineFields, QObject* parent)
-    : QObject(parent),
-      m_session(session),
-      m_docs(db, session, kind),
-      m_lines(kind, lineFields)
+    : QObject(parent), m_session(session), m_docs(db, session, kind), m_lines(kind, lineFields)
 {
     startNew();
 }

@@ -8,6 +8,7 @@
 #include "records/RecordsPage.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
+#include "trading/DocumentWindow.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractButton>
@@ -385,9 +386,14 @@ private slots:
         QCOMPARE(date->text(), QStringLiteral("2026年05月31日"));
         const DataLocation location(t.folder());
         QCOMPARE(QDir(w.dayBackupFolder()), QDir(location.dayBackupFolder(today)));
+        auto* purchases = qobject_cast<DocumentWindow*>(w.navigator().instance(WindowId::Purchases));
+        QVERIFY(purchases);
+        QVERIFY(purchases->document().shownNumber().startsWith(QStringLiteral("JH202605")));
 
         today = QDate(2026, 6, 1);
         w.tickClock();
+        // The windows made before midnight ask the same clock.
+        QVERIFY(purchases->document().shownNumber().startsWith(QStringLiteral("JH202606")));
         QCOMPARE(weekday->text(), QStringLiteral("星期一"));
         QCOMPARE(number->text(), QStringLiteral("2026060001"));
         QCOMPARE(date->text(), QStringLiteral("2026年06月01日"));
@@ -399,7 +405,8 @@ private slots:
         w.close();
         if (t.db().sql().backsUpAsFile()) {
             QVERIFY(QFile::exists(QDir(location.dayBackupFolder(today)).filePath(QStringLiteral("trfp.db"))));
-            QVERIFY(!QFile::exists(QDir(location.dayBackupFolder(QDate(2026, 6, 1))).filePath(QStringLiteral("trfp.db"))));
+            QVERIFY(
+                !QFile::exists(QDir(location.dayBackupFolder(QDate(2026, 6, 1))).filePath(QStringLiteral("trfp.db"))));
         }
     }
 

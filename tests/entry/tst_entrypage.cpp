@@ -307,7 +307,8 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         Page p;
-        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 月天格式 = :r, 自定格式 = 'SH'"), {{QStringLiteral("r"), rule}});
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 月天格式 = :r, 自定格式 = 'SH'"),
+                     {{QStringLiteral("r"), rule}});
         p.t->execute(QStringLiteral("UPDATE djno SET 送货单日期 = '', 送货单号 = 1"));
         QDate today(2026, 5, 31);
         p.page.setClock([&today] { return today; });
