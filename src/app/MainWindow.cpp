@@ -391,11 +391,8 @@ void MainWindow::buildStatusBar()
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("clock"));
     m_clock->setInterval(1000);
-    auto showTime = [this] {
-        m_clockPane->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    };
-    connect(m_clock, &QTimer::timeout, this, showTime);
-    showTime();
+    connect(m_clock, &QTimer::timeout, this, &MainWindow::tickClock);
+    tickClock();
     m_clock->start();
 }
 
@@ -424,6 +421,7 @@ void MainWindow::registerDocumentWindow(WindowId id, const DocumentKind& kind, c
         id,
         [this, &kind, look](QWidget* parent) {
             auto* w = new DocumentWindow(m_db, m_session, kind, look, parent);
+            w->setClock(m_today);
             // A product picked in the product window fills the document's current line.
             connect(w, &DocumentWindow::productPickRequested, this,
                     [this, w](ProductPickMode mode, const QString& typed) {
@@ -666,6 +664,7 @@ void MainWindow::buildEntryPage()
     setPageContent(NotePage, m_entry);
     connect(this, &MainWindow::customerSelected, m_entry, &EntryPage::setCustomer);
     connect(this, &MainWindow::activated, m_entry, &EntryPage::resetDatePicker);
+    connect(this, &MainWindow::activated, m_entry, &EntryPage::catchUpWithToday);
     connect(m_entry, &EntryPage::noteSaved, this, [this] { m_pages->setCurrentIndex(NotePage); });
     m_entry->setProductPicker([this](const QString& typed) {
         m_navigator.open(WindowId::Products, Navigator::Mode::Modal, [this, typed](QWidget* w) {
@@ -759,7 +758,8 @@ void MainWindow::startSession(const Session& session)
     m_options = CompanySettings::load(m_db);
     m_userPane->setText(QStringLiteral("操作员：%1   权限：%2")
                             .arg(session.enteredName, session.right.isEmpty() ? QStringLiteral("无") : session.right));
-    m_weekdayPane->setText(weekdayName(QDate::currentDate()));
+    m_shownDay = m_today.today();
+    m_weekdayPane->setText(weekdayName(m_shownDay));
     m_notesTicks = 0;
     m_notesTimer->start();
 
@@ -767,13 +767,13 @@ void MainWindow::startSession(const Session& session)
     m_customerPanel->tree()->setFocus();
 
     m_entry->setSession(session);
-    m_entry->setDeliveryDate(QDate::currentDate());
+    m_entry->setDeliveryDate(m_shownDay);
     m_entry->fillChoiceLists();
     m_entry->prepareNumbering(m_options.typedNumbers);
     m_labels = InterfaceLabels::load(m_db);
     applyInterfaceLabels();
 
-    m_dayFolder = DataBackup::ensureDayFolder(m_location.folder(), QDate::currentDate());
+    m_dayFolder = DataBackup::ensureDayFolder(m_location.folder(), m_shownDay);
     AppLook::apply(m_options.standardLook);
     m_entry->setCustomerDetailsVisible(m_options.showCustomerDetails);
     emit customerDetailsVisible(m_options.showCustomerDetails);
@@ -801,6 +801,30 @@ void MainWindow::applyLabelsTo(QWidget* window)
     if (!missing.isEmpty())
         qWarning("interface labels: %s has no %s", qPrintable(window->objectName()),
                  qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+void MainWindow::setClock(Clock clock)
+{
+    m_today = std::move(clock);
+    m_entry->setClock(m_today);
+    for (auto* records : findChildren<ostrel::RecordsPage*>())
+        records->setClock(m_today);
+    for (auto* documents : findChildren<DocumentWindow*>())
+        documents->setClock(m_today);
+    tickClock();
+}
+
+void MainWindow::tickClock()
+{
+    m_clockPane->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QDate today = m_today.today();
+    if (!m_signedIn || today == m_shownDay)
+        return;
+    // Midnight passed while the program runs.
+    m_shownDay = today;
+    m_weekdayPane->setText(weekdayName(today));
+    m_dayFolder = DataBackup::ensureDayFolder(m_location.folder(), today);
+    m_entry->catchUpWithToday();
 }
 
 void MainWindow::tickNotesTimer()
@@ -896,9 +920,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // After a restore the day's copy keeps the data of the day; what the restore replaced
     // is kept beside the data file.
     if (m_signedIn && m_db.sql().backsUpAsFile() && !m_restarting) {
-        const QString folder = m_dayFolder.isEmpty()
-                                   ? DataBackup::ensureDayFolder(m_location.folder(), QDate::currentDate())
-                                   : m_dayFolder;
+        // The day of the closing, not of the sign-in: the program may have run past midnight.
+        const QString folder = DataBackup::ensureDayFolder(m_location.folder(), m_today.today());
         // A large file takes a while: the copy shows how far it is instead of a frozen window.
         QProgressDialog progress(QStringLiteral("正在备份数据…"), QString(), 0, 0, this);
         progress.setWindowTitle(QStringLiteral("自动备份"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Navigator.h"
+#include "core/Clock.h"
 #include "core/Session.h"
 #include "data/DataLocation.h"
 #include "domain/CompanySettings.h"
@@ -57,6 +58,9 @@ public:
 
     int notesTicks() const { return m_notesTicks; }
 
+    // The clock every page and window asks for today (tests move it past midnight).
+    void setClock(Clock clock);
+
     // After a restore the program closes and starts again; tests put their own step here,
     // which answers whether the program was started (if not, the user is told).
     void setRestarter(std::function<bool()> restart);
@@ -89,6 +93,9 @@ public:
 
 public slots:
     void tickNotesTimer();   // Timer1
+    // The status bar's clock: the time, and on a new day the weekday, the day backup
+    // folder and the entry page's number and delivery date.
+    void tickClock();
     void showHelpDocument(); // help menu "帮助"
     void startCalculator();  // help menu "计算器"
     void showAbout();        // help menu "关于"
@@ -143,6 +150,8 @@ private:
     CompanySettings m_options;
     InterfaceLabels m_labels;
     QString m_dayFolder;
+    Clock m_today;
+    QDate m_shownDay; // the day the weekday pane and the day folder are of
     bool m_restarting = false;
     std::function<bool()> m_restart;
 

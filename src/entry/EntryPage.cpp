@@ -312,6 +312,16 @@ void EntryPage::resetDatePicker()
     m_header->resetDatePicker();
 }
 
+void EntryPage::setClock(Clock clock)
+{
+    m_header->setClock(std::move(clock));
+}
+
+void EntryPage::catchUpWithToday()
+{
+    m_header->catchUpWithToday();
+}
+
 void EntryPage::setCustomerDetailsVisible(bool visible)
 {
     m_header->setCustomerDetailsVisible(visible);
@@ -454,6 +464,8 @@ bool EntryPage::readyToSave()
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return false;
     }
+    // The page may have been open since yesterday: the note is made today.
+    catchUpWithToday();
     if (shownNumber().trimmed().isEmpty()) {
         Prompter::current().refuse(NoteSaver::noNumberText());
         m_header->focusNumber();
@@ -575,6 +587,7 @@ void EntryPage::previewNote()
         Prompter::current().refuse(QStringLiteral("请先在左边选择客户!"));
         return;
     }
+    catchUpWithToday();
     // An empty number box: nothing to show.
     if (shownNumber().trimmed().isEmpty())
         return;

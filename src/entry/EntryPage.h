@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Clock.h"
 #include "core/Session.h"
 #include "entry/NotePrintFlow.h"
 #include "entry/NoteSaver.h"
@@ -49,6 +50,11 @@ public:
     QString shownNumber() const;
     void setDeliveryDate(const QDate& date); // the picker and the date text
     void resetDatePicker();                  // the picker to today; the text keeps its date
+    // The clock the note's number and delivery date ask for today (tests move it).
+    void setClock(Clock clock);
+    // After midnight: the next number for the new day, and the delivery date where
+    // it was today's rather than chosen (also done before every save and print).
+    void catchUpWithToday();
     void setCustomerDetailsVisible(bool visible);
     // Fills the drop-down lists of the header boxes and the lines' unit and colour pick lists.
     void fillChoiceLists();

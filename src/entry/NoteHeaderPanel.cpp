@@ -148,7 +148,7 @@ QWidget* NoteHeaderPanel::buildHeaderPanel()
     f.setPointSizeF(f.pointSizeF() * 1.2);
     m_number->setFont(f);
     m_number->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    m_datePicker = new QDateEdit(QDate::currentDate(), box);
+    m_datePicker = new QDateEdit(m_clock.today(), box);
     m_datePicker->setObjectName(QStringLiteral("kp"));
     m_datePicker->setCalendarPopup(true);
     m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -157,6 +157,7 @@ QWidget* NoteHeaderPanel::buildHeaderPanel()
     connect(m_datePicker, &QDateEdit::userDateChanged, this,
             [this](const QDate& d) { m_dateText->setText(deliveryDateText(d)); });
     m_dateText->setText(deliveryDateText(m_datePicker->date()));
+    m_seenDay = m_datePicker->date();
 
     grid->addWidget(label(QStringLiteral("送货单号"), nullptr, box), 0, 0);
     grid->addWidget(m_number, 0, 1, 1, 3);
@@ -272,7 +273,9 @@ void NoteHeaderPanel::prepareNumbering(bool typedNumbers)
 
 void NoteHeaderPanel::showNextNumber()
 {
-    const NoteNumbering::Parts next = NoteNumbering(m_db).next(QDate::currentDate());
+    const QDate today = m_clock.today();
+    const NoteNumbering::Parts next = NoteNumbering(m_db).next(today);
+    m_numberShownOn = today;
     m_shownPrefix = next.prefix;
     m_number->setText(next.text());
 }
@@ -311,7 +314,25 @@ void NoteHeaderPanel::setDeliveryDate(const QDate& date)
 void NoteHeaderPanel::resetDatePicker()
 {
     const QSignalBlocker block(m_datePicker);
-    m_datePicker->setDate(QDate::currentDate());
+    m_datePicker->setDate(m_clock.today());
+}
+
+void NoteHeaderPanel::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    catchUpWithToday();
+}
+
+void NoteHeaderPanel::catchUpWithToday()
+{
+    const QDate today = m_clock.today();
+    // A date text that reads the day it then was is today's; any other day was chosen.
+    if (today != m_seenDay && m_dateText->text() == deliveryDateText(m_seenDay))
+        setDeliveryDate(today);
+    m_seenDay = today;
+    // The number's prefix and its restart follow the day (每月/每天从1开始).
+    if (m_number->isReadOnly() && m_numberShownOn.isValid() && m_numberShownOn != today)
+        showNextNumber();
 }
 
 QString NoteHeaderPanel::dateText() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Clock.h"
 #include "entry/NoteHeaderStore.h"
 #include "entry/NoteSaver.h"
 
@@ -24,6 +25,13 @@ class NoteHeaderPanel : public QWidget {
     Q_OBJECT
 public:
     explicit NoteHeaderPanel(Database& db, QWidget* parent = nullptr);
+
+    // The clock the number and the delivery date ask for today (tests move it).
+    void setClock(Clock clock);
+    // The page lives for the whole run: on another day than the one the number was
+    // shown on, the next number for today; a delivery date that read the day it then
+    // was follows the clock, another day the operator chose is kept.
+    void catchUpWithToday();
 
     // The customer's row in the boxes (psid 0: none; the customer boxes empty and disabled).
     void showCustomer(qint64 psid);
@@ -77,6 +85,9 @@ private:
     NoteHeaderStore m_store;
     qint64 m_psid = 0;
     QString m_shownPrefix;                      // the prefix of the automatic number shown
+    Clock m_clock;
+    QDate m_numberShownOn;                      // the day the automatic number was shown on
+    QDate m_seenDay;                            // the day the clock gave when the panel last looked
     QHash<QString, QLineEdit*> m_customerBoxes; // cust field → box
     QHash<QString, QComboBox*> m_headerBoxes;   // cust field → box
     QCheckBox* m_hidePrices = nullptr;

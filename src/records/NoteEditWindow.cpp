@@ -332,7 +332,7 @@ bool NoteEditWindow::open(qint64 noteKey)
         return false;
     {
         const QSignalBlocker block(m_date);
-        m_date->setDate(QDate::currentDate());
+        m_date->setDate(m_clock.today());
     }
     showHeader();
     setEditing(false);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Clock.h"
+
 #include <QDialog>
 #include <QHash>
 
@@ -25,6 +27,8 @@ public:
 
     // Reads the note (by its key in shd) and fills the window; false when it is gone.
     bool open(qint64 noteKey);
+    // The clock the date picker opens on (today, read at each opening).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     NoteEditor* editor() const { return m_editor; }
     DataGrid* lineGrid() const { return m_grid; }
@@ -53,6 +57,7 @@ private:
     NoteEditor* m_editor;
     QWidget* m_panel;
     QDateEdit* m_date;
+    Clock m_clock;
     QLineEdit* m_dateText;
     QLineEdit* m_date2;
     QComboBox* m_customer;

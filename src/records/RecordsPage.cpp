@@ -232,11 +232,11 @@ void RecordsPage::buildQueryBox(QWidget* box)
     m_from = new DateBox(box);
     m_from->setObjectName(u("rqedit"));
     m_from->calendarButton()->setObjectName(u("sfd"));
-    m_from->calendar()->setSelectedDate(QDate::currentDate().addDays(-30));
+    // The calendars open on today − 30 and today as they are when opened: the page lives all day and night.
+    m_from->setEmptyCalendarDaysFromToday(-30);
     m_to = new DateBox(box);
     m_to->setObjectName(u("TqEdit"));
     m_to->calendarButton()->setObjectName(u("std"));
-    m_to->calendar()->setSelectedDate(QDate::currentDate());
     for (DateBox* d : {m_from, m_to})
         connect(d, &QLineEdit::textChanged, this, &RecordsPage::buildRecordQuery);
     connect(m_from, &QLineEdit::returnPressed, m_to, qOverload<>(&QWidget::setFocus));
@@ -625,7 +625,7 @@ void RecordsPage::copyCurrent()
         return;
     QString number;
     try {
-        number = NoteCopier(m_db).copy(key);
+        number = NoteCopier(m_db).copy(key, m_clock.today());
     } catch (const DbError& e) {
         showError(e);
         return;
@@ -757,10 +757,21 @@ void RecordsPage::openModifyWindow()
     reloadKeeping(key);
 }
 
+void RecordsPage::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    for (DateBox* d : {m_from, m_to})
+        d->setClock(m_clock);
+    if (m_modify)
+        m_modify->setClock(m_clock);
+}
+
 NoteEditWindow* RecordsPage::modifyWindow()
 {
-    if (!m_modify)
+    if (!m_modify) {
         m_modify = new NoteEditWindow(m_db, this);
+        m_modify->setClock(m_clock);
+    }
     return m_modify;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Clock.h"
 #include "core/Session.h"
 
 #include <QWidget>
@@ -35,6 +36,8 @@ public:
     void setSession(const Session& session) { m_session = session; }
     // The signed-in user as it stands when an action runs (sign-in happens after the page is built).
     void setSessionSource(std::function<Session()> source) { m_sessionSource = std::move(source); }
+    // The clock the date calendars, copies and the modify window ask for today (tests move it).
+    void setClock(Clock clock);
 
     void openFirstList();    // the 200 newest notes
     void fillChoiceLists();  // the filter boxes' drop-downs
@@ -99,6 +102,7 @@ private:
     Database& m_db;
     Session m_session;
     std::function<Session()> m_sessionSource;
+    Clock m_clock;
     std::function<void(PrintLogWindow&)> m_printLogShower;
     QLineEdit* m_scanBox = nullptr;
     QLabel* m_scanResult = nullptr;

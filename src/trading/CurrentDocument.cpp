@@ -10,18 +10,14 @@ namespace ostrel {
 
 CurrentDocument::CurrentDocument(Database& db, const Session& session, const DocumentKind& kind,
                                  const QStringList& lineFields, QObject* parent)
-    : QObject(parent),
-      m_session(session),
-      m_docs(db, session, kind),
-      m_clock([] { return QDate::currentDate(); }),
-      m_lines(kind, lineFields)
+    : QObject(parent), m_session(session), m_docs(db, session, kind), m_lines(kind, lineFields)
 {
     startNew();
 }
 
 void CurrentDocument::setClock(Clock clock)
 {
-    m_clock = clock ? std::move(clock) : Clock([] { return QDate::currentDate(); });
+    m_clock = std::move(clock);
     if (isNew() && !isChanged())
         startNew();
 }

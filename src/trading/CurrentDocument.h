@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Clock.h"
 #include "core/Session.h"
 #include "domain/TradingDocuments.h"
 #include "trading/DocumentLinesModel.h"
@@ -25,7 +26,6 @@ struct DocumentKind;
 class CurrentDocument : public QObject {
     Q_OBJECT
 public:
-    using Clock = std::function<QDate()>;
     enum class StoredChange { None, Done, Deleted };
 
     CurrentDocument(Database& db, const Session& session, const DocumentKind& kind, const QStringList& lineFields,
@@ -33,7 +33,7 @@ public:
 
     // The workstation's clock unless a test sets another.
     void setClock(Clock clock);
-    QDate today() const { return m_clock(); }
+    QDate today() const { return m_clock.today(); }
 
     const DocumentKind& kind() const { return m_docs.kind(); }
     TradingDocuments& documents() { return m_docs; }

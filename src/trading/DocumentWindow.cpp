@@ -269,14 +269,14 @@ void DocumentWindow::setPricesHidden(bool hidden)
     m_entry->grid()->setColumnVisible(u("金额"), !hidden);
 }
 
-void DocumentWindow::setClock(CurrentDocument::Clock clock)
+void DocumentWindow::setClock(Clock clock)
 {
     m_doc.setClock(std::move(clock));
 }
 
 void DocumentWindow::setToday(const QDate& today)
 {
-    setClock([today] { return today; });
+    setClock(Clock::stoppedOn(today));
 }
 
 void DocumentWindow::showEvent(QShowEvent* event)

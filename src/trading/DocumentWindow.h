@@ -40,7 +40,7 @@ public:
     DocumentLinesModel* lines() { return m_doc.lines(); }
     CurrentDocument& document() { return m_doc; }
     // The clock new documents, copies and numbers ask for today (tests move it).
-    void setClock(CurrentDocument::Clock clock);
+    void setClock(Clock clock);
     void setToday(const QDate& today); // a clock stopped on that day
     // 不显示单价 for a user who is not 管理: the price and 金额 columns of the lines are hidden.
     void setPricesHidden(bool hidden);

@@ -130,7 +130,7 @@ void DateBox::normalize()
 
 QDate DateBox::emptyCalendarDate() const
 {
-    return m_emptyCalendarDate.isValid() ? m_emptyCalendarDate : QDate::currentDate().addDays(m_emptyCalendarDays);
+    return m_emptyCalendarDate.isValid() ? m_emptyCalendarDate : m_clock.today().addDays(m_emptyCalendarDays);
 }
 
 void DateBox::showCalendar()

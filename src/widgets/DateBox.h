@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Clock.h"
+
 #include <QDate>
 #include <QLineEdit>
 #include <QLocale>
@@ -43,6 +45,8 @@ public:
     // opens: a window that stays open past midnight still opens on the right day.
     // A fixed date set above wins.
     void setEmptyCalendarDaysFromToday(int days) { m_emptyCalendarDays = days; }
+    // The clock "today" is asked of (the workstation's unless a test sets another).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
     QDate emptyCalendarDate() const;
 
     void showCalendar();
@@ -77,6 +81,7 @@ private:
     QDate m_date;
     QDate m_emptyCalendarDate;
     int m_emptyCalendarDays = 0;
+    Clock m_clock;
     State m_state = State::Empty;
 };
 

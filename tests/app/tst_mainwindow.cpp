@@ -10,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 #include "maintenance/DataBackup.h"
 #include "support/TestDatabase.h"
+#include "trading/DocumentWindow.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractButton>
@@ -517,6 +518,49 @@ private slots:
         QVERIFY(QDateTime::fromString(record[0].value(QStringLiteral("bk_time")).toString(),
                                       QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                     .isValid());
+    }
+
+    // The program runs past midnight: the weekday, the entry page's number and delivery
+    // date and the day's backup folder are those of the new day.
+    void midnightPassesWhileTheProgramRuns()
+    {
+        TestDatabase t;
+        ScriptedPrompter prompter;
+        t->execute(QStringLiteral("UPDATE djno SET 送货单日期 = '202605', 送货单号 = 7"));
+        MainWindow w(t.db(), DataLocation(t.folder()));
+        QDate today(2026, 5, 31); // a Sunday
+        w.setClock([&today] { return today; });
+        w.startSession(SignIn(t.db()).attempt(QStringLiteral("Admin"), QString()).session);
+        auto* weekday = w.findChild<QLabel*>(QStringLiteral("wk"));
+        auto* number = w.findChild<QLineEdit*>(QStringLiteral("shdno"));
+        auto* date = w.findChild<QLineEdit*>(QStringLiteral("kpdate"));
+        QCOMPARE(weekday->text(), QStringLiteral("星期天"));
+        QCOMPARE(number->text(), QStringLiteral("2026050007"));
+        QCOMPARE(date->text(), QStringLiteral("2026年05月31日"));
+        const DataLocation location(t.folder());
+        QCOMPARE(QDir(w.dayBackupFolder()), QDir(location.dayBackupFolder(today)));
+        auto* purchases = qobject_cast<DocumentWindow*>(w.navigator().instance(WindowId::Purchases));
+        QVERIFY(purchases);
+        QVERIFY(purchases->document().shownNumber().startsWith(QStringLiteral("JH202605")));
+
+        today = QDate(2026, 6, 1);
+        w.tickClock();
+        // The windows made before midnight ask the same clock.
+        QVERIFY(purchases->document().shownNumber().startsWith(QStringLiteral("JH202606")));
+        QCOMPARE(weekday->text(), QStringLiteral("星期一"));
+        QCOMPARE(number->text(), QStringLiteral("2026060001"));
+        QCOMPARE(date->text(), QStringLiteral("2026年06月01日"));
+        QCOMPARE(QDir(w.dayBackupFolder()), QDir(location.dayBackupFolder(today)));
+        QVERIFY(QDir(w.dayBackupFolder()).exists());
+
+        // The copy at closing goes into the day the program closes on.
+        today = QDate(2026, 6, 2);
+        w.close();
+        if (t.db().sql().backsUpAsFile()) {
+            QVERIFY(QFile::exists(QDir(location.dayBackupFolder(today)).filePath(QStringLiteral("trfp.db"))));
+            QVERIFY(
+                !QFile::exists(QDir(location.dayBackupFolder(QDate(2026, 6, 1))).filePath(QStringLiteral("trfp.db"))));
+        }
     }
 
     void backupButtonOpensTheBackupChooser()

@@ -286,6 +286,55 @@ private slots:
         QVERIFY(p.page.lines()->value(0, QStringLiteral("数量")).isNull());
     }
 
+    // The page lives for the whole run: a note saved after midnight takes the new
+    // day's number and delivery date, not those shown when the page was prepared.
+    void aNoteAfterMidnightTakesTheNewDay_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("first");  // saved on 31 May
+        QTest::addColumn<QString>("second"); // saved after midnight on 1 June
+        QTest::newRow("每月从1开始") << QStringLiteral("每月从1开始") << QStringLiteral("2026050001")
+                                     << QStringLiteral("2026060001");
+        QTest::newRow("每天从1开始") << QStringLiteral("每天从1开始") << QStringLiteral("202605310001")
+                                     << QStringLiteral("202606010001");
+        QTest::newRow("分月累加") << QStringLiteral("分月累加") << QStringLiteral("2026050001")
+                                  << QStringLiteral("2026060002");
+        QTest::newRow("自定前缀") << QStringLiteral("自定前缀") << QStringLiteral("SH0001") << QStringLiteral("SH0002");
+    }
+    void aNoteAfterMidnightTakesTheNewDay()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 月天格式 = :r, 自定格式 = 'SH'"),
+                     {{QStringLiteral("r"), rule}});
+        p.t->execute(QStringLiteral("UPDATE djno SET 送货单日期 = '', 送货单号 = 1"));
+        QDate today(2026, 5, 31);
+        p.page.setClock([&today] { return today; });
+        p.page.prepareNumbering(false); // as at sign-in
+        p.page.setDeliveryDate(today);
+        auto* number = p.find<QLineEdit>("shdno");
+        auto* quick = p.find<QLineEdit>("sp");
+        auto* save = p.find<QPushButton>("BitBtn19");
+        QCOMPARE(number->text(), first);
+        quick->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        save->click();
+
+        today = QDate(2026, 6, 1); // the page stays open past midnight
+        quick->setText(QStringLiteral("6901234567892"));
+        p.page.quickEnter();
+        save->click();
+        QCOMPARE(p.prompter.lastText(), QStringLiteral("送货单已经保存!"));
+        const auto notes = p.t->rows(QStringLiteral("SELECT 送货单号, 日期 FROM shd ORDER BY rid"));
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes[0].value(QStringLiteral("送货单号")).toString(), first);
+        QCOMPARE(notes[0].value(QStringLiteral("日期")).toString(), QStringLiteral("2026年05月31日"));
+        QCOMPARE(notes[1].value(QStringLiteral("送货单号")).toString(), second);
+        QCOMPARE(notes[1].value(QStringLiteral("日期")).toString(), QStringLiteral("2026年06月01日"));
+    }
+
     void typedNumbersLeaveTheBoxEditable()
     {
         Page p;

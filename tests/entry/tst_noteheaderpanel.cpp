@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -198,6 +199,43 @@ private slots:
         QCOMPARE(d.header.value(u("收款方式")).toString(), u("月结"));
         QCOMPARE(d.received, std::optional<double>(12.5));
         QCOMPARE(d.owed, std::optional<double>(27.5));
+    }
+
+    // The page lives for the whole run: a delivery date given as today follows the
+    // clock past midnight, one the operator chose is kept; the picker shows today.
+    void theDeliveryDateFollowsMidnightUnlessChosen_data()
+    {
+        QTest::addColumn<QString>("how");    // what was done on 31 May
+        QTest::addColumn<QString>("before"); // the date text then
+        QTest::addColumn<QString>("after");  // and after midnight
+        QTest::newRow("given as today") << u("today") << u("2026年05月31日") << u("2026年06月01日");
+        QTest::newRow("another day picked") << u("pick 2026-06-03") << u("2026年06月03日") << u("2026年06月03日");
+        QTest::newRow("today picked again") << u("pick 2026-05-31") << u("2026年05月31日") << u("2026年06月01日");
+        QTest::newRow("a date typed") << u("type 2026年06月03日") << u("2026年06月03日") << u("2026年06月03日");
+    }
+    void theDeliveryDateFollowsMidnightUnlessChosen()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        Panel p;
+        QDate today(2026, 5, 31);
+        p.panel.setClock([&today] { return today; });
+        p.panel.setDeliveryDate(how == u("today") ? today : QDate(2026, 5, 29));
+        auto* picker = p.panel.findChild<QDateEdit*>(u("kp"));
+        auto* text = p.panel.findChild<QLineEdit*>(u("kpdate"));
+        if (how.startsWith(u("pick ")))
+            picker->setDate(QDate::fromString(how.mid(5), Qt::ISODate));
+        else if (how.startsWith(u("type ")))
+            text->setText(how.mid(5));
+        QCOMPARE(p.panel.dateText(), before);
+
+        today = QDate(2026, 6, 1);
+        p.panel.resetDatePicker();
+        p.panel.catchUpWithToday();
+        QCOMPARE(p.panel.dateText(), after);
+        QCOMPARE(p.panel.draft().dateText, after);
+        QCOMPARE(picker->date(), today);
     }
 };
 

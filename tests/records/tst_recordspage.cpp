@@ -11,9 +11,12 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
+#include "widgets/DateBox.h"
 #include "widgets/FilterBox.h"
 #include "widgets/Prompter.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -628,6 +631,64 @@ private slots:
             tdb->scalar(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}})
                 .toString(),
             QStringLiteral("未打印"));
+    }
+
+    // The page lives for the whole run: each calendar opens on the day it is opened on.
+    void midnightPassesWhileThePageLives_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QDate>("before"); // the calendar opened on 31 May
+        QTest::addColumn<QDate>("after");  // and again after midnight
+        QTest::newRow("日期从 today − 30") << QStringLiteral("rqedit") << QDate(2026, 5, 1) << QDate(2026, 5, 2);
+        QTest::newRow("日期到 today") << QStringLiteral("TqEdit") << QDate(2026, 5, 31) << QDate(2026, 6, 1);
+    }
+    void midnightPassesWhileThePageLives()
+    {
+        QFETCH(QString, box);
+        QFETCH(QDate, before);
+        QFETCH(QDate, after);
+        TestDatabase tdb;
+        RecordsPage page(tdb.db());
+        QDate today(2026, 5, 31);
+        page.setClock([&today] { return today; });
+        page.show();
+        auto* dates = page.findChild<DateBox*>(box);
+        QVERIFY(dates);
+        dates->showCalendar();
+        QCOMPARE(dates->calendar()->selectedDate(), before);
+        dates->hideCalendar();
+        today = QDate(2026, 6, 1);
+        dates->showCalendar();
+        QCOMPARE(dates->calendar()->selectedDate(), after);
+        dates->hideCalendar();
+        QVERIFY(dates->text().isEmpty()); // no date condition until one is picked
+    }
+
+    // A copy made after midnight on the 1st is numbered in the new month; the modify
+    // window's date picker opens on the new day.
+    void aCopyAfterMidnightOnTheFirstTakesTheNewMonth()
+    {
+        TestDatabase tdb;
+        addNote(tdb.db(), QStringLiteral("2026050007"), QStringLiteral("未打印"), QStringLiteral("甲公司"), 10);
+        tdb->execute(QStringLiteral("UPDATE djno SET 送货单日期 = '202605', 送货单号 = 8"));
+        ScriptedPrompter prompter;
+        RecordsPage page(tdb.db());
+        QDate today(2026, 5, 31);
+        page.setClock([&today] { return today; });
+        page.openFirstList();
+        page.modifyWindow(); // made before midnight
+        today = QDate(2026, 6, 1);
+        QSignalSpy copied(&page, &RecordsPage::noteCopied);
+        page.recordGrid()->setCurrentCell(0, 1);
+        prompter.answerQuestion(true);
+        QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("BitBtn12")), Qt::LeftButton);
+        QCOMPARE(copied.count(), 1);
+        QCOMPARE(copied.first().first().toString(), QStringLiteral("2026060001"));
+        QCOMPARE(tdb->scalar(QStringLiteral("SELECT 送货单日期 FROM djno")).toString(), QStringLiteral("202606"));
+
+        page.recordGrid()->setCurrentCell(rowOf(page.records(), QStringLiteral("2026050007")), 1);
+        QVERIFY(page.modifyWindow()->open(page.records()->key(page.recordGrid()->currentRow())));
+        QCOMPARE(page.modifyWindow()->findChild<QDateEdit*>(QStringLiteral("kp"))->date(), today);
     }
 
     // The note was deleted (on another workstation) after the list showed it.
