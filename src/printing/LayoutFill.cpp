@@ -1,5 +1,7 @@
 #include "printing/LayoutFill.h"
 
+#include "core/StockQuantity.h"
+#include "domain/NoteFields.h"
 #include "report/DisplayFormat.h"
 #include "report/Expression.h"
 #include "report/Report.h"
@@ -56,10 +58,6 @@ QString fieldText(const QVariantMap& row, const QString& field)
     return report::valueToText(row.value(field));
 }
 
-double numberOrZero(const QVariant& v)
-{
-    return report::toNumber(v).value_or(0.0);
-}
 } // namespace
 
 QString LayoutFill::digitString(double amount)
@@ -254,8 +252,8 @@ QList<QVariantMap> LayoutFill::printedLines(const NoteToPrint& note, FormatFamil
     for (const QVariantMap& line : note.lines) {
         if (out.size() == rows)
             break;
-        if (note.kind == NoteKind::Current && numberOrZero(line.value(QStringLiteral("数量"))) <= 0
-            && numberOrZero(line.value(QStringLiteral("散数"))) <= 0)
+        if (note.kind == NoteKind::Current
+            && !lineHasQuantity(storedNumber(line.value(NoteField::Quantity)), storedNumber(line.value(NoteField::Loose))))
             continue;
         out << line;
     }

@@ -27,7 +27,7 @@ struct CurrentNote {
 class NotePrinter {
 public:
     enum class Lines {
-        WithQuantity, // what is printed and saved: 数量 > 0 or 散数 > 0
+        WithQuantity, // what is printed and saved: 数量 or 散数 not zero (LineHasQuantitySql)
         All,          // the plain preview shows every working line
     };
 

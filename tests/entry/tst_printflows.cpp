@@ -4,6 +4,7 @@
 #include "entry/NoteSaver.h"
 #include "entry/WorkingLines.h"
 #include "printing/FormatWindow.h"
+#include "printing/LayoutFill.h"
 #include "printing/PrintLog.h"
 #include "report/Prepared.h"
 #include "report/Report.h"
@@ -362,6 +363,93 @@ private slots:
             QCOMPARE(p.page.lines()->value(0, QStringLiteral("数量")).toDouble(), 2.0);
             QVERIFY(p.log().isEmpty()); // a failed print leaves no row
         }
+    }
+
+    // Goods taken back (a negative quantity), loose pieces and a discount: every line is on
+    // paper, in the saved lines and in stock, and the printed rows add up to the printed total.
+    void everyLineCountsOnEveryLayout_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char* f : {"通用格式", "Quenby格式", "Quenby格式(不打单价)", "Palvick格式", "Corvane格式(套打)",
+                              "Mirtel格式(套打)", "Tolvane送货格式", "Tolvane收据格式"})
+            QTest::newRow(f) << QString::fromUtf8(f);
+    }
+    void everyLineCountsOnEveryLayout()
+    {
+        QFETCH(QString, format);
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = :f"), {{QStringLiteral("f"), format}});
+        struct L {
+            const char* code;
+            QVariant qty, price, loose, loosePrice, discount;
+            double amount;
+        };
+        const QList<L> lines = {
+            {"P1", 10.0, 68.5, {}, {}, {}, 685.0},
+            {"P2", -2.0, 598.0, {}, {}, {}, -1196.0},            // taken back
+            {"P3", 5.0, 12.9, 3.0, 1.1, 90.0, 61.02},           // 58.05 + 2.97 loose, at 90 %
+            {"P4", {}, 30.0, 6.0, 2.5, {}, 15.0},               // loose pieces only
+        };
+        for (const L& l : lines)
+            p.t->insert(QStringLiteral("cust_sp"),
+                        {{QStringLiteral("psid"), p.psid},
+                         {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                         {QStringLiteral("商品编号"), QString::fromLatin1(l.code)},
+                         {QStringLiteral("名称"), QStringLiteral("货品") + QString::fromLatin1(l.code)},
+                         {QStringLiteral("数量"), l.qty},
+                         {QStringLiteral("售价"), l.price},
+                         {QStringLiteral("散数"), l.loose},
+                         {QStringLiteral("散数单价"), l.loosePrice},
+                         {QStringLiteral("折扣"), l.discount},
+                         {QStringLiteral("金额"), l.amount}},
+                        QStringLiteral("id"));
+        p.page.lines()->reload();
+        QCOMPARE(p.page.lines()->total(), -434.98);
+        report::PreparedReport printed;
+        p.page.setNotePrinter([&](const report::PreparedReport& pages) {
+            printed = pages;
+            return QString();
+        });
+        p.click("BitBtn10");
+        QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
+        QCOMPARE(printed.pages.size(), 1);
+        const report::PreparedPage& page = printed.pages.first();
+
+        // What a customer adds up: the amount of every printed row, and the total printed.
+        const auto money = [](QString text, bool digitString) {
+            text.remove(QLatin1Char(',')).remove(QStringLiteral("￥"));
+            return digitString ? text.toDouble() / 100 : text.toDouble();
+        };
+        const bool fixedForm = formatFamily(format) != FormatFamily::General;
+        QStringList rows;
+        double rowSum = 0;
+        double total = 0;
+        if (fixedForm) {
+            const bool digits = format != QStringLiteral("Mirtel格式(套打)");
+            for (int i = 1; i <= 4; ++i) {
+                const QString amount = page.textsOf(QStringLiteral("je%1").arg(i)).value(0);
+                if (!amount.isEmpty())
+                    rows << page.textsOf(QStringLiteral("p%1").arg(i)).value(0);
+                rowSum += money(amount, digits);
+            }
+            total = money(page.textsOf(QStringLiteral("mxx")).value(0), false);
+        } else {
+            rows = page.textsOf(QStringLiteral("spmc"));
+            for (const QString& amount : page.textsOf(QStringLiteral("memo23")))
+                rowSum += money(amount, false);
+            total = money(page.textsOf(QStringLiteral("memo29")).value(0), false);
+        }
+        QCOMPARE(rows.size(), 4);
+        QVERIFY2(rows.first().startsWith(QStringLiteral("货品P1")) && rows.at(1).startsWith(QStringLiteral("货品P2")),
+                 qPrintable(rows.join(u',')));
+        QCOMPARE(qRound(rowSum * 100), -43498);
+        QCOMPARE(qRound(total * 100), -43498);
+
+        // Saved as printed, and what was taken back is in stock again.
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM shdsp")).toInt(), 4);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 总金额 FROM shd")).toDouble(), -434.98);
+        QCOMPARE(p.stock("P1").toDouble(), 0.0);
+        QCOMPARE(p.stock("P2").toDouble(), 2.0);
     }
 
     void previewPrintLogsEachPrintAndKeepsAPrintedNumber()
