@@ -261,7 +261,7 @@ void dumpImages(const PreparedReport& p, const QString& name)
     PaintOptions preview;
     preview.includeNonPrintable = true;
     ReportOutput::renderPage(p, 0, 150, preview).save(QDir(dir).filePath(name + QStringLiteral("_preview.png")));
-    ReportOutput::renderPage(p, 0, 150).save(QDir(dir).filePath(name + QStringLiteral("_print.png")));
+    ReportOutput::writeImages(p, QDir(dir).filePath(name + QStringLiteral("_print.png")), 150); // every page
 }
 
 } // namespace
@@ -448,6 +448,55 @@ private slots:
         SchemaSteps::renewGeneralLayout(t.db());
         QCOMPARE(store.load(QStringLiteral("通用格式")).value_or(QByteArray()),
                  resource(QStringLiteral("general.json")));
+    }
+
+    // However many lines a note has, and however long their names, the last sheet of a general
+    // layout carries at least its last line with 合计, the capitals and the balance.
+    void totalsKeepTheLastLine_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("nameLength"); // characters of each product name
+        for (const char* f : {"通用格式", "Quenby格式", "Palvick格式"}) {
+            QTest::addRow("%s short names", f) << QString::fromUtf8(f) << 4;
+            QTest::addRow("%s long names", f) << QString::fromUtf8(f) << 30;
+        }
+    }
+    void totalsKeepTheLastLine()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, nameLength);
+        TestDatabase t;
+        addSampleData(t.db());
+        t->execute(QStringLiteral("UPDATE 销货单位 SET 打印欠款 = ") + t->boolLiteral(true));
+        const QByteArray bytes = LayoutStore(t.db()).load(format).value_or(QByteArray());
+        for (int n = 1; n <= 30; ++n) {
+            Report r;
+            QVERIFY(r.loadFromData(bytes, format));
+            r.registerFunction(QStringLiteral("LTU"), [](const QVariantList&) { return QVariant(QStringLiteral("零圆整")); });
+            fillDeliveryForm(t.db(), r, format, true);
+            QList<QVariantMap> lines;
+            for (int i = 1; i <= n; ++i)
+                lines.append({{QStringLiteral("名称"), QString(nameLength, u'螺') + QString::number(i)},
+                              {QStringLiteral("数量"), 1.0},
+                              {QStringLiteral("售价"), 2.0},
+                              {QStringLiteral("金额"), 2.0}});
+            r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), lines, t->columns(QStringLiteral("shdsp"))));
+            const PreparedReport p = r.prepare();
+            int printed = 0;
+            for (const PreparedPage& page : p.pages)
+                printed += int(page.textsOf(QStringLiteral("spmc")).size());
+            QCOMPARE(printed, n);
+            const PreparedPage& last = p.pages.constLast();
+            const QString what = QStringLiteral("%1 lines on %2 pages").arg(n).arg(p.pages.size());
+            QVERIFY2(last.textsOf(QStringLiteral("spmc")).size() >= 1, qPrintable(what));
+            QVERIFY2(last.textsOf(QStringLiteral("spbhbt")).size() == 1, qPrintable(what)); // column header
+            QCOMPARE(last.textsOf(QStringLiteral("memo29")), QStringList{QStringLiteral("%1.00").arg(2 * n)});
+            QCOMPARE(last.textsOf(QStringLiteral("dxje")).size(), 1);
+            if (r.hasObject(QStringLiteral("sqqk")))
+                QCOMPARE(last.textsOf(QStringLiteral("sqqk")).size(), 1);
+            if (n == 15 && nameLength == 30 && format == u"通用格式")
+                dumpImages(p, QStringLiteral("general_15_long"));
+        }
     }
 
     // The barcode of the note-number format scans as the note number, a long one included.
