@@ -92,6 +92,8 @@ QList<TableDef> buildTables()
         d.fields << dbl("总金额") << text("大写金额") << dbl("已收金额") << dbl("欠款金额") << dbl("预存金额");
         addAll(d.fields, {"其它1", "其它2", "其它3"}, textDefault);
         d.fields << yesno("选择");
+        // What the customer owed before the note and with it, fixed when it is first counted out.
+        d.fields << dbl("上次欠款") << dbl("累计欠款");
         t << d;
     }
     { // lines of saved notes

@@ -198,6 +198,7 @@ const QList<Step>& steps()
         {18, SchemaSteps::renewGeneralLayout},
         {19, SchemaSteps::addCustomerNoteOrderIndex},
         {20, SchemaSteps::addNoteSearchTextIndex},
+        {21, SchemaSteps::addNoteBalanceColumns},
     };
     return all;
 }

@@ -2,6 +2,7 @@
 
 #include "core/NoteStatus.h"
 #include "data/Database.h"
+#include "domain/Receivables.h"
 #include "domain/StockMoves.h"
 #include "printing/PrintLog.h"
 #include "report/Report.h"
@@ -29,8 +30,9 @@ NotePrintFlow::Outcome NotePrintFlow::saveClaimed(const NoteDraft& draft, const 
 {
     NoteDraft claimed = draft;
     claimed.claimed = claim;
-    return NoteSaver(m_db, m_session).save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString&) {
+    return NoteSaver(m_db, m_session).save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString& number) {
         stock(db);
+        Receivables::fixNoteBalance(db, number); // as the paper showed it
     });
 }
 

@@ -133,7 +133,6 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
 
     const int total = int(order.size());
     const bool printBalance = loaded.company.value(QStringLiteral("打印欠款")).toBool();
-    QHash<QString, double> owed;
     for (int from = 0; from < total; from += Chunk) {
         const QList<Entry> chunk = order.mid(from, Chunk);
         QList<qint64> keys;
@@ -169,13 +168,8 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
             const bool reprint =
                 PrintLog::printedBefore(printedBefore.contains(e.number), note.value(QStringLiteral("状态")));
             note.insert(PrintLog::markField(), reprint ? PrintLog::markText() : QString());
-            // What each customer owes is read once per run: printing changes none of it.
-            const QString customer = note.value(QStringLiteral("客户名称")).toString();
-            if (printBalance && !owed.contains(customer))
-                owed.insert(customer, Receivables::owedBy(m_db, customer));
-            NotePrinter::addBalanceFields(note, printBalance, owed.value(customer),
-                                          note.value(QStringLiteral("总金额")).toDouble(),
-                                          Schema::isOwedStatus(note.value(QStringLiteral("状态")).toString()));
+            // The balance the note was first counted out with, as every print of it shows.
+            NotePrinter::addSavedBalanceFields(m_db, note, printBalance);
             fill(loaded.report, loaded.formatName, loaded.company, m_session, note, lines.value(e.number),
                  loaded.lineFields);
             const report::PreparedReport pages = loaded.report.prepare();

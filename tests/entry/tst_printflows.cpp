@@ -498,6 +498,7 @@ private slots:
                     {{QStringLiteral("送货单号"), QStringLiteral("OLD")},
                      {QStringLiteral("客户名称"), QStringLiteral("甲")},
                      {QStringLiteral("状态"), QStringLiteral("已签回")},
+                     {QStringLiteral("日期2"), QDate(2024, 5, 1)},
                      {QStringLiteral("总金额"), 100.0}},
                     QStringLiteral("rid"));
         p.t->insert(QStringLiteral("sk"),
@@ -515,6 +516,7 @@ private slots:
                                        {{QStringLiteral("送货单号"), QStringLiteral("N2")},
                                         {QStringLiteral("客户名称"), QStringLiteral("甲")},
                                         {QStringLiteral("状态"), status},
+                                        {QStringLiteral("日期2"), QDate(2024, 5, 7)},
                                         {QStringLiteral("总金额"), 25.0}},
                                        QStringLiteral("rid"));
         p.inWindow = [](FormatWindow& w) { w.printNamed(); };
@@ -531,6 +533,82 @@ private slots:
         QCOMPARE(page.itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, QStringLiteral("N2"));
         QCOMPARE(page.textsOf(QStringLiteral("bdbj")).value(0),
                  status == QStringLiteral("未打印") ? QString() : QStringLiteral("补打"));
+    }
+
+    // A note's balance is fixed when it is first counted out; every reprint shows those figures
+    // whatever was delivered or paid since. A note counted out before the figures were kept
+    // shows what the customer owed up to it, by its own date and number.
+    void aReprintShowsTheBalanceOfItsFirstPrint()
+    {
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 打印欠款 = ") + p.t->boolLiteral(true));
+        const QDate today = QDate::currentDate();
+        const auto note = [&](const char* number, const QDate& day, const char* status, double total) {
+            return p.t->insert(QStringLiteral("shd"),
+                               {{QStringLiteral("送货单号"), QString::fromLatin1(number)},
+                                {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                                {QStringLiteral("状态"), QString::fromUtf8(status)},
+                                {QStringLiteral("日期2"), day},
+                                {QStringLiteral("总金额"), total}},
+                               QStringLiteral("rid"));
+        };
+        const auto pay = [&](const QDate& day, double amount) {
+            p.t->insert(QStringLiteral("sk"),
+                        {{QStringLiteral("客户名称"), QStringLiteral("甲")},
+                         {QStringLiteral("日期"), day},
+                         {QStringLiteral("收款金额"), amount}},
+                        QStringLiteral("rid"));
+        };
+        // Owed before the note printed below: 100 delivered, 30 paid, then note A0002 of 20, then
+        // 20 paid: 70.
+        note("A0001", today.addDays(-10), "已签回", 100.0);
+        pay(today.addDays(-8), 30.0);
+        const qint64 old = note("A0002", today.addDays(-7), "已签回", 20.0);
+        pay(today.addDays(-6), 20.0);
+        p.t->insert(QStringLiteral("cust_sp"),
+                    {{QStringLiteral("psid"), p.psid},
+                     {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                     {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                     {QStringLiteral("数量"), 5.0},
+                     {QStringLiteral("售价"), 5.0},
+                     {QStringLiteral("金额"), 25.0}},
+                    QStringLiteral("id"));
+        p.page.lines()->reload();
+        QStringList first;
+        p.page.setNotePrinter([&](const report::PreparedReport& pages) {
+            first = pages.pages.value(0).textsOf(QStringLiteral("sqqk")) + pages.pages.value(0).textsOf(QStringLiteral("ljqk"));
+            return QString();
+        });
+        p.click("BitBtn10");
+        QCOMPARE(first, (QStringList{QStringLiteral("70.00"), QStringLiteral("95.00")}));
+        const qint64 printed = p.t->scalar(QStringLiteral("SELECT rid FROM shd WHERE 总金额 = 25")).toLongLong();
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 上次欠款 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), printed}})
+                     .toDouble(),
+                 70.0);
+
+        // Later deliveries and payments change what is owed now, not what the note showed.
+        note("A0099", today, "已打印", 400.0);
+        pay(today, 50.0);
+        // Saved to print later, then first printed from the records page: fixed at that print.
+        const qint64 later = note("A0100", today, "未打印", 10.0);
+        p.inWindow = [](FormatWindow& w) {
+            w.printNamed();
+            w.pagesPrinted();
+        };
+        const auto reprint = [&](qint64 rid) {
+            p.shown.clear();
+            printSavedNote(&p.page, p.t.db(), p.session, rid);
+            const report::PreparedPage& page = p.shown.value(0).pages.value(0);
+            return page.textsOf(QStringLiteral("bdbj")) + page.textsOf(QStringLiteral("sqqk"))
+                   + page.textsOf(QStringLiteral("ljqk"));
+        };
+        QCOMPARE(reprint(printed), (QStringList{QStringLiteral("补打"), QStringLiteral("70.00"), QStringLiteral("95.00")}));
+        // 100 + 20 + 25 + 400 delivered, 100 paid.
+        QCOMPARE(reprint(later), (QStringList{QString(), QStringLiteral("445.00"), QStringLiteral("455.00")}));
+        pay(today, 5.0);
+        QCOMPARE(reprint(later), (QStringList{QStringLiteral("补打"), QStringLiteral("445.00"), QStringLiteral("455.00")}));
+        // Counted out before the figures were kept: 100 delivered and 30 paid before it.
+        QCOMPARE(reprint(old), (QStringList{QStringLiteral("补打"), QStringLiteral("70.00"), QStringLiteral("90.00")}));
     }
 
     void recordPrintLogsFirstPrintThenReprints()
