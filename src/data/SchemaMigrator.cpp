@@ -199,6 +199,7 @@ const QList<Step>& steps()
         {19, SchemaSteps::addCustomerNoteOrderIndex},
         {20, SchemaSteps::addNoteSearchTextIndex},
         {21, SchemaSteps::addNoteBalanceColumns},
+        {22, SchemaSteps::renewContinuedForms},
     };
     return all;
 }

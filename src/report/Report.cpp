@@ -76,6 +76,18 @@ void Report::clearOverrides()
     m_overrides.clear();
     m_pictureOverrides.clear();
     m_hiddenBands.clear();
+    m_sheets.clear();
+}
+
+void Report::setSheetTexts(const QList<QHash<QString, QString>>& sheets)
+{
+    m_sheets.clear();
+    for (const QHash<QString, QString>& sheet : sheets) {
+        QHash<QString, QString> lower;
+        for (auto it = sheet.cbegin(); it != sheet.cend(); ++it)
+            lower.insert(asciiLower(it.key()), it.value());
+        m_sheets.append(lower);
+    }
 }
 
 bool Report::setBandVisible(const QString& name, bool visible)
@@ -771,6 +783,22 @@ PreparedReport Report::prepare() const
         r.warnings.append(QStringLiteral("no layout is loaded"));
         return r;
     }
+    if (m_sheets.isEmpty())
+        return prepareSheet({});
+    PreparedReport all;
+    for (const QHash<QString, QString>& sheet : m_sheets) {
+        PreparedReport one = prepareSheet(sheet);
+        all.page = one.page;
+        all.pages += one.pages;
+        for (const QString& w : std::as_const(one.warnings))
+            if (!all.warnings.contains(w))
+                all.warnings.append(w);
+    }
+    return all;
+}
+
+PreparedReport Report::prepareSheet(const QHash<QString, QString>& sheetTexts) const
+{
     Layout l = m_layout;
     l.bands.removeIf([this](const Band& b) { return m_hiddenBands.contains(asciiLower(b.name)); });
     Engine::Inputs in;
@@ -780,12 +808,16 @@ PreparedReport Report::prepare() const
     for (Band& b : l.bands) {
         for (LayoutObject& obj : b.objects) {
             const QString key = asciiLower(obj.name);
+            if (const auto sheet = sheetTexts.constFind(key); sheet != sheetTexts.cend()) {
+                obj.text = *sheet;
+                in.literalTexts.insert(key);
+            }
             const auto it = m_overrides.constFind(key);
             if (it == m_overrides.cend())
                 continue;
             // Texts set by the program are shown as given: a customer name with brackets
-            // must not turn into an expression.
-            if (it->text) {
+            // must not turn into an expression. A sheet's own text wins.
+            if (it->text && !sheetTexts.contains(key)) {
                 obj.text = *it->text;
                 in.literalTexts.insert(key);
             }

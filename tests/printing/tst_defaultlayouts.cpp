@@ -213,7 +213,7 @@ QStringList familyObjects(FormatFamily family, const QString& format)
                            QStringLiteral("mm"),   QStringLiteral("dd"),   QStringLiteral("mxx"), QStringLiteral("xj"),
                            QStringLiteral("yj"),   QStringLiteral("zp"),   QStringLiteral("rmb"), QStringLiteral("gb"),
                            QStringLiteral("my"),   QStringLiteral("bhs"),  QStringLiteral("ps"),  QStringLiteral("zzs"),
-                           QStringLiteral("ts"),   QStringLiteral("sl")}
+                           QStringLiteral("ts"),   QStringLiteral("sl"),   QStringLiteral("xy"),  QStringLiteral("ym")}
                + boxes
                + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
                        QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
@@ -222,7 +222,8 @@ QStringList familyObjects(FormatFamily family, const QString& format)
         return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shdno"),
                            QStringLiteral("shrq"), QStringLiteral("lxr"),  QStringLiteral("lxdh"),
                            QStringLiteral("xslx"), QStringLiteral("dxje"), QStringLiteral("ywy"),
-                           QStringLiteral("kdry"), QStringLiteral("mxx")}
+                           QStringLiteral("kdry"), QStringLiteral("mxx"),  QStringLiteral("xy"),
+                           QStringLiteral("ym")}
                + rows({QStringLiteral("js"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
                        QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
                       4);
@@ -230,7 +231,7 @@ QStringList familyObjects(FormatFamily family, const QString& format)
         return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shrq"),
                            QStringLiteral("gsmc"), QStringLiteral("gsdz"), QStringLiteral("dhcz"),
                            QStringLiteral("wz"),   QStringLiteral("gsbz"), QStringLiteral("ddno"),
-                           QStringLiteral("mxx")}
+                           QStringLiteral("mxx"),  QStringLiteral("xy"),   QStringLiteral("ym")}
                + boxes
                + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
                        QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
@@ -352,14 +353,20 @@ private slots:
         QVERIFY2(r.checkReferences().isEmpty(), qPrintable(r.checkReferences().join(u'\n')));
         const PreparedReport p = r.prepare();
         QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(u'\n')));
-        QCOMPARE(p.pages.size(), 1);
+        // The eight sample lines take a second sheet of a fixed-row form.
+        QCOMPARE(p.pages.size(), LayoutFill::sheetCount(family, 8));
         dumpImages(p, name + (saved ? QStringLiteral("_saved") : QString()));
 
-        // A fixed-row form shows its first lines in its rows, at most as many as it has.
+        // A fixed-row form shows its first lines in its rows, the next ones on the next sheet,
+        // with the sheet numbers and the total on the last sheet.
         if (const int rows = LayoutFill::rowCount(family)) {
             QCOMPARE(p.pages[0].textsOf(QStringLiteral("s1")), QStringList{QStringLiteral("2.5")});
             QCOMPARE(p.pages[0].textsOf(QStringLiteral("s%1").arg(rows)), QStringList{QString::number(1.5 + rows)});
-            QCOMPARE(p.pages[0].textsOf(QStringLiteral("mxx")), QStringList{QStringLiteral("￥1234.50")});
+            QCOMPARE(p.pages[1].textsOf(QStringLiteral("s1")), QStringList{QString::number(2.5 + rows)});
+            QCOMPARE(p.pages[0].textsOf(QStringLiteral("mxx")), QStringList{QString()});
+            QCOMPARE(p.pages[1].textsOf(QStringLiteral("mxx")), QStringList{QStringLiteral("￥1234.50")});
+            QCOMPARE(p.pages[0].textsOf(QStringLiteral("ym")), QStringList{QStringLiteral("第1页 共2页")});
+            QCOMPARE(p.pages[1].textsOf(QStringLiteral("xy")), QStringList{QStringLiteral("续页")});
         }
     }
 
@@ -441,6 +448,22 @@ private slots:
         SchemaSteps::renewStatementLayout(t.db());
         QCOMPARE(store.load(QStringLiteral("客户对账单")).value_or(QByteArray()),
                  resource(QStringLiteral("customer_statement.json")));
+
+        // The fixed-row forms as shipped before gain the sheet marks.
+        for (const auto& [name, file, shipped] :
+             {std::tuple{"Corvane格式(套打)", "form_a.json", "superseded/form_a_2.json"},
+              std::tuple{"Mirtel格式(套打)", "form_b.json", "superseded/form_b_1.json"},
+              std::tuple{"Tolvane收据格式", "form_c_receipt.json", "superseded/form_c_receipt_2.json"}}) {
+            const QByteArray old = resource(QString::fromLatin1(shipped));
+            QVERIFY(!old.isEmpty() && old != resource(QString::fromLatin1(file)));
+            store.save(QString::fromUtf8(name), old);
+        }
+        SchemaSteps::renewContinuedForms(t.db());
+        QCOMPARE(store.load(QStringLiteral("Mirtel格式(套打)")).value_or(QByteArray()),
+                 resource(QStringLiteral("form_b.json")));
+        QCOMPARE(store.load(QStringLiteral("Corvane格式(套打)")).value_or(QByteArray()),
+                 resource(QStringLiteral("form_a.json")));
+        QCOMPARE(store.load(QStringLiteral("Tolvane送货格式")).value_or(QByteArray()), edited);
 
         const QByteArray oldGeneral = resource(QStringLiteral("superseded/general_1.json"));
         QVERIFY(!oldGeneral.isEmpty() && oldGeneral != resource(QStringLiteral("general.json")));
