@@ -36,7 +36,8 @@ NotePrintFlow::Outcome NotePrintFlow::saveClaimed(const NoteDraft& draft, const 
     });
 }
 
-NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer)
+NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer,
+                                                  const SheetsQuestion& askSheets)
 {
     NoteNumbering::Claim claim;
     if (Outcome refused = claimFor(draft, claim); !refused.refusal.isEmpty())
@@ -52,6 +53,11 @@ NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, Curren
     if (!layoutProblem.isEmpty()) {
         numbering.giveBack(claim);
         return {{}, layoutProblem};
+    }
+    if (const QString sheets = LayoutFill::sheetsQuestion(format, report.sheetCount());
+        !sheets.isEmpty() && askSheets && !askSheets(sheets)) {
+        numbering.giveBack(claim);
+        return {};
     }
     const report::OutputResult job = printer(report.prepare(), QStringLiteral("送货单") + claim.number);
     if (!job.ok) {

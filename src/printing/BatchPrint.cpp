@@ -74,6 +74,38 @@ QString BatchPrint::check() const
     return load(loaded);
 }
 
+QString BatchPrint::sheetsQuestion(const QList<qint64>& noteKeys) const
+{
+    const QString format = LayoutStore(m_db).defaultFormat();
+    const FormatFamily family = formatFamily(format);
+    const int rows = LayoutFill::rowCount(family);
+    if (rows == 0)
+        return {};
+    int sheets = 0;
+    int longer = 0;
+    for (qsizetype from = 0; from < noteKeys.size(); from += Chunk) {
+        QVariantMap p;
+        const QString in = keyList(noteKeys.mid(from, Chunk), p);
+        for (const QVariantMap& r : m_db.rows(
+                 QStringLiteral("SELECT shd.rid, COUNT(shdsp.spid) AS n FROM shd LEFT JOIN shdsp ON "
+                                "shdsp.送货单号 = shd.送货单号 WHERE shd.rid IN (%1) GROUP BY shd.rid")
+                     .arg(in),
+                 p)) {
+            const int s = LayoutFill::sheetCount(family, r.value(QStringLiteral("n")).toInt());
+            sheets += s;
+            longer += s > 1 ? 1 : 0;
+        }
+    }
+    if (longer == 0)
+        return {};
+    return QStringLiteral("“%1”每张只能印%2行：勾选的送货单中有%3张超过%2行，要接着打印续页，共需%4张纸。\n"
+                          "请放好纸，是否打印？")
+        .arg(format)
+        .arg(rows)
+        .arg(longer)
+        .arg(sheets);
+}
+
 void BatchPrint::fill(report::Report& report, const QString& formatName, const QVariantMap& company,
                       const Session& session, const QVariantMap& note, const QList<QVariantMap>& lines,
                       const QStringList& lineFields)

@@ -452,6 +452,82 @@ private slots:
         QCOMPARE(p.stock("P2").toDouble(), 2.0);
     }
 
+    // A 15-line note on form A takes three sheets: every road says so before printing, and No
+    // prints and saves nothing; Yes prints every line once over the three sheets.
+    void longNoteOnAFixedFormAsksForSheets_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("yes");
+        for (const char* road : {"直接打印", "预览打印", "记录打印"}) {
+            QTest::addRow("%s no", road) << QString::fromUtf8(road) << false;
+            QTest::addRow("%s yes", road) << QString::fromUtf8(road) << true;
+        }
+    }
+    void longNoteOnAFixedFormAsksForSheets()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, yes);
+        const QString format = QStringLiteral("Corvane格式(套打)");
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = :f"), {{QStringLiteral("f"), format}});
+        for (int i = 1; i <= 15; ++i)
+            p.t->insert(QStringLiteral("cust_sp"),
+                        {{QStringLiteral("psid"), p.psid},
+                         {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                         {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                         {QStringLiteral("名称"), QStringLiteral("货品%1").arg(i)},
+                         {QStringLiteral("数量"), 1.0},
+                         {QStringLiteral("售价"), 2.0},
+                         {QStringLiteral("金额"), 2.0}},
+                        QStringLiteral("id"));
+        p.page.lines()->reload();
+        QList<report::PreparedReport> printed;
+        p.page.setNotePrinter([&](const report::PreparedReport& pages) {
+            printed << pages;
+            return QString();
+        });
+        p.inWindow = [&](FormatWindow& w) {
+            w.setFormatName(format);
+            w.printNamed();
+        };
+        const QString question = LayoutFill::sheetsQuestion(format, 3);
+        QVERIFY(question.contains(QStringLiteral("3张")));
+        if (road == u"记录打印") {
+            // Saved to print later first (no question: nothing prints), then printed from the records page.
+            p.click("BitBtn19");
+            QCOMPARE(p.notes(QStringLiteral("未打印")), 1);
+            p.prompter.clear();
+            p.prompter.answerQuestion(yes);
+            printSavedNote(&p.page, p.t.db(), p.session, p.t->scalar(QStringLiteral("SELECT rid FROM shd")).toLongLong());
+            printed = p.shown;
+        } else {
+            p.prompter.answerQuestion(yes);
+            p.click(road == u"直接打印" ? "BitBtn10" : "BitBtn18");
+            if (road == u"预览打印")
+                printed = p.shown;
+        }
+        QVERIFY2(p.prompter.texts().contains(question), qPrintable(p.prompter.texts().join(u'\n')));
+        if (!yes) {
+            QVERIFY(printed.isEmpty());
+            if (road == u"直接打印")
+                QCOMPARE(p.notes(), 0); // nothing printed, nothing saved, no message after the No
+            QCOMPARE(p.prompter.texts().constLast(), question);
+            return;
+        }
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.first().pages.size(), 3);
+        QStringList lines;
+        for (const report::PreparedPage& page : printed.first().pages)
+            for (int r = 1; r <= 6; ++r)
+                if (const QString name = page.textsOf(QStringLiteral("p%1").arg(r)).value(0); !name.isEmpty())
+                    lines << name;
+        QStringList expected;
+        for (int i = 1; i <= 15; ++i)
+            expected << QStringLiteral("货品%1").arg(i);
+        QCOMPARE(lines, expected);
+        QCOMPARE(printed.first().pages.at(2).textsOf(QStringLiteral("mxx")), QStringList{QStringLiteral("￥30.00")});
+    }
+
     void previewPrintLogsEachPrintAndKeepsAPrintedNumber()
     {
         Page p;
