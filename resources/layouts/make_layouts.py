@@ -151,11 +151,11 @@ def capital_boxes(objs, nm, x, y, h, printable, color):
     return x
 
 
-def sheet_marks(o, x, y, w):
+def sheet_marks(o, x, y, w, align="right"):
     """xy ("续页" on every sheet after the first) and ym (the sheet number), written by the program
     when a note takes more sheets than one; they print on plain and pre-printed paper alike."""
     o.append(text("xy", x, y, 14, 5.5, "", size=9, bold=True, color=RED))
-    o.append(text("ym", x + 14, y, w - 14, 5.5, "", size=8.5, align="right"))
+    o.append(text("ym", x + 14, y, w - 14, 5.5, "", size=8.5, align=align))
 
 
 def form_c(title, signer, second_signer):
@@ -284,7 +284,7 @@ def form_b():
     o = []
     W = 225
     o.append(text(nm("bt"), 70, 0, 85, 8, "送  货  单", size=17, bold=True, align="center", printable=P, color=C))
-    sheet_marks(o, 0, 1, 60)
+    sheet_marks(o, 0, 1, 60, align="left")
     o.append(line(nm("x"), 85, 8.5, 55, 0, width=0.4, printable=P, color=C))
     o.append(text(nm("bt"), 165, 1, 12, 6, "No.", align="right", printable=P, color=C))
     o.append(text("shdno", 178, 1, 47, 6, size=11, bold=True, color=RED))

@@ -263,6 +263,7 @@ void dumpImages(const PreparedReport& p, const QString& name)
     preview.includeNonPrintable = true;
     ReportOutput::renderPage(p, 0, 150, preview).save(QDir(dir).filePath(name + QStringLiteral("_preview.png")));
     ReportOutput::writeImages(p, QDir(dir).filePath(name + QStringLiteral("_print.png")), 150); // every page
+    ReportOutput::writePdf(p, QDir(dir).filePath(name + QStringLiteral(".pdf")));
 }
 
 } // namespace
