@@ -151,6 +151,13 @@ def capital_boxes(objs, nm, x, y, h, printable, color):
     return x
 
 
+def sheet_marks(o, x, y, w, align="right"):
+    """xy ("续页" on every sheet after the first) and ym (the sheet number), written by the program
+    when a note takes more sheets than one; they print on plain and pre-printed paper alike."""
+    o.append(text("xy", x, y, 14, 5.5, "", size=9, bold=True, color=RED))
+    o.append(text("ym", x + 14, y, w - 14, 5.5, "", size=8.5, align=align))
+
+
 def form_c(title, signer, second_signer):
     """Fixed-row form printed on plain paper: everything prints."""
     nm = Names()
@@ -162,6 +169,7 @@ def form_c(title, signer, second_signer):
     o.append(text("dhcz", 25, 12.5, 175, 4.5, size=8.5, align="center"))
     o.append(text("wz", 25, 17, 175, 4, size=8, align="center", color=GREY))
     o.append(text(nm("bt"), 80, 21, 65, 7, title, size=15, bold=True, align="center"))
+    sheet_marks(o, 176, 22, 49)
     o.append(line(nm("x"), 90, 28.2, 45, 0, width=0.4))
     o.append(line(nm("x"), 90, 29.0, 45, 0, width=0.2))
     y = 30.5
@@ -204,6 +212,7 @@ def form_a():
     o = []
     W = 225
     o.append(text(nm("bt"), 60, 0, 105, 9, "销  售  单", size=18, bold=True, align="center", printable=P, color=C))
+    sheet_marks(o, 170, 2, 55)
     o.append(line(nm("x"), 80, 9.5, 65, 0, width=0.4, printable=P, color=C))
     # Date parts: yy 年 mm 月 dd 日
     o.append(text(nm("bt"), 160, 11, 8, 6, "20", align="right", printable=P, color=C))
@@ -275,6 +284,7 @@ def form_b():
     o = []
     W = 225
     o.append(text(nm("bt"), 70, 0, 85, 8, "送  货  单", size=17, bold=True, align="center", printable=P, color=C))
+    sheet_marks(o, 0, 1, 60, align="left")
     o.append(line(nm("x"), 85, 8.5, 55, 0, width=0.4, printable=P, color=C))
     o.append(text(nm("bt"), 165, 1, 12, 6, "No.", align="right", printable=P, color=C))
     o.append(text("shdno", 178, 1, 47, 6, size=11, bold=True, color=RED))

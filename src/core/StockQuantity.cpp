@@ -17,7 +17,7 @@ std::optional<double> lineStockQuantity(std::optional<double> quantity, std::opt
 
 bool lineHasQuantity(std::optional<double> quantity, std::optional<double> loose)
 {
-    return (quantity && *quantity > 0) || (loose && *loose > 0);
+    return (quantity && *quantity != 0) || (loose && *loose != 0);
 }
 
 } // namespace ostrel

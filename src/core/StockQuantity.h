@@ -11,7 +11,9 @@ namespace ostrel {
 std::optional<double> lineStockQuantity(std::optional<double> quantity, std::optional<double> loose,
                                         std::optional<double> piecesPerUnit);
 
-// A line belongs to a note when it has a quantity or loose pieces: 数量 > 0 or 散数 > 0.
+// A line belongs to a note when it has a quantity or loose pieces: 数量 or 散数 not zero. A
+// negative one is goods taken back: it prints, is saved, comes back into stock and counts in
+// every sum like any other line.
 bool lineHasQuantity(std::optional<double> quantity, std::optional<double> loose);
 
 } // namespace ostrel

@@ -103,4 +103,15 @@ void addOrderAndLoosePieceFields(Database& db)
                      {QStringLiteral("散数"), QStringLiteral("散数单价"), QStringLiteral("单位数量")});
 }
 
+void addNoteBalanceColumns(Database& db)
+{
+    // A note saved before keeps empty figures: its prints work them out as of its own date.
+    const QStringList present = db.columns(QStringLiteral("shd"));
+    const TableDef* notes = Schema::table(QStringLiteral("shd"));
+    for (const FieldDef& f : notes->fields) {
+        if ((f.name == QStringLiteral("上次欠款") || f.name == QStringLiteral("累计欠款")) && !present.contains(f.name))
+            db.execute(QStringLiteral("ALTER TABLE shd ADD COLUMN %1 %2").arg(f.name, Schema::columnType(f, db.dialect())));
+    }
+}
+
 } // namespace ostrel::SchemaSteps

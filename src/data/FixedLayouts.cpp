@@ -122,6 +122,16 @@ void renewStatementLayout(Database& db)
     renewAsShipped(db, {{"客户对账单", "customer_statement.json", "superseded/customer_statement_1.json"}});
 }
 
+// The fixed-row forms carry the continuation mark and the sheet number of a note that takes
+// several sheets.
+void renewContinuedForms(Database& db)
+{
+    renewAsShipped(db, {{"Corvane格式(套打)", "form_a.json", "superseded/form_a_2.json"},
+                        {"Mirtel格式(套打)", "form_b.json", "superseded/form_b_1.json"},
+                        {"Tolvane送货格式", "form_c_delivery.json", "superseded/form_c_delivery_2.json"},
+                        {"Tolvane收据格式", "form_c_receipt.json", "superseded/form_c_receipt_2.json"}});
+}
+
 void renewGeneralLayout(Database& db)
 {
     renewAsShipped(db, {{"通用格式", "general.json", "superseded/general_1.json"}});

@@ -93,6 +93,8 @@ QList<TableDef> buildTables()
         addAll(d.fields, {"其它1", "其它2", "其它3"}, textDefault);
         d.fields << yesno("选择");
         d.onReset = OnReset::Emptied;
+        // What the customer owed before the note and with it, fixed when it is first counted out.
+        d.fields << dbl("上次欠款") << dbl("累计欠款");
         t << d;
     }
     { // lines of saved notes

@@ -201,6 +201,8 @@ const QList<Step>& steps()
         {21, SchemaSteps::addOrderAndLoosePieceFields},
         {22, SchemaSteps::renewAccountViews},
         {23, SchemaSteps::addNoteClaims},
+        {24, SchemaSteps::addNoteBalanceColumns},
+        {25, SchemaSteps::renewContinuedForms},
     };
     return all;
 }

@@ -39,6 +39,10 @@ void addPriceHistoryIndex(Database& db);
 void addPrintLog(Database& db);
 // The company option that prints the customer's balance on its notes (off).
 void addBalanceSetting(Database& db);
+// Each saved note keeps the balance it was first counted out with (上次欠款, 累计欠款).
+void addNoteBalanceColumns(Database& db);
+// The fixed-row forms as shipped gain the continuation mark (xy) and the sheet number (ym).
+void renewContinuedForms(Database& db);
 // The general layout as shipped gains the note-number barcode, the reprint mark and the balance row.
 void renewGeneralLayout(Database& db);
 // A customer's notes by delivery date, for the prices of their latest notes.

@@ -23,8 +23,9 @@ inline const QString Stock = QStringLiteral("库存");           // sp
 } // namespace NoteField
 
 // The condition that makes a working or saved line part of its note: it has a
-// quantity or loose pieces. Column names unqualified.
-inline const QString LineHasQuantitySql = QStringLiteral("(数量 > 0 OR 散数 > 0)");
+// quantity or loose pieces, negative ones (goods taken back) included; the SQL
+// form of lineHasQuantity(). Column names unqualified.
+inline const QString LineHasQuantitySql = QStringLiteral("(数量 <> 0 OR 散数 <> 0)");
 
 // A stored number as the rules read it: an empty field (null, or blank text) is no number.
 std::optional<double> storedNumber(const QVariant& value);

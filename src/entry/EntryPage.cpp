@@ -517,13 +517,16 @@ void EntryPage::printDirect()
         job.pages = int(pages.pages.size());
         return job;
     };
-    finish(NotePrintFlow(m_db, m_session).printDirect(draftFromPage(), noteFromPage({}), printer));
+    finish(NotePrintFlow(m_db, m_session)
+               .printDirect(draftFromPage(), noteFromPage({}), printer,
+                            [](const QString& question) { return Prompter::current().confirm(question); }));
 }
 
 void EntryPage::finish(const NotePrintFlow::Outcome& outcome)
 {
     if (!outcome.saved()) {
-        Prompter::current().refuse(outcome.refusal);
+        if (!outcome.refusal.isEmpty()) // empty: the user chose not to print
+            Prompter::current().refuse(outcome.refusal);
         m_lines->reload();
         return;
     }

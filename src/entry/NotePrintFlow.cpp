@@ -2,6 +2,7 @@
 
 #include "core/NoteStatus.h"
 #include "data/Database.h"
+#include "domain/Receivables.h"
 #include "domain/StockMoves.h"
 #include "printing/PrintLog.h"
 #include "report/Report.h"
@@ -29,12 +30,14 @@ NotePrintFlow::Outcome NotePrintFlow::saveClaimed(const NoteDraft& draft, const 
 {
     NoteDraft claimed = draft;
     claimed.claimed = claim;
-    return NoteSaver(m_db, m_session).save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString&) {
+    return NoteSaver(m_db, m_session).save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString& number) {
         stock(db);
+        Receivables::fixNoteBalance(db, number); // as the paper showed it
     });
 }
 
-NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer)
+NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer,
+                                                  const SheetsQuestion& askSheets)
 {
     NoteNumbering::Claim claim;
     if (Outcome refused = claimFor(draft, claim); !refused.refusal.isEmpty())
@@ -50,6 +53,11 @@ NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, Curren
     if (!layoutProblem.isEmpty()) {
         numbering.giveBack(claim);
         return {{}, layoutProblem};
+    }
+    if (const QString sheets = LayoutFill::sheetsQuestion(format, report.sheetCount());
+        !sheets.isEmpty() && askSheets && !askSheets(sheets)) {
+        numbering.giveBack(claim);
+        return {};
     }
     const report::OutputResult job = printer(report.prepare(), QStringLiteral("送货单") + claim.number);
     if (!job.ok) {

@@ -37,8 +37,13 @@ public:
 
     NotePrintFlow(Database& db, const Session& session) : m_db(db), m_session(session) {}
 
+    // Asked before a note that takes several sheets of a fixed-row form is printed; true prints.
+    using SheetsQuestion = std::function<bool(const QString& question)>;
+
     // "送货单直接打印&Y": the default layout printed, then the note saved as 已打印 with its goods out.
-    Outcome printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer);
+    // Answering No to `askSheets` prints and saves nothing (no refusal: the user chose so).
+    Outcome printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer,
+                        const SheetsQuestion& askSheets = {});
     // "送货单预览打印&V": the format window, then the note saved as 已打印 with its goods out and the
     // customer orders it delivers on updated — whatever happened in the window. Each print is
     // logged as it happens; once one was, the number stays taken even if the save is refused.

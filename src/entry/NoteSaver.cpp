@@ -67,8 +67,9 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
         if (draft.header.contains(field))
             note.insert(field, draft.header.value(field));
     }
+    // The total of the lines the note keeps, so the saved lines add up to it.
     note.insert(QStringLiteral("总金额"),
-                m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"), who));
+                m_db.scalar(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE ") + NoteLines, who));
     if (draft.received)
         note.insert(QStringLiteral("已收金额"), *draft.received);
     if (draft.owed)

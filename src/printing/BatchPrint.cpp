@@ -74,6 +74,38 @@ QString BatchPrint::check() const
     return load(loaded);
 }
 
+QString BatchPrint::sheetsQuestion(const QList<qint64>& noteKeys) const
+{
+    const QString format = LayoutStore(m_db).defaultFormat();
+    const FormatFamily family = formatFamily(format);
+    const int rows = LayoutFill::rowCount(family);
+    if (rows == 0)
+        return {};
+    int sheets = 0;
+    int longer = 0;
+    for (qsizetype from = 0; from < noteKeys.size(); from += Chunk) {
+        QVariantMap p;
+        const QString in = keyList(noteKeys.mid(from, Chunk), p);
+        for (const QVariantMap& r : m_db.rows(
+                 QStringLiteral("SELECT shd.rid, COUNT(shdsp.spid) AS n FROM shd LEFT JOIN shdsp ON "
+                                "shdsp.送货单号 = shd.送货单号 WHERE shd.rid IN (%1) GROUP BY shd.rid")
+                     .arg(in),
+                 p)) {
+            const int s = LayoutFill::sheetCount(family, r.value(QStringLiteral("n")).toInt());
+            sheets += s;
+            longer += s > 1 ? 1 : 0;
+        }
+    }
+    if (longer == 0)
+        return {};
+    return QStringLiteral("“%1”每张只能印%2行：勾选的送货单中有%3张超过%2行，要接着打印续页，共需%4张纸。\n"
+                          "请放好纸，是否打印？")
+        .arg(format)
+        .arg(rows)
+        .arg(longer)
+        .arg(sheets);
+}
+
 void BatchPrint::fill(report::Report& report, const QString& formatName, const QVariantMap& company,
                       const Session& session, const QVariantMap& note, const QList<QVariantMap>& lines,
                       const QStringList& lineFields)
@@ -133,7 +165,6 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
 
     const int total = int(order.size());
     const bool printBalance = loaded.company.value(QStringLiteral("打印欠款")).toBool();
-    QHash<QString, double> owed;
     for (int from = 0; from < total; from += Chunk) {
         const QList<Entry> chunk = order.mid(from, Chunk);
         QList<qint64> keys;
@@ -169,13 +200,8 @@ BatchPrint::Result BatchPrint::run(const QList<qint64>& noteKeys, const Progress
             const bool reprint =
                 PrintLog::printedBefore(printedBefore.contains(e.number), note.value(QStringLiteral("状态")));
             note.insert(PrintLog::markField(), reprint ? PrintLog::markText() : QString());
-            // What each customer owes is read once per run: printing changes none of it.
-            const QString customer = note.value(QStringLiteral("客户名称")).toString();
-            if (printBalance && !owed.contains(customer))
-                owed.insert(customer, Receivables::owedBy(m_db, customer));
-            NotePrinter::addBalanceFields(note, printBalance, owed.value(customer),
-                                          note.value(QStringLiteral("总金额")).toDouble(),
-                                          Schema::isOwedStatus(note.value(QStringLiteral("状态")).toString()));
+            // The balance the note was first counted out with, as every print of it shows.
+            NotePrinter::addSavedBalanceFields(m_db, note, printBalance);
             fill(loaded.report, loaded.formatName, loaded.company, m_session, note, lines.value(e.number),
                  loaded.lineFields);
             const report::PreparedReport pages = loaded.report.prepare();

@@ -44,6 +44,9 @@ public:
 
     // Why the default format cannot print saved notes, or empty when it can.
     QString check() const;
+    // What the user is asked first when some of these notes take several sheets of the
+    // default format (a fixed-row form); empty when every note fits on one.
+    QString sheetsQuestion(const QList<qint64>& noteKeys) const;
     // Prints the notes with these keys (shd.rid), in 送货单号 order whatever the order given.
     Result run(const QList<qint64>& noteKeys, const Progress& progress = {});
 

@@ -369,6 +369,10 @@ void FormatWindow::printNamed()
         Prompter::current().refuse(refusal);
         return;
     }
+    // A note longer than a fixed-row form goes on several sheets: the user says so first.
+    if (const QString sheets = LayoutFill::sheetsQuestion(name, report.sheetCount());
+        !sheets.isEmpty() && !Prompter::current().confirm(sheets))
+        return;
     m_printedFormat = name;
     if (m_previewer) {
         m_previewer(report);

@@ -1,5 +1,7 @@
 #include "printing/LayoutFill.h"
 
+#include "core/StockQuantity.h"
+#include "domain/NoteFields.h"
 #include "report/DisplayFormat.h"
 #include "report/Expression.h"
 #include "report/Report.h"
@@ -56,10 +58,6 @@ QString fieldText(const QVariantMap& row, const QString& field)
     return report::valueToText(row.value(field));
 }
 
-double numberOrZero(const QVariant& v)
-{
-    return report::toNumber(v).value_or(0.0);
-}
 } // namespace
 
 QString LayoutFill::digitString(double amount)
@@ -245,17 +243,31 @@ int LayoutFill::rowCount(FormatFamily family)
     return 0;
 }
 
-// The lines that go into the rows: the current note prints only lines with a quantity or
-// loose pieces, whatever the caller's list holds; at most the form's row count.
-QList<QVariantMap> LayoutFill::printedLines(const NoteToPrint& note, FormatFamily family) const
+int LayoutFill::sheetCount(FormatFamily family, int lines)
 {
     const int rows = rowCount(family);
+    return rows == 0 ? 1 : std::max(1, (lines + rows - 1) / rows);
+}
+
+QString LayoutFill::sheetsQuestion(const QString& formatName, int sheets)
+{
+    if (sheets <= 1)
+        return {};
+    return QStringLiteral("“%1”每张只能印%2行，这张送货单要打印%3张（后面几张印“续页”，合计在最后一张）。\n"
+                          "请放好%3张纸，是否打印？")
+        .arg(formatName)
+        .arg(rowCount(formatFamily(formatName)))
+        .arg(sheets);
+}
+
+// The lines that go into the rows: the current note prints only lines with a quantity or
+// loose pieces, whatever the caller's list holds; every one of them, sheet after sheet.
+QList<QVariantMap> LayoutFill::printedLines(const NoteToPrint& note) const
+{
     QList<QVariantMap> out;
     for (const QVariantMap& line : note.lines) {
-        if (out.size() == rows)
-            break;
-        if (note.kind == NoteKind::Current && numberOrZero(line.value(QStringLiteral("数量"))) <= 0
-            && numberOrZero(line.value(QStringLiteral("散数"))) <= 0)
+        if (note.kind == NoteKind::Current
+            && !lineHasQuantity(storedNumber(line.value(NoteField::Quantity)), storedNumber(line.value(NoteField::Loose))))
             continue;
         out << line;
     }
@@ -264,14 +276,43 @@ QList<QVariantMap> LayoutFill::printedLines(const NoteToPrint& note, FormatFamil
 
 // Unit, quantity, price and the amount as a digit string under its boxes: the
 // same on the forms that have them.
-void LayoutFill::setRowAmounts(const QString& row, const QVariantMap& line)
+void LayoutFill::setRowAmounts(int sheet, const QString& row, const QVariantMap& line)
 {
-    report::Report& r = m_report;
-    r.setText(QStringLiteral("w") + row, fieldText(line, QStringLiteral("单位")));
-    r.setText(QStringLiteral("s") + row, quantityText(line.value(QStringLiteral("数量"))));
-    r.setText(QStringLiteral("j") + row, twoDecimalText(line.value(QStringLiteral("售价"))));
+    put(sheet, QStringLiteral("w") + row, fieldText(line, QStringLiteral("单位")));
+    put(sheet, QStringLiteral("s") + row, quantityText(line.value(QStringLiteral("数量"))));
+    put(sheet, QStringLiteral("j") + row, twoDecimalText(line.value(QStringLiteral("售价"))));
     const std::optional<double> amount = report::toNumber(line.value(QStringLiteral("金额")));
-    r.setText(QStringLiteral("je") + row, amount ? digitString(*amount) : QString());
+    put(sheet, QStringLiteral("je") + row, amount ? digitString(*amount) : QString());
+}
+
+void LayoutFill::startSheets(FormatFamily family, int lines)
+{
+    m_sheets = QList<QHash<QString, QString>>(sheetCount(family, lines));
+}
+
+void LayoutFill::put(int sheet, const QString& name, const QString& text)
+{
+    m_sheets[sheet].insert(name, text);
+}
+
+void LayoutFill::finishSheets(bool amountInWords)
+{
+    const int sheets = int(m_sheets.size());
+    for (int k = 0; k < sheets; ++k) {
+        if (sheets > 1)
+            put(k, QStringLiteral("ym"), QStringLiteral("第%1页 共%2页").arg(k + 1).arg(sheets));
+        if (k > 0)
+            put(k, QStringLiteral("xy"), QStringLiteral("续页"));
+        if (k == sheets - 1)
+            break;
+        put(k, QStringLiteral("mxx"), QString());
+        if (amountInWords)
+            put(k, QStringLiteral("dxje"), QString());
+        if (m_report.hasObject(QStringLiteral("m1")))
+            for (int i = 1; i <= 8; ++i)
+                put(k, QStringLiteral("m%1").arg(i), QString());
+    }
+    m_report.setSheetTexts(m_sheets);
 }
 
 void LayoutFill::fillFormA(const NoteToPrint& note)
@@ -284,14 +325,17 @@ void LayoutFill::fillFormA(const NoteToPrint& note)
         r.setText(QStringLiteral("rem"), fieldText(h, QStringLiteral("备注")));
     setDateParts(note.source.dateText);
 
-    const QList<QVariantMap> lines = printedLines(note, FormatFamily::FormA);
+    const QList<QVariantMap> lines = printedLines(note);
+    const int rows = rowCount(FormatFamily::FormA);
+    startSheets(FormatFamily::FormA, int(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const QVariantMap& l = lines.at(i);
-        const QString n = QString::number(i + 1);
-        r.setText(QStringLiteral("d") + n, fieldText(l, QStringLiteral("采购单号")));
-        r.setText(QStringLiteral("p") + n, fieldText(l, QStringLiteral("名称")));
-        r.setText(QStringLiteral("g") + n, fieldText(l, QStringLiteral("规格型号")));
-        setRowAmounts(n, l);
+        const int sheet = i / rows;
+        const QString n = QString::number(i % rows + 1);
+        put(sheet, QStringLiteral("d") + n, fieldText(l, QStringLiteral("采购单号")));
+        put(sheet, QStringLiteral("p") + n, fieldText(l, QStringLiteral("名称")));
+        put(sheet, QStringLiteral("g") + n, fieldText(l, QStringLiteral("规格型号")));
+        setRowAmounts(sheet, n, l);
     }
 
     setAmountBoxes(note.source.total);
@@ -301,6 +345,7 @@ void LayoutFill::fillFormA(const NoteToPrint& note)
         r.setText(QString::fromLatin1(mark), QStringLiteral("√"));
     r.setText(QStringLiteral("ts"), QStringLiteral("30"));
     r.setText(QStringLiteral("sl"), QStringLiteral("17%"));
+    finishSheets(false);
 }
 
 void LayoutFill::fillFormB(const NoteToPrint& note)
@@ -328,23 +373,26 @@ void LayoutFill::fillFormB(const NoteToPrint& note)
             r.setText(QStringLiteral("xslx"), fieldText(h, QStringLiteral("其它2")));
     }
 
-    const QList<QVariantMap> lines = printedLines(note, FormatFamily::FormB);
+    const QList<QVariantMap> lines = printedLines(note);
+    startSheets(FormatFamily::FormB, int(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const QVariantMap& l = lines.at(i);
-        const QString n = QString::number(i + 1);
-        r.setText(QStringLiteral("js") + n, quantityText(l.value(QStringLiteral("散数"))));
-        r.setText(QStringLiteral("p") + n, fieldText(l, QStringLiteral("名称")));
-        r.setText(QStringLiteral("g") + n, fieldText(l, QStringLiteral("规格型号")));
-        r.setText(QStringLiteral("w") + n, fieldText(l, QStringLiteral("单位")));
-        r.setText(QStringLiteral("s") + n, quantityText(l.value(QStringLiteral("数量"))));
-        r.setText(QStringLiteral("j") + n, twoDecimalText(l.value(QStringLiteral("售价"))));
-        r.setText(QStringLiteral("je") + n, twoDecimalText(l.value(QStringLiteral("金额"))));
+        const int sheet = i / rows;
+        const QString n = QString::number(i % rows + 1);
+        put(sheet, QStringLiteral("js") + n, quantityText(l.value(QStringLiteral("散数"))));
+        put(sheet, QStringLiteral("p") + n, fieldText(l, QStringLiteral("名称")));
+        put(sheet, QStringLiteral("g") + n, fieldText(l, QStringLiteral("规格型号")));
+        put(sheet, QStringLiteral("w") + n, fieldText(l, QStringLiteral("单位")));
+        put(sheet, QStringLiteral("s") + n, quantityText(l.value(QStringLiteral("数量"))));
+        put(sheet, QStringLiteral("j") + n, twoDecimalText(l.value(QStringLiteral("售价"))));
+        put(sheet, QStringLiteral("je") + n, twoDecimalText(l.value(QStringLiteral("金额"))));
     }
 
     r.setText(QStringLiteral("dxje"), note.source.amountInWords);
     setTotalText(note);
     r.setText(QStringLiteral("ywy"), note.salesman);
     r.setText(QStringLiteral("kdry"), signedInName());
+    finishSheets(true);
 }
 
 void LayoutFill::fillFormC(const NoteToPrint& note)
@@ -366,10 +414,12 @@ void LayoutFill::fillFormC(const NoteToPrint& note)
     else if (!h.value(QStringLiteral("其它1")).isNull())
         r.setText(QStringLiteral("ddno"), fieldText(h, QStringLiteral("其它1")));
 
-    const QList<QVariantMap> lines = printedLines(note, FormatFamily::FormC);
+    const QList<QVariantMap> lines = printedLines(note);
+    startSheets(FormatFamily::FormC, int(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const QVariantMap& l = lines.at(i);
-        const QString n = QString::number(i + 1);
+        const int sheet = i / rows;
+        const QString n = QString::number(i % rows + 1);
         const QString name = fieldText(l, QStringLiteral("名称"));
         const QString spec = fieldText(l, QStringLiteral("规格型号"));
         QString product = name;
@@ -380,14 +430,15 @@ void LayoutFill::fillFormC(const NoteToPrint& note)
             else if (name.isEmpty())
                 product = spec;
         }
-        r.setText(QStringLiteral("d") + n, fieldText(l, QStringLiteral("商品编号")));
-        r.setText(QStringLiteral("p") + n, product);
-        r.setText(QStringLiteral("g") + n, current ? fieldText(l, QStringLiteral("备注")) : spec);
-        setRowAmounts(n, l);
+        put(sheet, QStringLiteral("d") + n, fieldText(l, QStringLiteral("商品编号")));
+        put(sheet, QStringLiteral("p") + n, product);
+        put(sheet, QStringLiteral("g") + n, current ? fieldText(l, QStringLiteral("备注")) : spec);
+        setRowAmounts(sheet, n, l);
     }
 
     setAmountBoxes(note.source.total);
     setTotalText(note);
+    finishSheets(false);
 }
 
 void LayoutFill::fill(const QString& formatName, const NoteToPrint& note, FillPurpose purpose, bool customerHidesPrices)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Session.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -73,12 +74,19 @@ public:
 
     // The pre-printed and fixed-row forms. Each writes its header objects and gives line i
     // to row i (objects named column prefix + i: d3, p3, je3) up to the form's row count;
-    // later lines are not printed. Forms B and C first empty all their row objects and mxx
-    // so rows without a line print blank; form A keeps what the layout holds there.
+    // the lines after them go on further sheets of the same form, row 1 on, with the totals
+    // on the last sheet only, "续页" (xy) on every sheet after the first and the sheet number
+    // (ym) on each. Forms B and C first empty all their row objects and mxx so rows without
+    // a line print blank; form A keeps what the layout holds there.
     void fillFormA(const NoteToPrint& note);  // 6 rows, amount boxes, fixed marks
     void fillFormB(const NoteToPrint& note);  // 4 rows, dxje, ywy, kdry
     void fillFormC(const NoteToPrint& note);  // 6 rows, company block, amount boxes
     static int rowCount(FormatFamily family); // 6, 4, 6; 0 for the general family
+    // Sheets a note of this many lines takes: one for the general family, which paginates itself.
+    static int sheetCount(FormatFamily family, int lines);
+    // What the user is asked before a note that takes several sheets of a fixed-row form is
+    // printed; empty when it takes one.
+    static QString sheetsQuestion(const QString& formatName, int sheets);
 
     // The whole fill of a loaded note layout as its format name asks for: the logo rule
     // (direct print: every format; the format window: the general family and form C),
@@ -96,18 +104,23 @@ public:
 private:
     QString company(const char* field) const;
     void setAmountBoxes(const std::optional<double>& total);
-    void setRowAmounts(const QString& row, const QVariantMap& line);
+    void setRowAmounts(int sheet, const QString& row, const QVariantMap& line);
+    void startSheets(FormatFamily family, int lines);
+    void put(int sheet, const QString& name, const QString& text);
+    // The totals belong on the last sheet: the sheets before it show none.
+    void finishSheets(bool amountInWords);
     void setDateParts(const QString& dateText);
     void setCompanyBlock();
     void setTotalText(const NoteToPrint& note);
     void clearRows(const QStringList& columns, int rows);
-    QList<QVariantMap> printedLines(const NoteToPrint& note, FormatFamily family) const;
+    QList<QVariantMap> printedLines(const NoteToPrint& note) const;
     QString issuer() const;
     QString signedInName() const;
 
     report::Report& m_report;
     QVariantMap m_company;
     Session m_session;
+    QList<QHash<QString, QString>> m_sheets; // the texts of each sheet of a fixed-row form
 };
 
 } // namespace ostrel

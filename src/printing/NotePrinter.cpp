@@ -91,7 +91,7 @@ QString NotePrinter::loadSaved(report::Report& report, const QString& formatName
     for (QVariantMap& row : header)
         addPrintFields(row, row.value(QStringLiteral("送货单号")).toString(),
                        row.value(QStringLiteral("客户名称")).toString(), row.value(QStringLiteral("总金额")).toDouble(),
-                       Schema::isOwedStatus(row.value(QStringLiteral("状态")).toString()));
+                       true);
     if (header.isEmpty()) {
         report.clear();
         return noSavedNoteText();
@@ -120,12 +120,27 @@ QString NotePrinter::loadSaved(report::Report& report, const QString& formatName
 }
 
 void NotePrinter::addPrintFields(QVariantMap& header, const QString& number, const QString& customer, double total,
-                                 bool counted) const
+                                 bool saved) const
 {
     const bool reprint = !number.isEmpty() && PrintLog(m_db, m_session).printedBefore(number);
     header.insert(PrintLog::markField(), reprint ? PrintLog::markText() : QString());
     const bool print = CompanySettings::load(m_db).printBalance;
-    addBalanceFields(header, print, print ? Receivables::owedBy(m_db, customer) : 0, total, counted);
+    if (saved)
+        addSavedBalanceFields(m_db, header, print);
+    else
+        addBalanceFields(header, print, print ? Receivables::owedBy(m_db, customer) : 0, total, false);
+}
+
+void NotePrinter::addSavedBalanceFields(const Database& db, QVariantMap& note, bool print)
+{
+    if (!print) {
+        note.insert(Receivables::BeforeField, QVariant());
+        note.insert(Receivables::AfterField, QVariant());
+        return;
+    }
+    const Receivables::NoteBalance b = Receivables::ofSavedNote(db, note);
+    note.insert(Receivables::BeforeField, b.before);
+    note.insert(Receivables::AfterField, b.after);
 }
 
 void NotePrinter::addBalanceFields(QVariantMap& header, bool print, double owedNow, double total, bool counted)

@@ -27,7 +27,7 @@ struct CurrentNote {
 class NotePrinter {
 public:
     enum class Lines {
-        WithQuantity, // what is printed and saved: 数量 > 0 or 散数 > 0
+        WithQuantity, // what is printed and saved: 数量 or 散数 not zero (LineHasQuantitySql)
         All,          // the plain preview shows every working line
     };
 
@@ -59,6 +59,9 @@ public:
     // 上次欠款 and 累计欠款 on the header row: the balance around the note when the company
     // prints it, empty otherwise.
     static void addBalanceFields(QVariantMap& header, bool print, double owedNow, double total, bool counted);
+    // The same for a saved note (its shd row): the figures it was first counted out with, so a
+    // reprint shows what the first print showed (Receivables::ofSavedNote).
+    static void addSavedBalanceFields(const Database& db, QVariantMap& note, bool print);
 
 private:
     // Everything a fill may read about the note being printed.
@@ -74,7 +77,7 @@ private:
     // The fields the program adds to the note's header row for the layouts: the reprint mark,
     // and what the customer owed before the note and with it (`counted`: the note is in that figure).
     void addPrintFields(QVariantMap& header, const QString& number, const QString& customer, double total,
-                        bool counted) const;
+                        bool saved) const;
     // The one place where the format family decides how a loaded layout is filled.
     QString fill(report::Report& report, const QString& formatName, const Note& note, FillPurpose purpose) const;
     // The lines a fixed-row form walks: the working lines with a quantity in entry

@@ -3,6 +3,7 @@
 #include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "domain/Receivables.h"
 #include "domain/StockMoves.h"
 
 namespace ostrel {
@@ -23,6 +24,7 @@ bool RecordPrint::markPrinted(qint64 noteKey)
         m_db.scalar(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}})
             .toString();
     StockMoves(m_db).outForSavedNote(number);
+    Receivables::fixNoteBalance(m_db, number);
     tx.commit();
     return true;
 }

@@ -160,6 +160,8 @@ bool BatchWindow::printTicked()
     if (!Prompter::current().confirm(
             BatchList::questionText(BatchList::Action::Print, m_list->plan(BatchList::Action::Print))))
         return false;
+    if (const QString sheets = batch.sheetsQuestion(keys); !sheets.isEmpty() && !Prompter::current().confirm(sheets))
+        return false;
 
     QProgressDialog progress(QStringLiteral("正在准备打印…"), QStringLiteral("取消&C"), 0, int(keys.size()), this);
     progress.setObjectName(QStringLiteral("printProgress"));

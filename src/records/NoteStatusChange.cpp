@@ -3,6 +3,7 @@
 #include "core/NoteStatus.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "domain/Receivables.h"
 #include "domain/StockMoves.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ NoteStatusChange::Applied NoteStatusChange::apply(qint64 noteKey, const QString&
     if (skipSame && previous == status)
         return Applied::Unchanged;
     StockMoves(m_db).forStatusChange(noteNumber, previous, status);
+    if (!NoteStatus::goodsOut(previous) && NoteStatus::goodsOut(status))
+        Receivables::fixNoteBalance(m_db, noteNumber); // counted out without a print
 
     const QVariantMap key{{QStringLiteral("k"), noteKey}, {QStringLiteral("zt"), status}};
     if (status == NoteStatus::SignedBack) {

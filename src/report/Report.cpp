@@ -76,6 +76,18 @@ void Report::clearOverrides()
     m_overrides.clear();
     m_pictureOverrides.clear();
     m_hiddenBands.clear();
+    m_sheets.clear();
+}
+
+void Report::setSheetTexts(const QList<QHash<QString, QString>>& sheets)
+{
+    m_sheets.clear();
+    for (const QHash<QString, QString>& sheet : sheets) {
+        QHash<QString, QString> lower;
+        for (auto it = sheet.cbegin(); it != sheet.cend(); ++it)
+            lower.insert(asciiLower(it.key()), it.value());
+        m_sheets.append(lower);
+    }
 }
 
 bool Report::setBandVisible(const QString& name, bool visible)
@@ -675,6 +687,14 @@ private:
             if (m_y + h > pageBottom() + eps && !pageIsFresh()) {
                 newPage();
                 linesOnPage = 0;
+            } else if (line == totalLines - 1 && b.fixedRows == 0 && linesOnPage > 0) {
+                // The totals never stand on a sheet of their own: when they would not fit under
+                // the last line, that line goes over with them (when both fit on a page).
+                const double keep = heightAfterRows(b, footers, si);
+                if (keep > eps && m_y + h + keep > pageBottom() + eps && h + keep <= pageBottom() - m_bodyTop + eps) {
+                    newPage();
+                    linesOnPage = 0;
+                }
             }
             const double room = pageBottom() - m_y;
             for (int c = 0; c < cells.size(); ++c) {
@@ -694,6 +714,35 @@ private:
         for (const Band* f : footers)
             placeFlowBand(*f);
         m_currentMaster = nullptr;
+    }
+
+    // Height of what follows the rows of master band `b`: its footers and, after the last
+    // master band, the summaries. Evaluated as they will print, on no row of the band.
+    double heightAfterRows(const Band& b, const QList<const Band*>& footers, int si)
+    {
+        const bool hadRow = si >= 0 && m_rowOf.contains(si);
+        const int savedRow = hadRow ? m_rowOf.value(si) : 0;
+        const int savedLine = m_line;
+        if (si >= 0)
+            m_rowOf.remove(si);
+        m_line = 0;
+        double h = 0;
+        for (const Band* f : footers)
+            h += bandHeight(*f, evaluate(*f));
+        const QList<Band>& bands = m_in.layout->bands;
+        const qsizetype at = std::distance(bands.cbegin(), std::find_if(bands.cbegin(), bands.cend(),
+                                                                        [&b](const Band& x) { return &x == &b; }));
+        const bool lastMaster = std::none_of(bands.cbegin() + std::min(at + 1, bands.size()), bands.cend(),
+                                             [](const Band& x) { return x.kind == BandKind::MasterData; });
+        if (lastMaster) {
+            for (const Band& x : bands)
+                if (x.kind == BandKind::Summary)
+                    h += bandHeight(x, evaluate(x));
+        }
+        if (hadRow)
+            m_rowOf[si] = savedRow;
+        m_line = savedLine;
+        return h;
     }
 
     void setRow(int si, int row)
@@ -734,6 +783,22 @@ PreparedReport Report::prepare() const
         r.warnings.append(QStringLiteral("no layout is loaded"));
         return r;
     }
+    if (m_sheets.isEmpty())
+        return prepareSheet({});
+    PreparedReport all;
+    for (const QHash<QString, QString>& sheet : m_sheets) {
+        PreparedReport one = prepareSheet(sheet);
+        all.page = one.page;
+        all.pages += one.pages;
+        for (const QString& w : std::as_const(one.warnings))
+            if (!all.warnings.contains(w))
+                all.warnings.append(w);
+    }
+    return all;
+}
+
+PreparedReport Report::prepareSheet(const QHash<QString, QString>& sheetTexts) const
+{
     Layout l = m_layout;
     l.bands.removeIf([this](const Band& b) { return m_hiddenBands.contains(asciiLower(b.name)); });
     Engine::Inputs in;
@@ -743,12 +808,16 @@ PreparedReport Report::prepare() const
     for (Band& b : l.bands) {
         for (LayoutObject& obj : b.objects) {
             const QString key = asciiLower(obj.name);
+            if (const auto sheet = sheetTexts.constFind(key); sheet != sheetTexts.cend()) {
+                obj.text = *sheet;
+                in.literalTexts.insert(key);
+            }
             const auto it = m_overrides.constFind(key);
             if (it == m_overrides.cend())
                 continue;
             // Texts set by the program are shown as given: a customer name with brackets
-            // must not turn into an expression.
-            if (it->text) {
+            // must not turn into an expression. A sheet's own text wins.
+            if (it->text && !sheetTexts.contains(key)) {
                 obj.text = *it->text;
                 in.literalTexts.insert(key);
             }

@@ -59,6 +59,13 @@ public:
     bool setBandVisible(const QString& name, bool visible);
     void clearOverrides();
 
+    // The report as several sheets of the same layout, each with texts of its own (by object
+    // name, ASCII case ignored) over the overrides: a fixed-row form continued on further
+    // sheets. prepare() lays out every sheet in turn, one after the other. Empty: one sheet.
+    // Cleared with the overrides.
+    void setSheetTexts(const QList<QHash<QString, QString>>& sheets);
+    int sheetCount() const { return std::max(1, int(m_sheets.size())); }
+
     // A source with the same name (ignoring ASCII case) replaces the earlier one.
     void bindSource(const DataSource& source);
     void unbindSource(const QString& name);
@@ -89,6 +96,7 @@ private:
         std::optional<QString> barcodeValue;
     };
     Override* overrideFor(const QString& name);
+    PreparedReport prepareSheet(const QHash<QString, QString>& sheetTexts) const;
 
     Layout m_layout;
     bool m_loaded = false;
@@ -96,6 +104,7 @@ private:
     QHash<QString, Override> m_overrides;      // ASCII-lower object name
     QHash<QString, QImage> m_pictureOverrides; // decoded pictures, ASCII-lower name
     QSet<QString> m_hiddenBands;               // ASCII-lower band names
+    QList<QHash<QString, QString>> m_sheets;   // per sheet: ASCII-lower object name -> text
     QList<DataSource> m_sources;
     QHash<QString, ReportFunction> m_functions; // ASCII-lower name
 };

@@ -7,6 +7,7 @@
 #include "entry/WorkingLines.h"
 #include "printing/BatchPrint.h"
 #include "printing/FormatWindow.h"
+#include "printing/LayoutFill.h"
 #include "printing/PrintLog.h"
 #include "records/NoteStatusChange.h"
 #include "report/Prepared.h"
@@ -503,6 +504,169 @@ private slots:
         }
     }
 
+    // Goods taken back (a negative quantity), loose pieces and a discount: every line is on
+    // paper, in the saved lines and in stock, and the printed rows add up to the printed total.
+    void everyLineCountsOnEveryLayout_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char* f : {"通用格式", "Quenby格式", "Quenby格式(不打单价)", "Palvick格式", "Corvane格式(套打)",
+                              "Mirtel格式(套打)", "Tolvane送货格式", "Tolvane收据格式"})
+            QTest::newRow(f) << QString::fromUtf8(f);
+    }
+    void everyLineCountsOnEveryLayout()
+    {
+        QFETCH(QString, format);
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = :f"), {{QStringLiteral("f"), format}});
+        struct L {
+            const char* code;
+            QVariant qty, price, loose, loosePrice, discount;
+            double amount;
+        };
+        const QList<L> lines = {
+            {"P1", 10.0, 68.5, {}, {}, {}, 685.0},
+            {"P2", -2.0, 598.0, {}, {}, {}, -1196.0},            // taken back
+            {"P3", 5.0, 12.9, 3.0, 1.1, 90.0, 61.02},           // 58.05 + 2.97 loose, at 90 %
+            {"P4", {}, 30.0, 6.0, 2.5, {}, 15.0},               // loose pieces only
+        };
+        for (const L& l : lines)
+            p.t->insert(QStringLiteral("cust_sp"),
+                        {{QStringLiteral("psid"), p.psid},
+                         {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                         {QStringLiteral("商品编号"), QString::fromLatin1(l.code)},
+                         {QStringLiteral("名称"), QStringLiteral("货品") + QString::fromLatin1(l.code)},
+                         {QStringLiteral("数量"), l.qty},
+                         {QStringLiteral("售价"), l.price},
+                         {QStringLiteral("散数"), l.loose},
+                         {QStringLiteral("散数单价"), l.loosePrice},
+                         {QStringLiteral("折扣"), l.discount},
+                         {QStringLiteral("金额"), l.amount}},
+                        QStringLiteral("id"));
+        p.page.lines()->reload();
+        QCOMPARE(p.page.lines()->total(), -434.98);
+        report::PreparedReport printed;
+        p.page.setNotePrinter([&](const report::PreparedReport& pages) {
+            printed = pages;
+            return QString();
+        });
+        p.click("BitBtn10");
+        QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
+        QCOMPARE(printed.pages.size(), 1);
+        const report::PreparedPage& page = printed.pages.first();
+
+        // What a customer adds up: the amount of every printed row, and the total printed.
+        const auto money = [](QString text, bool digitString) {
+            text.remove(QLatin1Char(',')).remove(QStringLiteral("￥"));
+            return digitString ? text.toDouble() / 100 : text.toDouble();
+        };
+        const bool fixedForm = formatFamily(format) != FormatFamily::General;
+        QStringList rows;
+        double rowSum = 0;
+        double total = 0;
+        if (fixedForm) {
+            const bool digits = format != QStringLiteral("Mirtel格式(套打)");
+            for (int i = 1; i <= 4; ++i) {
+                const QString amount = page.textsOf(QStringLiteral("je%1").arg(i)).value(0);
+                if (!amount.isEmpty())
+                    rows << page.textsOf(QStringLiteral("p%1").arg(i)).value(0);
+                rowSum += money(amount, digits);
+            }
+            total = money(page.textsOf(QStringLiteral("mxx")).value(0), false);
+        } else {
+            rows = page.textsOf(QStringLiteral("spmc"));
+            for (const QString& amount : page.textsOf(QStringLiteral("memo23")))
+                rowSum += money(amount, false);
+            total = money(page.textsOf(QStringLiteral("memo29")).value(0), false);
+        }
+        QCOMPARE(rows.size(), 4);
+        QVERIFY2(rows.first().startsWith(QStringLiteral("货品P1")) && rows.at(1).startsWith(QStringLiteral("货品P2")),
+                 qPrintable(rows.join(u',')));
+        QCOMPARE(qRound(rowSum * 100), -43498);
+        QCOMPARE(qRound(total * 100), -43498);
+
+        // Saved as printed, and what was taken back is in stock again.
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM shdsp")).toInt(), 4);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 总金额 FROM shd")).toDouble(), -434.98);
+        QCOMPARE(p.stock("P1").toDouble(), 0.0);
+        QCOMPARE(p.stock("P2").toDouble(), 2.0);
+    }
+
+    // A 15-line note on form A takes three sheets: every road says so before printing, and No
+    // prints and saves nothing; Yes prints every line once over the three sheets.
+    void longNoteOnAFixedFormAsksForSheets_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("yes");
+        for (const char* road : {"直接打印", "预览打印", "记录打印"}) {
+            QTest::addRow("%s no", road) << QString::fromUtf8(road) << false;
+            QTest::addRow("%s yes", road) << QString::fromUtf8(road) << true;
+        }
+    }
+    void longNoteOnAFixedFormAsksForSheets()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, yes);
+        const QString format = QStringLiteral("Corvane格式(套打)");
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = :f"), {{QStringLiteral("f"), format}});
+        for (int i = 1; i <= 15; ++i)
+            p.t->insert(QStringLiteral("cust_sp"),
+                        {{QStringLiteral("psid"), p.psid},
+                         {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                         {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                         {QStringLiteral("名称"), QStringLiteral("货品%1").arg(i)},
+                         {QStringLiteral("数量"), 1.0},
+                         {QStringLiteral("售价"), 2.0},
+                         {QStringLiteral("金额"), 2.0}},
+                        QStringLiteral("id"));
+        p.page.lines()->reload();
+        QList<report::PreparedReport> printed;
+        p.page.setNotePrinter([&](const report::PreparedReport& pages) {
+            printed << pages;
+            return QString();
+        });
+        p.inWindow = [&](FormatWindow& w) {
+            w.setFormatName(format);
+            w.printNamed();
+        };
+        const QString question = LayoutFill::sheetsQuestion(format, 3);
+        QVERIFY(question.contains(QStringLiteral("3张")));
+        if (road == u"记录打印") {
+            // Saved to print later first (no question: nothing prints), then printed from the records page.
+            p.click("BitBtn19");
+            QCOMPARE(p.notes(QStringLiteral("未打印")), 1);
+            p.prompter.clear();
+            p.prompter.answerQuestion(yes);
+            printSavedNote(&p.page, p.t.db(), p.session, p.t->scalar(QStringLiteral("SELECT rid FROM shd")).toLongLong());
+            printed = p.shown;
+        } else {
+            p.prompter.answerQuestion(yes);
+            p.click(road == u"直接打印" ? "BitBtn10" : "BitBtn18");
+            if (road == u"预览打印")
+                printed = p.shown;
+        }
+        QVERIFY2(p.prompter.texts().contains(question), qPrintable(p.prompter.texts().join(u'\n')));
+        if (!yes) {
+            QVERIFY(printed.isEmpty());
+            if (road == u"直接打印")
+                QCOMPARE(p.notes(), 0); // nothing printed, nothing saved, no message after the No
+            QCOMPARE(p.prompter.texts().constLast(), question);
+            return;
+        }
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.first().pages.size(), 3);
+        QStringList lines;
+        for (const report::PreparedPage& page : printed.first().pages)
+            for (int r = 1; r <= 6; ++r)
+                if (const QString name = page.textsOf(QStringLiteral("p%1").arg(r)).value(0); !name.isEmpty())
+                    lines << name;
+        QStringList expected;
+        for (int i = 1; i <= 15; ++i)
+            expected << QStringLiteral("货品%1").arg(i);
+        QCOMPARE(lines, expected);
+        QCOMPARE(printed.first().pages.at(2).textsOf(QStringLiteral("mxx")), QStringList{QStringLiteral("￥30.00")});
+    }
+
     void previewPrintLogsEachPrintAndKeepsAPrintedNumber()
     {
         Page p;
@@ -549,6 +713,7 @@ private slots:
                     {{QStringLiteral("送货单号"), QStringLiteral("OLD")},
                      {QStringLiteral("客户名称"), QStringLiteral("甲")},
                      {QStringLiteral("状态"), QStringLiteral("已签回")},
+                     {QStringLiteral("日期2"), QDate(2024, 5, 1)},
                      {QStringLiteral("总金额"), 100.0}},
                     QStringLiteral("rid"));
         p.t->insert(QStringLiteral("sk"),
@@ -566,6 +731,7 @@ private slots:
                                        {{QStringLiteral("送货单号"), QStringLiteral("N2")},
                                         {QStringLiteral("客户名称"), QStringLiteral("甲")},
                                         {QStringLiteral("状态"), status},
+                                        {QStringLiteral("日期2"), QDate(2024, 5, 7)},
                                         {QStringLiteral("总金额"), 25.0}},
                                        QStringLiteral("rid"));
         p.inWindow = [](FormatWindow& w) { w.printNamed(); };
@@ -582,6 +748,82 @@ private slots:
         QCOMPARE(page.itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, QStringLiteral("N2"));
         QCOMPARE(page.textsOf(QStringLiteral("bdbj")).value(0),
                  status == QStringLiteral("未打印") ? QString() : QStringLiteral("补打"));
+    }
+
+    // A note's balance is fixed when it is first counted out; every reprint shows those figures
+    // whatever was delivered or paid since. A note counted out before the figures were kept
+    // shows what the customer owed up to it, by its own date and number.
+    void aReprintShowsTheBalanceOfItsFirstPrint()
+    {
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 打印欠款 = ") + p.t->boolLiteral(true));
+        const QDate today = QDate::currentDate();
+        const auto note = [&](const char* number, const QDate& day, const char* status, double total) {
+            return p.t->insert(QStringLiteral("shd"),
+                               {{QStringLiteral("送货单号"), QString::fromLatin1(number)},
+                                {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                                {QStringLiteral("状态"), QString::fromUtf8(status)},
+                                {QStringLiteral("日期2"), day},
+                                {QStringLiteral("总金额"), total}},
+                               QStringLiteral("rid"));
+        };
+        const auto pay = [&](const QDate& day, double amount) {
+            p.t->insert(QStringLiteral("sk"),
+                        {{QStringLiteral("客户名称"), QStringLiteral("甲")},
+                         {QStringLiteral("日期"), day},
+                         {QStringLiteral("收款金额"), amount}},
+                        QStringLiteral("rid"));
+        };
+        // Owed before the note printed below: 100 delivered, 30 paid, then note A0002 of 20, then
+        // 20 paid: 70.
+        note("A0001", today.addDays(-10), "已签回", 100.0);
+        pay(today.addDays(-8), 30.0);
+        const qint64 old = note("A0002", today.addDays(-7), "已签回", 20.0);
+        pay(today.addDays(-6), 20.0);
+        p.t->insert(QStringLiteral("cust_sp"),
+                    {{QStringLiteral("psid"), p.psid},
+                     {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                     {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                     {QStringLiteral("数量"), 5.0},
+                     {QStringLiteral("售价"), 5.0},
+                     {QStringLiteral("金额"), 25.0}},
+                    QStringLiteral("id"));
+        p.page.lines()->reload();
+        QStringList first;
+        p.page.setNotePrinter([&](const report::PreparedReport& pages) {
+            first = pages.pages.value(0).textsOf(QStringLiteral("sqqk")) + pages.pages.value(0).textsOf(QStringLiteral("ljqk"));
+            return QString();
+        });
+        p.click("BitBtn10");
+        QCOMPARE(first, (QStringList{QStringLiteral("70.00"), QStringLiteral("95.00")}));
+        const qint64 printed = p.t->scalar(QStringLiteral("SELECT rid FROM shd WHERE 总金额 = 25")).toLongLong();
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 上次欠款 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), printed}})
+                     .toDouble(),
+                 70.0);
+
+        // Later deliveries and payments change what is owed now, not what the note showed.
+        note("A0099", today, "已打印", 400.0);
+        pay(today, 50.0);
+        // Saved to print later, then first printed from the records page: fixed at that print.
+        const qint64 later = note("A0100", today, "未打印", 10.0);
+        p.inWindow = [](FormatWindow& w) {
+            w.printNamed();
+            w.pagesPrinted();
+        };
+        const auto reprint = [&](qint64 rid) {
+            p.shown.clear();
+            printSavedNote(&p.page, p.t.db(), p.session, rid);
+            const report::PreparedPage& page = p.shown.value(0).pages.value(0);
+            return page.textsOf(QStringLiteral("bdbj")) + page.textsOf(QStringLiteral("sqqk"))
+                   + page.textsOf(QStringLiteral("ljqk"));
+        };
+        QCOMPARE(reprint(printed), (QStringList{QStringLiteral("补打"), QStringLiteral("70.00"), QStringLiteral("95.00")}));
+        // 100 + 20 + 25 + 400 delivered, 100 paid.
+        QCOMPARE(reprint(later), (QStringList{QString(), QStringLiteral("445.00"), QStringLiteral("455.00")}));
+        pay(today, 5.0);
+        QCOMPARE(reprint(later), (QStringList{QStringLiteral("补打"), QStringLiteral("445.00"), QStringLiteral("455.00")}));
+        // Counted out before the figures were kept: 100 delivered and 30 paid before it.
+        QCOMPARE(reprint(old), (QStringList{QStringLiteral("补打"), QStringLiteral("70.00"), QStringLiteral("90.00")}));
     }
 
     void recordPrintLogsFirstPrintThenReprints()

@@ -213,7 +213,7 @@ QStringList familyObjects(FormatFamily family, const QString& format)
                            QStringLiteral("mm"),   QStringLiteral("dd"),   QStringLiteral("mxx"), QStringLiteral("xj"),
                            QStringLiteral("yj"),   QStringLiteral("zp"),   QStringLiteral("rmb"), QStringLiteral("gb"),
                            QStringLiteral("my"),   QStringLiteral("bhs"),  QStringLiteral("ps"),  QStringLiteral("zzs"),
-                           QStringLiteral("ts"),   QStringLiteral("sl")}
+                           QStringLiteral("ts"),   QStringLiteral("sl"),   QStringLiteral("xy"),  QStringLiteral("ym")}
                + boxes
                + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
                        QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
@@ -222,7 +222,8 @@ QStringList familyObjects(FormatFamily family, const QString& format)
         return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shdno"),
                            QStringLiteral("shrq"), QStringLiteral("lxr"),  QStringLiteral("lxdh"),
                            QStringLiteral("xslx"), QStringLiteral("dxje"), QStringLiteral("ywy"),
-                           QStringLiteral("kdry"), QStringLiteral("mxx")}
+                           QStringLiteral("kdry"), QStringLiteral("mxx"),  QStringLiteral("xy"),
+                           QStringLiteral("ym")}
                + rows({QStringLiteral("js"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
                        QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
                       4);
@@ -230,7 +231,7 @@ QStringList familyObjects(FormatFamily family, const QString& format)
         return QStringList{QStringLiteral("kfmc"), QStringLiteral("shdz"), QStringLiteral("shrq"),
                            QStringLiteral("gsmc"), QStringLiteral("gsdz"), QStringLiteral("dhcz"),
                            QStringLiteral("wz"),   QStringLiteral("gsbz"), QStringLiteral("ddno"),
-                           QStringLiteral("mxx")}
+                           QStringLiteral("mxx"),  QStringLiteral("xy"),   QStringLiteral("ym")}
                + boxes
                + rows({QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("g"), QStringLiteral("w"),
                        QStringLiteral("s"), QStringLiteral("j"), QStringLiteral("je")},
@@ -261,7 +262,8 @@ void dumpImages(const PreparedReport& p, const QString& name)
     PaintOptions preview;
     preview.includeNonPrintable = true;
     ReportOutput::renderPage(p, 0, 150, preview).save(QDir(dir).filePath(name + QStringLiteral("_preview.png")));
-    ReportOutput::renderPage(p, 0, 150).save(QDir(dir).filePath(name + QStringLiteral("_print.png")));
+    ReportOutput::writeImages(p, QDir(dir).filePath(name + QStringLiteral("_print.png")), 150); // every page
+    ReportOutput::writePdf(p, QDir(dir).filePath(name + QStringLiteral(".pdf")));
 }
 
 } // namespace
@@ -352,14 +354,20 @@ private slots:
         QVERIFY2(r.checkReferences().isEmpty(), qPrintable(r.checkReferences().join(u'\n')));
         const PreparedReport p = r.prepare();
         QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(u'\n')));
-        QCOMPARE(p.pages.size(), 1);
+        // The eight sample lines take a second sheet of a fixed-row form.
+        QCOMPARE(p.pages.size(), LayoutFill::sheetCount(family, 8));
         dumpImages(p, name + (saved ? QStringLiteral("_saved") : QString()));
 
-        // A fixed-row form shows its first lines in its rows, at most as many as it has.
+        // A fixed-row form shows its first lines in its rows, the next ones on the next sheet,
+        // with the sheet numbers and the total on the last sheet.
         if (const int rows = LayoutFill::rowCount(family)) {
             QCOMPARE(p.pages[0].textsOf(QStringLiteral("s1")), QStringList{QStringLiteral("2.5")});
             QCOMPARE(p.pages[0].textsOf(QStringLiteral("s%1").arg(rows)), QStringList{QString::number(1.5 + rows)});
-            QCOMPARE(p.pages[0].textsOf(QStringLiteral("mxx")), QStringList{QStringLiteral("￥1234.50")});
+            QCOMPARE(p.pages[1].textsOf(QStringLiteral("s1")), QStringList{QString::number(2.5 + rows)});
+            QCOMPARE(p.pages[0].textsOf(QStringLiteral("mxx")), QStringList{QString()});
+            QCOMPARE(p.pages[1].textsOf(QStringLiteral("mxx")), QStringList{QStringLiteral("￥1234.50")});
+            QCOMPARE(p.pages[0].textsOf(QStringLiteral("ym")), QStringList{QStringLiteral("第1页 共2页")});
+            QCOMPARE(p.pages[1].textsOf(QStringLiteral("xy")), QStringList{QStringLiteral("续页")});
         }
     }
 
@@ -442,12 +450,77 @@ private slots:
         QCOMPARE(store.load(QStringLiteral("客户对账单")).value_or(QByteArray()),
                  resource(QStringLiteral("customer_statement.json")));
 
+        // The fixed-row forms as shipped before gain the sheet marks.
+        for (const auto& [name, file, shipped] :
+             {std::tuple{"Corvane格式(套打)", "form_a.json", "superseded/form_a_2.json"},
+              std::tuple{"Mirtel格式(套打)", "form_b.json", "superseded/form_b_1.json"},
+              std::tuple{"Tolvane收据格式", "form_c_receipt.json", "superseded/form_c_receipt_2.json"}}) {
+            const QByteArray old = resource(QString::fromLatin1(shipped));
+            QVERIFY(!old.isEmpty() && old != resource(QString::fromLatin1(file)));
+            store.save(QString::fromUtf8(name), old);
+        }
+        SchemaSteps::renewContinuedForms(t.db());
+        QCOMPARE(store.load(QStringLiteral("Mirtel格式(套打)")).value_or(QByteArray()),
+                 resource(QStringLiteral("form_b.json")));
+        QCOMPARE(store.load(QStringLiteral("Corvane格式(套打)")).value_or(QByteArray()),
+                 resource(QStringLiteral("form_a.json")));
+        QCOMPARE(store.load(QStringLiteral("Tolvane送货格式")).value_or(QByteArray()), edited);
+
         const QByteArray oldGeneral = resource(QStringLiteral("superseded/general_1.json"));
         QVERIFY(!oldGeneral.isEmpty() && oldGeneral != resource(QStringLiteral("general.json")));
         store.save(QStringLiteral("通用格式"), oldGeneral);
         SchemaSteps::renewGeneralLayout(t.db());
         QCOMPARE(store.load(QStringLiteral("通用格式")).value_or(QByteArray()),
                  resource(QStringLiteral("general.json")));
+    }
+
+    // However many lines a note has, and however long their names, the last sheet of a general
+    // layout carries at least its last line with 合计, the capitals and the balance.
+    void totalsKeepTheLastLine_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("nameLength"); // characters of each product name
+        for (const char* f : {"通用格式", "Quenby格式", "Palvick格式"}) {
+            QTest::addRow("%s short names", f) << QString::fromUtf8(f) << 4;
+            QTest::addRow("%s long names", f) << QString::fromUtf8(f) << 30;
+        }
+    }
+    void totalsKeepTheLastLine()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, nameLength);
+        TestDatabase t;
+        addSampleData(t.db());
+        t->execute(QStringLiteral("UPDATE 销货单位 SET 打印欠款 = ") + t->boolLiteral(true));
+        const QByteArray bytes = LayoutStore(t.db()).load(format).value_or(QByteArray());
+        for (int n = 1; n <= 30; ++n) {
+            Report r;
+            QVERIFY(r.loadFromData(bytes, format));
+            r.registerFunction(QStringLiteral("LTU"), [](const QVariantList&) { return QVariant(QStringLiteral("零圆整")); });
+            fillDeliveryForm(t.db(), r, format, true);
+            QList<QVariantMap> lines;
+            for (int i = 1; i <= n; ++i)
+                lines.append({{QStringLiteral("名称"), QString(nameLength, u'螺') + QString::number(i)},
+                              {QStringLiteral("数量"), 1.0},
+                              {QStringLiteral("售价"), 2.0},
+                              {QStringLiteral("金额"), 2.0}});
+            r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), lines, t->columns(QStringLiteral("shdsp"))));
+            const PreparedReport p = r.prepare();
+            int printed = 0;
+            for (const PreparedPage& page : p.pages)
+                printed += int(page.textsOf(QStringLiteral("spmc")).size());
+            QCOMPARE(printed, n);
+            const PreparedPage& last = p.pages.constLast();
+            const QString what = QStringLiteral("%1 lines on %2 pages").arg(n).arg(p.pages.size());
+            QVERIFY2(last.textsOf(QStringLiteral("spmc")).size() >= 1, qPrintable(what));
+            QVERIFY2(last.textsOf(QStringLiteral("spbhbt")).size() == 1, qPrintable(what)); // column header
+            QCOMPARE(last.textsOf(QStringLiteral("memo29")), QStringList{QStringLiteral("%1.00").arg(2 * n)});
+            QCOMPARE(last.textsOf(QStringLiteral("dxje")).size(), 1);
+            if (r.hasObject(QStringLiteral("sqqk")))
+                QCOMPARE(last.textsOf(QStringLiteral("sqqk")).size(), 1);
+            if (n == 15 && nameLength == 30 && format == u"通用格式")
+                dumpImages(p, QStringLiteral("general_15_long"));
+        }
     }
 
     // The barcode of the note-number format scans as the note number, a long one included.

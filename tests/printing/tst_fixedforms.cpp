@@ -38,7 +38,8 @@ QStringList allNames()
         QStringLiteral("gsdz"), QStringLiteral("dhcz"), QStringLiteral("wz"),    QStringLiteral("ddno"),
         QStringLiteral("mxx"),  QStringLiteral("ts"),   QStringLiteral("sl"),    QStringLiteral("xj"),
         QStringLiteral("yj"),   QStringLiteral("zp"),   QStringLiteral("rmb"),   QStringLiteral("gb"),
-        QStringLiteral("my"),   QStringLiteral("bhs"),  QStringLiteral("ps"),    QStringLiteral("zzs")};
+        QStringLiteral("my"),   QStringLiteral("bhs"),  QStringLiteral("ps"),    QStringLiteral("zzs"),
+        QStringLiteral("xy"),   QStringLiteral("ym")};
     for (int i = 1; i <= 8; ++i)
         names << QStringLiteral("M%1").arg(i); // upper case on purpose
     names << rowNames({QStringLiteral("d"), QStringLiteral("js"), QStringLiteral("p"), QStringLiteral("g"),
@@ -351,7 +352,7 @@ private slots:
     }
 
     // Rows without a line: forms B and C print them blank, form A keeps the layout's texts.
-    // Lines beyond the form's rows are not printed.
+    // Lines beyond the form's rows go on further sheets (below); the first sheet holds the first ones.
     void rowsWithoutLines_data()
     {
         QTest::addColumn<QString>("format");
@@ -381,6 +382,62 @@ private slots:
             for (const char* c : {"d", "p", "g", "w", "j", "je"})
                 QCOMPARE(f.text(QString::fromLatin1(c) + QStringLiteral("5")), QStringLiteral("stored"));
         }
+    }
+
+    // A note with more lines than the form has rows prints on further sheets of the same form:
+    // every line once, in order, the totals on the last sheet only, "续页" on each sheet after
+    // the first and the sheet number on each.
+    void continuesOnFurtherSheets_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<int>("sheets");
+        QTest::newRow("A 15 lines") << formA << 15 << 3;
+        QTest::newRow("B 15 lines") << formB << 15 << 4;
+        QTest::newRow("C 15 lines") << formC << 15 << 3;
+        QTest::newRow("C 12 lines, two full sheets") << formC << 12 << 2;
+        QTest::newRow("A 6 lines, one sheet") << formA << 6 << 1;
+    }
+    void continuesOnFurtherSheets()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, lineCount);
+        QFETCH(int, sheets);
+        QList<QVariantMap> lines;
+        for (int i = 1; i <= lineCount; ++i)
+            lines << line(QStringLiteral("货%1").arg(i), QStringLiteral("规%1").arg(i), i, 1.5, i * 1.5);
+        const int rows = LayoutFill::rowCount(formatFamily(format));
+        for (const NoteToPrint& note : {currentNote(lines), savedNote(lines)}) {
+            const Filled f = fillForm(format, note);
+            QCOMPARE(f.pages.pages.size(), sheets);
+            QCOMPARE(LayoutFill::sheetCount(formatFamily(format), lineCount), sheets);
+            QStringList printed;
+            for (int k = 0; k < sheets; ++k) {
+                const PreparedPage& page = f.pages.pages.at(k);
+                const auto text = [&page](const QString& name) { return page.textsOf(name).value(0); };
+                for (int r = 1; r <= rows; ++r) {
+                    const QString p = text(QStringLiteral("p%1").arg(r));
+                    if (!p.isEmpty() && p != u"stored")
+                        printed << p.section(QLatin1Char(' '), 0, 0);
+                }
+                const bool last = k == sheets - 1;
+                QCOMPARE(text(QStringLiteral("mxx")).isEmpty(), !last);
+                if (format != formB)
+                    QCOMPARE(text(QStringLiteral("m8")).isEmpty(), !last);
+                else
+                    QCOMPARE(text(QStringLiteral("dxje")).isEmpty(), !last);
+                QCOMPARE(text(QStringLiteral("ym")), sheets > 1 ? QStringLiteral("第%1页 共%2页").arg(k + 1).arg(sheets)
+                                                                : QStringLiteral("stored"));
+                QCOMPARE(text(QStringLiteral("xy")), k > 0 ? QStringLiteral("续页") : QStringLiteral("stored"));
+                // The header is on every sheet.
+                QCOMPARE(text(QStringLiteral("kfmc")), QStringLiteral("华东五金"));
+            }
+            QStringList expected;
+            for (int i = 1; i <= lineCount; ++i)
+                expected << QStringLiteral("货%1").arg(i);
+            QCOMPARE(printed, expected);
+        }
+        QCOMPARE(LayoutFill::sheetsQuestion(format, sheets).isEmpty(), sheets == 1);
     }
 
     // The current note prints the lines with a quantity or loose pieces even when given all

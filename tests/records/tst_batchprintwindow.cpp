@@ -140,6 +140,42 @@ private slots:
             win.w.grab().save(qEnvironmentVariable("OSTREL_SHOT_DIR") + QStringLiteral("/batchprint-done.png"));
     }
 
+    // On a fixed-row form the run says first how many sheets the longer notes take; No prints
+    // nothing, Yes prints every line of each note over its sheets.
+    void longNotesOnAFixedFormAskForSheets()
+    {
+        Notes n;
+        n.t->execute(QStringLiteral("UPDATE 销货单位 SET 默认格式 = 'Mirtel格式(套打)'"));
+        for (int i = 2; i <= 9; ++i) // 0002 has nine lines: three sheets of four rows
+            n.t->insert(QStringLiteral("shdsp"),
+                        {{QStringLiteral("送货单号"), QStringLiteral("0002")},
+                         {QStringLiteral("商品编号"), QStringLiteral("A")},
+                         {QStringLiteral("名称"), QStringLiteral("螺丝%1").arg(i)},
+                         {QStringLiteral("数量"), 1.0}},
+                        QStringLiteral("spid"));
+        QList<int> pages;
+        ScriptedPrompter prompter;
+        Window win(n);
+        win.w.setPrinter([&, inner = n.printer()](const report::PreparedReport& r, const QString& job) {
+            pages << int(r.pages.size());
+            return inner(r, job);
+        });
+        win.w.findChild<QPushButton*>(QStringLiteral("pbtn"))->click(); // 全选
+        const QString question = QStringLiteral("“Mirtel格式(套打)”每张只能印4行：勾选的送货单中有1张超过4行，"
+                                                "要接着打印续页，共需5张纸。\n请放好纸，是否打印？");
+        prompter.answerQuestion(true);
+        prompter.answerQuestion(false);
+        win.print();
+        QCOMPARE(prompter.texts().value(1), question);
+        QVERIFY(pages.isEmpty());
+        prompter.clear();
+        prompter.answerQuestion(true);
+        prompter.answerQuestion(true);
+        win.print();
+        QCOMPARE(prompter.texts().value(1), question);
+        QCOMPARE(pages, (QList<int>{1, 3, 1}));
+    }
+
     void aFailedNoteKeepsItsTick()
     {
         Notes n;

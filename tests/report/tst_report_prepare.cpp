@@ -91,6 +91,8 @@ private slots:
     void fixedRowsPadWithBlankRows();
     void labelSheetInColumns();
     void masterFooterFollowsRows();
+    void lastRowKeepsWithTotals_data();
+    void lastRowKeepsWithTotals();
     void titleOnFirstPageAboveHeader();
     void overridesLeaveLayoutUnchanged();
     void hiddenCellsOfFixedSheet();
@@ -313,6 +315,50 @@ void TestReportPrepare::masterFooterFollowsRows()
     QCOMPARE(mf->text, QStringLiteral("共3行"));
     QVERIFY(near(mf->rect.top(), 25 + 30));
     QVERIFY(near(total->rect.top(), 25 + 30 + 5));
+}
+
+// Totals that do not fit under the last row take that row to the next page with them: a page
+// never carries the totals alone, and every row still prints once.
+void TestReportPrepare::lastRowKeepsWithTotals_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("footerHeight"); // master footer; 0 for none
+    QTest::addColumn<QList<int>>("rowsPerPage");
+
+    // The summary is 10 mm here: five rows fill the body, four leave room for it.
+    QTest::newRow("totals fit under four") << 4 << 0.0 << QList<int>{4};
+    QTest::newRow("five rows fill the page") << 5 << 0.0 << QList<int>{4, 1};
+    QTest::newRow("two full pages") << 10 << 0.0 << QList<int>{5, 4, 1};
+    QTest::newRow("with a master footer") << 5 << 5.0 << QList<int>{4, 1};
+    QTest::newRow("footer and summary fit") << 3 << 5.0 << QList<int>{3};
+}
+
+void TestReportPrepare::lastRowKeepsWithTotals()
+{
+    QFETCH(int, rows);
+    QFETCH(double, footerHeight);
+    QFETCH(QList<int>, rowsPerPage);
+    Layout l = listLayout();
+    l.bands[4].heightMm = 10;
+    if (footerHeight > 0)
+        l.bands.insert(4, band(BandKind::MasterFooter, footerHeight,
+                               {text(QStringLiteral("mf"), QRectF(0, 0, 40, 5), QStringLiteral("合计"))}));
+    const PreparedReport p = prepareList(rows, l);
+    QCOMPARE(p.pages.size(), rowsPerPage.size());
+    int n = 0;
+    for (int i = 0; i < p.pages.size(); ++i) {
+        const QStringList cells = p.pages.at(i).textsOf(QStringLiteral("cell"));
+        QCOMPARE(cells.size(), rowsPerPage.at(i));
+        for (const QString& c : cells)
+            QCOMPARE(c.toInt(), ++n);
+        const bool last = i == p.pages.size() - 1;
+        QCOMPARE(p.pages.at(i).textsOf(QStringLiteral("total")).size(), last ? 1 : 0);
+        if (footerHeight > 0)
+            QCOMPARE(p.pages.at(i).textsOf(QStringLiteral("mf")).size(), last ? 1 : 0);
+        // The page with the totals shows its rows under the column header.
+        QCOMPARE(p.pages.at(i).textsOf(QStringLiteral("colhdr")).size(), 1);
+    }
+    QCOMPARE(n, rows);
 }
 
 void TestReportPrepare::titleOnFirstPageAboveHeader()
