@@ -571,6 +571,7 @@ private:
             case ObjectKind::Text:
                 it.kind = PlacedItem::Kind::Text;
                 it.text = c.text;
+                fitTextToBox(it);
                 break;
             case ObjectKind::Picture: {
                 it.kind = PlacedItem::Kind::Picture;
