@@ -457,8 +457,14 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& 
             const QColor ink = opaqueOr(it.color, Qt::black);
             p.save();
             p.translate(r.topLeft());
-            // Bars are drawn without antialiasing at their exact edges: scanners want crisp edges.
-            p.setRenderHint(QPainter::Antialiasing, false);
+            // Bars several device pixels wide are drawn crisp, edges on whole pixels, as scanners
+            // like them. Narrower bars (a long number at 150 dpi) would come out one or two pixels
+            // wide at random after rounding, which no scanner reads: their edges are shaded instead.
+            double narrowest = 0;
+            for (const QRectF& b : it.barcode.bars)
+                if (narrowest == 0 || b.width() < narrowest)
+                    narrowest = b.width();
+            p.setRenderHint(QPainter::Antialiasing, narrowest * s * p.transform().m11() < 3.0);
             for (const QRectF& b : it.barcode.bars)
                 p.fillRect(QRectF(b.x() * s, b.y() * s, b.width() * s, b.height() * s), ink);
             p.setRenderHint(QPainter::Antialiasing, true);

@@ -603,6 +603,21 @@ private:
                     BarcodeResult br = makeBarcode(o.barcodeType, c.text, r.size(), o.barcodeShowText);
                     if (!br.error.isEmpty())
                         warn(QStringLiteral("barcode %1: %2").arg(o.name, br.error));
+                    if (br.widthMm > r.width() + eps) {
+                        // A long value widens the symbol about the box's centre rather than
+                        // thinning its bars past what a scanner reads; it stays on the page.
+                        const double w = br.widthMm;
+                        const QRectF room = w <= m_content.width() + eps ? m_content : QRectF(0, 0, page.widthMm, page.heightMm);
+                        double left = r.center().x() - w / 2;
+                        left = std::max(room.left(), std::min(left, room.right() - w));
+                        r.setLeft(left);
+                        r.setWidth(w);
+                        it.rect = r;
+                        if (w > room.width() + eps)
+                            warn(QStringLiteral("barcode %1: \"%2\" needs %3 mm, wider than the page")
+                                     .arg(o.name, c.text)
+                                     .arg(w, 0, 'f', 1));
+                    }
                     it.barcode = std::move(br.shapes);
                 }
                 break;

@@ -546,17 +546,23 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("dpi");
         for (const char* format : {"Palvick格式", "通用格式"}) {
             const QString f = QString::fromUtf8(format);
-            QTest::addRow("%s short", format) << f << "A0008";
-            QTest::addRow("%s date prefix", format) << f << "202405070123";
-            QTest::addRow("%s custom prefix", format) << f << "XS-2024-0123";
+            QTest::addRow("%s short", format) << f << "A0008" << 300;
+            QTest::addRow("%s date prefix", format) << f << "202405070123" << 300;
+            QTest::addRow("%s custom prefix", format) << f << "XS-2024-0123" << 300;
+            // Long numbers on a 150 dpi printer: the bars keep their width, the symbol widens.
+            QTest::addRow("%s 10 characters at 150 dpi", format) << f << "XS24-05-07" << 150;
+            QTest::addRow("%s 15 characters at 150 dpi", format) << f << "XS-20240507-A12" << 150;
+            QTest::addRow("%s 22 characters at 150 dpi", format) << f << "SH-KH0015-20240507-012" << 150;
         }
     }
     void noteNumberBarcodeScans()
     {
         QFETCH(QString, format);
         QFETCH(QString, number);
+        QFETCH(int, dpi);
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             QSKIP("zbarimg is not installed");
         TestDatabase t;
@@ -566,10 +572,18 @@ private slots:
         fillDeliveryForm(t.db(), r, format, true, number);
         const PreparedReport p = r.prepare();
         QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(u'\n')));
-        QCOMPARE(p.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, number);
+        const PlacedItem* barcode = p.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0);
+        QCOMPARE(barcode->barcodeValue, number);
+        double narrowest = 1e9;
+        for (const QRectF& bar : barcode->barcode.bars)
+            narrowest = std::min(narrowest, bar.width());
+        QVERIFY2(narrowest >= 0.25 - 1e-6, qPrintable(QString::number(narrowest)));
+        QVERIFY(barcode->rect.left() >= 0 && barcode->rect.right() <= p.pages[0].widthMm);
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("note.png"));
-        QVERIFY(ReportOutput::writeImages(p, png, 300).ok);
+        QVERIFY(ReportOutput::writeImages(p, png, dpi).ok);
+        if (const QString keep = qEnvironmentVariable("OSTREL_LAYOUT_PNG_DIR"); !keep.isEmpty())
+            QFile::copy(png, QDir(keep).filePath(QStringLiteral("barcode_%1.png").arg(number)));
         QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(),
                  QStringLiteral("CODE-128:") + number);
     }
