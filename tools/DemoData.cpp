@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -803,6 +804,47 @@ QStringList DemoData::productWords()
             words << s(n.name);
     }
     return words;
+}
+
+QString DemoData::nameCharacters()
+{
+    QStringList parts;
+    const auto add = [&](const auto& list) {
+        for (const char16_t* t : list)
+            parts << s(t);
+    };
+    add(brands);
+    add(origins);
+    add(cities);
+    add(trades);
+    add(districts);
+    add(surnames);
+    add(givenNames);
+    add(plates);
+    add(issuers);
+    add(salesmen);
+    add(invoicing);
+    add(shipping);
+    add(paying);
+    for (const Category& c : categories()) {
+        parts << s(c.name);
+        add(c.adjectives);
+        for (const Noun& n : c.nouns) {
+            parts << s(n.name) << s(n.unit);
+            add(n.specs);
+        }
+    }
+    // The fixed words customers, their shops, addresses and suppliers are named with.
+    parts << QStringLiteral("集团有限公司店区路号实业工业园");
+    std::set<char32_t> seen;
+    for (const QString& p : parts)
+        for (const char32_t c : p.toUcs4())
+            if (c > 0x20)
+                seen.insert(c);
+    QString out;
+    for (const char32_t c : seen)
+        out += QString::fromUcs4(&c, 1);
+    return out;
 }
 
 QString DemoData::ean13(qint64 twelveDigits)

@@ -67,6 +67,9 @@ public:
     static std::optional<QString> pinyinInitials(QStringView text);
     // Every word product names are built from.
     static QStringList productWords();
+    // Every character the names of the data can hold (products with their specifications and
+    // units, customers and their addresses, suppliers, people, plates), each once, in code order.
+    static QString nameCharacters();
     // A 13-digit EAN code: the twelve digits given and their check digit.
     static QString ean13(qint64 twelveDigits);
 };

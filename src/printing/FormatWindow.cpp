@@ -24,6 +24,27 @@ namespace ostrel {
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
 
+// Long values for the objects the note printing fills by name, so the designer marks a box
+// that a long customer name, address, product name or total would not fit.
+QHash<QString, QString> noteTestFills()
+{
+    const QString name = QStringLiteral("华东五金机电设备批发有限公司第二分公司");
+    const QString address = QStringLiteral("广东省广州市天河区天河北路三百八十五号太古汇写字楼二座二十八楼二八零八室");
+    const QString product = QStringLiteral("不锈钢加厚内六角圆柱头螺丝带弹簧垫圈");
+    QHash<QString, QString> fills{{QStringLiteral("kfmc"), name},
+                                  {QStringLiteral("shdz"), address},
+                                  {QStringLiteral("gsdz"), address},
+                                  {QStringLiteral("mxx"), QStringLiteral("￥1234567.89")},
+                                  {QStringLiteral("shdbc"), QStringLiteral("SH-KH0015-20240507-012")},
+                                  {QStringLiteral("dxje"), QStringLiteral("人民币壹佰贰拾叁万肆仟伍佰陆拾柒圆捌角玖分")}};
+    for (int i = 1; i <= 6; ++i) {
+        fills.insert(QStringLiteral("p%1").arg(i), product);
+        fills.insert(QStringLiteral("s%1").arg(i), QStringLiteral("12345.5"));
+        fills.insert(QStringLiteral("j%1").arg(i), QStringLiteral("12345.68"));
+    }
+    return fills;
+}
+
 std::function<void(FormatWindow&)>& modalRunner()
 {
     static std::function<void(FormatWindow&)> runner;
@@ -316,6 +337,7 @@ void FormatWindow::designSelected()
             return LayoutStore(db).save(row, json) ? QString() : LayoutStore::goneText(name);
         },
         this);
+    m_designer->setTestFills(noteTestFills());
     m_designer->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_designer, &QObject::destroyed, this, [this] { m_designer = nullptr; });
 }

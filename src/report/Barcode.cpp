@@ -67,6 +67,17 @@ BarcodeResult makeBarcode(BarcodeType type, const QString& value, const QSizeF& 
     double sx = sizeMm.width() / v->width;
     double sy = sizeMm.height() / v->height;
     double ox = 0, oy = 0;
+    out.widthMm = sizeMm.width();
+    if (type != BarcodeType::QrCode) {
+        double narrowest = 0;
+        for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
+            if (r->colour != 8 && r->width > 0 && (narrowest == 0 || r->width < narrowest))
+                narrowest = r->width;
+        if (narrowest > 0 && narrowest * sx < minimumModuleMm - 1e-9) {
+            sx = minimumModuleMm / narrowest;
+            out.widthMm = v->width * sx;
+        }
+    }
     if (type == BarcodeType::QrCode) {
         const double s = std::min(sx, sy);
         ox = (sizeMm.width() - v->width * s) / 2;
@@ -84,7 +95,7 @@ BarcodeResult makeBarcode(BarcodeType type, const QString& value, const QSizeF& 
         double barsBottom = 0;
         for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
             barsBottom = std::max(barsBottom, double(r->y + r->height));
-        textMm = std::min(sizeMm.height() * 0.25, sizeMm.width() / (textChars * 0.62));
+        textMm = std::min(sizeMm.height() * 0.25, out.widthMm / (textChars * 0.62));
         if (barsBottom > 0)
             barScaleY = (sizeMm.height() - textMm * 1.25) / barsBottom;
     }
@@ -117,6 +128,14 @@ BarcodeResult makeBarcode(BarcodeType type, const QString& value, const QSizeF& 
         out.shapes.texts.append(t);
     }
     return out;
+}
+
+double minimumBarcodeWidthMm(BarcodeType type, const QString& value)
+{
+    if (type == BarcodeType::QrCode)
+        return 0;
+    const BarcodeResult r = makeBarcode(type, value, QSizeF(0.01, 10), false);
+    return r.error.isEmpty() ? r.widthMm : 0;
 }
 
 } // namespace ostrel::report

@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -217,6 +218,27 @@ void drawWrapped(QPainter& p, const QRectF& r, const PlacedItem& it)
     p.restore();
 }
 
+// A text on its own lines; one that comes out wider on this device than where it was fitted
+// is narrowed to its box rather than cut.
+void drawUnwrapped(QPainter& p, const QRectF& r, const QString& text, const PlacedItem& it)
+{
+    const QTextOption option = textOption(it.hAlign, it.vAlign, false);
+    const QFontMetricsF metrics(p.font(), p.device());
+    double widest = 0;
+    for (const QString& line : text.split(QChar::LineSeparator))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest <= r.width() || widest <= 0) {
+        p.drawText(r, text, option);
+        return;
+    }
+    const double squeeze = r.width() / widest;
+    p.save();
+    p.translate(r.left(), 0);
+    p.scale(squeeze, 1);
+    p.drawText(QRectF(0, r.top(), widest, r.height()), text, option);
+    p.restore();
+}
+
 } // namespace
 
 double wrappedTextHeightMm(const QString& text, const FontSpec& spec, double widthMm)
@@ -226,6 +248,156 @@ double wrappedTextHeightMm(const QString& text, const FontSpec& spec, double wid
     double h = 0;
     referenceLines(text, spec, widthMm, &h);
     return h;
+}
+
+namespace {
+
+bool haveFonts()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+double emMm(const FontSpec& spec)
+{
+    return spec.sizePt * 25.4 / 72.0;
+}
+
+// Without fonts to ask (see estimatedTextHeightMm): CJK characters one em wide, others 0.55 em.
+double estimatedWidthMm(const QString& text, const FontSpec& spec)
+{
+    const double em = emMm(spec);
+    double w = 0;
+    for (const QChar c : text)
+        w += c.unicode() >= 0x2E80 ? em : 0.55 * em;
+    return w;
+}
+
+QStringList estimatedLines(const QString& text, const FontSpec& spec, double widthMm)
+{
+    const double em = emMm(spec);
+    const double width = std::max(em, widthMm - 2 * textInsetMm);
+    QStringList lines;
+    for (const QString& para : text.split(QLatin1Char('\n'))) {
+        QString line;
+        double x = 0;
+        for (const QChar c : para) {
+            const double w = c.unicode() >= 0x2E80 ? em : 0.55 * em;
+            if (x + w > width && x > 0) {
+                lines << line;
+                line.clear();
+                x = 0;
+            }
+            line += c;
+            x += w;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+struct ReferenceMetrics {
+    QFontMetricsF metrics;
+    double pxPerMm;
+};
+
+ReferenceMetrics referenceMetrics(const FontSpec& spec)
+{
+    QImage& dev = referenceDevice();
+    const double pxPerMm = 1200 / 25.4;
+    return {QFontMetricsF(deviceFont(spec, pxPerMm, &dev), &dev), pxPerMm};
+}
+
+// The lines a text item is drawn on.
+QStringList drawnLines(const PlacedItem& it)
+{
+    if (it.wordWrap)
+        return haveFonts() ? referenceLines(it.text, it.font, it.rect.width())
+                           : estimatedLines(it.text, it.font, it.rect.width());
+    return it.text.split(QLatin1Char('\n'));
+}
+
+double lineSpacingMm(const FontSpec& spec)
+{
+    if (!haveFonts())
+        return emMm(spec) * 1.45;
+    const ReferenceMetrics m = referenceMetrics(spec);
+    return m.metrics.lineSpacing() / m.pxPerMm;
+}
+
+// Height the glyphs of n lines take: the line pitch between them and the glyph body of the last
+// (the body of CJK glyphs is about one em, with a little room for descenders).
+double linesHeightMm(int n, const FontSpec& spec)
+{
+    return std::max(0, n - 1) * lineSpacingMm(spec) + 1.2 * emMm(spec);
+}
+
+} // namespace
+
+QSizeF drawnTextSizeMm(const PlacedItem& it)
+{
+    if (it.text.isEmpty())
+        return {};
+    const QStringList lines = drawnLines(it);
+    double widest = 0;
+    if (haveFonts()) {
+        const ReferenceMetrics m = referenceMetrics(it.font);
+        for (const QString& line : lines)
+            widest = std::max(widest, m.metrics.horizontalAdvance(line) / m.pxPerMm);
+    } else {
+        for (const QString& line : lines)
+            widest = std::max(widest, estimatedWidthMm(line, it.font));
+    }
+    return {widest + 2 * textInsetMm, linesHeightMm(int(lines.size()), it.font)};
+}
+
+bool textFitsBox(const PlacedItem& it)
+{
+    constexpr double tolerance = 0.01;
+    const QSizeF need = drawnTextSizeMm(it);
+    return need.width() <= it.rect.width() + tolerance && need.height() <= it.rect.height() + tolerance;
+}
+
+bool looksLikeNumber(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[-+]?\\s*[￥¥$]?\\s*[-+]?\\d[\\d,，]*(\\.\\d+)?\\s*[%％]?\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+void fitTextToBox(PlacedItem& it)
+{
+    if (it.kind != PlacedItem::Kind::Text || it.text.isEmpty() || it.cells > 0 || it.rect.width() <= 0
+        || it.rect.height() <= 0 || textFitsBox(it))
+        return;
+    // A figure is read whole on one line; a word may move to the next line.
+    const bool number = looksLikeNumber(it.text);
+    PlacedItem trial = it;
+    const double designed = it.font.sizePt;
+    constexpr double smallest = 2.0;
+    for (double size = designed; size >= smallest - 1e-9; size -= std::max(0.25, size * 0.03)) {
+        trial.font.sizePt = size;
+        trial.wordWrap = false;
+        if (!number && !it.wordWrap) {
+            if (textFitsBox(trial))
+                break;
+            // Wrapping only where the box holds a second line at this size.
+            trial.wordWrap = it.rect.height() + 0.01 >= linesHeightMm(2, trial.font);
+        } else {
+            trial.wordWrap = it.wordWrap && !number;
+        }
+        if (textFitsBox(trial))
+            break;
+        if (size - std::max(0.25, size * 0.03) < smallest - 1e-9) {
+            trial.font.sizePt = smallest;
+            break;
+        }
+    }
+    // Lines added here sit in the middle of the box, so none leaves it at the top or bottom.
+    if (trial.wordWrap && !it.wordWrap)
+        trial.vAlign = VAlign::Center;
+    it.font = trial.font;
+    it.wordWrap = trial.wordWrap;
+    it.vAlign = trial.vAlign;
 }
 
 void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& setup, double s,
@@ -265,7 +437,7 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& 
             else if (it.wordWrap)
                 drawWrapped(p, tr, it);
             else
-                p.drawText(tr, text, textOption(it.hAlign, it.vAlign, false));
+                drawUnwrapped(p, tr, text, it);
             p.restore();
             break;
         }
@@ -285,8 +457,14 @@ void PagePainter::paint(QPainter& p, const PreparedPage& page, const PageSetup& 
             const QColor ink = opaqueOr(it.color, Qt::black);
             p.save();
             p.translate(r.topLeft());
-            // Bars are drawn without antialiasing at their exact edges: scanners want crisp edges.
-            p.setRenderHint(QPainter::Antialiasing, false);
+            // Bars several device pixels wide are drawn crisp, edges on whole pixels, as scanners
+            // like them. Narrower bars (a long number at 150 dpi) would come out one or two pixels
+            // wide at random after rounding, which no scanner reads: their edges are shaded instead.
+            double narrowest = 0;
+            for (const QRectF& b : it.barcode.bars)
+                if (narrowest == 0 || b.width() < narrowest)
+                    narrowest = b.width();
+            p.setRenderHint(QPainter::Antialiasing, narrowest * s * p.transform().m11() < 3.0);
             for (const QRectF& b : it.barcode.bars)
                 p.fillRect(QRectF(b.x() * s, b.y() * s, b.width() * s, b.height() * s), ink);
             p.setRenderHint(QPainter::Antialiasing, true);

@@ -87,4 +87,15 @@ namespace ostrel::report {
 QFont toQFont(const FontSpec& spec);
 // Height in mm that `text` needs when wrapped into `widthMm` (word boundaries, else anywhere).
 double wrappedTextHeightMm(const QString& text, const FontSpec& font, double widthMm);
+// Size in mm a placed text takes as it is drawn (its widest line with the side insets, and the
+// height of its lines), for the item's font, width and wrapping.
+QSizeF drawnTextSizeMm(const PlacedItem& item);
+// Whether the drawn text stays inside the item's rectangle.
+bool textFitsBox(const PlacedItem& item);
+// Makes a placed text fit its rectangle, so no figure or word is ever cut off: a number gets a
+// smaller font on one line; other text wraps onto more lines when the box is tall enough for
+// them, and gets a smaller font otherwise (the largest size at which it fits either way).
+void fitTextToBox(PlacedItem& item);
+// Whether a text reads as a figure (amount, quantity, price, percentage), which must never wrap.
+bool looksLikeNumber(const QString& text);
 } // namespace ostrel::report

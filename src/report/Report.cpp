@@ -583,6 +583,7 @@ private:
             case ObjectKind::Text:
                 it.kind = PlacedItem::Kind::Text;
                 it.text = c.text;
+                fitTextToBox(it);
                 break;
             case ObjectKind::Picture: {
                 it.kind = PlacedItem::Kind::Picture;
@@ -614,6 +615,21 @@ private:
                     BarcodeResult br = makeBarcode(o.barcodeType, c.text, r.size(), o.barcodeShowText);
                     if (!br.error.isEmpty())
                         warn(QStringLiteral("barcode %1: %2").arg(o.name, br.error));
+                    if (br.widthMm > r.width() + eps) {
+                        // A long value widens the symbol about the box's centre rather than
+                        // thinning its bars past what a scanner reads; it stays on the page.
+                        const double w = br.widthMm;
+                        const QRectF room = w <= m_content.width() + eps ? m_content : QRectF(0, 0, page.widthMm, page.heightMm);
+                        double left = r.center().x() - w / 2;
+                        left = std::max(room.left(), std::min(left, room.right() - w));
+                        r.setLeft(left);
+                        r.setWidth(w);
+                        it.rect = r;
+                        if (w > room.width() + eps)
+                            warn(QStringLiteral("barcode %1: \"%2\" needs %3 mm, wider than the page")
+                                     .arg(o.name, c.text)
+                                     .arg(w, 0, 'f', 1));
+                    }
                     it.barcode = std::move(br.shapes);
                 }
                 break;
@@ -872,6 +888,114 @@ QStringList Report::checkReferences() const
         }
     }
     out.removeDuplicates();
+    return out;
+}
+
+namespace {
+
+// The test value standing for one [expression] of a text.
+QString testValueFor(const QString& expression, const QString& displayFormat)
+{
+    if (expression.contains(QLatin1String("LTU"), Qt::CaseInsensitive))
+        return QStringLiteral("人民币壹佰贰拾叁万肆仟伍佰陆拾柒圆捌角玖分");
+    if (expression.contains(QLatin1String("Page"), Qt::CaseInsensitive))
+        return QStringLiteral("10");
+    static const QStringList figures = {
+        QStringLiteral("金额"), QStringLiteral("价"),   QStringLiteral("数量"), QStringLiteral("散数"),
+        QStringLiteral("欠款"), QStringLiteral("税额"), QStringLiteral("合计"), QStringLiteral("余额"),
+        QStringLiteral("收款")};
+    const bool numberFormat = displayFormat.startsWith(u'%') && !displayFormat.endsWith(u'g');
+    bool figure = numberFormat || expression.contains(QLatin1String("SUM("), Qt::CaseInsensitive);
+    for (const QString& f : figures)
+        figure = figure || expression.contains(f);
+    if (figure)
+        return displayFormat.endsWith(u'n') ? QStringLiteral("1,234,567.89") : QStringLiteral("1234567.89");
+    if (expression.contains(QStringLiteral("地址")))
+        return QStringLiteral("广东省广州市天河区天河北路三百八十五号太古汇写字楼二座二十八楼二八零八室");
+    if (expression.contains(QStringLiteral("名称")) || expression.contains(QStringLiteral("客户"))
+        || expression.contains(QStringLiteral("供应商")))
+        return QStringLiteral("华东五金机电设备批发有限公司第二分公司");
+    return QStringLiteral("示例");
+}
+
+// The object's text with each top-level [expression] replaced by its test value.
+QString testFillOf(const LayoutObject& o)
+{
+    QString out;
+    int depth = 0;
+    QString expression;
+    for (const QChar c : o.text) {
+        if (c == u'[') {
+            if (depth++ > 0)
+                expression += c;
+            continue;
+        }
+        if (c == u']' && depth > 0) {
+            if (--depth == 0) {
+                out += testValueFor(expression, o.displayFormat);
+                expression.clear();
+            } else {
+                expression += c;
+            }
+            continue;
+        }
+        (depth > 0 ? expression : out) += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<Report::FitProblem> Report::checkTestFill(const QHash<QString, QString>& namedFills) const
+{
+    QList<FitProblem> out;
+    for (const Band& b : m_layout.bands) {
+        for (const LayoutObject& o : b.objects) {
+            if (!o.visible || o.rect.width() <= 0 || o.rect.height() <= 0)
+                continue;
+            const QString key = asciiLower(o.name);
+            const auto named = namedFills.constFind(key);
+            if (o.kind == ObjectKind::Text && o.cells == 0 && !(b.canGrow && o.wordWrap)) {
+                const bool fromData = o.text.contains(u'[');
+                if (!fromData && named == namedFills.cend())
+                    continue; // a fixed caption, seen as it is
+                PlacedItem it;
+                it.kind = PlacedItem::Kind::Text;
+                it.rect = QRectF(QPointF(0, 0), o.rect.size());
+                it.text = named != namedFills.cend() ? *named : testFillOf(o);
+                it.font = o.font;
+                it.wordWrap = o.wordWrap;
+                it.hAlign = o.hAlign;
+                it.vAlign = o.vAlign;
+                fitTextToBox(it);
+                if (it.font.sizePt < o.font.sizePt * 0.8 - 1e-6)
+                    out.append({o.name, QStringLiteral("放不下长的内容（如“%1”）：打印时字号要从 %2 缩小到 %3，"
+                                                       "请把它加宽或加高")
+                                            .arg(it.text)
+                                            .arg(o.font.sizePt, 0, 'g', 3)
+                                            .arg(it.font.sizePt, 0, 'f', 1)});
+            } else if (o.kind == ObjectKind::Barcode && o.barcodeType != BarcodeType::QrCode) {
+                // A note number may run to 22 characters; other values (product codes) to 13 digits.
+                const bool noteNumber = o.text.contains(QStringLiteral("单号"));
+                const bool ean = o.barcodeType == BarcodeType::Ean13;
+                const QString value = named != namedFills.cend() ? *named
+                                      : ean                      ? QStringLiteral("690123456789")
+                                      : noteNumber               ? QStringLiteral("SH-KH0015-20240507-012")
+                                                                 : QStringLiteral("6901234567892");
+                const double need = minimumBarcodeWidthMm(o.barcodeType, value);
+                if (need > o.rect.width() + 0.01)
+                    out.append({o.name, QStringLiteral("是条码，放不下%1：最细的条要有 %2 毫米，需要 %3 毫米宽（现有 %4），"
+                                                       "打印时会自动加宽")
+                                            .arg(QStringLiteral(" %1 位的%2")
+                                                     .arg(value.size())
+                                                     .arg(noteNumber || value.size() > 13 ? QStringLiteral("单号")
+                                                                                          : QStringLiteral("编号")))
+                                            .arg(minimumModuleMm, 0, 'f', 2)
+                                            .arg(need, 0, 'f', 1)
+                                            .arg(o.rect.width(), 0, 'f', 1)});
+            }
+        }
+    }
     return out;
 }
 

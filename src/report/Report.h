@@ -86,6 +86,20 @@ public:
     // the object or band.
     QStringList checkReferences() const;
 
+    // An object a long value would not fit well, for the designer to mark.
+    struct FitProblem {
+        QString object;  // its name
+        QString message; // what does not fit, to follow the object's name
+    };
+    // Every text and barcode filled with a long test value: each [expression] by the kind of
+    // field it names (a name, an address, an amount, the capitals of an amount), an object the
+    // program fills by the text given for its name in `namedFills` (keys in ASCII lower case),
+    // a barcode the program fills by its value there, a note-number barcode (one whose value
+    // names 单号) by a 22-character number, other barcodes by 13 digits. A text the printing would have to shrink
+    // below four fifths of its size, and a barcode that needs more width than its box to keep
+    // its bars readable, are listed.
+    QList<FitProblem> checkTestFill(const QHash<QString, QString>& namedFills = {}) const;
+
 private:
     struct Override {
         std::optional<QString> text;

@@ -55,7 +55,21 @@ QPageLayout pageLayoutOf(const PreparedReport& report)
 // gave ⼾ and searching for words with 户 found nothing. We map each radical to the ideograph that has
 // the same glyph in the fonts used, and rewrite the PDF's glyph-to-text tables with it. Codes
 // keep their length, so every offset in the file stays valid.
+// The same holds for variants in CJK Extension A that fonts draw with the glyph of a common
+// ideograph (㬵 and 胶): 胶 came out as 㬵.
 using RadicalMap = QHash<char16_t, char16_t>;
+
+// Code points that may share a glyph with a unified ideograph and sort before it: radicals
+// (supplement and Kangxi) and Extension A.
+constexpr std::pair<char16_t, char16_t> lookAlikeRanges[] = {{0x2E80, 0x2FDF}, {0x3400, 0x4DBF}};
+
+bool isLookAlike(uint code)
+{
+    for (const auto& [first, last] : lookAlikeRanges)
+        if (code >= first && code <= last)
+            return true;
+    return false;
+}
 
 const RadicalMap& radicalMapFor(const FontSpec& spec)
 {
@@ -67,22 +81,30 @@ const RadicalMap& radicalMapFor(const FontSpec& spec)
     RadicalMap map;
     const QRawFont raw = QRawFont::fromFont(toQFont(spec), QFontDatabase::SimplifiedChinese);
     if (raw.isValid()) {
-        QString radicals;
-        for (char16_t c = 0x2E80; c <= 0x2FDF; ++c)
-            radicals += QChar(c);
-        const QList<quint32> rg = raw.glyphIndexesForString(radicals);
-        QHash<quint32, char16_t> wanted;
-        for (int i = 0; i < rg.size(); ++i)
+        QList<char16_t> codes;
+        for (const auto& [first, last] : lookAlikeRanges)
+            for (char16_t c = first; c <= last; ++c)
+                codes.append(c);
+        QString lookAlikes;
+        for (const char16_t c : codes)
+            lookAlikes += QChar(c);
+        const QList<quint32> rg = raw.glyphIndexesForString(lookAlikes);
+        // A glyph may stand for several of them at once (⻝ and ⾷ are both 食): each is mapped.
+        QHash<quint32, QList<char16_t>> wanted;
+        for (int i = 0; i < rg.size() && i < codes.size(); ++i)
             if (rg[i] != 0)
-                wanted.insert(rg[i], char16_t(0x2E80 + i));
+                wanted[rg[i]].append(codes[i]);
         QString ideographs;
         for (char16_t c = 0x4E00; c <= 0x9FFF; ++c)
             ideographs += QChar(c);
         const QList<quint32> ig = raw.glyphIndexesForString(ideographs);
         for (int i = 0; i < ig.size(); ++i) {
             const auto w = wanted.constFind(ig[i]);
-            if (w != wanted.cend() && !map.contains(*w))
-                map.insert(*w, char16_t(0x4E00 + i));
+            if (w == wanted.cend())
+                continue;
+            for (const char16_t radical : *w)
+                if (!map.contains(radical))
+                    map.insert(radical, char16_t(0x4E00 + i));
         }
     }
     return *cache.insert(key, map);
@@ -95,7 +117,7 @@ void unifyRadicalsInToUnicode(QByteArray& pdf, const RadicalMap& radicals)
             return; // only four-digit BMP codes
         bool ok = false;
         const uint code = QByteArray(pdf.constData() + open + 1, 4).toUInt(&ok, 16);
-        if (!ok || code < 0x2E80 || code > 0x2FDF)
+        if (!ok || !isLookAlike(code))
             return;
         const auto to = radicals.constFind(char16_t(code));
         if (to == radicals.cend())

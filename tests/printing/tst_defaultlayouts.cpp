@@ -523,23 +523,119 @@ private slots:
         }
     }
 
+    // No text is cut off on any delivery layout, however long: every drawn text stays inside
+    // its object's box (it wraps or takes a smaller font), and reads in full.
+    void longTextsStayInTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("product");
+        const QString customer = QStringLiteral("华东五金机电设备批发有限公司第二分公司营业部");
+        const QString address = QStringLiteral("广东省广州市天河区天河北路三百八十五号太古汇写字楼二座二十八楼二八零八室（东门进）");
+        const QString product = QStringLiteral("不锈钢加厚防滑内六角圆柱头螺丝带弹簧垫圈和平垫片");
+        for (const QString& f : QStringList{LayoutStore::generalFormatName()} + deliveryForms) {
+            for (const bool saved : {false, true}) {
+                const QString row = f + (saved ? QStringLiteral(" saved") : QStringLiteral(" current"));
+                QTest::newRow(qPrintable(row + QStringLiteral(" address"))) << f << saved << QString() << address << QString();
+                QTest::newRow(qPrintable(row + QStringLiteral(" all long"))) << f << saved << customer << address << product;
+            }
+        }
+    }
+    void longTextsStayInTheirBoxes()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, saved);
+        QFETCH(QString, customer);
+        QFETCH(QString, address);
+        QFETCH(QString, product);
+        TestDatabase t;
+        addSampleData(t.db());
+        t->execute(QStringLiteral("UPDATE 销货单位 SET 中文名称 = '东方贸易有限公司', 公司地址 = '上海市东方路8号'"));
+        const QVariantMap values{{QStringLiteral("a"), address}};
+        t->execute(QStringLiteral("UPDATE cust SET 送货地址 = :a"), values);
+        t->execute(QStringLiteral("UPDATE shd SET 送货地址 = :a"), values);
+        if (!product.isEmpty()) {
+            const QVariantMap p{{QStringLiteral("p"), product}};
+            t->execute(QStringLiteral("UPDATE cust_sp SET 名称 = :p"), p);
+            t->execute(QStringLiteral("UPDATE shdsp SET 名称 = :p"), p);
+        }
+        if (!customer.isEmpty()) {
+            // The header row only: the lines still find the note under its short name.
+            const QVariantMap c{{QStringLiteral("c"), customer}};
+            t->execute(QStringLiteral("UPDATE shd SET 客户名称 = :c"), c);
+        }
+        Report r;
+        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(format).value_or(QByteArray()), format));
+        fillDeliveryForm(t.db(), r, format, saved);
+        const PreparedReport p = r.prepare();
+        QVERIFY(!p.pages.isEmpty());
+        dumpImages(p, QStringLiteral("long_") + QString(QTest::currentDataTag()).replace(u' ', u'_'));
+        bool addressShown = false;
+        bool productShown = product.isEmpty();
+        for (const PreparedPage& page : p.pages) {
+            for (const PlacedItem& it : page.items) {
+                if (it.kind != PlacedItem::Kind::Text || it.text.isEmpty() || it.cells > 0)
+                    continue;
+                const QSizeF need = drawnTextSizeMm(it);
+                QVERIFY2(textFitsBox(it), qPrintable(QStringLiteral("%1 \"%2\": needs %3 × %4 mm, has %5 × %6 mm")
+                                                         .arg(it.objectName, it.text)
+                                                         .arg(need.width(), 0, 'f', 1)
+                                                         .arg(need.height(), 0, 'f', 1)
+                                                         .arg(it.rect.width(), 0, 'f', 1)
+                                                         .arg(it.rect.height(), 0, 'f', 1)));
+                addressShown = addressShown || it.text == address;
+                productShown = productShown || it.text.startsWith(product);
+            }
+        }
+        QVERIFY(addressShown);
+        QVERIFY(productShown);
+    }
+
+    // A statement total of a million or more is printed whole, in its box.
+    void largeStatementTotalIsWhole()
+    {
+        TestDatabase t;
+        addSampleData(t.db());
+        t->execute(QStringLiteral("UPDATE shdsp SET 金额 = 125000.25"));
+        const QString name = QStringLiteral("客户对账单");
+        Report r;
+        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(name).value_or(QByteArray()), name));
+        r.registerFunction(QStringLiteral("LTU"), [](const QVariantList& a) { return QVariant(a.value(0).toString()); });
+        bindDocumentSources(t.db(), r, name);
+        const PreparedReport p = r.prepare();
+        dumpImages(p, QStringLiteral("statement_million"));
+        const QList<const PlacedItem*> total = p.pages.last().itemsNamed(QStringLiteral("v29"));
+        QCOMPARE(total.size(), 1);
+        QCOMPARE(total.first()->text, QStringLiteral("1,000,002.00"));
+        QVERIFY2(textFitsBox(*total.first()), qPrintable(QString::number(drawnTextSizeMm(*total.first()).width())));
+        QVERIFY(!total.first()->wordWrap);
+    }
+
     // The barcode of the note-number format scans as the note number, a long one included.
     // The general layout carries it too, for scanning signed copies back.
     void noteNumberBarcodeScans_data()
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("dpi");
         for (const char* format : {"Palvick格式", "通用格式"}) {
             const QString f = QString::fromUtf8(format);
-            QTest::addRow("%s short", format) << f << "A0008";
-            QTest::addRow("%s date prefix", format) << f << "202405070123";
-            QTest::addRow("%s custom prefix", format) << f << "XS-2024-0123";
+            QTest::addRow("%s short", format) << f << "A0008" << 300;
+            QTest::addRow("%s date prefix", format) << f << "202405070123" << 300;
+            QTest::addRow("%s custom prefix", format) << f << "XS-2024-0123" << 300;
+            // Long numbers on a 150 dpi printer: the bars keep their width, the symbol widens.
+            QTest::addRow("%s 10 characters at 150 dpi", format) << f << "XS24-05-07" << 150;
+            QTest::addRow("%s 15 characters at 150 dpi", format) << f << "XS-20240507-A12" << 150;
+            QTest::addRow("%s 22 characters at 150 dpi", format) << f << "SH-KH0015-20240507-012" << 150;
         }
     }
     void noteNumberBarcodeScans()
     {
         QFETCH(QString, format);
         QFETCH(QString, number);
+        QFETCH(int, dpi);
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             QSKIP("zbarimg is not installed");
         TestDatabase t;
@@ -549,10 +645,18 @@ private slots:
         fillDeliveryForm(t.db(), r, format, true, number);
         const PreparedReport p = r.prepare();
         QVERIFY2(p.warnings.isEmpty(), qPrintable(p.warnings.join(u'\n')));
-        QCOMPARE(p.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0)->barcodeValue, number);
+        const PlacedItem* barcode = p.pages[0].itemsNamed(QStringLiteral("shdbc")).value(0);
+        QCOMPARE(barcode->barcodeValue, number);
+        double narrowest = 1e9;
+        for (const QRectF& bar : barcode->barcode.bars)
+            narrowest = std::min(narrowest, bar.width());
+        QVERIFY2(narrowest >= 0.25 - 1e-6, qPrintable(QString::number(narrowest)));
+        QVERIFY(barcode->rect.left() >= 0 && barcode->rect.right() <= p.pages[0].widthMm);
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("note.png"));
-        QVERIFY(ReportOutput::writeImages(p, png, 300).ok);
+        QVERIFY(ReportOutput::writeImages(p, png, dpi).ok);
+        if (const QString keep = qEnvironmentVariable("OSTREL_LAYOUT_PNG_DIR"); !keep.isEmpty())
+            QFile::copy(png, QDir(keep).filePath(QStringLiteral("barcode_%1.png").arg(number)));
         QCOMPARE(run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png}).trimmed(),
                  QStringLiteral("CODE-128:") + number);
     }

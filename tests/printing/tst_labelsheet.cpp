@@ -125,6 +125,35 @@ private slots:
     }
 
     // A label's barcode is read back by a scanner as the product code.
+    // A long product name and specification stay inside every label, and read in full.
+    void longNamesStayInTheirLabels()
+    {
+        QTemporaryDir dir;
+        LabelSheet sheet(ProgramLayouts(dir.path(), {}));
+        QVariantMap longProduct = product();
+        longProduct[QStringLiteral("名称")] = QStringLiteral("不锈钢加厚防滑内六角圆柱头螺丝刀套装");
+        longProduct[QStringLiteral("规格型号")] = QStringLiteral("M6×20 镀锌 100只装");
+        longProduct[QStringLiteral("售价")] = 12345.5;
+        Report r;
+        QVERIFY(sheet.prepare(r, longProduct, 60, nullptr));
+        const PreparedReport p = r.prepare();
+        QVERIFY(!p.pages.isEmpty());
+        int names = 0;
+        for (const PlacedItem& it : p.pages.value(0).items) {
+            if (it.kind != PlacedItem::Kind::Text || it.text.isEmpty() || it.cells > 0)
+                continue;
+            const QSizeF need = drawnTextSizeMm(it);
+            QVERIFY2(textFitsBox(it), qPrintable(QStringLiteral("%1 \"%2\": needs %3 mm, has %4 mm")
+                                                     .arg(it.objectName, it.text)
+                                                     .arg(need.width(), 0, 'f', 1)
+                                                     .arg(it.rect.width(), 0, 'f', 1)));
+            names += it.text.startsWith(longProduct.value(QStringLiteral("名称")).toString());
+        }
+        QCOMPARE(names, 60);
+        if (const QString keep = qEnvironmentVariable("OSTREL_LAYOUT_PNG_DIR"); !keep.isEmpty())
+            ReportOutput::writeImages(p, QDir(keep).filePath(QStringLiteral("labels_long.png")), 150);
+    }
+
     void barcodeScansAsTheProductCode()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())

@@ -1,3 +1,4 @@
+#include "DemoData.h"
 #include "report/Prepared.h"
 #include "report/Report.h"
 #include "report/ReportOutput.h"
@@ -89,6 +90,7 @@ class TestReportOutput : public QObject {
 private slots:
     void pdfHoldsChineseTextWithEmbeddedFonts();
     void imagesOnePerPageAtDpi();
+    void pdfTextIsTheSourceText();
     void offsetShiftsOnlyWhenAsked();
     void charactersStandInTheirCells();
     void wrappedTextBreaksAsMeasured();
@@ -144,6 +146,43 @@ void TestReportOutput::pdfHoldsChineseTextWithEmbeddedFonts()
         for (const QString& row : rows)
             QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(fonts)); // embedded
     }
+}
+
+// Characters whose glyph a CJK font shares with a radical (食 ⻝, 長 ⻑, 鬼 ⻤, 户 ⼾...) come out of
+// the PDF as the characters that were printed, so the PDF can be searched and copied from.
+void TestReportOutput::pdfTextIsTheSourceText()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    // Every character of the demo data's names, and the ones a customer found copied wrong.
+    const QString all = ostrel::DemoData::nameCharacters() + QStringLiteral("食長鬼");
+    QStringList lines;
+    for (qsizetype i = 0; i < all.size(); i += 40)
+        lines << all.mid(i, 40);
+    Layout l;
+    l.page.widthMm = 297;
+    l.page.heightMm = 210;
+    Band b;
+    b.kind = BandKind::ReportTitle;
+    b.heightMm = 190;
+    for (int i = 0; i < lines.size(); ++i)
+        b.objects << textObject(QStringLiteral("t%1").arg(i), QRectF(0, i * 6, 270, 6), lines.at(i));
+    l.bands = {b};
+    Report r;
+    r.setLayout(l);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("names.pdf"));
+    QVERIFY(ReportOutput::writePdf(r.prepare(), pdf).ok);
+    // Set OSTREL_REPORT_PDF_DIR to a folder to keep the PDF for a look.
+    if (const QString keep = qEnvironmentVariable("OSTREL_REPORT_PDF_DIR"); !keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath(QStringLiteral("names.pdf")));
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QStringList got = text.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& g : got)
+        g = g.trimmed();
+    got.removeAll(QString());
+    got.removeAll(QStringLiteral("\f"));
+    QCOMPARE(got, lines);
 }
 
 void TestReportOutput::imagesOnePerPageAtDpi()

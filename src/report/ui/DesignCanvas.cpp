@@ -320,6 +320,7 @@ void DesignCanvas::paintObjects(QPainter& p)
     QList<QRectF> outlines;
     QList<QRectF> hidden;
     QList<QRectF> emptyPictures;
+    QList<QRectF> marked;
     for (int bi = 0; bi < l.bands.size(); ++bi) {
         const Band& b = l.bands[bi];
         for (int oi = 0; oi < b.objects.size(); ++oi) {
@@ -367,6 +368,8 @@ void DesignCanvas::paintObjects(QPainter& p)
                 hidden << r;
             if (o.kind != ObjectKind::Line)
                 outlines << r;
+            if (!o.name.isEmpty() && m_marked.contains(o.name))
+                marked << r;
             page.items.append(std::move(it));
         }
     }
@@ -394,6 +397,19 @@ void DesignCanvas::paintObjects(QPainter& p)
         const QRectF px(o + r.topLeft() * s, o + r.bottomRight() * s);
         p.fillRect(px, QBrush(QColor(0x90, 0x90, 0x90, 90), Qt::BDiagPattern));
     }
+    // Objects a long value does not fit (the warnings list says why).
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xe5, 0x39, 0x35), 2, Qt::DashLine));
+    for (const QRectF& r : marked)
+        p.drawRect(QRectF(o + r.topLeft() * s, o + r.bottomRight() * s).adjusted(-1, -1, 1, 1));
+}
+
+void DesignCanvas::setMarkedObjects(const QSet<QString>& names)
+{
+    if (names == m_marked)
+        return;
+    m_marked = names;
+    viewport()->update();
 }
 
 QList<QRectF> DesignCanvas::handleRects(const QRectF& r) const

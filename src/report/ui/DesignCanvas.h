@@ -8,6 +8,7 @@
 #include "report/ui/DesignDocument.h"
 
 #include <QAbstractScrollArea>
+#include <QSet>
 #include <optional>
 
 namespace ostrel::report::ui {
@@ -28,6 +29,10 @@ public:
     void setGridShown(bool on); // the grid also snaps while shown
     double gridStepMm() const { return m_gridStep; }
     void setGridStepMm(double step);
+
+    // Objects drawn with a red outline (a long value does not fit them), by name.
+    void setMarkedObjects(const QSet<QString>& names);
+    const QSet<QString>& markedObjects() const { return m_marked; }
 
     // Arms placing a new object: the next click in a band puts it there.
     void armInsert(std::optional<ObjectKind> kind);
@@ -95,6 +100,7 @@ private:
     double m_zoom = 1.0;
     bool m_grid = true;
     double m_gridStep = 1.0;
+    QSet<QString> m_marked;
     std::optional<ObjectKind> m_insertKind;
 
     Drag m_drag = Drag::None;

@@ -549,10 +549,40 @@ QStringList ReportDesigner::warnings() const
     return editedReport().checkReferences();
 }
 
+QStringList ReportDesigner::fitWarnings() const
+{
+    QStringList order;
+    QHash<QString, QStringList> objects;
+    for (const Report::FitProblem& f : editedReport().checkTestFill(m_testFills)) {
+        if (!objects.contains(f.message))
+            order << f.message;
+        objects[f.message] << QStringLiteral("“%1”").arg(f.object);
+    }
+    QStringList out;
+    for (const QString& message : order) {
+        const QStringList names = objects.value(message);
+        const QString who = names.size() <= 3
+                                ? names.join(QStringLiteral("、"))
+                                : QStringLiteral("%1 等 %2 个对象").arg(names.mid(0, 3).join(QStringLiteral("、"))).arg(names.size());
+        out << who + message;
+    }
+    return out;
+}
+
+void ReportDesigner::setTestFills(const QHash<QString, QString>& fills)
+{
+    m_testFills = fills;
+    refreshWarnings();
+}
+
 void ReportDesigner::refreshWarnings()
 {
     m_warningTimer->stop();
-    const QStringList list = warnings();
+    QSet<QString> marked;
+    for (const Report::FitProblem& f : editedReport().checkTestFill(m_testFills))
+        marked.insert(f.object);
+    m_canvas->setMarkedObjects(marked);
+    const QStringList list = warnings() + fitWarnings();
     m_warningList->clear();
     for (const QString& w : list)
         new QListWidgetItem(glyphIcon(Glyph::Warning), w, m_warningList);

@@ -69,6 +69,11 @@ public:
 
     // Problems of the edited layout against the bound sources (unknown sources or fields).
     QStringList warnings() const;
+    // Objects a long test value does not fit, one line per kind of problem naming its objects
+    // (a label sheet's sixty cells in one); the objects are outlined on the canvas.
+    QStringList fitWarnings() const;
+    // Test values for objects the program fills by name (keys in ASCII lower case).
+    void setTestFills(const QHash<QString, QString>& fills);
     void refreshWarnings();
 
     // The edited layout prepared with the bound data, in the preview window.
@@ -93,6 +98,7 @@ private:
 
     Report m_report;
     SaveFunction m_save;
+    QHash<QString, QString> m_testFills;
     ui::DesignDocument* m_doc = nullptr;
     ui::DesignCanvas* m_canvas = nullptr;
     ui::PropertyPanel* m_properties = nullptr;

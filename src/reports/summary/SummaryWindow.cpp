@@ -8,7 +8,7 @@
 #include "report/Report.h"
 #include "report/ui/ReportPreview.h"
 #include "reports/summary/StatementColumnsWindow.h"
-#include "reports/summary/StatementPrint.h"
+#include "reports/summary/CustomerStatementPrint.h"
 #include "reports/summary/SummaryChart.h"
 #include "reports/summary/SummaryTable.h"
 #include "widgets/BusyMark.h"
@@ -578,7 +578,7 @@ void SummaryWindow::exportToWps()
 
 void SummaryWindow::printStatement()
 {
-    StatementPrint print(m_db);
+    CustomerStatementPrint print(m_db);
     if (!print.hasLayout())
         return; // an empty layout prints nothing, without a word
     setKind(SummaryKind::Statement);
@@ -601,7 +601,7 @@ void SummaryWindow::printStatement()
         return;
     }
     auto* preview = report::ReportPreview::open(report, this);
-    preview->setDocumentName(StatementPrint::layoutName());
+    preview->setDocumentName(CustomerStatementPrint::layoutName());
 }
 
 StatementColumnsWindow* SummaryWindow::columnsWindow()

@@ -122,6 +122,7 @@ private slots:
     void fieldDroppedOnBandMakesTextObject();
     void addAndRemoveBands();
     void warningsForUnknownFields();
+    void marksObjectsALongValueDoesNotFit();
     void previewShowsEditedLayout();
     void closeWithChangesAsks();
 };
@@ -538,6 +539,58 @@ void TestReportDesigner::warningsForUnknownFields()
     auto* list = d.findChild<QListWidget*>(QStringLiteral("warningList"));
     QCOMPARE(list->count(), w.size());
     QCOMPARE(list->item(0)->text(), w.first());
+}
+
+// A box too small for a long address or amount, and a barcode too narrow for a long note number
+// at readable bar widths, are listed and outlined; widening them clears the marks.
+void TestReportDesigner::marksObjectsALongValueDoesNotFit()
+{
+    Report r = sampleReport();
+    Layout l = r.layout();
+    const auto object = [](const QString& name, ObjectKind kind, const QRectF& rect, const QString& text) {
+        LayoutObject o;
+        o.name = name;
+        o.kind = kind;
+        o.rect = rect;
+        o.text = text;
+        return o;
+    };
+    l.bands[0].objects << object(QStringLiteral("addr"), ObjectKind::Text, QRectF(10, 13, 40, 5),
+                                 QStringLiteral("[head.\"送货地址\"]"))
+                       << object(QStringLiteral("je"), ObjectKind::Text, QRectF(120, 5, 9, 5),
+                                 QStringLiteral("[SUM([lines.\"数量\"])]"))
+                       << object(QStringLiteral("bc"), ObjectKind::Barcode, QRectF(140, 2, 30, 12),
+                                 QStringLiteral("[head.\"单号\"]"))
+                       << object(QStringLiteral("shdz"), ObjectKind::Text, QRectF(60, 13, 50, 5), QString());
+    l.findObject(QStringLiteral("je"))->displayFormat = QStringLiteral("%2.2n");
+    r.setLayout(l);
+    r.bindSource(DataSource::fromRow(QStringLiteral("head"), {{QStringLiteral("送货地址"), QStringLiteral("南京路1号")},
+                                                              {QStringLiteral("单号"), QStringLiteral("XS001")}}));
+    ReportDesigner d(r, [](const QByteArray&) { return QString(); });
+    d.setTestFills({{QStringLiteral("shdz"), QStringLiteral("广东省广州市天河区天河北路三百八十五号太古汇写字楼二座")}});
+    const QSet<QString> expected{QStringLiteral("addr"), QStringLiteral("je"), QStringLiteral("bc"),
+                                 QStringLiteral("shdz")};
+    QCOMPARE(d.canvas()->markedObjects(), expected);
+    QVERIFY(d.warnings().isEmpty()); // every field is known
+    const QString all = d.fitWarnings().join(u'\n');
+    for (const QString& name : expected)
+        QVERIFY2(all.contains(QStringLiteral("“%1”").arg(name)), qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("“mc”")));
+    QVERIFY(all.contains(QStringLiteral("22 位的单号")));
+    auto* list = d.findChild<QListWidget*>(QStringLiteral("warningList"));
+    QCOMPARE(list->count(), d.fitWarnings().size());
+
+    for (LayoutObject& o : l.bands[0].objects) {
+        if (o.name == u"addr" || o.name == u"shdz")
+            o.rect = QRectF(0, 13, 190, 5);
+        else if (o.name == u"je")
+            o.rect.setWidth(30);
+        else if (o.name == u"bc")
+            o.rect = QRectF(100, 2, 90, 12);
+    }
+    d.setLayout(l);
+    d.refreshWarnings();
+    QVERIFY2(d.canvas()->markedObjects().isEmpty(), qPrintable(d.fitWarnings().join(u'\n')));
 }
 
 void TestReportDesigner::previewShowsEditedLayout()

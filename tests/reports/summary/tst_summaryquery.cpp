@@ -4,7 +4,7 @@
 #include "printing/LayoutStore.h"
 #include "report/Report.h"
 #include "reports/summary/StatementColumns.h"
-#include "reports/summary/StatementPrint.h"
+#include "reports/summary/CustomerStatementPrint.h"
 #include "reports/summary/SummaryQuery.h"
 #include "reports/summary/SummaryTable.h"
 #include "support/TestDatabase.h"
@@ -316,7 +316,7 @@ namespace {
 void giveLayoutTexts(Database& db)
 {
     LayoutStore store(db);
-    QJsonObject layout = QJsonDocument::fromJson(*store.load(StatementPrint::layoutName())).object();
+    QJsonObject layout = QJsonDocument::fromJson(*store.load(CustomerStatementPrint::layoutName())).object();
     QJsonArray bands = layout.value(u("bands")).toArray();
     for (int b = 0; b < bands.size(); ++b) {
         QJsonObject band = bands[b].toObject();
@@ -332,7 +332,7 @@ void giveLayoutTexts(Database& db)
         bands[b] = band;
     }
     layout.insert(u("bands"), bands);
-    store.save(StatementPrint::layoutName(), QJsonDocument(layout).toJson());
+    store.save(CustomerStatementPrint::layoutName(), QJsonDocument(layout).toJson());
 }
 } // namespace
 
@@ -379,8 +379,8 @@ void TestSummaryQuery::printedStatement()
     for (int r = 0; r < table.rowCount(); ++r)
         rows << table.row(r);
     report::Report report;
-    QVERIFY(StatementPrint(t.db()).hasLayout());
-    QVERIFY(StatementPrint(t.db()).load(report, rows, filters));
+    QVERIFY(CustomerStatementPrint(t.db()).hasLayout());
+    QVERIFY(CustomerStatementPrint(t.db()).load(report, rows, filters));
     const report::PreparedReport pages = report.prepare();
     QVERIFY(!pages.isEmpty());
     const report::PreparedPage& page = pages.pages.first();

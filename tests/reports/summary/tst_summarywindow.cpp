@@ -4,7 +4,7 @@
 #include "printing/LayoutStore.h"
 #include "report/Report.h"
 #include "reports/summary/StatementColumnsWindow.h"
-#include "reports/summary/StatementPrint.h"
+#include "reports/summary/CustomerStatementPrint.h"
 #include "reports/summary/SummaryChart.h"
 #include "reports/summary/SummaryTable.h"
 #include "reports/summary/SummaryWindow.h"
@@ -411,7 +411,7 @@ void TestSummaryWindow::statementPrintsOnItsLayout()
     QCOMPARE(f.window.table()->rowCount(), 1); // the statement was run again for the print
 
     // An empty layout prints nothing, without a word.
-    LayoutStore(f.t.db()).save(StatementPrint::layoutName(), QByteArray());
+    LayoutStore(f.t.db()).save(CustomerStatementPrint::layoutName(), QByteArray());
     f.click("pdzbtn");
     QCOMPARE(previews.size(), 1);
     QVERIFY(prompter.shown().isEmpty());

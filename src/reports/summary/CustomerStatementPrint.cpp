@@ -1,4 +1,4 @@
-#include "reports/summary/StatementPrint.h"
+#include "reports/summary/CustomerStatementPrint.h"
 
 #include "core/ChineseAmount.h"
 #include "data/Database.h"
@@ -17,13 +17,13 @@ QString u(const char* text)
 }
 } // namespace
 
-bool StatementPrint::hasLayout() const
+bool CustomerStatementPrint::hasLayout() const
 {
     const std::optional<QByteArray> bytes = LayoutStore(m_db).load(layoutName());
     return bytes && !bytes->isEmpty();
 }
 
-bool StatementPrint::load(report::Report& report, const QList<QVariantMap>& rows, const SummaryFilters& f,
+bool CustomerStatementPrint::load(report::Report& report, const QList<QVariantMap>& rows, const SummaryFilters& f,
                           QString* error) const
 {
     const std::optional<QByteArray> bytes = LayoutStore(m_db).load(layoutName());

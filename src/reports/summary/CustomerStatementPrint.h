@@ -15,12 +15,12 @@ class Report;
 // The customer statement on its stored layout "客户对账单": the statement rows
 // as the layout's source dzdbdst, the company in the heading (gsmc, dzdh), the
 // date range (yf) and the customer with telephone and fax (kfmc, dh, cz).
-class StatementPrint {
+class CustomerStatementPrint {
 public:
     static QString layoutName() { return QStringLiteral("客户对账单"); }
     static QString sourceName() { return QStringLiteral("dzdbdst"); }
 
-    explicit StatementPrint(Database& db) : m_db(db) {}
+    explicit CustomerStatementPrint(Database& db) : m_db(db) {}
 
     // Whether the stored layout holds anything to print on.
     bool hasLayout() const;
