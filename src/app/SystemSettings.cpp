@@ -151,7 +151,8 @@ QStringList SystemSettings::businessTables()
     return {QStringLiteral("gysdj"), QStringLiteral("khdj"), QStringLiteral("gys"),     QStringLiteral("sk"),
             QStringLiteral("sp"),    QStringLiteral("thd"),  QStringLiteral("thm"),     QStringLiteral("shdsp"),
             QStringLiteral("shd"),   QStringLiteral("khsp"), QStringLiteral("purd"),    QStringLiteral("purm"),
-            QStringLiteral("ddd"),   QStringLiteral("ddm"),  QStringLiteral("cust_sp"), QStringLiteral("cust")};
+            QStringLiteral("ddd"),   QStringLiteral("ddm"),  QStringLiteral("cust_sp"), QStringLiteral("cust"),
+            QStringLiteral("stock_moves")};
 }
 
 void SystemSettings::resetBusinessData()

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/SchemaSteps.h"
+#include <QDateTime>
 
 namespace ostrel::SchemaSteps {
 
@@ -94,6 +95,25 @@ void addOrderAndLoosePieceFields(Database& db)
     addMissingFields(db, QStringLiteral("shdsp"), {QStringLiteral("单据编号")});
     addMissingFields(db, QStringLiteral("thd"),
                      {QStringLiteral("散数"), QStringLiteral("散数单价"), QStringLiteral("单位数量")});
+}
+
+void addStockLedger(Database& db)
+{
+    addMissingFields(db, QStringLiteral("sp"), {QStringLiteral("平均进价")});
+    addMissingFields(db, QStringLiteral("shdsp"), {QStringLiteral("成本价")});
+    if (!db.tableExists(QStringLiteral("stock_moves"))) {
+        for (const QString& sql :
+             Schema::createStatements(*Schema::table(QStringLiteral("stock_moves")), db.dialect()))
+            db.execute(sql);
+    }
+    // The stock on hand is valued at the purchase price until purchases average it.
+    db.execute(QStringLiteral("UPDATE sp SET 平均进价 = 进价 WHERE 平均进价 IS NULL"));
+    // One opening row per product, so the ledger adds up to 库存 from the first day.
+    // (A server types the parameters of a select list as text.)
+    db.execute(QStringLiteral("INSERT INTO stock_moves (时间, 商品编号, 数量, 结存, 单位成本, 单据类型) "
+                              "SELECT %1, 商品编号, COALESCE(库存, 0), COALESCE(库存, 0), 平均进价, :kind FROM sp")
+                   .arg(db.isSQLite() ? QStringLiteral(":t") : QStringLiteral("CAST(:t AS TIMESTAMP)")),
+               {{QStringLiteral("t"), QDateTime::currentDateTime()}, {QStringLiteral("kind"), QStringLiteral("期初")}});
 }
 
 } // namespace ostrel::SchemaSteps

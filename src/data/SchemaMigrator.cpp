@@ -200,6 +200,7 @@ const QList<Step>& steps()
         {20, SchemaSteps::addNoteSearchTextIndex},
         {21, SchemaSteps::addOrderAndLoosePieceFields},
         {22, SchemaSteps::renewAccountViews},
+        {23, SchemaSteps::addStockLedger},
     };
     return all;
 }

@@ -50,6 +50,9 @@ void addOrderAndLoosePieceFields(Database& db);
 // The customer accounts' queries (zje, thk) made again by the rule of what counts, so a
 // note without a status is owed for as everywhere else.
 void renewAccountViews(Database& db);
+// The stock ledger (stock_moves) with one opening row (期初) per product, the products' moving-average
+// cost (sp.平均进价, from 进价) and the unit cost a delivery line left stock at (shdsp.成本价).
+void addStockLedger(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

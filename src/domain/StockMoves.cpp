@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <QMap>
+#include <QDateTime>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -53,11 +55,20 @@ QList<StockLine> StockMoves::savedLines(const QString& number) const
     return lines;
 }
 
-void StockMoves::move(const QList<StockLine>& lines, int sign)
+void StockMoves::move(const QList<StockLine>& lines, int sign, const Entry& entry)
 {
     // One statement per product, however many lines share it; an empty 库存 counts as 0.
-    QSqlQuery update =
-        m_db.prepare(QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) + :q WHERE 商品编号 = :spbh"));
+    // A purchase averages its price into the cost of the stock it finds (the right-hand sides
+    // read the row as it was): with no stock on hand its price is the cost; a correction
+    // (a negative quantity) or a line without a price leaves the cost alone.
+    static const QString plain = QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) + :q WHERE 商品编号 = :spbh");
+    static const QString averaging = QStringLiteral(
+        "UPDATE sp SET 平均进价 = CASE WHEN CAST(:p AS DOUBLE PRECISION) IS NULL OR CAST(:q AS DOUBLE PRECISION) <= 0 "
+        "THEN 平均进价 WHEN COALESCE(库存, 0) <= 0 THEN CAST(:p AS DOUBLE PRECISION) "
+        "ELSE (库存 * COALESCE(平均进价, 进价, CAST(:p AS DOUBLE PRECISION)) "
+        "+ CAST(:q AS DOUBLE PRECISION) * CAST(:p AS DOUBLE PRECISION)) / (库存 + CAST(:q AS DOUBLE PRECISION)) END, "
+        "库存 = COALESCE(库存, 0) + :q WHERE 商品编号 = :spbh");
+    QSqlQuery update = m_db.prepare(entry.averages ? averaging : plain);
     // Products in one order, whatever the order of the lines (letter case aside, as codes
     // compare): two workstations moving the same products then queue for the same first row,
     // where in line order each could hold a row the other waits for, and PostgreSQL ends
@@ -65,11 +76,93 @@ void StockMoves::move(const QList<StockLine>& lines, int sign)
     QList<QPair<QString, double>> sums = perProduct(lines);
     std::sort(sums.begin(), sums.end(),
               [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0; });
+    sums.removeIf([](const auto& s) { return s.second == 0; });
+    if (sums.isEmpty())
+        return;
     for (const auto& [code, quantity] : std::as_const(sums)) {
-        if (quantity == 0)
-            continue;
-        m_db.exec(update, {{QStringLiteral("q"), sign * quantity}, {QStringLiteral("spbh"), code}});
+        QVariantMap p{{QStringLiteral("q"), sign * quantity}, {QStringLiteral("spbh"), code}};
+        if (entry.averages)
+            p.insert(QStringLiteral("p"), entry.costs.contains(code) ? QVariant(entry.costs.value(code))
+                                                                       : QVariant(QMetaType(QMetaType::Double)));
+        m_db.exec(update, p);
     }
+
+    // The ledger rows of the whole move in one statement, each with the stock the update left.
+    // A product's quantity is what every key matching its row moves (codes compare as the
+    // database compares them, so keys differing only in case meet the same row).
+    QStringList keys;
+    QStringList quantities;
+    QStringList costs;
+    QVariantMap params{{QStringLiteral("t"), QDateTime::currentDateTime()},
+                       {QStringLiteral("kind"), entry.kind},
+                       {QStringLiteral("doc"), entry.number},
+                       {QStringLiteral("ws"), QSysInfo::machineHostName()},
+                       {QStringLiteral("user"), m_session.enteredName}};
+    for (qsizetype i = 0; i < sums.size(); ++i) {
+        const QString code = sums.at(i).first;
+        keys << QStringLiteral(":k%1").arg(i);
+        quantities << QStringLiteral("CASE WHEN 商品编号 = :k%1 THEN CAST(:q%1 AS DOUBLE PRECISION) ELSE 0 END").arg(i);
+        params.insert(QStringLiteral("k%1").arg(i), code);
+        params.insert(QStringLiteral("q%1").arg(i), sign * sums.at(i).second);
+        if (entry.costSql.isEmpty()) {
+            costs << QStringLiteral("WHEN 商品编号 = :k%1 THEN CAST(:c%1 AS DOUBLE PRECISION)").arg(i);
+            params.insert(QStringLiteral("c%1").arg(i), entry.costs.contains(code)
+                                                            ? QVariant(entry.costs.value(code))
+                                                            : QVariant(QMetaType(QMetaType::Double)));
+        }
+    }
+    const QString cost = entry.costSql.isEmpty() ? QStringLiteral("CASE %1 END").arg(costs.join(u' ')) : entry.costSql;
+    m_db.execute(QStringLiteral("INSERT INTO stock_moves (时间, 商品编号, 数量, 结存, 单位成本, 单据类型, 单据编号, "
+                                "工作站, 操作员) SELECT %4, 商品编号, %1, 库存, %2, :kind, :doc, :ws, :user "
+                                "FROM sp WHERE 商品编号 IN (%3)")
+                     .arg(quantities.join(QStringLiteral(" + ")), cost, keys.join(QStringLiteral(", ")),
+                          // A server types the parameters of a select list as text.
+                          m_db.isSQLite() ? QStringLiteral(":t") : QStringLiteral("CAST(:t AS TIMESTAMP)")),
+                 params);
+}
+
+void StockMoves::inForPurchase(const QString& number, const QList<StockLine>& lines,
+                               const QList<std::optional<double>>& prices)
+{
+    // A product on several lines costs what its priced lines cost together, per unit.
+    QHash<QString, QPair<double, double>> bought; // quantity, value
+    for (qsizetype i = 0; i < lines.size() && i < prices.size(); ++i) {
+        const std::optional<double> q = lines.at(i).stockQuantity();
+        if (q && prices.at(i)) {
+            auto& [quantity, value] = bought[lines.at(i).productCode];
+            quantity += *q;
+            value += *q * *prices.at(i);
+        }
+    }
+    Entry entry{PurchaseKind, number, {}, {}, true};
+    for (auto it = bought.cbegin(); it != bought.cend(); ++it) {
+        if (it.value().first != 0)
+            entry.costs.insert(it.key(), it.value().second / it.value().first);
+    }
+    move(lines, +1, entry);
+}
+
+void StockMoves::inForReturn(const QString& number, const QList<StockLine>& lines)
+{
+    move(lines, +1,
+         {ReturnKind, number,
+          QStringLiteral("COALESCE((SELECT MAX(l.成本价) FROM thd r INNER JOIN shdsp l ON l.送货单号 = r.送货单号 "
+                         "AND l.商品编号 = r.商品编号 WHERE r.单据编号 = :doc AND r.商品编号 = sp.商品编号), "
+                         "sp.平均进价, sp.进价)"),
+          {},
+          false});
+}
+
+StockMoves::Entry StockMoves::noteEntry(const QString& number, int sign, const QString& kind) const
+{
+    // Out at the product's cost now; back at the cost the note's lines left at.
+    if (sign < 0)
+        return {kind, number, QStringLiteral("COALESCE(sp.平均进价, sp.进价)"), {}, false};
+    return {kind, number,
+            QStringLiteral("COALESCE((SELECT MAX(l.成本价) FROM shdsp l WHERE l.送货单号 = :doc "
+                           "AND l.商品编号 = sp.商品编号), sp.平均进价, sp.进价)"),
+            {},
+            false};
 }
 
 QList<double> StockMoves::deliveryShares(const QList<QPair<double, double>>& orderedAndDelivered, double due)
@@ -91,9 +184,16 @@ QList<double> StockMoves::deliveryShares(const QList<QPair<double, double>>& ord
     return share;
 }
 
-void StockMoves::moveNote(const QList<StockLine>& lines, int sign)
+void StockMoves::moveNote(const QList<StockLine>& lines, int sign, const Entry& entry)
 {
-    move(lines, sign);
+    // Lines counted out keep the unit cost they leave at, for the profit they make and the
+    // cost they come back at.
+    if (sign < 0 && !entry.number.isEmpty())
+        m_db.execute(QStringLiteral("UPDATE shdsp SET 成本价 = (SELECT COALESCE(sp.平均进价, sp.进价) FROM sp "
+                                    "WHERE sp.商品编号 = shdsp.商品编号 ORDER BY sp.编号 LIMIT 1) "
+                                    "WHERE 送货单号 = :n"),
+                     {{QStringLiteral("n"), entry.number}});
+    move(lines, sign, entry);
     recordOrderDeliveries(lines, -sign);
 }
 
@@ -160,19 +260,19 @@ void StockMoves::recordOrderDeliveries(const QList<StockLine>& lines, int sign)
     }
 }
 
-void StockMoves::outForEnteredNote(const QString& customer)
+void StockMoves::outForEnteredNote(const QString& customer, const QString& number)
 {
-    moveNote(workingLines(customer), -1);
+    moveNote(workingLines(customer), -1, noteEntry(number, -1, DeliveryKind));
 }
 
 void StockMoves::outForSavedNote(const QString& number)
 {
-    moveNote(savedLines(number), -1);
+    moveNote(savedLines(number), -1, noteEntry(number, -1, DeliveryKind));
 }
 
-void StockMoves::backForSavedNote(const QString& number)
+void StockMoves::backForSavedNote(const QString& number, const QString& kind)
 {
-    moveNote(savedLines(number), +1);
+    moveNote(savedLines(number), +1, noteEntry(number, +1, kind));
 }
 
 void StockMoves::forStatusChange(const QString& number, const QString& from, const QString& to)
@@ -180,7 +280,7 @@ void StockMoves::forStatusChange(const QString& number, const QString& from, con
     const bool wasOut = NoteStatus::goodsOut(from);
     const bool isOut = NoteStatus::goodsOut(to);
     if (wasOut && !isOut)
-        backForSavedNote(number);
+        backForSavedNote(number, to == NoteStatus::Void ? VoidKind : DeliveryKind);
     else if (!wasOut && isOut)
         outForSavedNote(number);
 }

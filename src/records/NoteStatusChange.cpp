@@ -12,14 +12,14 @@ namespace ostrel {
 void NoteStatusChange::deductNoteStock(const QString& noteNumber)
 {
     Transaction tx(m_db);
-    StockMoves(m_db).outForSavedNote(noteNumber);
+    StockMoves(m_db, m_session).outForSavedNote(noteNumber);
     tx.commit();
 }
 
 void NoteStatusChange::restoreNoteStock(const QString& noteNumber)
 {
     Transaction tx(m_db);
-    StockMoves(m_db).backForSavedNote(noteNumber);
+    StockMoves(m_db, m_session).backForSavedNote(noteNumber);
     tx.commit();
 }
 
@@ -37,7 +37,7 @@ NoteStatusChange::Applied NoteStatusChange::apply(qint64 noteKey, const QString&
     const QString previous = rows.first().value(QStringLiteral("状态")).toString();
     if (skipSame && previous == status)
         return Applied::Unchanged;
-    StockMoves(m_db).forStatusChange(noteNumber, previous, status);
+    StockMoves(m_db, m_session).forStatusChange(noteNumber, previous, status);
 
     const QVariantMap key{{QStringLiteral("k"), noteKey}, {QStringLiteral("zt"), status}};
     if (status == NoteStatus::SignedBack) {
