@@ -106,6 +106,12 @@ void addStockLedger(Database& db)
              Schema::createStatements(*Schema::table(QStringLiteral("stock_moves")), db.dialect()))
             db.execute(sql);
     }
+    // The profit's covering indexes of the lines carry the kept cost too.
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS ix_shdsp_送货单号_商品编号"));
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS ix_shdsp_商品编号_数量"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_shdsp_送货单号_商品编号_成本 "
+                              "ON shdsp (送货单号, 商品编号, 数量, 售价, 折扣, 成本价)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_shdsp_商品编号_成本 ON shdsp (商品编号, 数量, 售价, 折扣, 成本价)"));
     // The stock on hand is valued at the purchase price until purchases average it.
     db.execute(QStringLiteral("UPDATE sp SET 平均进价 = 进价 WHERE 平均进价 IS NULL"));
     // One opening row per product, so the ledger adds up to 库存 from the first day.
