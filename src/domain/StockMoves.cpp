@@ -55,6 +55,29 @@ QList<StockLine> StockMoves::savedLines(const QString& number) const
     return lines;
 }
 
+QList<StockMoves::Difference> StockMoves::differences(const Database& db)
+{
+    // Sums of stored doubles carry noise in the last bits; quantities are never that fine.
+    QList<Difference> found;
+    for (const QVariantMap& row :
+         db.rows(QStringLiteral("SELECT sp.商品编号 AS code, sp.名称 AS name, COALESCE(sp.库存, 0) AS stock, "
+                                "COALESCE(m.q, 0) AS ledger FROM sp LEFT JOIN (SELECT 商品编号, SUM(数量) AS q "
+                                "FROM stock_moves GROUP BY 商品编号) m ON m.商品编号 = sp.商品编号 "
+                                "WHERE ABS(COALESCE(sp.库存, 0) - COALESCE(m.q, 0)) > 0.000001 ORDER BY sp.商品编号")))
+        found.append({row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("name")).toString(),
+                      row.value(QStringLiteral("stock")).toDouble(), row.value(QStringLiteral("ledger")).toDouble()});
+    return found;
+}
+
+QStringList StockMoves::differenceTexts(const QList<Difference>& differences)
+{
+    QStringList texts;
+    for (const Difference& d : differences)
+        texts << QStringLiteral("商品“%1”（%2）库存 %3，库存明细合计 %4。")
+                     .arg(d.productCode, d.name, QString::number(d.stock, 'g', 12), QString::number(d.ledger, 'g', 12));
+    return texts;
+}
+
 void StockMoves::move(const QList<StockLine>& lines, int sign, const Entry& entry)
 {
     // One statement per product, however many lines share it; an empty 库存 counts as 0.

@@ -60,6 +60,18 @@ public:
     // (the product's average cost where that is not known).
     void inForReturn(const QString& number, const QList<StockLine>& lines);
 
+    // A product whose 库存 is not what its ledger rows add up to.
+    struct Difference {
+        QString productCode;
+        QString name;
+        double stock = 0;  // 库存, empty as 0
+        double ledger = 0; // the sum of its ledger rows
+    };
+    // Every product whose stock differs from its ledger, by code.
+    static QList<Difference> differences(const Database& db);
+    // The lines `ostrel-admin check` and the like report them in, one per product.
+    static QStringList differenceTexts(const QList<Difference>& differences);
+
     // The stock quantities of lines summed per product, in the order products first appear.
     static QList<QPair<QString, double>> perProduct(const QList<StockLine>& lines);
     // How much each of one order's lines with a product takes of what a note
