@@ -60,10 +60,12 @@ QList<StockMoves::Difference> StockMoves::differences(const Database& db)
     // Sums of stored doubles carry noise in the last bits; quantities are never that fine.
     QList<Difference> found;
     for (const QVariantMap& row :
-         db.rows(QStringLiteral("SELECT sp.商品编号 AS code, sp.名称 AS name, COALESCE(sp.库存, 0) AS stock, "
-                                "COALESCE(m.q, 0) AS ledger FROM sp LEFT JOIN (SELECT 商品编号, SUM(数量) AS q "
-                                "FROM stock_moves GROUP BY 商品编号) m ON m.商品编号 = sp.商品编号 "
-                                "WHERE ABS(COALESCE(sp.库存, 0) - COALESCE(m.q, 0)) > 0.000001 ORDER BY sp.商品编号")))
+         // A code on two product rows (a list imported twice) moves both, each with its ledger row.
+         db.rows(QStringLiteral("SELECT s.商品编号 AS code, s.名称 AS name, s.库存 AS stock, COALESCE(m.q, 0) AS ledger "
+                                "FROM (SELECT 商品编号, MIN(名称) AS 名称, SUM(COALESCE(库存, 0)) AS 库存 FROM sp "
+                                "GROUP BY 商品编号) s LEFT JOIN (SELECT 商品编号, SUM(数量) AS q "
+                                "FROM stock_moves GROUP BY 商品编号) m ON m.商品编号 = s.商品编号 "
+                                "WHERE ABS(s.库存 - COALESCE(m.q, 0)) > 0.000001 ORDER BY s.商品编号")))
         found.append({row.value(QStringLiteral("code")).toString(), row.value(QStringLiteral("name")).toString(),
                       row.value(QStringLiteral("stock")).toDouble(), row.value(QStringLiteral("ledger")).toDouble()});
     return found;
