@@ -85,7 +85,8 @@ void StockMoves::move(const QList<StockLine>& lines, int sign, const Entry& entr
     // One statement per product, however many lines share it; an empty 库存 counts as 0.
     // A purchase averages its price into the cost of the stock it finds (the right-hand sides
     // read the row as it was): with no stock on hand its price is the cost; a correction
-    // (a negative quantity) or a line without a price leaves the cost alone.
+    // (a negative quantity) or a line without a price leaves the cost alone. Each update
+    // returns the row as it left it, for its ledger row.
     static const QString plain = QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) + :q WHERE 商品编号 = :spbh");
     static const QString averaging = QStringLiteral(
         "UPDATE sp SET 平均进价 = CASE WHEN CAST(:p AS DOUBLE PRECISION) IS NULL OR CAST(:q AS DOUBLE PRECISION) <= 0 "
@@ -93,7 +94,8 @@ void StockMoves::move(const QList<StockLine>& lines, int sign, const Entry& entr
         "ELSE (库存 * COALESCE(平均进价, 进价, CAST(:p AS DOUBLE PRECISION)) "
         "+ CAST(:q AS DOUBLE PRECISION) * CAST(:p AS DOUBLE PRECISION)) / (库存 + CAST(:q AS DOUBLE PRECISION)) END, "
         "库存 = COALESCE(库存, 0) + :q WHERE 商品编号 = :spbh");
-    QSqlQuery update = m_db.prepare(entry.averages ? averaging : plain);
+    QSqlQuery update = m_db.prepare((entry.averages ? averaging : plain)
+                                    + QStringLiteral(" RETURNING 商品编号, 库存, 平均进价, 进价"));
     // Products in one order, whatever the order of the lines (letter case aside, as codes
     // compare): two workstations moving the same products then queue for the same first row,
     // where in line order each could hold a row the other waits for, and PostgreSQL ends
@@ -101,48 +103,55 @@ void StockMoves::move(const QList<StockLine>& lines, int sign, const Entry& entr
     QList<QPair<QString, double>> sums = perProduct(lines);
     std::sort(sums.begin(), sums.end(),
               [](const auto& a, const auto& b) { return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0; });
-    sums.removeIf([](const auto& s) { return s.second == 0; });
-    if (sums.isEmpty())
-        return;
-    for (const auto& [code, quantity] : std::as_const(sums)) {
-        QVariantMap p{{QStringLiteral("q"), sign * quantity}, {QStringLiteral("spbh"), code}};
-        if (entry.averages)
-            p.insert(QStringLiteral("p"), entry.costs.contains(code) ? QVariant(entry.costs.value(code))
-                                                                       : QVariant(QMetaType(QMetaType::Double)));
-        m_db.exec(update, p);
-    }
 
-    // The ledger rows of the whole move in one statement, each with the stock the update left.
-    // A product's quantity is what every key matching its row moves (codes compare as the
-    // database compares them, so keys differing only in case meet the same row).
-    QStringList keys;
-    QStringList quantities;
-    QStringList costs;
+    // What the goods come back at, where they come back at the cost they left at.
+    QHash<QString, QVariant> lineCosts;
+    if (!entry.lineCostSql.isEmpty()) {
+        for (const QVariantMap& row : m_db.rows(entry.lineCostSql, {{QStringLiteral("doc"), entry.number}}))
+            lineCosts.insert(row.value(QStringLiteral("code")).toString().toCaseFolded(),
+                             row.value(QStringLiteral("cost")));
+    }
+    const QVariant none(QMetaType::fromType<double>());
+
+    // The ledger rows of the whole move, written in one statement: each product row moved,
+    // with the stock the update left and the unit cost of the move.
+    QStringList values;
     QVariantMap params{{QStringLiteral("t"), QDateTime::currentDateTime()},
                        {QStringLiteral("kind"), entry.kind},
                        {QStringLiteral("doc"), entry.number},
                        {QStringLiteral("ws"), QSysInfo::machineHostName()},
                        {QStringLiteral("user"), m_session.enteredName}};
-    for (qsizetype i = 0; i < sums.size(); ++i) {
-        const QString code = sums.at(i).first;
-        keys << QStringLiteral(":k%1").arg(i);
-        quantities << QStringLiteral("CASE WHEN 商品编号 = :k%1 THEN CAST(:q%1 AS DOUBLE PRECISION) ELSE 0 END").arg(i);
-        params.insert(QStringLiteral("k%1").arg(i), code);
-        params.insert(QStringLiteral("q%1").arg(i), sign * sums.at(i).second);
-        if (entry.costSql.isEmpty()) {
-            costs << QStringLiteral("WHEN 商品编号 = :k%1 THEN CAST(:c%1 AS DOUBLE PRECISION)").arg(i);
-            params.insert(QStringLiteral("c%1").arg(i), entry.costs.contains(code)
-                                                            ? QVariant(entry.costs.value(code))
-                                                            : QVariant(QMetaType(QMetaType::Double)));
+    for (const auto& [code, quantity] : std::as_const(sums)) {
+        if (quantity == 0)
+            continue;
+        QVariantMap p{{QStringLiteral("q"), sign * quantity}, {QStringLiteral("spbh"), code}};
+        if (entry.averages)
+            p.insert(QStringLiteral("p"), entry.costs.contains(code) ? QVariant(entry.costs.value(code)) : none);
+        m_db.exec(update, p);
+        while (update.next()) {
+            QVariant cost;
+            if (entry.averages) {
+                cost = entry.costs.contains(code) ? QVariant(entry.costs.value(code)) : none;
+            } else {
+                cost = lineCosts.value(code.toCaseFolded());
+                if (cost.isNull())
+                    cost = !update.value(2).isNull() ? update.value(2) : update.value(3);
+            }
+            const qsizetype i = values.size();
+            values << QStringLiteral("(%1, :k%2, :q%2, :s%2, :c%2, :kind, :doc, :ws, :user)")
+                          .arg(m_db.isSQLite() ? QStringLiteral(":t") : QStringLiteral("CAST(:t AS TIMESTAMP)"))
+                          .arg(i);
+            params.insert(QStringLiteral("k%1").arg(i), update.value(0));
+            params.insert(QStringLiteral("q%1").arg(i), sign * quantity);
+            params.insert(QStringLiteral("s%1").arg(i), update.value(1));
+            params.insert(QStringLiteral("c%1").arg(i), cost.isNull() ? none : QVariant(cost.toDouble()));
         }
     }
-    const QString cost = entry.costSql.isEmpty() ? QStringLiteral("CASE %1 END").arg(costs.join(u' ')) : entry.costSql;
+    if (values.isEmpty())
+        return;
     m_db.execute(QStringLiteral("INSERT INTO stock_moves (时间, 商品编号, 数量, 结存, 单位成本, 单据类型, 单据编号, "
-                                "工作站, 操作员) SELECT %4, 商品编号, %1, 库存, %2, :kind, :doc, :ws, :user "
-                                "FROM sp WHERE 商品编号 IN (%3)")
-                     .arg(quantities.join(QStringLiteral(" + ")), cost, keys.join(QStringLiteral(", ")),
-                          // A server types the parameters of a select list as text.
-                          m_db.isSQLite() ? QStringLiteral(":t") : QStringLiteral("CAST(:t AS TIMESTAMP)")),
+                                "工作站, 操作员) VALUES ")
+                     + values.join(QStringLiteral(", ")),
                  params);
 }
 
@@ -171,9 +180,9 @@ void StockMoves::inForReturn(const QString& number, const QList<StockLine>& line
 {
     move(lines, +1,
          {ReturnKind, number,
-          QStringLiteral("COALESCE((SELECT MAX(l.成本价) FROM thd r INNER JOIN shdsp l ON l.送货单号 = r.送货单号 "
-                         "AND l.商品编号 = r.商品编号 WHERE r.单据编号 = :doc AND r.商品编号 = sp.商品编号), "
-                         "sp.平均进价, sp.进价)"),
+          QStringLiteral("SELECT r.商品编号 AS code, MAX(l.成本价) AS cost FROM thd r INNER JOIN shdsp l "
+                         "ON l.送货单号 = r.送货单号 AND l.商品编号 = r.商品编号 WHERE r.单据编号 = :doc "
+                         "GROUP BY r.商品编号"),
           {},
           false});
 }
@@ -182,10 +191,10 @@ StockMoves::Entry StockMoves::noteEntry(const QString& number, int sign, const Q
 {
     // Out at the product's cost now; back at the cost the note's lines left at.
     if (sign < 0)
-        return {kind, number, QStringLiteral("COALESCE(sp.平均进价, sp.进价)"), {}, false};
+        return {kind, number, {}, {}, false};
     return {kind, number,
-            QStringLiteral("COALESCE((SELECT MAX(l.成本价) FROM shdsp l WHERE l.送货单号 = :doc "
-                           "AND l.商品编号 = sp.商品编号), sp.平均进价, sp.进价)"),
+            QStringLiteral("SELECT 商品编号 AS code, MAX(成本价) AS cost FROM shdsp WHERE 送货单号 = :doc "
+                           "GROUP BY 商品编号"),
             {},
             false};
 }
@@ -214,9 +223,8 @@ void StockMoves::moveNote(const QList<StockLine>& lines, int sign, const Entry& 
     // Lines counted out keep the unit cost they leave at, for the profit they make and the
     // cost they come back at.
     if (sign < 0 && !entry.number.isEmpty())
-        m_db.execute(QStringLiteral("UPDATE shdsp SET 成本价 = (SELECT COALESCE(sp.平均进价, sp.进价) FROM sp "
-                                    "WHERE sp.商品编号 = shdsp.商品编号 ORDER BY sp.编号 LIMIT 1) "
-                                    "WHERE 送货单号 = :n"),
+        m_db.execute(QStringLiteral("UPDATE shdsp SET 成本价 = (SELECT MAX(COALESCE(sp.平均进价, sp.进价)) FROM sp "
+                                    "WHERE sp.商品编号 = shdsp.商品编号) WHERE 送货单号 = :n"),
                      {{QStringLiteral("n"), entry.number}});
     move(lines, sign, entry);
     recordOrderDeliveries(lines, -sign);

@@ -86,11 +86,12 @@ private:
     QList<StockLine> workingLines(const QString& customer) const;
     QList<StockLine> savedLines(const QString& number) const;
     // What the ledger rows of one move name, and the unit cost they carry: `costs` per product
-    // where known (a purchase), else the SQL expression `costSql` over sp (:doc is the number).
+    // for a purchase; the cost the goods left at where `lineCostSql` (rows of code and cost,
+    // :doc the number) knows it; else the product's average cost (进价 before there is one).
     struct Entry {
         QString kind;
         QString number;
-        QString costSql;
+        QString lineCostSql;
         QHash<QString, double> costs;
         bool averages = false; // a purchase: the costs fold into sp.平均进价
     };
