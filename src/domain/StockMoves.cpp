@@ -71,6 +71,31 @@ QList<StockMoves::Difference> StockMoves::differences(const Database& db)
     return found;
 }
 
+void StockMoves::settleTypedStock(const QStringList& codes)
+{
+    QVariantMap params{{QStringLiteral("t"), QDateTime::currentDateTime()},
+                       {QStringLiteral("kind"), TypedKind},
+                       {QStringLiteral("ws"), QSysInfo::machineHostName()},
+                       {QStringLiteral("user"), m_session.enteredName}};
+    QString among;
+    if (!codes.isEmpty()) {
+        QStringList keys;
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            keys << QStringLiteral(":k%1").arg(i);
+            params.insert(QStringLiteral("k%1").arg(i), codes.at(i));
+        }
+        among = QStringLiteral(" WHERE 商品编号 IN (%1)").arg(keys.join(QStringLiteral(", ")));
+    }
+    m_db.execute(QStringLiteral("INSERT INTO stock_moves (时间, 商品编号, 数量, 结存, 单位成本, 单据类型, 工作站, 操作员) "
+                                "SELECT %1, s.商品编号, s.库存 - COALESCE(m.q, 0), s.库存, s.cost, :kind, :ws, :user "
+                                "FROM (SELECT 商品编号, SUM(COALESCE(库存, 0)) AS 库存, "
+                                "MAX(COALESCE(平均进价, 进价)) AS cost FROM sp%2 GROUP BY 商品编号) s "
+                                "LEFT JOIN (SELECT 商品编号, SUM(数量) AS q FROM stock_moves%2 GROUP BY 商品编号) m "
+                                "ON m.商品编号 = s.商品编号 WHERE ABS(s.库存 - COALESCE(m.q, 0)) > 0.000001")
+                     .arg(m_db.isSQLite() ? QStringLiteral(":t") : QStringLiteral("CAST(:t AS TIMESTAMP)"), among),
+                 params);
+}
+
 QStringList StockMoves::differenceTexts(const QList<Difference>& differences)
 {
     QStringList texts;

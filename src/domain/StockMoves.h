@@ -37,6 +37,7 @@ public:
     static inline const QString PurchaseKind = QStringLiteral("进货单");
     static inline const QString ReturnKind = QStringLiteral("退货单");
     static inline const QString OpeningKind = QStringLiteral("期初");
+    static inline const QString TypedKind = QStringLiteral("调整");
 
     explicit StockMoves(Database& db, Session session = {}) : m_db(db), m_session(std::move(session)) {}
 
@@ -59,6 +60,11 @@ public:
     // A posted return: each line back into stock at the cost it left at on the note it names
     // (the product's average cost where that is not known).
     void inForReturn(const QString& number, const QList<StockLine>& lines);
+
+    // Stock typed in or imported with the products (written to sp as a value, not a move):
+    // each of these products (every product when none are named) whose stock is not what its
+    // ledger adds up to gets the difference as one 调整 row, so the ledger follows the stock.
+    void settleTypedStock(const QStringList& codes = {});
 
     // A product whose 库存 is not what its ledger rows add up to.
     struct Difference {
