@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "domain/DocumentKind.h"
 #include "domain/NoteNumbering.h"
+#include "domain/StockCard.h"
 #include "domain/StockMoves.h"
 #include "domain/TradingDocuments.h"
 #include "entry/NotePrintFlow.h"
@@ -201,6 +202,48 @@ private slots:
         QCOMPARE(move.value(u("单位成本")).toDouble(), lastCost);
         QCOMPARE(move.value(u("结存")).toDouble(), stockA);
         QCOMPARE(move.value(u("操作员")).toString(), u("张三"));
+    }
+
+    // The card of a product: the stock and value a period opens with, each move with its
+    // document and the running balance, and what it closes with (the stock of the product).
+    void stockCardOfAProduct_data()
+    {
+        QTest::addColumn<int>("fromDays"); // from today + fromDays to today + toDays
+        QTest::addColumn<int>("toDays");
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<QStringList>("moves"); // kind number-mark quantity balance value-balance
+        QTest::addColumn<double>("closingValue");
+        QTest::newRow("today") << 0 << 0 << 100.0
+                               << QStringList{u("送货单 -3 97 485"), u("进货单 10 107 565"), u("作废 3 110 580")}
+                               << 580.0;
+        QTest::newRow("up to yesterday") << -7 << -1 << 100.0 << QStringList{} << 500.0;
+        QTest::newRow("from tomorrow") << 1 << 7 << 110.0 << QStringList{} << 580.0;
+    }
+    void stockCardOfAProduct()
+    {
+        QFETCH(int, fromDays);
+        QFETCH(int, toDays);
+        QFETCH(double, opening);
+        QFETCH(QStringList, moves);
+        QFETCH(double, closingValue);
+        Fixture f;
+        const QString note = f.take(u("direct"));
+        const QString purchase = f.take(u("purchase"));
+        f.take(NoteStatus::Void);
+        const QDate today = QDate::currentDate();
+        const StockCard card(f.t.db(), u("A"), today.addDays(fromDays), today.addDays(toDays));
+        QCOMPARE(card.openingQuantity(), opening);
+        QStringList got;
+        for (const StockCard::Move& m : card.moves()) {
+            got << QStringLiteral("%1 %2 %3 %4").arg(m.kind).arg(m.quantity).arg(m.balance).arg(m.balanceValue);
+            QCOMPARE(m.number, m.kind == u("进货单") ? purchase : note);
+            QCOMPARE(m.user, u("张三"));
+        }
+        QCOMPARE(got, moves);
+        QCOMPARE(card.closingValue(), closingValue);
+        if (toDays >= 0)
+            QCOMPARE(card.closingQuantity(), f.stock(u("A")));
+        QCOMPARE(card.quantityIn() - card.quantityOut(), card.closingQuantity() - card.openingQuantity());
     }
 };
 
