@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/SchemaSteps.h"
+#include <QDateTime>
 
 namespace ostrel::SchemaSteps {
 
@@ -112,6 +113,31 @@ void addNoteBalanceColumns(Database& db)
         if ((f.name == QStringLiteral("上次欠款") || f.name == QStringLiteral("累计欠款")) && !present.contains(f.name))
             db.execute(QStringLiteral("ALTER TABLE shd ADD COLUMN %1 %2").arg(f.name, Schema::columnType(f, db.dialect())));
     }
+}
+
+void addStockLedger(Database& db)
+{
+    addMissingFields(db, QStringLiteral("sp"), {QStringLiteral("平均进价")});
+    addMissingFields(db, QStringLiteral("shdsp"), {QStringLiteral("成本价")});
+    if (!db.tableExists(QStringLiteral("stock_moves"))) {
+        for (const QString& sql :
+             Schema::createStatements(*Schema::table(QStringLiteral("stock_moves")), db.dialect()))
+            db.execute(sql);
+    }
+    // The profit's covering indexes of the lines carry the kept cost too.
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS ix_shdsp_送货单号_商品编号"));
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS ix_shdsp_商品编号_数量"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_shdsp_送货单号_商品编号_成本 "
+                              "ON shdsp (送货单号, 商品编号, 数量, 售价, 折扣, 成本价)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_shdsp_商品编号_成本 ON shdsp (商品编号, 数量, 售价, 折扣, 成本价)"));
+    // The stock on hand is valued at the purchase price until purchases average it.
+    db.execute(QStringLiteral("UPDATE sp SET 平均进价 = 进价 WHERE 平均进价 IS NULL"));
+    // One opening row per product, so the ledger adds up to 库存 from the first day.
+    // (A server types the parameters of a select list as text.)
+    db.execute(QStringLiteral("INSERT INTO stock_moves (时间, 商品编号, 数量, 结存, 单位成本, 单据类型) "
+                              "SELECT %1, 商品编号, COALESCE(库存, 0), COALESCE(库存, 0), 平均进价, :kind FROM sp")
+                   .arg(db.isSQLite() ? QStringLiteral(":t") : QStringLiteral("CAST(:t AS TIMESTAMP)")),
+               {{QStringLiteral("t"), QDateTime::currentDateTime()}, {QStringLiteral("kind"), QStringLiteral("期初")}});
 }
 
 } // namespace ostrel::SchemaSteps

@@ -108,6 +108,8 @@ QList<TableDef> buildTables()
         // The customer order a line was drawn from, so every road that counts the note out delivers on it.
         d.fields << text("单据编号", 50);
         d.onReset = OnReset::Emptied;
+        // The unit cost the line's goods left stock at, kept so its profit never follows a later price.
+        d.fields << dbl("成本价");
         t << d;
     }
     { // document counters
@@ -150,6 +152,8 @@ QList<TableDef> buildTables()
         addAll(d.fields, {"单位数量", "进价", "售价", "含税单价", "折扣", "库存", "库存下限", "库存上限"}, dbl);
         d.fields << text("客户名称") << memo("备注") << picture("商品图标") << yesno("选择");
         d.onReset = OnReset::Emptied;
+        // The moving-average cost of the stock, set by posted purchases (进价 stays as typed).
+        d.fields << dbl("平均进价");
         t << d;
     }
     { // the price a customer was last charged
@@ -333,6 +337,14 @@ QList<TableDef> buildTables()
         TableDef d{QStringLiteral("note_claims"), {}, {}};
         d.fields << autonum("id") << text("送货单号", 50) << text("工作站", 100) << text("占用者", 200)
                  << datetime("占用时间");
+        d.onReset = OnReset::Emptied;
+        t << d;
+    }
+    { // every change of a product's stock: the ledger its 库存 adds up from
+        TableDef d{QStringLiteral("stock_moves"), {}, list({"商品编号", "单据编号"})};
+        d.fields << autonum("id") << datetime("时间") << text("商品编号") << dbl("数量") << dbl("结存")
+                 << dbl("单位成本") << text("单据类型", 20) << text("单据编号", 50) << text("工作站", 100)
+                 << text("操作员", 50);
         d.onReset = OnReset::Emptied;
         t << d;
     }

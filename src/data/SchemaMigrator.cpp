@@ -203,6 +203,7 @@ const QList<Step>& steps()
         {23, SchemaSteps::addNoteClaims},
         {24, SchemaSteps::addNoteBalanceColumns},
         {25, SchemaSteps::renewContinuedForms},
+        {26, SchemaSteps::addStockLedger},
     };
     return all;
 }

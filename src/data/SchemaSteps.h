@@ -56,6 +56,9 @@ void addOrderAndLoosePieceFields(Database& db);
 void renewAccountViews(Database& db);
 // The table that holds a typed note number while a workstation prints it.
 void addNoteClaims(Database& db);
+// The stock ledger (stock_moves) with one opening row (期初) per product, the products' moving-average
+// cost (sp.平均进价, from 进价) and the unit cost a delivery line left stock at (shdsp.成本价).
+void addStockLedger(Database& db);
 } // namespace SchemaSteps
 
 } // namespace ostrel

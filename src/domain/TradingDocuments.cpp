@@ -333,14 +333,23 @@ DocumentResult TradingDocuments::post(const QString& number)
                  {{QStringLiteral("s"), m_kind.doneState}, {QStringLiteral("n"), number}});
     if (m_kind.movesStock) {
         // Lines with loose pieces (returns) move by the one stock rule, as the note they came from did.
+        const bool purchase = m_kind.lineTable == QStringLiteral("purd");
         const QString columns =
             m_kind.lineFields.contains(NoteField::Loose) ? StockLine::columns() : QStringLiteral("商品编号, 数量");
         QList<StockLine> lines;
-        for (const QVariantMap& row : m_db.rows(
-                 QStringLiteral("SELECT %1 FROM %2 WHERE 单据编号 = :n ORDER BY ID").arg(columns, m_kind.lineTable),
-                 doc))
+        QList<std::optional<double>> prices; // what a purchase paid, for the cost of the stock
+        for (const QVariantMap& row :
+             m_db.rows(QStringLiteral("SELECT %1%3 FROM %2 WHERE 单据编号 = :n ORDER BY ID")
+                           .arg(columns, m_kind.lineTable, purchase ? QStringLiteral(", 进价") : QString()),
+                       doc)) {
             lines.append(StockLine::fromRow(row));
-        StockMoves(m_db).inForDocumentLines(lines);
+            if (purchase)
+                prices.append(storedNumber(row.value(QStringLiteral("进价"))));
+        }
+        if (purchase)
+            StockMoves(m_db, m_session).inForPurchase(number, lines, prices);
+        else
+            StockMoves(m_db, m_session).inForReturn(number, lines);
     }
     tx.commit();
     return {true, number, m_kind.doneText};

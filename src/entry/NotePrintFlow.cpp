@@ -26,12 +26,12 @@ NotePrintFlow::Outcome NotePrintFlow::claimFor(const NoteDraft& draft, NoteNumbe
 }
 
 NotePrintFlow::Outcome NotePrintFlow::saveClaimed(const NoteDraft& draft, const NoteNumbering::Claim& claim,
-                                                  const std::function<void(Database&)>& stock)
+                                                  const std::function<void(Database&, const QString&)>& stock)
 {
     NoteDraft claimed = draft;
     claimed.claimed = claim;
     return NoteSaver(m_db, m_session).save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString& number) {
-        stock(db);
+        stock(db, number);
         Receivables::fixNoteBalance(db, number); // as the paper showed it
     });
 }
@@ -69,8 +69,8 @@ NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, Curren
     const QString customer = draft.customerName;
     const PrintLog::Print print{claim.number, PrintLog::Way::Direct, format, job};
     const Session session = m_session;
-    return saveClaimed(draft, claim, [customer, print, session](Database& db) {
-        StockMoves(db).outForEnteredNote(customer);
+    return saveClaimed(draft, claim, [customer, print, session](Database& db, const QString& number) {
+        StockMoves(db, session).outForEnteredNote(customer, number);
         const PrintLog log(db, session);
         log.record(print, log.logged({print.number}).contains(print.number));
     });
@@ -90,8 +90,10 @@ NotePrintFlow::Outcome NotePrintFlow::previewPrint(const NoteDraft& draft, Curre
         printed = true;
     });
     const QString customer = draft.customerName;
-    const Outcome o =
-        saveClaimed(draft, claim, [customer](Database& db) { StockMoves(db).outForEnteredNote(customer); });
+    const Session session = m_session;
+    const Outcome o = saveClaimed(draft, claim, [customer, session](Database& db, const QString& number) {
+        StockMoves(db, session).outForEnteredNote(customer, number);
+    });
     // A number on paper is never given to another note.
     if (!o.saved() && !printed)
         NoteNumbering(m_db).giveBack(claim);

@@ -55,7 +55,7 @@ private:
     // Checks the note has lines and claims its number; a refusal when not.
     Outcome claimFor(const NoteDraft& draft, NoteNumbering::Claim& claim);
     Outcome saveClaimed(const NoteDraft& draft, const NoteNumbering::Claim& claim,
-                        const std::function<void(Database&)>& stock);
+                        const std::function<void(Database&, const QString& number)>& stock);
 
     Database& m_db;
     Session m_session;

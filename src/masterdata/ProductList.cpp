@@ -2,7 +2,9 @@
 
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/Transaction.h"
 #include "domain/ProductCodes.h"
+#include "domain/StockMoves.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 
 namespace ostrel {
@@ -254,8 +256,18 @@ QString ProductList::writeProducts()
             return kCodeRequired;
     }
     fillInputCodes();
+    // Stock typed here is written as a value; the ledger gets the difference in the same transaction.
+    QStringList codes;
+    for (int r = 0; r < m_products.rowCount(); ++r) {
+        if (m_products.isNew(r) || m_products.isChanged(r))
+            codes << m_products.value(r, kCode).toString().trimmed();
+    }
     try {
+        Transaction tx(m_db);
         m_products.save();
+        if (!codes.isEmpty())
+            StockMoves(m_db).settleTypedStock(codes);
+        tx.commit();
         return {};
     } catch (const DbError& e) {
         return e.message();
@@ -283,6 +295,11 @@ bool ProductList::hasPendingChanges() const
 {
     return m_products.hasPendingChanges() || m_customerPrices.hasPendingChanges()
            || m_supplierPrices.hasPendingChanges();
+}
+
+void ProductList::settleImportedStock()
+{
+    StockMoves(m_db).settleTypedStock();
 }
 
 ImportRequest ProductList::importRequest(const QString& folder)

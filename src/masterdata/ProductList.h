@@ -76,6 +76,8 @@ public:
     // What "&I导入商品" reads: headers are the field names; a code already
     // in the table (or earlier in the sheet) is skipped.
     static ImportRequest importRequest(const QString& folder);
+    // After an import into the products: the stock it wrote goes into the ledger (调整 rows).
+    void settleImportedStock();
 
 private:
     static Keyset byKey(); // the product's key: a search's order

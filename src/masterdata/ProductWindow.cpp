@@ -555,6 +555,12 @@ void ProductWindow::importProducts()
     });
     const ImportOutcome outcome = import.run(ProductList::importRequest(m_dataFolder));
     if (outcome.status != ImportOutcome::Status::Cancelled) {
+        try {
+            m_list.settleImportedStock();
+        } catch (const DbError& e) {
+            // The products are in; only the ledger's record of their stock is missing.
+            Prompter::current().refuse(QStringLiteral("商品已导入，但库存明细没有记下导入的库存：") + e.message());
+        }
         refillCategories();
         m_list.loadAll();
     }

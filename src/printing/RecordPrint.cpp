@@ -8,7 +8,7 @@
 
 namespace ostrel {
 
-bool RecordPrint::markPrinted(qint64 noteKey)
+bool RecordPrint::markPrinted(qint64 noteKey, const Session& session)
 {
     Transaction tx(m_db);
     // The status changes first and only from 未打印, so a second workstation doing the
@@ -23,7 +23,7 @@ bool RecordPrint::markPrinted(qint64 noteKey)
     const QString number =
         m_db.scalar(QStringLiteral("SELECT 送货单号 FROM shd WHERE rid = :k"), {{QStringLiteral("k"), noteKey}})
             .toString();
-    StockMoves(m_db).outForSavedNote(number);
+    StockMoves(m_db, session).outForSavedNote(number);
     Receivables::fixNoteBalance(m_db, number);
     tx.commit();
     return true;
@@ -32,7 +32,7 @@ bool RecordPrint::markPrinted(qint64 noteKey)
 bool RecordPrint::accepted(qint64 noteKey, const PrintLog::Print& print, const Session& session)
 {
     Transaction tx(m_db);
-    const bool counted = markPrinted(noteKey);
+    const bool counted = markPrinted(noteKey, session);
     PrintLog::Print logged = print;
     if (logged.number.isEmpty())
         logged.number =

@@ -13,14 +13,14 @@ namespace ostrel {
 void NoteStatusChange::deductNoteStock(const QString& noteNumber)
 {
     Transaction tx(m_db);
-    StockMoves(m_db).outForSavedNote(noteNumber);
+    StockMoves(m_db, m_session).outForSavedNote(noteNumber);
     tx.commit();
 }
 
 void NoteStatusChange::restoreNoteStock(const QString& noteNumber)
 {
     Transaction tx(m_db);
-    StockMoves(m_db).backForSavedNote(noteNumber);
+    StockMoves(m_db, m_session).backForSavedNote(noteNumber);
     tx.commit();
 }
 
@@ -38,7 +38,7 @@ NoteStatusChange::Applied NoteStatusChange::apply(qint64 noteKey, const QString&
     const QString previous = rows.first().value(QStringLiteral("状态")).toString();
     if (skipSame && previous == status)
         return Applied::Unchanged;
-    StockMoves(m_db).forStatusChange(noteNumber, previous, status);
+    StockMoves(m_db, m_session).forStatusChange(noteNumber, previous, status);
     if (!NoteStatus::goodsOut(previous) && NoteStatus::goodsOut(status))
         Receivables::fixNoteBalance(m_db, noteNumber); // counted out without a print
 

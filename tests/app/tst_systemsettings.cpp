@@ -68,6 +68,7 @@ void fillBusinessData(Database& db)
     db.insert(u("ddm"), {{u("单据编号"), u("DD2024050001")}}, QStringLiteral("rid"));
     db.insert(u("ddd"), {{u("单据编号"), u("DD2024050001")}}, u("ID"));
     db.insert(u("print_log"), {{u("送货单号"), u("2024050001")}, {u("方式"), u("直接打印")}}, u("id"));
+    db.insert(u("stock_moves"), {{u("商品编号"), u("A1")}, {u("数量"), -2}, {u("单据类型"), u("送货单")}}, u("id"));
     db.execute(u("UPDATE djno SET 送货单号 = 42, 进仓单号 = 7, 订单单号 = 8, 采购单号 = 9, 退货单号 = 10"));
 }
 
@@ -341,6 +342,7 @@ private slots:
 
         for (const QString& table : SystemSettings::businessTables())
             QCOMPARE(count(t.db(), table), table == u("cust") ? 1 : 0);
+        QCOMPARE(count(t.db(), u("stock_moves")), 0); // the products' ledger goes with them
         const QVariantMap placeholder = t->rows(u("SELECT FatherId, 客户名称 FROM cust")).value(0);
         QCOMPARE(placeholder.value(u("FatherId")).toInt(), 0);
         QCOMPARE(placeholder.value(u("客户名称")).toString(), u("客户名称"));

@@ -97,6 +97,47 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT zje FROM zje WHERE 客户名称 = '甲'")).toDouble(), 40.0);
     }
 
+    // A file from before the stock ledger: the upgrade writes one opening row (期初) per product
+    // with its stock and cost at that moment, so the ledger adds up to 库存 from the first day;
+    // the products' average cost starts at their purchase price.
+    void upgradeOpensTheStockLedger()
+    {
+        TestDatabase t;
+        auto& db = t.db();
+        db.execute(QStringLiteral("DROP TABLE stock_moves"));
+        db.execute(QStringLiteral("DROP INDEX ix_shdsp_送货单号_商品编号_成本"));
+        db.execute(QStringLiteral("DROP INDEX ix_shdsp_商品编号_成本"));
+        db.execute(QStringLiteral("ALTER TABLE shdsp DROP COLUMN 成本价"));
+        db.execute(QStringLiteral("ALTER TABLE sp DROP COLUMN 平均进价"));
+        db.execute(QStringLiteral("DELETE FROM schema_version WHERE version >= 23"));
+        const struct {
+            const char* code;
+            QVariant stock;
+            QVariant cost;
+        } products[] = {{"A", 7.0, 2.0}, {"B", QVariant(), 3.0}, {"C", -4.0, QVariant()}};
+        for (const auto& p : products)
+            db.insert(QStringLiteral("sp"),
+                      {{QStringLiteral("商品编号"), QString::fromUtf8(p.code)},
+                       {QStringLiteral("库存"), p.stock},
+                       {QStringLiteral("进价"), p.cost}},
+                      QStringLiteral("编号"));
+        SchemaMigrator::migrate(db);
+        QVERIFY(db.columns(QStringLiteral("shdsp")).contains(QStringLiteral("成本价"), Qt::CaseInsensitive));
+        QStringList opening;
+        const auto shown = [](const QVariant& v) { return v.isNull() ? QStringLiteral("-") : v.toString(); };
+        for (const QVariantMap& r :
+             db.rows(QStringLiteral("SELECT m.商品编号, m.数量, m.结存, m.单位成本, m.单据类型, sp.平均进价 "
+                                    "FROM stock_moves m JOIN sp ON sp.商品编号 = m.商品编号 ORDER BY m.商品编号")))
+            opening << QStringList{r.value(QStringLiteral("商品编号")).toString(),
+                                   shown(r.value(QStringLiteral("数量"))), shown(r.value(QStringLiteral("结存"))),
+                                   shown(r.value(QStringLiteral("单位成本"))),
+                                   shown(r.value(QStringLiteral("单据类型"))),
+                                   shown(r.value(QStringLiteral("平均进价")))}
+                           .join(QLatin1Char(' '));
+        QCOMPARE(opening, (QStringList{QStringLiteral("A 7 7 2 期初 2"), QStringLiteral("B 0 0 3 期初 3"),
+                                       QStringLiteral("C -4 -4 - 期初 -")}));
+    }
+
     void orderViews()
     {
         TestDatabase t;

@@ -3,6 +3,7 @@
 #include "data/RecordBatch.h"
 #include "domain/DocumentKind.h"
 #include "domain/DocumentSearch.h"
+#include "domain/StockMoves.h"
 #include "domain/TradingDocuments.h"
 #include "support/TestDatabase.h"
 
@@ -537,6 +538,77 @@ private slots:
 
     // Three documents: 1 Acme (一号仓, 张三, today, posted), 2 O'Brien (二号仓,
     // 李四, 2026-04-30), 3 甲_乙 (一号仓, 张三, today). Expected: their positions in the list.
+    // Each posted purchase averages its price into the product's cost (平均进价): weighted by the
+    // stock it finds, its own price when there is no stock (or less than none), unchanged by a
+    // correction or a line without a price. 进价 stays as typed; the ledger rows carry the price.
+    // A document is lines "quantity@price" joined by "+" ("@" alone: no price).
+    void movingAverageCost_data()
+    {
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<QVariant>("average");
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QList<double>>("averages"); // after each document
+        QTest::newRow("weighted") << 10.0 << QVariant(5.0) << QStringList{u("10@7"), u("20@9")}
+                                  << QList<double>{6.0, 7.5};
+        QTest::newRow("no stock: the price") << 0.0 << QVariant(5.0) << QStringList{u("4@8")} << QList<double>{8.0};
+        QTest::newRow("negative stock: the price")
+            << -3.0 << QVariant(5.0) << QStringList{u("5@8"), u("2@4")} << QList<double>{8.0, 6.0};
+        QTest::newRow("a correction leaves it")
+            << 10.0 << QVariant(5.0) << QStringList{u("-2@9"), u("8@8")} << QList<double>{5.0, 6.5};
+        QTest::newRow("a correction past zero, then the price")
+            << 2.0 << QVariant(5.0) << QStringList{u("-4@5"), u("3@11")} << QList<double>{5.0, 11.0};
+        QTest::newRow("two lines of one product") << 0.0 << QVariant(5.0) << QStringList{u("2@6+2@10")}
+                                                  << QList<double>{8.0};
+        QTest::newRow("no average yet: 进价 is the cost so far")
+            << 10.0 << QVariant() << QStringList{u("10@6")} << QList<double>{5.0};
+        QTest::newRow("a line without a price") << 10.0 << QVariant(5.0) << QStringList{u("10@")}
+                                                << QList<double>{5.0};
+    }
+    void movingAverageCost()
+    {
+        QFETCH(double, stock);
+        QFETCH(QVariant, average);
+        QFETCH(QStringList, documents);
+        QFETCH(QList<double>, averages);
+        TestDatabase t;
+        t->insert(u("sp"), {{u("商品编号"), u("A")}, {u("库存"), stock}, {u("进价"), 4.0}, {u("平均进价"), average}},
+                  u("编号"));
+        t->insert(u("stock_moves"), {{u("商品编号"), u("A")}, {u("数量"), stock}, {u("单据类型"), u("期初")}}, u("id"));
+        TradingDocuments docs(t.db(), user(Right::Operate), DocumentKind::purchase());
+        for (qsizetype d = 0; d < documents.size(); ++d) {
+            QList<DocumentLine> lines;
+            for (const QString& l : documents.at(d).split(u'+')) {
+                const QStringList qp = l.split(u'@');
+                lines << line(DocumentKind::purchase(), u("A"), qp[0].toDouble(),
+                              qp[1].isEmpty() ? QVariant() : QVariant(qp[1].toDouble()));
+            }
+            const QString number = saveNew(docs, lines);
+            QVERIFY(docs.post(number).done);
+            const QVariantMap p = t->rows(u("SELECT 库存, 进价, 平均进价 FROM sp")).value(0);
+            QVERIFY2(qAbs(p.value(u("平均进价")).toDouble() - averages.at(d)) < 1e-9,
+                     qPrintable(QStringLiteral("after %1: %2").arg(documents.at(d), p.value(u("平均进价")).toString())));
+            QCOMPARE(p.value(u("进价")).toDouble(), 4.0);
+            // The document's ledger row: what it moved, the stock after it and what it paid a unit.
+            const QVariantMap move =
+                t->rows(u("SELECT 数量, 结存, 单位成本, 单据类型 FROM stock_moves WHERE 单据编号 = :n"), {{u("n"), number}})
+                    .value(0);
+            QCOMPARE(move.value(u("单据类型")).toString(), u("进货单"));
+            QCOMPARE(move.value(u("结存")).toDouble(), p.value(u("库存")).toDouble());
+            double quantity = 0;
+            double paid = 0;
+            for (const DocumentLine& l : lines) {
+                quantity += l.values.value(u("数量")).toDouble();
+                paid += l.values.value(u("数量")).toDouble() * l.values.value(u("进价")).toDouble();
+            }
+            QCOMPARE(move.value(u("数量")).toDouble(), quantity);
+            if (lines.first().values.value(u("进价")).isNull())
+                QVERIFY(move.value(u("单位成本")).isNull());
+            else
+                QCOMPARE(move.value(u("单位成本")).toDouble(), paid / quantity);
+        }
+        QCOMPARE(StockMoves::differenceTexts(StockMoves::differences(t.db())), QStringList());
+    }
+
     void browse_data()
     {
         QTest::addColumn<const DocumentKind*>("kind");

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tuple>
+
 using namespace ostrel;
 
 namespace {
@@ -324,6 +326,39 @@ private slots:
         }
         Database db(server.settings());
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust WHERE 客户名称 = '命令行'")).toInt(), 1);
+    }
+
+    // Check names every product whose stock is not what its ledger adds up to, and fails for it.
+    void checkReportsStockThatDiffersFromItsLedger()
+    {
+        ConnectionSettings s;
+        s.sqliteFile = m_dir->filePath(QStringLiteral("ledger.db"));
+        {
+            Database db(s);
+            SchemaMigrator::migrate(db);
+            for (const auto& [code, stock, ledger] : {std::tuple{"A1", 5.0, 5.0}, {"B2", 3.0, 2.0}, {"C3", 0.0, 0.0}}) {
+                db.insert(QStringLiteral("sp"), {{QStringLiteral("商品编号"), QString::fromUtf8(code)},
+                                                 {QStringLiteral("名称"), QStringLiteral("品名")},
+                                                 {QStringLiteral("库存"), stock}},
+                          QStringLiteral("编号"));
+                db.insert(QStringLiteral("stock_moves"), {{QStringLiteral("商品编号"), QString::fromUtf8(code)},
+                                                          {QStringLiteral("数量"), ledger},
+                                                          {QStringLiteral("单据类型"), QStringLiteral("期初")}},
+                          QStringLiteral("id"));
+            }
+        }
+        const Run wrong = admin({QStringLiteral("check"), s.sqliteFile});
+        QCOMPARE(wrong.exitCode, 1);
+        QVERIFY2(wrong.err.contains(QStringLiteral("商品“B2”（品名）库存 3，库存明细合计 2。")), qPrintable(wrong.err));
+        QVERIFY2(!wrong.err.contains(QStringLiteral("A1")) && !wrong.err.contains(QStringLiteral("C3")),
+                 qPrintable(wrong.err));
+        QVERIFY2(wrong.err.contains(QStringLiteral("1 个商品的库存与库存明细不符")), qPrintable(wrong.err));
+        {
+            Database db(s, Database::OpenMode::MustExist);
+            db.execute(QStringLiteral("UPDATE sp SET 库存 = 2 WHERE 商品编号 = 'B2'"));
+        }
+        const Run right = admin({QStringLiteral("check"), s.sqliteFile});
+        QCOMPARE(right.exitCode, 0);
     }
 
     void backupWritesACheckedCopyAndRecordsIt()

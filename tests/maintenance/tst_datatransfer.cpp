@@ -64,7 +64,7 @@ QStringList contents(Database& db)
 }
 
 // A little of everything the copy has to carry: a customer tree, a product with a
-// picture and a tick, a note with its time, amounts and lines, a recorded backup.
+// picture and a tick, a note with its time, amounts and lines, its stock move, a recorded backup.
 void addFixture(Database& db)
 {
     const qint64 parent = db.insert(u("cust"), {{u("客户名称"), u("华东区")}, {u("FatherId"), 0}}, u("psid"));
@@ -86,6 +86,10 @@ void addFixture(Database& db)
                      "VALUES (:i, '202612130001', 'ABC 五金店', 'A-01', '螺丝刀', :i, 5.5, 0.1234, :a)"),
                    {{u("i"), i}, {u("a"), 5.5 * i}});
     }
+    // The note's goods out of stock, as the ledger records them.
+    db.execute(u("INSERT INTO stock_moves (时间, 商品编号, 数量, 结存, 单位成本, 单据类型, 单据编号, 工作站, 操作员) "
+                 "VALUES (:t, 'A-01', -6, -6, 3.25, '送货单', '202612130001', '前台', 'Admin')"),
+               {{u("t"), db.toStorage(QDateTime(QDate(2026, 12, 13), QTime(9, 31, 0)))}});
     DataBackup(db).recordBackup(u("2026-12-13 18:00:00"), u("/backups/20261213"));
 }
 

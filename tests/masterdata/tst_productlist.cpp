@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "domain/InputCodes.h"
+#include "domain/StockMoves.h"
 #include "masterdata/ProductList.h"
 #include "masterdata/spreadsheet/BiffFixture.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
@@ -52,6 +53,37 @@ int count(Database& db, const QString& sql, const QVariantMap& params = {})
 class TestProductList : public QObject {
     Q_OBJECT
 private slots:
+    // Stock typed in the product list (or brought by an import) is written as a value; the
+    // ledger takes the difference with it (调整), so it still adds up to the stock.
+    void typedStockGoesIntoTheLedger()
+    {
+        TestDatabase t;
+        addProduct(t.db(), s("A1"), s("甲"));
+        t->execute(s("UPDATE sp SET 库存 = 5, 进价 = 2"));
+        t->execute(s("INSERT INTO stock_moves (商品编号, 数量, 结存, 单据类型) VALUES ('A1', 5, 5, '期初')"));
+        ProductList list(t.db());
+        list.loadAll();
+        RecordBatch* m = list.model();
+        m->setValue(0, s("库存"), 8.0);
+        const int added = list.addProduct();
+        m->setValue(added, s("商品编号"), s("B2"));
+        m->setValue(added, s("库存"), 12.0);
+        QVERIFY(list.save().productError.isEmpty());
+        QStringList typed;
+        for (const QVariantMap& r : t->rows(s("SELECT 商品编号, 数量, 结存 FROM stock_moves WHERE 单据类型 = '调整' "
+                                              "ORDER BY 商品编号")))
+            typed << r.value(s("商品编号")).toString() + s(" ") + QString::number(r.value(s("数量")).toDouble()) + s(" ")
+                         + QString::number(r.value(s("结存")).toDouble());
+        QCOMPARE(typed, (QStringList{s("A1 3 8"), s("B2 12 12")}));
+        QCOMPARE(StockMoves::differences(t.db()).size(), 0);
+
+        // Stock an import wrote, settled for every product afterwards.
+        t->execute(s("UPDATE sp SET 库存 = 1 WHERE 商品编号 = 'A1'"));
+        list.settleImportedStock();
+        QCOMPARE(t->scalar(s("SELECT SUM(数量) FROM stock_moves WHERE 商品编号 = 'A1'")).toDouble(), 1.0);
+        QCOMPARE(StockMoves::differences(t.db()).size(), 0);
+    }
+
     void searchMatchesAnyTextFieldInEntryOrder_data()
     {
         QTest::addColumn<QString>("text");

@@ -11,6 +11,7 @@
 #include "domain/DocumentKind.h"
 #include "domain/NoteNumbering.h"
 #include "domain/TradingDocuments.h"
+#include "domain/StockMoves.h"
 #include "entry/NoteSaver.h"
 #include "maintenance/DataBackup.h"
 #include "support/TestDatabase.h"
@@ -46,6 +47,13 @@ const int LinesPerNote = 3;
 const QString DocumentLines = QStringLiteral("K1001:2,K1002:3,K1003:-1");
 const int LinesPerDocument = 3;
 
+// The ledger's opening rows for the products just added, as the upgrade writes them.
+void addOpeningRows(Database& db)
+{
+    db.execute(QStringLiteral("INSERT INTO stock_moves (商品编号, 数量, 结存, 单据类型) SELECT 商品编号, 库存, 库存, '期初' "
+                              "FROM sp WHERE NOT EXISTS (SELECT 1 FROM stock_moves m WHERE m.商品编号 = sp.商品编号)"));
+}
+
 void addProducts(Database& db)
 {
     const struct {
@@ -61,6 +69,7 @@ void addProducts(Database& db)
                    {QStringLiteral("单位数量"), p.perUnit},
                    {QStringLiteral("库存"), StartStock}},
                   QStringLiteral("编号"));
+    addOpeningRows(db);
 }
 
 // The same code on a second product row, as a list imported twice leaves it: a posted
@@ -72,6 +81,10 @@ void addProductTwice(Database& db, const QString& code)
                {QStringLiteral("名称"), QStringLiteral("重复")},
                {QStringLiteral("库存"), StartStock}},
               QStringLiteral("编号"));
+    db.insert(QStringLiteral("stock_moves"),
+              {{QStringLiteral("商品编号"), code}, {QStringLiteral("数量"), StartStock},
+               {QStringLiteral("单据类型"), QStringLiteral("期初")}},
+              QStringLiteral("id"));
 }
 
 qint64 addCustomer(Database& db, const QString& name)
@@ -265,8 +278,14 @@ const DocumentKind& documentKind(const QString& name)
     return DocumentKind::order();
 }
 
+// Empty when every product's ledger adds up to its 库存.
+QString ledgerOutOfStep(const Database& db)
+{
+    return StockMoves::differenceTexts(StockMoves::differences(db)).join(QStringLiteral("; "));
+}
+
 // Empty when 库存 of every product row is its start value less the goods of the notes whose
-// goods are out, plus the lines of the posted purchases and returns.
+// goods are out, plus the lines of the posted purchases and returns, and the ledger adds up to it.
 QString stockOutOfStep(Database& db)
 {
     static const QStringList out = {QStringLiteral("已打印"), QStringLiteral("已签回"), QStringLiteral("已收款"),
@@ -292,6 +311,8 @@ QString stockOutOfStep(Database& db)
                 cents(line.value(QStringLiteral("数量")).toDouble());
     }
     QStringList problems;
+    if (const QString ledger = ledgerOutOfStep(db); !ledger.isEmpty())
+        problems << ledger;
     for (const QVariantMap& p : db.rows(QStringLiteral("SELECT 商品编号, 库存 FROM sp ORDER BY 商品编号"))) {
         const QString code = p.value(QStringLiteral("商品编号")).toString();
         const qint64 have = cents(p.value(QStringLiteral("库存")).toDouble());
@@ -581,7 +602,8 @@ private slots:
         QCOMPARE(counter.value(QStringLiteral("送货单日期")).toString().trimmed(), QStringLiteral("202405"));
         QCOMPARE(counter.value(QStringLiteral("送货单号")).toInt(), 3 * notes + 1);
         const QString notWhole = broken(db, LinesPerNote);
-        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));        const QString ledger = ledgerOutOfStep(db);
+        QVERIFY2(ledger.isEmpty(), qPrintable(ledger));
     }
 
     // Numbers typed by hand on several workstations at once, the same numbers at the same
@@ -645,6 +667,8 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
         QCOMPARE(numbersSavedTwice(db), QStringList());
         QCOMPARE(allNumbers(db), typed);
+        const QString ledger = ledgerOutOfStep(db);
+        QVERIFY2(ledger.isEmpty(), qPrintable(ledger));
         const QString notWhole = broken(db, LinesPerNote);
         QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
     }
@@ -1001,7 +1025,8 @@ private slots:
         QCOMPARE(row.value(k.counterField).toInt(), all);
         QCOMPARE(row.value(k.counterMonthField).toString().trimmed(), QStringLiteral("202405"));
         const QString notWhole = documentsBroken(db, k, LinesPerDocument);
-        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));        const QString ledger = ledgerOutOfStep(db);
+        QVERIFY2(ledger.isEmpty(), qPrintable(ledger));
     }
 
     // Workstations post the same purchase or return (approve the same order) at the same

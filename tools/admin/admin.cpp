@@ -9,6 +9,7 @@
 #include "data/DataLocation.h"
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
+#include "domain/StockMoves.h"
 #include "maintenance/DataBackup.h"
 #include "maintenance/DataTransfer.h"
 #include "maintenance/SQLiteCopy.h"
@@ -49,6 +50,20 @@ std::unique_ptr<Database> openData(const ConnectionSettings& connection, QString
         *problem = e.message();
         return nullptr;
     }
+}
+
+// Every product whose stock is not what its ledger adds up to, on the error stream;
+// true when there is none (or the data is from before the ledger).
+bool stockAddsUp(const Database& db)
+{
+    if (!db.tableExists(QStringLiteral("stock_moves")))
+        return true;
+    const QStringList differences = StockMoves::differenceTexts(StockMoves::differences(db));
+    for (const QString& text : differences)
+        say(stderr, text);
+    if (!differences.isEmpty())
+        say(stderr, QStringLiteral("%1 个商品的库存与库存明细不符。").arg(differences.size()));
+    return differences.isEmpty();
 }
 
 // Long copies tell how far they are, every tenth, on the error stream (so a scheduled
@@ -189,7 +204,7 @@ int main(int argc, char** argv)
                 return Failed;
             }
             say(stdout, QStringLiteral("数据库“%1”可以连接，数据版本 %2。").arg(connection.describe()).arg(version));
-            return Done;
+            return stockAddsUp(*db) ? Done : Failed;
         }
         const QString file = args.size() == 2 ? args.at(1) : connection.sqliteFile;
         const SQLiteCopy::Inspection check = SQLiteCopy::inspect(file);
@@ -198,7 +213,15 @@ int main(int argc, char** argv)
             return Failed;
         }
         say(stdout, QStringLiteral("“%1”完好，数据版本 %2。").arg(QDir::toNativeSeparators(file)).arg(check.version));
-        return Done;
+        ConnectionSettings checked;
+        checked.sqliteFile = file;
+        QString problem;
+        const std::unique_ptr<Database> db = openData(checked, &problem);
+        if (!db) {
+            say(stderr, problem);
+            return Failed;
+        }
+        return stockAddsUp(*db) ? Done : Failed;
     }
 
     if (command == QLatin1String("backup")) {

@@ -51,8 +51,11 @@ QString shareOfLine(const QString& returned)
         .arg(returned, left, later, own);
 }
 
-// What one unit kept earns; empty without a purchase price.
-const QString UnitProfit = QStringLiteral("(shdsp.售价 * COALESCE(shdsp.折扣 / 100.0, 1) - sp.进价)");
+// What a unit cost: what the line left stock at, or for a line counted out before costs were
+// kept, the product's purchase price (an estimate, marked in the list).
+const QString UnitCost = QStringLiteral("COALESCE(shdsp.成本价, sp.进价)");
+// What one unit kept earns; empty without a cost.
+const QString UnitProfit = QStringLiteral("(shdsp.售价 * COALESCE(shdsp.折扣 / 100.0, 1) - %1)").arg(UnitCost);
 
 struct Conditions {
     QString where;
@@ -96,7 +99,8 @@ Conditions conditionsOf(const Database& db, const ProfitFilters& f)
 QStringList ProfitQuery::fields()
 {
     return {u("日期2"), u("送货单号"), u("客户名称"), u("送货车牌"), u("业务员"), u("状态"), u("商品编号"),
-            u("名称"),  u("数量"),     u("退货数量"), u("进价"),     u("售价"),   u("折扣"), u("利润")};
+            u("名称"),  u("数量"),     u("退货数量"), u("进价"),     u("售价"),   u("折扣"), u("利润"),
+            u("估算")};
 }
 
 ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filters)
@@ -109,12 +113,15 @@ ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filt
         return s;
     s.params = c.params;
     s.select = u("SELECT shd.日期2, shd.送货单号, shd.客户名称, shd.送货车牌, shd.业务员, shd.状态, shdsp.商品编号, "
-                 "shdsp.名称, shdsp.数量, %1 AS 退货数量, sp.进价, shdsp.售价, shdsp.折扣, "
-                 "((shdsp.数量 - COALESCE(%1, 0)) * %2) AS 利润, shdsp.spid AS key_spid, shd.rid AS key_rid "
+                 "shdsp.名称, shdsp.数量, %1 AS 退货数量, %3 AS 进价, shdsp.售价, shdsp.折扣, "
+                 "((shdsp.数量 - COALESCE(%1, 0)) * %2) AS 利润, "
+                 "CASE WHEN shdsp.成本价 IS NULL AND sp.进价 IS NOT NULL THEN :estimate END AS 估算, "
+                 "shdsp.spid AS key_spid, shd.rid AS key_rid "
                  "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
                  "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
-                   .arg(shareOfLine(returnedOfProduct()), UnitProfit)
+                   .arg(shareOfLine(returnedOfProduct()), UnitProfit, UnitCost)
                + c.where;
+    s.params.insert(u("estimate"), ProfitQuery::EstimateMark);
     // A note without lines is one row with an empty line key; the note's own key
     // tells apart notes that share a number.
     s.order = {{u("送货单号")}, {u("key_spid")}, {u("客户名称")}, {u("key_rid")}};
@@ -146,9 +153,14 @@ std::optional<std::pair<double, double>> soldOverAllNotes(const Database& db)
     if (lines.toLongLong() != onNotes.toLongLong())
         return std::nullopt;
     QSqlQuery all = db.query(
-        u("SELECT SUM(t.q), SUM(t.v - t.k * sp.进价) FROM (SELECT 商品编号, SUM(数量) AS q, "
-          "SUM(CASE WHEN 售价 IS NOT NULL THEN 数量 END) AS k, "
-          "SUM(数量 * 售价 * COALESCE(折扣 / 100.0, 1)) AS v FROM shdsp GROUP BY 商品编号) t "
+        // Lines that kept their cost apart from those costed at the product's purchase price.
+        u("SELECT SUM(t.q), SUM(COALESCE(t.vc - t.kc, 0) + COALESCE(t.ve - t.k * sp.进价, 0)) FROM "
+          "(SELECT 商品编号, SUM(数量) AS q, "
+          "SUM(CASE WHEN 成本价 IS NOT NULL THEN 数量 * 售价 * COALESCE(折扣 / 100.0, 1) END) AS vc, "
+          "SUM(CASE WHEN 售价 IS NOT NULL AND 成本价 IS NOT NULL THEN 数量 * 成本价 END) AS kc, "
+          "SUM(CASE WHEN 成本价 IS NULL THEN 数量 * 售价 * COALESCE(折扣 / 100.0, 1) END) AS ve, "
+          "SUM(CASE WHEN 售价 IS NOT NULL AND 成本价 IS NULL THEN 数量 END) AS k "
+          "FROM shdsp GROUP BY 商品编号) t "
           "LEFT JOIN sp ON sp.商品编号 = t.商品编号"));
     QSqlQuery left = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
                               + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "

@@ -24,6 +24,8 @@ struct ProfitFilters {
 // quantity returned of it on posted return documents and the purchase price of
 // the product:
 //     利润 = (数量 − 退货数量) × (售价 × 折扣 ÷ 100 − 进价)
+// where 进价 is the unit cost the line left stock at (shdsp.成本价), or for a line counted
+// out before costs were kept the product's purchase price, marked 估算;
 // an empty 折扣 charging in full, no return counting 0, and no purchase price
 // leaving the profit empty (and out of the sums).
 //
@@ -48,6 +50,9 @@ struct ProfitTotals {
 };
 
 namespace ProfitQuery {
+// What the 估算 column shows on a line whose cost is the product's purchase price of today
+// (counted out before lines kept the cost they left at), so its profit is an estimate.
+inline const QString EstimateMark = QStringLiteral("估算");
 // The columns of the list, in order.
 QStringList fields();
 ProfitStatement build(const Database& db, const ProfitFilters& filters);

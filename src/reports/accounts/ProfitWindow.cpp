@@ -116,6 +116,8 @@ ProfitWindow::ProfitWindow(Database& db, const QString& dataFolder, QWidget* par
         {.field = u("售价"), .width = 64, .number = N::Price},
         {.field = u("折扣"), .title = u("折扣%"), .width = 60, .number = N::AsTyped},
         {.field = u("利润"), .width = 100, .number = N::Amount, .footer = F::Value},
+        // Lines counted out before costs were kept: costed at today's purchase price.
+        {.field = u("估算"), .width = 44, .alignment = Qt::AlignCenter},
     });
     // The sums are over every listed line, read with the list, not only the lines on screen.
     for (const char* field : {"数量", "退货数量"})

@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "domain/Receivables.h"
+#include "domain/StockMoves.h"
 #include "masterdata/spreadsheet/SheetReader.h"
 #include "reports/accounts/ProfitWindow.h"
 #include "reports/accounts/ReceivablesWindow.h"
@@ -273,6 +274,47 @@ private slots:
         QCOMPARE(w.grid()->cellText(0, u("利润")), profit);
         QCOMPARE(w.grid()->footerText(u("利润")), sum);
         QCOMPARE(w.grid()->footerText(u("数量")), u("10"));
+    }
+
+    // A line counted out keeps the cost it left stock at: editing the product's purchase price
+    // later leaves its profit as it was. A line counted out before costs were kept is costed at
+    // today's purchase price and marked an estimate. The sums agree, with and without a filter
+    // (they are added up in different ways).
+    void profitOfAnOldNoteStaysWhenThePriceIsEdited_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("every note") << QString();
+        QTest::newRow("one customer") << u("甲");
+    }
+    void profitOfAnOldNoteStaysWhenThePriceIsEdited()
+    {
+        QFETCH(QString, customer);
+        TestDatabase t;
+        addProduct(t.db(), u("A1"), 6.0);
+        addNote(t.db(), u("N1"), u("甲"), 100, u("未打印"));
+        addLine(t.db(), u("N1"), u("A1"), 10.0, 10.0, QVariant());
+        StockMoves(t.db()).forStatusChange(u("N1"), u("未打印"), u("已打印"));
+        t.db().execute(u("UPDATE shd SET 状态 = '已打印' WHERE 送货单号 = 'N1'"));
+        addNote(t.db(), u("N2"), u("甲"), 50, u("已打印")); // counted out before costs were kept
+        addLine(t.db(), u("N2"), u("A1"), 5.0, 10.0, QVariant());
+        t.db().execute(u("UPDATE sp SET 进价 = 9 WHERE 商品编号 = 'A1'"));
+
+        ScriptedPrompter prompter;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        w.findChild<QLineEdit*>(u("khedit"))->setText(customer);
+        click(w, "BitBtn1");
+        QTRY_VERIFY(!w.isWorking());
+        DataGrid* grid = w.grid();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->cellText(0, u("送货单号")), u("N1"));
+        QCOMPARE(grid->cellText(0, u("进价")), u("6.00"));
+        QCOMPARE(grid->cellText(0, u("利润")), u("40.00"));
+        QCOMPARE(grid->cellText(0, u("估算")), QString());
+        QCOMPARE(grid->cellText(1, u("进价")), u("9.00"));
+        QCOMPARE(grid->cellText(1, u("利润")), u("5.00"));
+        QCOMPARE(grid->cellText(1, u("估算")), u("估算"));
+        QCOMPARE(grid->footerText(u("利润")), u("45.00"));
     }
 
     void aDeliveryLineIsListedOnceWhateverItsReturnLines()
@@ -668,9 +710,9 @@ private slots:
             title = u("利润统计");
             titles = QStringList{u("日期"), u("送货单号"), u("客户名称"), u("送货车牌"), u("业务员"), u("状态"),
                                  u("商品编号"), u("名称"), u("数量"), u("退货数量"), u("进价"), u("售价"),
-                                 u("折扣%"), u("利润")};
+                                 u("折扣%"), u("利润"), u("估算")};
             firstRow = QStringList{u("N1"), u("甲"), u("粤A-1234"), u("李四"), u("已打印"), u("A1"),
-                                   u("A1名"), u("10"), QString(), u("6"), u("10"), u("80"), u("20")};
+                                   u("A1名"), u("10"), QString(), u("6"), u("10"), u("80"), u("20"), u("估算")};
         } else {
             auto* s = new StockAlarmWindow(t.db(), t.folder());
             s->setExportOpener({});
