@@ -2,7 +2,11 @@
 #include <QDate>
 #include <QString>
 
+class QLabel;
+
 namespace ostrel {
+
+class DateBox;
 
 // The two date boxes of a list ("从" and "到") read as one range, the same way in
 // every list that has them: a range only when both are filled; a filled box that is
@@ -20,6 +24,10 @@ struct DateRange {
 
     static DateRange read(const QString& fromText, const QString& toText);
     static QString reversedText(const QDate& from, const QDate& to);
+
+    // Says why the query was refused in the window's `line` (hidden when it may run) and
+    // turns the box(es) at fault red, with the reason as their tooltip.
+    void show(QLabel* line, DateBox* fromBox, DateBox* toBox) const;
 };
 
 } // namespace ostrel

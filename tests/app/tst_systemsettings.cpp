@@ -72,22 +72,6 @@ void fillBusinessData(Database& db)
     db.execute(u("UPDATE djno SET 送货单号 = 42, 进仓单号 = 7, 订单单号 = 8, 采购单号 = 9, 退货单号 = 10"));
 }
 
-// One more row in every table of the schema, whatever it holds, its first text field
-// marked, as tables added in later versions (print log, scratch lists…) have in a file in use.
-void fillEveryTable(Database& db)
-{
-    for (const TableDef& t : Schema::tables()) {
-        QVariantMap row;
-        for (const FieldDef& f : t.fields) {
-            if (f.type == FieldType::Text) {
-                row.insert(f.name, QStringLiteral("marked"));
-                break;
-            }
-        }
-        db.insert(t.name, row, t.keyField());
-    }
-}
-
 // Every row of a table, in key order.
 QList<QVariantMap> rowsOf(Database& db, const TableDef& t)
 {
@@ -369,7 +353,7 @@ private slots:
     {
         TestDatabase t;
         fillBusinessData(t.db());
-        fillEveryTable(t.db());
+        TestDatabase::fillEveryTable(t.db());
         QMap<QString, QList<QVariantMap>> before;
         for (const TableDef& table : Schema::tables())
             before.insert(table.name, rowsOf(t.db(), table));

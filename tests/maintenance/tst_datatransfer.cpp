@@ -93,21 +93,6 @@ void addFixture(Database& db)
     DataBackup(db).recordBackup(u("2026-12-13 18:00:00"), u("/backups/20261213"));
 }
 
-// One more row in every table of the schema, its first text field marked.
-void fillEveryTable(Database& db)
-{
-    for (const TableDef& t : Schema::tables()) {
-        QVariantMap row;
-        for (const FieldDef& f : t.fields) {
-            if (f.type == FieldType::Text) {
-                row.insert(f.name, QStringLiteral("marked"));
-                break;
-            }
-        }
-        db.insert(t.name, row, t.keyField());
-    }
-}
-
 // The tables of the data as the engine lists them.
 QStringList tablesPresent(Database& db)
 {
@@ -197,7 +182,7 @@ private slots:
         QVERIFY2(unknown.isEmpty(), qPrintable(u("tables no copy carries: ") + unknown.join(u(", "))));
 
         addFixture(t.db());
-        fillEveryTable(t.db());
+        TestDatabase::fillEveryTable(t.db());
         const QStringList before = contents(t.db());
         const QStringList derived = derivedContents(t.db());
         for (const TableDef& table : Schema::tables())

@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "data/Schema.h"
 #include "data/SchemaMigrator.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,20 @@ TestDatabase::~TestDatabase() = default;
 std::unique_ptr<Database> TestDatabase::openSecond() const
 {
     return std::make_unique<Database>(m_settings, Database::OpenMode::MustExist);
+}
+
+void TestDatabase::fillEveryTable(Database& db)
+{
+    for (const TableDef& t : Schema::tables()) {
+        QVariantMap row;
+        for (const FieldDef& f : t.fields) {
+            if (f.type == FieldType::Text) {
+                row.insert(f.name, QStringLiteral("marked"));
+                break;
+            }
+        }
+        db.insert(t.name, row, t.keyField());
+    }
 }
 
 } // namespace ostrel::test

@@ -22,6 +22,9 @@ public:
     std::unique_ptr<Database> openSecond() const;
     // Where the data is: the SQLite file, or the PostgreSQL database of this test process.
     const ConnectionSettings& settings() const { return m_settings; }
+    // One more row in every table of the schema, whatever it holds, its first text field
+    // marked "marked", as tables added in later versions have in a file in use.
+    static void fillEveryTable(Database& db);
 
 private:
     QTemporaryDir m_dir;

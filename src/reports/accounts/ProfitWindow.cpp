@@ -207,16 +207,7 @@ bool ProfitWindow::isWorking() const
 
 void ProfitWindow::showDateProblem(const DateRange& dates)
 {
-    // A date that cannot be read (or a start after the end) turns its box red and says
-    // why beside the note; the list stays empty.
-    m_dateProblem->setText(dates.error);
-    m_dateProblem->setVisible(dates.failed());
-    const std::pair<DateBox*, bool> boxes[] = {{m_from, dates.fromAtFault}, {m_to, dates.toAtFault}};
-    for (const auto& [box, atFault] : boxes) {
-        const bool bad = dates.failed() && atFault;
-        box->setToolTip(bad ? dates.error : QString());
-        box->setStyleSheet(bad ? u("color: #c00000;") : QString());
-    }
+    dates.show(m_dateProblem, m_from, m_to);
 }
 
 bool ProfitWindow::readEveryRow()

@@ -191,14 +191,7 @@ void StatementWindow::refillChoices()
 
 void StatementWindow::showDateProblem(const DateRange& dates)
 {
-    m_dateProblem->setText(dates.error);
-    m_dateProblem->setVisible(dates.failed());
-    const std::pair<DateBox*, bool> boxes[] = {{m_from, dates.fromAtFault}, {m_to, dates.toAtFault}};
-    for (const auto& [d, atFault] : boxes) {
-        const bool bad = dates.failed() && atFault;
-        d->setToolTip(bad ? dates.error : QString());
-        d->setStyleSheet(bad ? u("color: #c00000;") : QString());
-    }
+    dates.show(m_dateProblem, m_from, m_to);
 }
 
 bool StatementWindow::runQuery()
