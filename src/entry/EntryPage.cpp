@@ -478,6 +478,13 @@ NoteDraft EntryPage::draftFromPage() const
 {
     NoteDraft draft = m_header->draft();
     draft.amountInWords = m_capitals->text();
+    QList<qint64> shown;
+    for (int row = 0; row < m_lines->rowCount(); ++row) {
+        if (m_lines->value(row, QStringLiteral("数量")).toDouble() != 0
+            || m_lines->value(row, QStringLiteral("散数")).toDouble() != 0)
+            shown << m_lines->lineId(row);
+    }
+    draft.shownLines = shown;
     return draft;
 }
 

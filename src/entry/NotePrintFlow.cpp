@@ -20,6 +20,11 @@ NotePrintFlow::Outcome NotePrintFlow::claimFor(const NoteDraft& draft, NoteNumbe
         o.refusal = NoteSaver::noQuantityText();
         return o;
     }
+    // Refused before anything is printed: the save would refuse it after the paper.
+    if (!NoteSaver(m_db, m_session).linesAsShown(draft)) {
+        o.refusal = NoteSaver::linesChangedText();
+        return o;
+    }
     claim = NoteNumbering(m_db).claim(draft.shownNumber, draft.shownPrefix);
     o.refusal = claim.refusal;
     return o;

@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
@@ -26,6 +28,22 @@ bool NoteSaver::hasLinesWithQuantity(const QString& customer) const
            > 0;
 }
 
+bool NoteSaver::linesAsShown(const NoteDraft& draft) const
+{
+    // A restore on the server replaces the working lists too: lines entered before it are gone,
+    // and a note of only the lines entered after it would be saved as if whole.
+    if (!draft.shownLines)
+        return true;
+    QList<qint64> shown = *draft.shownLines;
+    QList<qint64> stored;
+    for (const QString& id : m_db.texts(QStringLiteral("SELECT id FROM cust_sp WHERE ") + NoteLines,
+                                        {{QStringLiteral("kmc"), draft.customerName}}))
+        stored << id.toLongLong();
+    std::sort(shown.begin(), shown.end());
+    std::sort(stored.begin(), stored.end());
+    return shown == stored;
+}
+
 NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status, const Extra& extra,
                                   const QDateTime& now)
 {
@@ -40,6 +58,10 @@ NoteSaver::Result NoteSaver::save(const NoteDraft& draft, const QString& status,
     Transaction tx(m_db);
     if (!hasLinesWithQuantity(draft.customerName)) {
         result.refusal = noQuantityText();
+        return result;
+    }
+    if (!linesAsShown(draft)) {
+        result.refusal = linesChangedText();
         return result;
     }
     // The number claimed before printing, or claimed now with the counter advanced.

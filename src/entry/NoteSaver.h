@@ -24,6 +24,9 @@ struct NoteDraft {
     QString amountInWords;          // the capitals box as it stands
     std::optional<double> received; // 已收金额, when the box is not empty
     std::optional<double> owed;     // 欠款金额, when the box is not empty
+    // The working lines with a quantity the page shows (cust_sp.id), when the page knows them:
+    // the note is saved only from exactly these.
+    std::optional<QList<qint64>> shownLines;
 };
 
 // The saving sequence: number, lines, new products, the note, the customer's
@@ -46,8 +49,15 @@ public:
                 const QDateTime& now = QDateTime::currentDateTime());
 
     static QString noQuantityText() { return QStringLiteral("送货数量不能为零!"); }
+    static QString linesChangedText()
+    {
+        return QStringLiteral("这张送货单的商品明细已经不是录入时的样子（可能服务器上的数据刚恢复成了备份中的数据），"
+                              "没有保存。请核对商品明细后再保存。");
+    }
     static QString noNumberText() { return NoteNumbering::noNumberText(); }
     static QString takenNumberText(const QString& number) { return NoteNumbering::takenNumberText(number); }
+    // Whether the lines with a quantity in the working list are those the page shows.
+    bool linesAsShown(const NoteDraft& draft) const;
     // Whether the customer's working list has a line that belongs to a note.
     bool hasLinesWithQuantity(const QString& customer) const;
 

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -338,27 +339,39 @@ QString DataBackup::keepOtherWorkstationsOut()
 {
     // A statement limit set for the server's interactive work must not cut a restore short.
     m_db.execute(QStringLiteral("SET LOCAL statement_timeout = 0"));
-    m_db.execute(QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(ServerLockWaitSeconds));
     QStringList tables;
     for (const TableDef& t : Schema::tables()) {
         if (m_db.tableExists(t.name))
             tables << t.name;
     }
-    try {
-        // A savepoint: the transaction stays usable to ask who is in the way.
-        Transaction attempt(m_db);
-        m_db.execute(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))));
-        attempt.commit();
-    } catch (const DbError& e) {
-        // 55P03: the wait ran out; 40P01: another workstation waited for a table held here.
-        if (e.nativeCode() != QLatin1String("55P03") && e.nativeCode() != QLatin1String("40P01"))
-            throw;
-        return QStringLiteral("其他工作站正在使用服务器上的数据，等了 %1 秒仍没有停下来。\n"
-                              "还连接着这个数据库的有：\n%2\n请先在这些工作站上退出程序，再恢复。")
-            .arg(ServerLockWaitSeconds)
-            .arg(connectedSessions());
+    // The tables are taken one after the other: a workstation's save may hold one of them and
+    // wait for one already taken here. The server ends one of the two; when it is this one, all
+    // is let go so the save can finish, and the whole step is tried again within the wait.
+    const qint64 limit = qint64(ServerLockWaitSeconds) * 1000;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        m_db.execute(QStringLiteral("SET LOCAL lock_timeout = %1").arg(qMax<qint64>(1, limit - waited.elapsed())));
+        try {
+            // A savepoint: the transaction stays usable to try again or to ask who is in the way.
+            Transaction attempt(m_db);
+            m_db.execute(
+                QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))));
+            attempt.commit();
+            return {};
+        } catch (const DbError& e) {
+            // 55P03: the wait ran out; 40P01: another workstation waited for a table held here.
+            const bool deadlock = e.nativeCode() == QLatin1String("40P01");
+            if (!deadlock && e.nativeCode() != QLatin1String("55P03"))
+                throw;
+            if (!deadlock || waited.elapsed() >= limit)
+                break;
+        }
     }
-    return {};
+    return QStringLiteral("其他工作站正在使用服务器上的数据，等了 %1 秒仍没有停下来。\n"
+                          "还连接着这个数据库的有：\n%2\n请先在这些工作站上退出程序，再恢复。")
+        .arg(ServerLockWaitSeconds)
+        .arg(connectedSessions());
 }
 
 QString DataBackup::connectedSessions() const

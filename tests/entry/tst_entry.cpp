@@ -220,6 +220,47 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT 数量 FROM cust_sp")).toDouble(), 2.0);
     }
 
+    // A restore on the server replaces the working list while a note is being entered: the
+    // lines entered before it are gone and new ones follow. The note is not saved from a list
+    // other than the one the page shows, and nothing of it is written.
+    void aNoteIsSavedOnlyFromTheLinesThePageShows()
+    {
+        TestDatabase t;
+        auto& db = t.db();
+        const Customer c = addCustomer(db, QStringLiteral("甲"));
+        const auto addLine = [&db](const QString& code) {
+            return db.insert(QStringLiteral("cust_sp"),
+                             {{QStringLiteral("客户名称"), QStringLiteral("甲")},
+                              {QStringLiteral("商品编号"), code},
+                              {QStringLiteral("数量"), 1},
+                              {QStringLiteral("金额"), 3}},
+                             QStringLiteral("id"));
+        };
+        const qint64 first = addLine(QStringLiteral("A"));
+        const qint64 second = addLine(QStringLiteral("B"));
+        NoteDraft draft = draftFor(c.name, QStringLiteral("2024050001"));
+        draft.shownLines = QList<qint64>{second, first};
+        // The list as a restore leaves it: the first line gone, a third entered afterwards.
+        db.execute(QStringLiteral("DELETE FROM cust_sp WHERE id = :i"), {{QStringLiteral("i"), first}});
+        const qint64 third = addLine(QStringLiteral("C"));
+        const qint64 counter = NoteNumbering(db).counter();
+        const NoteSaver::Result refused = NoteSaver(db, clerk()).save(draft, QStringLiteral("已打印"));
+        QCOMPARE(refused.refusal, NoteSaver::linesChangedText());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shd")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shdsp")).toInt(), 0);
+        QCOMPARE(NoteNumbering(db).counter(), counter);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM cust_sp WHERE 数量 = 1")).toInt(), 2);
+
+        // The page shows the list again as it is: the note is saved whole from it.
+        draft.shownLines = QList<qint64>{second, third};
+        const NoteSaver::Result saved = NoteSaver(db, clerk()).save(draft, QStringLiteral("已打印"));
+        QVERIFY2(saved.saved(), qPrintable(saved.refusal));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM shdsp WHERE 送货单号 = :n"),
+                           {{QStringLiteral("n"), saved.number}})
+                     .toInt(),
+                 2);
+    }
+
     void twoWorkstationsNeverShareANumber()
     {
         TestDatabase t;

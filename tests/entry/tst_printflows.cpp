@@ -343,6 +343,46 @@ private slots:
                  NoteNumbering::takenNumberText(QStringLiteral("X7")));
     }
 
+    // A restore on the server replaced the working list after the page showed it: the first line
+    // is gone, another stands there. Nothing prints and nothing is saved from the list shown.
+    void aListReplacedUnderThePageIsRefusedBeforePrinting_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("直接打印") << QStringLiteral("BitBtn10");
+        QTest::newRow("预览打印") << QStringLiteral("BitBtn18");
+        QTest::newRow("保存") << QStringLiteral("BitBtn19");
+    }
+    void aListReplacedUnderThePageIsRefusedBeforePrinting()
+    {
+        QFETCH(QString, button);
+        Page p;
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 3.0);
+        p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 2.0);
+        p.t->execute(QStringLiteral("DELETE FROM cust_sp WHERE 商品编号 = 'P1'"));
+        p.t->insert(QStringLiteral("cust_sp"),
+                    {{QStringLiteral("psid"), p.psid},
+                     {QStringLiteral("客户名称"), QStringLiteral("甲")},
+                     {QStringLiteral("商品编号"), QStringLiteral("P3")},
+                     {QStringLiteral("数量"), 1.0},
+                     {QStringLiteral("售价"), 1.0}},
+                    QStringLiteral("id"));
+        int printed = 0;
+        p.page.setNotePrinter([&](const report::PreparedReport&) {
+            ++printed;
+            return QString();
+        });
+        p.inWindow = [&](FormatWindow& w) {
+            ++printed;
+            w.printNamed();
+        };
+        p.page.findChild<QPushButton*>(button)->click();
+        QCOMPARE(p.prompter.lastText(), NoteSaver::linesChangedText());
+        QCOMPARE(printed, 0);
+        QCOMPARE(p.notes(), 0);
+        QVERIFY(p.stock("P2").isNull()); // no stock moved
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT count(*) FROM print_log")).toInt(), 0);
+    }
+
     void noQuantityOpensNoWindow()
     {
         Page p;

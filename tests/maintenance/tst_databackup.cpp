@@ -576,6 +576,51 @@ private slots:
         QCOMPARE(customersNamed(t.db(), QStringLiteral("being saved")), 1);
     }
 
+    // A workstation's save holds a table the restore has yet to take and then wants one the
+    // restore already holds: the server ends one of the two. Neither fails for it: the restore
+    // lets go, the save finishes, and the restore takes every table afterwards.
+    void serverRestoreWaitsOutAWorkstationThatWantsATableItHolds()
+    {
+        if (!TestDatabase::onPostgres())
+            QSKIP("a data file that another program has open is refused at once (tst_admintool)");
+        TestDatabase t;
+        DataBackup backup(t.db());
+        const QString folder = t.folder() + QStringLiteral("/old");
+        QCOMPARE(backup.backupInto(folder), QString());
+        std::atomic<bool> holding{false};
+        QString saverProblem;
+        std::thread saver([&] {
+            try {
+                const std::unique_ptr<Database> other = t.openSecond();
+                Transaction tx(*other);
+                other->scalar(QStringLiteral("SELECT count(*) FROM cust_sp"));
+                holding = true;
+                // The restore has taken the tables before cust_sp in its list and waits for cust_sp.
+                QElapsedTimer waiting;
+                waiting.start();
+                while (other->scalar(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = "
+                                                    "l.relation WHERE c.relname = 'cust_sp' AND NOT l.granted"))
+                               .toInt()
+                           == 0
+                       && waiting.elapsed() < 10000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                addCustomer(*other, QStringLiteral("saved meanwhile"));
+                tx.commit();
+            } catch (const DbError& e) {
+                saverProblem = e.message();
+            }
+        });
+        while (!holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const DataBackup::RestoreResult result = backup.restoreFrom(folder + QStringLiteral("/trfp.db"));
+        saver.join();
+        QCOMPARE(saverProblem, QString());
+        QCOMPARE(result.problem, QString());
+        // The save went in before the restore: it is in the copy kept, not in the restored data.
+        QCOMPARE(customersIn(QDir::fromNativeSeparators(result.safetyCopy), QStringLiteral("saved meanwhile")), 1);
+        QCOMPARE(customersNamed(t.db(), QStringLiteral("saved meanwhile")), 0);
+    }
+
     void serverRestoreTellsTheOtherWorkstations()
     {
         TestDatabase t;

@@ -21,11 +21,13 @@ QString NoteActions::enterLines(qint64 customerKey, const QString& customerName,
     WorkingLines grid(m_db);
     grid.load(customerName, customerKey);
     grid.removeAll();
+    m_entered.clear();
     QuickEntry entry(m_db);
     for (const LineEntry& line : lines) {
         const QuickEntry::Result r = entry.enter(line.code, customerKey, customerName);
         if (r.outcome != QuickEntry::Outcome::Added)
             return QStringLiteral("“%1” did not become a line of its own").arg(line.code);
+        m_entered << r.lineId;
         grid.reload();
         const int row = grid.rowOfLine(r.lineId);
         QString refused = grid.edit(row, QStringLiteral("数量"), line.quantity);
@@ -47,6 +49,7 @@ NoteActions::Saved NoteActions::printDirect(const QString& customerName, const Q
     draft.shownNumber = shownNumber;
     draft.dateText = deliveryDateText(today);
     draft.amountInWords = amountInWords(grid.total());
+    draft.shownLines = m_entered;
     CurrentNote note;
     note.psid =
         m_db.scalar(QStringLiteral("SELECT psid FROM cust WHERE 客户名称 = :k"), {{QStringLiteral("k"), customerName}})

@@ -53,6 +53,7 @@ public:
 private:
     Database& m_db;
     Session m_session;
+    QList<qint64> m_entered; // the lines the last enterLines put on the list, as the page shows them
 };
 
 } // namespace ostrel::reliability

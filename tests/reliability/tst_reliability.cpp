@@ -1250,38 +1250,50 @@ private slots:
         ws.push_back(std::make_unique<Workstation>(
             t, saveJob(0, key, WholeUnits, May1) << QStringLiteral("--count") << QStringLiteral("1000000")));
         Workstation& w = *ws.front();
-        QVERIFY2(QTest::qWaitFor([&] { return w.steps().size() >= 30 || w.exited(); }, StepTimeoutMs),
-                 qPrintable(w.describe()));
-        const DataBackup::RestoreResult result = DataBackup(db).restoreFrom(folder + QStringLiteral("/trfp.db"));
-        const qsizetype atRestore = w.steps().size();
-        QVERIFY2(QTest::qWaitFor([&] { return w.steps().size() >= atRestore + 30 || w.exited(); }, StepTimeoutMs),
+        // Several restores, each in the midst of the saves: one alone falls between two notes too often.
+        std::vector<std::unique_ptr<Database>> kept;
+        for (int restore = 1; restore <= 4; ++restore) {
+            const qsizetype before = w.steps().size();
+            QVERIFY2(QTest::qWaitFor([&] { return w.steps().size() >= before + 20 || w.exited(); }, StepTimeoutMs),
+                     qPrintable(w.describe()));
+            const DataBackup::RestoreResult result = DataBackup(db).restoreFrom(folder + QStringLiteral("/trfp.db"));
+            if (db.isSQLite()) {
+                QVERIFY2(result.problem.contains(QStringLiteral("正由另一个程序使用")), qPrintable(result.problem));
+            } else {
+                QVERIFY2(result.problem.isEmpty(), qPrintable(QStringLiteral("restore %1: ").arg(restore) + result.problem));
+                ConnectionSettings copy;
+                copy.sqliteFile = QDir::fromNativeSeparators(result.safetyCopy);
+                kept.push_back(std::make_unique<Database>(copy, Database::OpenMode::MustExist));
+                const QString notWhole = broken(*kept.back(), LinesPerNote);
+                QVERIFY2(notWhole.isEmpty(), qPrintable(QStringLiteral("before restore %1: ").arg(restore) + notWhole));
+            }
+        }
+        const qsizetype atLast = w.steps().size();
+        QVERIFY2(QTest::qWaitFor([&] { return w.steps().size() >= atLast + 30 || w.exited(); }, StepTimeoutMs),
                  qPrintable(w.describe()));
         w.kill();
 
         QMap<QString, int> reported;
+        int saved = 0;
         for (const QString& step : w.steps()) {
-            if (step.startsWith(QStringLiteral("saved ")))
+            if (step.startsWith(QStringLiteral("saved "))) {
                 ++reported[step.mid(6)];
+                ++saved;
+            }
         }
-        QVERIFY2(reported.size() >= 30, qPrintable(w.describe()));
+        QVERIFY2(saved >= 30, qPrintable(w.describe()));
         const auto notesNumbered = [](Database& in, const QString& number) {
             return in.scalar(QStringLiteral("SELECT count(*) FROM shd WHERE 送货单号 = :n"), {{QStringLiteral("n"), number}})
                 .toInt();
         };
-        std::unique_ptr<Database> before;
-        if (db.isSQLite()) {
-            QVERIFY2(result.problem.contains(QStringLiteral("正由另一个程序使用")), qPrintable(result.problem));
-        } else {
-            QCOMPARE(result.problem, QString());
-            ConnectionSettings copy;
-            copy.sqliteFile = QDir::fromNativeSeparators(result.safetyCopy);
-            before = std::make_unique<Database>(copy, Database::OpenMode::MustExist);
-        }
         QStringList lost;
         for (auto it = reported.cbegin(); it != reported.cend(); ++it) {
-            // After the restore the counter starts again from the backup's: a number can be saved twice.
-            const int kept = notesNumbered(db, it.key()) + (before ? notesNumbered(*before, it.key()) : 0);
-            if (kept < it.value())
+            // After a restore the counter starts again from the backup's: a number can be saved
+            // more than once, and each restore keeps the data it replaced.
+            int stored = notesNumbered(db, it.key());
+            for (const auto& copy : kept)
+                stored += notesNumbered(*copy, it.key());
+            if (stored < it.value())
                 lost << it.key();
         }
         QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("saved, then in neither: ") + lost.join(QLatin1Char(','))));
