@@ -491,6 +491,8 @@ private slots:
 
     void closingMakesAReadableBackupOfTheDay()
     {
+        if (TestDatabase::onPostgres())
+            QSKIP("a server makes no copy at closing: its backups are scheduled with ostrel-admin");
         Fixture f;
         f.t->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('备份检查')"));
         const QString day = DataLocation(f.t.folder()).dayBackupFolder(QDate::currentDate());
