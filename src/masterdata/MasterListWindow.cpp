@@ -132,6 +132,7 @@ void MasterListWindow::editRow()
 
 bool MasterListWindow::writePending()
 {
+    m_rows->commitTyping();
     if (!m_rows->hasPendingChanges())
         return true;
     const QString problem = write();

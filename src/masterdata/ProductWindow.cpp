@@ -356,6 +356,7 @@ void ProductWindow::refillCategories()
 bool ProductWindow::writePendingBeforeReload()
 {
     // Edits not yet saved are written before the list is read again, never dropped.
+    m_list.commitTyping();
     if (!m_list.hasPendingChanges())
         return true;
     const ProductList::SaveOutcome o = m_list.save();
