@@ -617,6 +617,7 @@ void ProductWindow::fillInputCodes()
 
 void ProductWindow::exportGrid(bool wps)
 {
+    m_list.commitTyping(); // the sheet shows what the grid shows
     GridExport exporter(DataLocation(m_dataFolder).exportsFolder());
     if (m_exportOpenerSet)
         exporter.setOpener(m_exportOpener);
@@ -641,6 +642,7 @@ void ProductWindow::exportToWps()
 
 void ProductWindow::printBarcodes()
 {
+    m_list.commitTyping(); // the label shows the product as typed
     if (m_barcodeOpener)
         m_barcodeOpener(m_list.product(m_currentRow));
     else

@@ -1,14 +1,17 @@
+#include "data/DataLocation.h"
 #include "data/Database.h"
 #include "masterdata/CustomerList.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreeModel.h"
 #include "masterdata/CustomerTreePanel.h"
 #include "masterdata/SupplierWindow.h"
+#include "masterdata/spreadsheet/SheetReader.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -185,13 +188,13 @@ private slots:
     }
 
     // "保存&S", a search and closing write the cell still being typed into; the save button
-    // never says "资料已保存!" over a change it did not write.
+    // never says "资料已保存!" over a change it did not write. The export shows it too.
     void everyWriteTakesTheCellBeingTyped_data()
     {
         QTest::addColumn<bool>("customers");
         QTest::addColumn<QString>("road"); // save, search or close
         for (const bool customers : {true, false})
-            for (const char* road : {"save", "search", "close"})
+            for (const char* road : {"save", "search", "close", "export"})
                 QTest::addRow("%s, %s", customers ? "客户" : "供应商", road) << customers << QString::fromLatin1(road);
     }
     void everyWriteTakesTheCellBeingTyped()
@@ -216,6 +219,17 @@ private slots:
         if (road == u"save") {
             w->findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
             QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        } else if (road == u"export") {
+            w->setExportOpener({}); // write only
+            w->findChild<QPushButton*>(QStringLiteral("BitBtn6"))->click(); // 导出Excel
+            const QDir exports(DataLocation(t.folder()).exportsFolder());
+            const QStringList files = exports.entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            const QString file = exports.filePath(files.first());
+            const QList<QStringList> rows = SheetReader::readRows(file, SheetReader::sheetNames(file).first());
+            QVERIFY(rows.size() > 1);
+            QCOMPARE(rows[1].value(rows[0].indexOf(w->grid()->columnTitle(field))), QStringLiteral("老李"));
+            return;
         } else if (road == u"search") {
             w->findChild<QLineEdit*>(customers ? QStringLiteral("khloc") : QStringLiteral("gysloc"))
                 ->insert(QStringLiteral("甲"));

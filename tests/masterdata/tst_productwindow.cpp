@@ -199,6 +199,43 @@ private slots:
         QCOMPARE(t->scalar(s("SELECT count(*) FROM sp WHERE %1 = :v").arg(field), {{s("v"), typed}}).toInt(), 1);
     }
 
+    // The barcode and export buttons take the product as on screen, the cell being typed included.
+    void printAndExportTakeTheCellBeingTyped_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("打印条码") << s("BitBtn10");
+        QTest::newRow("导出Excel") << s("BitBtn7");
+    }
+    void printAndExportTakeTheCellBeingTyped()
+    {
+        QFETCH(QString, button);
+        TestDatabase t;
+        addProducts(t.db());
+        ScriptedPrompter prompter;
+        ProductWindow w(t.db(), t.folder());
+        w.setExportOpener({}); // write only
+        QVariantMap printed;
+        w.setBarcodeOpener([&printed](const QVariantMap& product) { printed = product; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<QLineEdit*>(s("locedit"))->setText(s("盒")); // A1 only
+        QCOMPARE(w.list().model()->rowCount(), 1);
+        ::button(w, "BitBtn2")->click(); // 修改
+        typeLeavingTheEditorOpen(w.grid(), 0, s("名称"), s("新名"));
+
+        w.findChild<QPushButton*>(button)->click();
+
+        if (button == u"BitBtn10") {
+            QCOMPARE(printed.value(s("名称")).toString(), s("新名"));
+            return;
+        }
+        const QString file = onlyExport(t.folder());
+        QVERIFY(!file.isEmpty());
+        const QList<QStringList> rows = SheetReader::readRows(file, SheetReader::sheetNames(file).first());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].value(rows[0].indexOf(s("名称"))), s("新名"));
+    }
+
     // The button fills the codes of products that lack them and says how many; a
     // second press finds nothing to do.
     void fillingCodesTellsWhatWasDone()
