@@ -215,8 +215,10 @@ QStringList apply(const InterfaceLabels& labels, QWidget* place)
                 const char* builtIn = "builtInCaption";
                 if (!button->property(builtIn).isValid())
                     button->setProperty(builtIn, button->text());
-                button->setText(
-                    button->property(builtIn).toString().replace(u(t.empty), withoutAcceleratorMark(text)));
+                // The word carries no accelerator of its own: an "&" it shows is doubled,
+                // or the caption would answer a second Alt+letter.
+                const QString word = withoutAcceleratorMark(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+                button->setText(button->property(builtIn).toString().replace(u(t.empty), word));
             } else {
                 missing << name;
             }

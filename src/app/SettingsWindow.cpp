@@ -3,6 +3,7 @@
 #include "app/AppLook.h"
 #include "core/NoteNumber.h"
 #include "data/DbError.h"
+#include "maintenance/ChineseReasons.h"
 #include "widgets/DataGrid.h"
 #include "widgets/NamedButton.h"
 #include "widgets/Prompter.h"
@@ -485,7 +486,7 @@ bool SettingsWindow::writeRecord()
     try {
         m_settings.write();
     } catch (const DbError& e) {
-        Prompter::current().refuse(QStringLiteral("系统设置没有保存：") + e.message());
+        Prompter::current().refuse(QStringLiteral("系统设置没有保存：") + inChinese(e.message()));
         return false;
     }
     emit recordWritten();
@@ -572,7 +573,8 @@ void SettingsWindow::resetSystem()
         });
     }
     if (!problem.isEmpty()) {
-        Prompter::current().refuse(QStringLiteral("系统初始化前的备份没有完成，没有初始化，资料没有改变：") + problem);
+        Prompter::current().refuse(QStringLiteral("系统初始化前的备份没有完成，没有初始化，资料没有改变：")
+                                   + inChinese(problem));
         return;
     }
     if (!Prompter::current().question(QStringLiteral("信息"),
@@ -583,7 +585,7 @@ void SettingsWindow::resetSystem()
     try {
         m_settings.resetBusinessData();
     } catch (const DbError& e) {
-        Prompter::current().refuse(QStringLiteral("系统初始化没有完成，资料没有改变：") + e.message());
+        Prompter::current().refuse(QStringLiteral("系统初始化没有完成，资料没有改变：") + inChinese(e.message()));
         return;
     }
     emit businessDataReset();

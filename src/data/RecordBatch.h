@@ -80,6 +80,9 @@ public:
     // the pending changes when the database refuses. aboutToSave() comes first, so
     // a grid showing the rows commits the cell being typed into before anything is written.
     void save();
+    // Emits aboutToSave() alone: a caller that asks hasPendingChanges() or reads a
+    // value before it saves calls this first, so the cell being typed into counts.
+    void commitTyping() { emit aboutToSave(); }
     // Forgets every pending change and reads the list again.
     void discard();
 

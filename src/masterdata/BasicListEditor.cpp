@@ -33,6 +33,7 @@ void BasicListEditor::chooseList(int listRow)
 {
     if (listRow == m_chosen)
         return;
+    m_entries.commitTyping();
     if (m_entries.hasPendingChanges())
         saveEntries();
     m_chosen = listRow >= 0 && listRow < m_lists.rowCount() ? listRow : -1;
@@ -48,6 +49,7 @@ void BasicListEditor::removeList(int listRow)
 {
     if (listRow < 0 || listRow >= m_lists.rowCount())
         return;
+    m_entries.commitTyping();
     if (m_entries.hasPendingChanges())
         saveEntries();
     m_lists.removeRowLater(listRow);
@@ -59,6 +61,9 @@ int BasicListEditor::addEntry()
 {
     if (m_chosen < 0)
         return -1;
+    // The name being typed counts: a row waiting with it is not empty.
+    m_entries.commitTyping();
+    m_lists.commitTyping();
     const bool chosenWasNew = m_lists.isNew(m_chosen);
     saveLists();
     if (chosenWasNew)

@@ -84,6 +84,7 @@ QString CustomerList::validate() const
 
 QString CustomerList::save()
 {
+    m_rows.commitTyping();
     if (!m_rows.hasPendingChanges())
         return {};
     const QString problem = validate();

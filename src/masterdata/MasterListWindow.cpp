@@ -132,6 +132,7 @@ void MasterListWindow::editRow()
 
 bool MasterListWindow::writePending()
 {
+    m_rows->commitTyping();
     if (!m_rows->hasPendingChanges())
         return true;
     const QString problem = write();
@@ -170,11 +171,13 @@ GridExport MasterListWindow::exporter() const
 
 void MasterListWindow::exportToExcel()
 {
+    m_rows->commitTyping(); // the sheet shows what the grid shows
     exporter().toExcel(ExportGrid::fromView(*m_grid->view()), m_look.title);
 }
 
 void MasterListWindow::exportToWps()
 {
+    m_rows->commitTyping();
     if (exporter().toWps(ExportGrid::fromView(*m_grid->view()), m_look.title).written)
         Prompter::current().succeed(GridExport::wpsDoneText());
 }

@@ -134,6 +134,7 @@ void ProductList::showPricesOf(int row)
 
 bool ProductList::writePrices(RecordBatch& prices)
 {
+    prices.commitTyping();
     if (!prices.hasPendingChanges())
         return true;
     try {
@@ -247,6 +248,8 @@ void ProductList::fillInputCodes()
 
 QString ProductList::writeProducts()
 {
+    // The code and name checked and the input codes made below are the ones on screen.
+    m_products.commitTyping();
     if (!m_products.hasPendingChanges())
         return {};
     // A product is known by its code everywhere; a row without one is not written.
@@ -289,6 +292,13 @@ ProductList::SaveOutcome ProductList::saveOnClose()
     o.pricesFailed = !writeCustomerPrices() || o.pricesFailed;
     o.productError = writeProducts();
     return o;
+}
+
+void ProductList::commitTyping()
+{
+    m_products.commitTyping();
+    m_customerPrices.commitTyping();
+    m_supplierPrices.commitTyping();
 }
 
 bool ProductList::hasPendingChanges() const

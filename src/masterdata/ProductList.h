@@ -72,6 +72,8 @@ public:
     // Closing: the supplier prices, the customer prices, then the products.
     SaveOutcome saveOnClose();
     bool hasPendingChanges() const;
+    // The cells being typed into in the three grids are written to their rows.
+    void commitTyping();
 
     // What "&I导入商品" reads: headers are the field names; a code already
     // in the table (or earlier in the sheet) is skipped.

@@ -356,6 +356,7 @@ void ProductWindow::refillCategories()
 bool ProductWindow::writePendingBeforeReload()
 {
     // Edits not yet saved are written before the list is read again, never dropped.
+    m_list.commitTyping();
     if (!m_list.hasPendingChanges())
         return true;
     const ProductList::SaveOutcome o = m_list.save();
@@ -622,6 +623,7 @@ void ProductWindow::fillInputCodes()
 
 void ProductWindow::exportGrid(bool wps)
 {
+    m_list.commitTyping(); // the sheet shows what the grid shows
     GridExport exporter(DataLocation(m_dataFolder).exportsFolder());
     if (m_exportOpenerSet)
         exporter.setOpener(m_exportOpener);
@@ -646,6 +648,7 @@ void ProductWindow::exportToWps()
 
 void ProductWindow::printBarcodes()
 {
+    m_list.commitTyping(); // the label shows the product as typed
     if (m_barcodeOpener)
         m_barcodeOpener(m_list.product(m_currentRow));
     else

@@ -286,6 +286,7 @@ NoteEditor::Outcome NoteEditor::write(bool header, bool totals)
     Outcome o;
     if (!isLoaded())
         return o;
+    m_lines->commitTyping(); // the cell being typed into is part of what is written
     const QString wanted = m_header.value(u("送货单号")).toString().trimmed();
     const QString customer = (header ? m_header : m_original).value(u("客户名称")).toString();
     if (header && wanted.isEmpty()) {

@@ -122,6 +122,7 @@ DocumentResult CurrentDocument::guarded(const std::function<DocumentResult()>& w
 
 DocumentResult CurrentDocument::save()
 {
+    commitTyping();
     if (!m_dateProblem.isEmpty())
         return {false, m_header.number, m_dateProblem};
     DocumentHeader h = m_header;
@@ -136,6 +137,7 @@ DocumentResult CurrentDocument::save()
 
 DocumentResult CurrentDocument::writePending()
 {
+    commitTyping();
     if (!isChanged())
         return {true, m_header.number, {}};
     if (isNew() && !hasLines() && m_header.party.trimmed().isEmpty() && m_header.warehouse.trimmed().isEmpty())
@@ -177,6 +179,7 @@ QString CurrentDocument::storedChangeText(const DocumentKind& kind, StoredChange
 
 DocumentResult CurrentDocument::post()
 {
+    commitTyping();
     if (isDone())
         return {false, m_header.number, kind().doneAgainText};
     if (!hasLines())

@@ -47,6 +47,9 @@ public:
     bool isDone() const;
     DocumentLinesModel* lines() { return &m_lines; }
     bool isChanged() const { return m_headerChanged || m_lines.isChanged(); }
+    // The line cell being typed into is written to the lines first; every write
+    // below does this itself.
+    void commitTyping() { m_lines.commitTyping(); }
     // A line with something in it (an empty line is never stored).
     bool hasLines() const;
 

@@ -69,9 +69,14 @@ public:
     static QString tooLargeText(const QString& text);
     static QString amountTooLargeText(const QString& text);
 
+    // Asks the grid showing the lines to write the cell being typed into, so a
+    // save, post or print takes what the user sees (DataGrid listens to aboutToSave()).
+    void commitTyping() { emit aboutToSave(); }
+
 signals:
     // A value was not stored; the text says why.
     void valueRefused(int row, const QString& field, const QString& reason);
+    void aboutToSave();
 
 private:
     void recomputeAmount(int row);

@@ -454,6 +454,7 @@ void DocumentWindow::deleteDocument()
 {
     if (!documentInSight())
         return;
+    m_doc.commitTyping();
     if (m_doc.isNew()) {
         // Nothing is stored yet: the typing is dropped, and no number is claimed.
         if (m_doc.isChanged()
@@ -485,6 +486,7 @@ void DocumentWindow::postDocument()
     if (!documentInSight())
         return;
     const DocumentKind& kind = m_doc.kind();
+    m_doc.commitTyping(); // the line being typed counts as a line
     if (m_doc.isDone()) {
         Prompter::current().refuse(kind.doneAgainText);
         return;

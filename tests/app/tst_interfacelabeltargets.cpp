@@ -357,7 +357,8 @@ private slots:
         Fixture f;
         f.start();
         f.makeWindows();
-        f.changeInWindow({u("name:送货车牌=车号&U"), u("name:客户编号=<b>编号</b>"), u("title:类别=大&类")});
+        f.changeInWindow({u("name:送货车牌=车号&U"), u("name:客户编号=<b>编号</b>"), u("title:类别=大&类"),
+                          u("name:业务员=R&&D")});
         f.window.show();
         QApplication::setActiveWindow(&f.window);
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
@@ -375,6 +376,11 @@ private slots:
         QCOMPARE(f.read(u("TszdylmForm/送货车牌")), u("车号&U"));
         QCOMPARE(f.place(u("statisticsPage"))->findChild<QAbstractButton*>(u("summaryPlate"))->text(),
                  u("送货汇总表(车号U)"));
+        // A "&" the name shows stays one inside a button's caption, not a second accelerator.
+        QAbstractButton* bySalesperson = f.place(u("statisticsPage"))->findChild<QAbstractButton*>(u("summarySalesperson"));
+        QVERIFY(!bySalesperson->text().contains(u("(R&D)")));
+        QVERIFY(bySalesperson->text().contains(u("(R&&D)")));
+        QCOMPARE(f.read(u("Ttj_Form/tjgrid/业务员")), u("R&D"));
 
         auto* number = f.place(u("entryPage"))->findChild<QLabel*>(u("kfbh"));
         QCOMPARE(number->text(), u("<b>编号</b>"));

@@ -414,6 +414,32 @@ private slots:
         QCOMPARE(f.t->scalar(u("SELECT COUNT(*) FROM shd")).toInt(), 1);
     }
 
+    // A write the database refuses is reported with its reason in Chinese (the engine says
+    // "database or disk is full"), and the window stays open with the edit.
+    void refusedWriteSaysWhyInChinese()
+    {
+        Fixture f;
+        if (f.t->isSQLite()) {
+            f.t->execute(u("CREATE TRIGGER full_disk BEFORE UPDATE ON 销货单位 "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        } else {
+            f.t->execute(u("CREATE FUNCTION full_disk() RETURNS trigger LANGUAGE plpgsql AS "
+                           "'BEGIN RAISE EXCEPTION ''database or disk is full''; END'"));
+            f.t->execute(u("CREATE TRIGGER full_disk BEFORE UPDATE ON 销货单位 FOR EACH ROW EXECUTE FUNCTION full_disk()"));
+        }
+        auto* name = f.in<QLineEdit>("zwmc");
+        name->setFocus();
+        typeInto(name, u("新公司"));
+
+        f.in<QAbstractButton>("BitBtn1")->click(); // 确定
+
+        const QString text = f.prompter.lastText();
+        QVERIFY2(text.startsWith(u("系统设置没有保存：")), qPrintable(text));
+        QVERIFY2(text.contains(u("磁盘已满")) && !text.contains(u("disk is full")), qPrintable(text));
+        QVERIFY(f.settings->isVisible());
+        QVERIFY(f.stored().value(u("中文名称")).toString() != u("新公司"));
+    }
+
     void logoButtons_data()
     {
         QTest::addColumn<QString>("file"); // "good", "bad" or "" (the dialog cancelled)

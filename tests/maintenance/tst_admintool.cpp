@@ -89,6 +89,13 @@ private slots:
         QFile text(m_dir->filePath(QStringLiteral("other/notes.txt")));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a database");
+        text.close();
+        // A data file whose header the engine refuses: it names the fault in English.
+        QVERIFY(QFile::copy(DataLocation(data()).dataFile(), m_dir->filePath(QStringLiteral("other/broken.db"))));
+        QFile broken(m_dir->filePath(QStringLiteral("other/broken.db")));
+        QVERIFY(broken.open(QIODevice::ReadWrite));
+        QVERIFY(broken.seek(16));
+        broken.write(QByteArray(8, '\xff'));
     }
 
     void exitCodes_data()
@@ -99,6 +106,10 @@ private slots:
         QTest::newRow("check the data file") << QStringList{"check"} << 0 << QStringLiteral("数据版本");
         QTest::newRow("check a text file") << QStringList{"check", "@/other/notes.txt"} << 1
                                            << QStringLiteral("不是数据库文件");
+        QTest::newRow("check a broken header") << QStringList{"check", "@/other/broken.db"} << 1
+                                               << QStringLiteral("文件不是数据库");
+        QTest::newRow("restore from a broken header")
+            << QStringList{"restore", "@/other/broken.db", "--yes"} << 1 << QStringLiteral("文件不是数据库");
         QTest::newRow("check a missing file") << QStringList{"check", "@/none.db"} << 1 << QStringLiteral("找不到");
         QTest::newRow("check a folder") << QStringList{"check", "@/other"} << 1 << QStringLiteral("是一个文件夹");
         QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("缺少命令");

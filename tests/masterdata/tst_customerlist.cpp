@@ -1,14 +1,17 @@
+#include "data/DataLocation.h"
 #include "data/Database.h"
 #include "masterdata/CustomerList.h"
 #include "masterdata/CustomerListWindow.h"
 #include "masterdata/CustomerTreeModel.h"
 #include "masterdata/CustomerTreePanel.h"
 #include "masterdata/SupplierWindow.h"
+#include "masterdata/spreadsheet/SheetReader.h"
 #include "masterdata/spreadsheet/SpreadsheetImport.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -39,6 +42,16 @@ QStringList names(CustomerList& list)
     for (int i = 0; i < list.model()->rowCount(); ++i)
         r << list.model()->value(i, QStringLiteral("客户名称")).toString();
     return r;
+}
+// A cell's editor opened and typed into, and left open: the user clicks a button next.
+void typeLeavingTheEditorOpen(DataGrid* grid, int row, const QString& field, const QString& text)
+{
+    grid->setCurrentCell(row, grid->columnOf(field));
+    grid->view()->edit(grid->view()->currentIndex());
+    QVERIFY(grid->isEditing());
+    const QList<QLineEdit*> editors = grid->view()->viewport()->findChildren<QLineEdit*>();
+    QCOMPARE(editors.size(), 1);
+    editors.first()->setText(text);
 }
 } // namespace
 
@@ -172,6 +185,60 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QCOMPARE(prompter.shown().size(), beforeClose);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM cust WHERE 备注 = '改过'")), 1);
+    }
+
+    // "保存&S", a search and closing write the cell still being typed into; the save button
+    // never says "资料已保存!" over a change it did not write. The export shows it too.
+    void everyWriteTakesTheCellBeingTyped_data()
+    {
+        QTest::addColumn<bool>("customers");
+        QTest::addColumn<QString>("road"); // save, search or close
+        for (const bool customers : {true, false})
+            for (const char* road : {"save", "search", "close", "export"})
+                QTest::addRow("%s, %s", customers ? "客户" : "供应商", road) << customers << QString::fromLatin1(road);
+    }
+    void everyWriteTakesTheCellBeingTyped()
+    {
+        QFETCH(bool, customers);
+        QFETCH(QString, road);
+        TestDatabase t;
+        addCustomer(t.db(), QStringLiteral("K01"), QStringLiteral("甲"));
+        t->insert(QStringLiteral("gys"),
+                  {{QStringLiteral("编号"), QStringLiteral("G1")}, {QStringLiteral("名称"), QStringLiteral("供甲")}},
+                  QStringLiteral("rid"));
+        ScriptedPrompter prompter;
+        std::unique_ptr<MasterListWindow> w;
+        if (customers)
+            w = std::make_unique<CustomerListWindow>(t.db(), t.folder());
+        else
+            w = std::make_unique<SupplierWindow>(t.db(), t.folder());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QString field = customers ? QStringLiteral("联系人") : QStringLiteral("电话");
+        typeLeavingTheEditorOpen(w->grid(), 0, field, QStringLiteral("老李"));
+        if (road == u"save") {
+            w->findChild<QPushButton*>(QStringLiteral("BitBtn3"))->click();
+            QCOMPARE(prompter.lastText(), QStringLiteral("资料已保存!"));
+        } else if (road == u"export") {
+            w->setExportOpener({}); // write only
+            w->findChild<QPushButton*>(QStringLiteral("BitBtn6"))->click(); // 导出Excel
+            const QDir exports(DataLocation(t.folder()).exportsFolder());
+            const QStringList files = exports.entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            const QString file = exports.filePath(files.first());
+            const QList<QStringList> rows = SheetReader::readRows(file, SheetReader::sheetNames(file).first());
+            QVERIFY(rows.size() > 1);
+            QCOMPARE(rows[1].value(rows[0].indexOf(w->grid()->columnTitle(field))), QStringLiteral("老李"));
+            return;
+        } else if (road == u"search") {
+            w->findChild<QLineEdit*>(customers ? QStringLiteral("khloc") : QStringLiteral("gysloc"))
+                ->insert(QStringLiteral("甲"));
+        } else {
+            w->close();
+            QVERIFY(!w->isVisible());
+        }
+        const QString table = customers ? QStringLiteral("cust") : QStringLiteral("gys");
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = '老李'").arg(table, field)), 1);
     }
 
     // The customer and supplier lists are one list window: each keeps its own bar of buttons,

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace ostrel;
@@ -36,6 +37,16 @@ void addProducts(Database& db)
 QPushButton* button(QWidget& w, const char* name)
 {
     return w.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+// A cell's editor opened and typed into, and left open: the user clicks a button next.
+void typeLeavingTheEditorOpen(DataGrid* grid, int row, const QString& field, const QString& text)
+{
+    grid->setCurrentCell(row, grid->columnOf(field));
+    grid->view()->edit(grid->view()->currentIndex());
+    QVERIFY(grid->isEditing());
+    const QList<QLineEdit*> editors = grid->view()->viewport()->findChildren<QLineEdit*>();
+    QCOMPARE(editors.size(), 1);
+    editors.first()->setText(text);
 }
 QString onlyExport(const QString& folder)
 {
@@ -149,6 +160,80 @@ private slots:
         button(w, "BitBtn11")->click();
         QCOMPARE(count(t.db(), s("SELECT count(*) FROM sp")), 0);
         QCOMPARE(w.list().model()->rowCount(), 0);
+    }
+
+    // The save button and closing take the cell still being typed into: a new product's
+    // code (without it the row is refused) or a change to a stored product (else not written).
+    void saveTakesTheCellBeingTyped_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::addColumn<bool>("byClosing");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("new code, 保存") << true << false << s("商品编号") << s("C3");
+        QTest::newRow("stored name, 保存") << false << false << s("名称") << s("新名");
+        QTest::newRow("stored name, closing") << false << true << s("名称") << s("新名");
+    }
+    void saveTakesTheCellBeingTyped()
+    {
+        QFETCH(bool, newRow);
+        QFETCH(bool, byClosing);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        TestDatabase t;
+        addProducts(t.db());
+        ScriptedPrompter prompter;
+        ProductWindow w(t.db(), t.folder());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        button(w, newRow ? "BitBtn1" : "BitBtn2")->click(); // 增加 / 修改
+        const int row = newRow ? w.list().model()->rowCount() - 1 : 0;
+        typeLeavingTheEditorOpen(w.grid(), row, field, typed);
+        if (byClosing) {
+            w.close();
+            QVERIFY(prompter.shown().isEmpty());
+        } else {
+            button(w, "BitBtn3")->click();
+            QCOMPARE(prompter.lastText(), s("资料已保存!"));
+        }
+        QCOMPARE(t->scalar(s("SELECT count(*) FROM sp WHERE %1 = :v").arg(field), {{s("v"), typed}}).toInt(), 1);
+    }
+
+    // The barcode and export buttons take the product as on screen, the cell being typed included.
+    void printAndExportTakeTheCellBeingTyped_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("打印条码") << s("BitBtn10");
+        QTest::newRow("导出Excel") << s("BitBtn7");
+    }
+    void printAndExportTakeTheCellBeingTyped()
+    {
+        QFETCH(QString, button);
+        TestDatabase t;
+        addProducts(t.db());
+        ScriptedPrompter prompter;
+        ProductWindow w(t.db(), t.folder());
+        w.setExportOpener({}); // write only
+        QVariantMap printed;
+        w.setBarcodeOpener([&printed](const QVariantMap& product) { printed = product; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<QLineEdit*>(s("locedit"))->setText(s("盒")); // A1 only
+        QCOMPARE(w.list().model()->rowCount(), 1);
+        ::button(w, "BitBtn2")->click(); // 修改
+        typeLeavingTheEditorOpen(w.grid(), 0, s("名称"), s("新名"));
+
+        w.findChild<QPushButton*>(button)->click();
+
+        if (button == u"BitBtn10") {
+            QCOMPARE(printed.value(s("名称")).toString(), s("新名"));
+            return;
+        }
+        const QString file = onlyExport(t.folder());
+        QVERIFY(!file.isEmpty());
+        const QList<QStringList> rows = SheetReader::readRows(file, SheetReader::sheetNames(file).first());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].value(rows[0].indexOf(s("名称"))), s("新名"));
     }
 
     // The button fills the codes of products that lack them and says how many; a

@@ -145,6 +145,30 @@ private slots:
         QCOMPARE(note.value(u("备注")).toString(), u("ok"));
     }
 
+    // "保存 &S" takes the line cell still being typed into, with the total it makes.
+    void saveTakesTheCellBeingTyped()
+    {
+        TestDatabase tdb;
+        const qint64 key = addNote(tdb.db(), u("0001"), u("未打印"));
+        ScriptedPrompter prompter;
+        NoteEditWindow w(tdb.db());
+        QVERIFY(w.open(key));
+        w.show();
+        QTest::mouseClick(button(w, "ebtn"), Qt::LeftButton);
+        DataGrid* grid = w.lineGrid();
+        grid->setCurrentCell(0, grid->columnOf(u("数量")));
+        grid->view()->edit(grid->view()->currentIndex());
+        QVERIFY(grid->isEditing());
+        const QList<QLineEdit*> editors = grid->view()->viewport()->findChildren<QLineEdit*>();
+        QCOMPARE(editors.size(), 1);
+        editors.first()->setText(u("3"));
+
+        QTest::mouseClick(button(w, "sbtn"), Qt::LeftButton);
+        QCOMPARE(prompter.lastText(), u("资料已保存！"));
+        QCOMPARE(tdb->scalar(u("SELECT 数量 FROM shdsp")).toDouble(), 3.0);
+        QCOMPARE(tdb->scalar(u("SELECT 总金额 FROM shd WHERE rid = :k"), {{u("k"), key}}).toDouble(), 15.0);
+    }
+
     // 欠款金额 follows the line total and 已收金额: on screen as the lines
     // change, in the stored note, and in the window opened again.
     void owedFollowsTheTotalThroughSaveAndReopen_data()

@@ -102,6 +102,8 @@ private slots:
     void deletingANewDocumentDropsTheTyping();
     void pickAfterAScanAddsALine();
     void newDocumentShowsNoOldWarehouse();
+    void writesTakeTheCellBeingTyped_data();
+    void writesTakeTheCellBeingTyped();
 };
 
 void TestDocumentWindow::purchaseSavedPostedOnceCopiedAndFound()
@@ -832,6 +834,40 @@ void TestDocumentWindow::newDocumentShowsNoOldWarehouse()
     QCOMPARE(combo->currentText(), QString()); // not the previous document's warehouse
     w.openDocument(stored);
     QCOMPARE(combo->currentText(), u("二号仓"));
+}
+
+// 保存, 更新库存 and closing write the line cell still being typed into, as the user sees it.
+void TestDocumentWindow::writesTakeTheCellBeingTyped_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<double>("stockAfter"); // C3 starts at 0
+    QTest::newRow("保存") << u("保存 &S") << 0.0;
+    QTest::newRow("更新库存") << u("更新库存&U") << 7.0;
+    QTest::newRow("关闭") << u("关闭 &X") << 0.0;
+}
+
+void TestDocumentWindow::writesTakeTheCellBeingTyped()
+{
+    QFETCH(QString, button);
+    QFETCH(double, stockAfter);
+    TestDatabase t;
+    addProducts(t.db());
+    ScriptedPrompter prompter;
+    DocumentWindow w(t.db(), user(Right::Operate), DocumentKind::purchase(), DocumentWindowLook::purchase());
+    w.setToday(Today);
+    w.show();
+    enter(w, u("sp"), u("C3")); // a line of 1
+    auto* grid = child<DataGrid>(w, u("jhgrid"));
+    grid->setCurrentCell(0, grid->columnOf(u("数量")));
+    grid->view()->edit(grid->view()->currentIndex());
+    QVERIFY(grid->isEditing());
+    const QList<QLineEdit*> editors = grid->view()->viewport()->findChildren<QLineEdit*>();
+    QCOMPARE(editors.size(), 1);
+    editors.first()->setText(u("7"));
+
+    press(w, button);
+    QCOMPARE(t->scalar(u("SELECT 数量 FROM purd WHERE 单据编号 = 'JH2026050001'")).toDouble(), 7.0);
+    QCOMPARE(stock(t.db(), u("C3")), stockAfter);
 }
 
 QTEST_MAIN(TestDocumentWindow)

@@ -10,6 +10,7 @@
 #include "data/Database.h"
 #include "data/SchemaMigrator.h"
 #include "domain/StockMoves.h"
+#include "maintenance/ChineseReasons.h"
 #include "maintenance/DataBackup.h"
 #include "maintenance/DataTransfer.h"
 #include "maintenance/SQLiteCopy.h"
@@ -32,7 +33,8 @@ enum Exit { Done = 0, Failed = 1, WrongUse = 2, FailedAfterChange = 3 };
 
 void say(std::FILE* to, const QString& text)
 {
-    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+    // The engine's reasons ("file is not a database") are read in Chinese here too.
+    std::fprintf(to, "%s\n", inChinese(text).toLocal8Bit().constData());
 }
 
 int wrongUse(const QCommandLineParser& parser, const QString& why)
