@@ -490,6 +490,8 @@ private slots:
 
     void closingMakesAReadableBackupOfTheDay()
     {
+        if (TestDatabase::onPostgres())
+            QSKIP("SQLite files only: a server's data is not copied at closing");
         Fixture f;
         f.t->execute(QStringLiteral("INSERT INTO cust (客户名称) VALUES ('备份检查')"));
         const QString day = DataLocation(f.t.folder()).dayBackupFolder(QDate::currentDate());
