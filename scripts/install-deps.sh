@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config mold
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libicu-dev libsqlite3-dev libsodium-dev libzint-dev libfreexl-dev libquazip1-qt6-dev libxlsxwriter-dev zlib1g-dev
