@@ -504,6 +504,8 @@ void EntryPage::saveForLater()
     const NotePrintFlow::Outcome r = NotePrintFlow(m_db, m_session).saveForLater(draftFromPage());
     if (!r.saved()) {
         Prompter::current().refuse(r.refusal);
+        // The user checks the lines as they are stored before saving again.
+        m_lines->reload();
         return;
     }
     afterSave(r.number);
