@@ -313,6 +313,26 @@ private slots:
         QCOMPARE(p.page.lines()->rowCount(), 0);
     }
 
+    // A product picked from the product window (a name matching several products) adds a line:
+    // only a current line without a product is filled, never the line a scan has just counted.
+    void aPickNeverOverwritesALineWithAProduct()
+    {
+        Page p;
+        auto* quick = child<QLineEdit>(&p.page, "sp");
+        quick->setText(u("A100"));
+        p.page.quickEnter(); // the scanned line is current
+        const QVariantMap wrench{{u("商品编号"), u("C300")}, {u("名称"), u("扳手")}, {u("售价"), 30.0}};
+        p.page.receivePickedLine(wrench);
+        QCOMPARE(p.lineCodes(), (QStringList{u("A100"), u("C300")}));
+        QCOMPARE(p.page.lines()->value(0, u("数量")).toDouble(), 1.0);
+        p.page.grid()->setCurrentCell(-1, -1); // no current line: not the last one either
+        p.page.receivePickedLine(wrench);
+        QCOMPARE(p.lineCodes(), (QStringList{u("A100"), u("C300"), u("C300")}));
+        p.page.addLine(); // an empty line is filled
+        p.page.receivePickedLine({{u("商品编号"), u("B200")}, {u("名称"), u("一字螺丝")}});
+        QCOMPARE(p.lineCodes(), (QStringList{u("A100"), u("C300"), u("C300"), u("B200")}));
+    }
+
     void aRefusedSaveShowsTheLinesAsStored()
     {
         // Lines replaced under the page: the save is refused, the page then shows what is
