@@ -370,9 +370,14 @@ void EntryPage::receivePickedLine(const QVariantMap& values)
 {
     if (m_psid == 0)
         return;
+    // A pick adds a line: only a current line without a product (one just added) is
+    // filled, never the line a scan has just counted.
     int row = m_grid->currentRow();
-    if (row < 0 || row >= m_lines->rowCount())
-        row = m_lines->rowCount() > 0 ? m_lines->rowCount() - 1 : m_lines->addLine();
+    const bool withoutProduct = row >= 0 && row < m_lines->rowCount()
+                                && m_lines->value(row, QStringLiteral("商品编号")).toString().trimmed().isEmpty()
+                                && m_lines->value(row, QStringLiteral("名称")).toString().trimmed().isEmpty();
+    if (!withoutProduct)
+        row = m_lines->addLine();
     m_lines->putPicked(row, values);
     m_grid->setCurrentCell(row, m_lines->fieldIndex(QStringLiteral("数量")));
 }
@@ -504,6 +509,8 @@ void EntryPage::saveForLater()
     const NotePrintFlow::Outcome r = NotePrintFlow(m_db, m_session).saveForLater(draftFromPage());
     if (!r.saved()) {
         Prompter::current().refuse(r.refusal);
+        // The user checks the lines as they are stored before saving again.
+        m_lines->reload();
         return;
     }
     afterSave(r.number);

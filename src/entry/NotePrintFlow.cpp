@@ -2,6 +2,7 @@
 
 #include "core/NoteStatus.h"
 #include "data/Database.h"
+#include "data/DbError.h"
 #include "domain/Receivables.h"
 #include "domain/StockMoves.h"
 #include "printing/PrintLog.h"
@@ -31,14 +32,25 @@ NotePrintFlow::Outcome NotePrintFlow::claimFor(const NoteDraft& draft, NoteNumbe
 }
 
 NotePrintFlow::Outcome NotePrintFlow::saveClaimed(const NoteDraft& draft, const NoteNumbering::Claim& claim,
-                                                  const std::function<void(Database&, const QString&)>& stock)
+                                                  const std::function<void(Database&, const QString&)>& stock,
+                                                  bool onPaper)
 {
     NoteDraft claimed = draft;
     claimed.claimed = claim;
-    return NoteSaver(m_db, m_session).save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString& number) {
-        stock(db, number);
-        Receivables::fixNoteBalance(db, number); // as the paper showed it
-    });
+    Outcome o;
+    try {
+        o = NoteSaver(m_db, m_session).save(claimed, NoteStatus::Printed, [&stock](Database& db, const QString& number) {
+            stock(db, number);
+            Receivables::fixNoteBalance(db, number); // as the paper showed it
+        });
+    } catch (const DbError& e) {
+        if (!onPaper)
+            throw;
+        o.refusal = e.message(); // rolled back: nothing of the note is stored
+    }
+    if (!o.saved() && onPaper)
+        o.refusal = printedNotSavedText(claim.number, o.refusal);
+    return o;
 }
 
 NotePrintFlow::Outcome NotePrintFlow::printDirect(const NoteDraft& draft, CurrentNote note, const Printer& printer,
@@ -96,9 +108,12 @@ NotePrintFlow::Outcome NotePrintFlow::previewPrint(const NoteDraft& draft, Curre
     });
     const QString customer = draft.customerName;
     const Session session = m_session;
-    const Outcome o = saveClaimed(draft, claim, [customer, session](Database& db, const QString& number) {
-        StockMoves(db, session).outForEnteredNote(customer, number);
-    });
+    const Outcome o = saveClaimed(
+        draft, claim,
+        [customer, session](Database& db, const QString& number) {
+            StockMoves(db, session).outForEnteredNote(customer, number);
+        },
+        printed);
     // A number on paper is never given to another note.
     if (!o.saved() && !printed)
         NoteNumbering(m_db).giveBack(claim);

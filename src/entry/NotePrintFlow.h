@@ -51,11 +51,21 @@ public:
     // "以后打印&N": saved as 未打印; nothing moves until it is first printed.
     Outcome saveForLater(const NoteDraft& draft);
 
+    // The paper carries the number but the note could not be saved: said with the number, so
+    // the user does not take the paper for a saved note nor the refusal for nothing printed.
+    static QString printedNotSavedText(const QString& number, const QString& why)
+    {
+        return QStringLiteral("送货单“%1”已经打印，但没有保存：%2\n请收回打印出的这张送货单，核对后重新打印。")
+            .arg(number, why);
+    }
+
 private:
     // Checks the note has lines and claims its number; a refusal when not.
     Outcome claimFor(const NoteDraft& draft, NoteNumbering::Claim& claim);
+    // The save after a print (onPaper: something was printed): a refusal or a failure of the
+    // data then says the paper is out.
     Outcome saveClaimed(const NoteDraft& draft, const NoteNumbering::Claim& claim,
-                        const std::function<void(Database&, const QString& number)>& stock);
+                        const std::function<void(Database&, const QString& number)>& stock, bool onPaper = true);
 
     Database& m_db;
     Session m_session;

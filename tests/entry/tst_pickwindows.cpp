@@ -4,6 +4,7 @@
 #include "entry/OrderPickWindow.h"
 #include "entry/ProductPickList.h"
 #include "entry/ProductPickWindow.h"
+#include "entry/NoteSaver.h"
 #include "entry/WorkingLines.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
@@ -266,6 +267,92 @@ private slots:
         QCOMPARE(p.page.lines()->value(0, u("采购单号")).toString(), u("HT-2"));
         QCOMPARE(p.page.lines()->value(0, u("数量")).toDouble(), 3.0);
         QCOMPARE(p.page.lines()->total(), 6.0);
+    }
+
+    void aNoteEnteredEveryWaySavesWithAllItsLines()
+    {
+        // Scan, add, pick into a line, pick from the product list and from an order, delete a
+        // line, then save: the page shows what is stored, so the note is saved whole.
+        Page p;
+        p.page.prepareNumbering(false);
+        p.addOrder({});
+        auto* quick = child<QLineEdit>(&p.page, "sp");
+        quick->setText(u("A100"));
+        p.page.quickEnter();
+        quick->setText(u("A100"));
+        p.page.quickEnter(); // the same line again: 2
+        p.page.addLine();
+        p.page.receivePickedLine({{u("商品编号"), u("C300")}, {u("名称"), u("扳手")}, {u("售价"), 30.0}});
+        QVERIFY(p.page.lines()->edit(p.page.grid()->currentRow(), u("数量"), u("1")).isEmpty());
+        whileModal([&] { child<QPushButton>(&p.page, "xzcpButton")->click(); },
+                   [&](QWidget* modal) {
+                       auto* w = qobject_cast<ProductPickWindow*>(modal);
+                       QVERIFY(w);
+                       tick(w->grid(), u("商品编号"), u("B200"));
+                       button(w, u("确定&T"))->click();
+                   });
+        whileModal([&] { child<QPushButton>(&p.page, "xzddButton")->click(); },
+                   [&](QWidget* modal) {
+                       auto* w = qobject_cast<OrderPickWindow*>(modal);
+                       QVERIFY(w);
+                       tick(w->lineGrid(), u("商品编号"), u("B200"));
+                       button(w, u("&T确定"))->click();
+                   });
+        QCOMPARE(p.lineCodes(), (QStringList{u("A100"), u("C300"), u("B200"), u("B200")}));
+        // The product list's B200 came without a quantity: given one, then the line is dropped.
+        QVERIFY(p.page.lines()->edit(2, u("数量"), u("4")).isEmpty());
+        p.page.grid()->setCurrentCell(2, 0);
+        p.prompter.answerQuestion(true);
+        p.page.deleteLine();
+        quick->setText(u("A100"));
+        p.page.quickEnter(); // a scan after the delete: 3
+        child<QPushButton>(&p.page, "BitBtn19")->click();
+        QCOMPARE(p.prompter.lastText(), u("送货单已经保存!"));
+        QCOMPARE(p.t->scalar(u("SELECT count(*) FROM shdsp")).toInt(), 3);
+        QCOMPARE(p.t->scalar(u("SELECT SUM(数量) FROM shdsp")).toDouble(), 7.0);
+        QCOMPARE(p.page.lines()->rowCount(), 0);
+    }
+
+    // A product picked from the product window (a name matching several products) adds a line:
+    // only a current line without a product is filled, never the line a scan has just counted.
+    void aPickNeverOverwritesALineWithAProduct()
+    {
+        Page p;
+        auto* quick = child<QLineEdit>(&p.page, "sp");
+        quick->setText(u("A100"));
+        p.page.quickEnter(); // the scanned line is current
+        const QVariantMap wrench{{u("商品编号"), u("C300")}, {u("名称"), u("扳手")}, {u("售价"), 30.0}};
+        p.page.receivePickedLine(wrench);
+        QCOMPARE(p.lineCodes(), (QStringList{u("A100"), u("C300")}));
+        QCOMPARE(p.page.lines()->value(0, u("数量")).toDouble(), 1.0);
+        p.page.grid()->setCurrentCell(-1, -1); // no current line: not the last one either
+        p.page.receivePickedLine(wrench);
+        QCOMPARE(p.lineCodes(), (QStringList{u("A100"), u("C300"), u("C300")}));
+        p.page.addLine(); // an empty line is filled
+        p.page.receivePickedLine({{u("商品编号"), u("B200")}, {u("名称"), u("一字螺丝")}});
+        QCOMPARE(p.lineCodes(), (QStringList{u("A100"), u("C300"), u("C300"), u("B200")}));
+    }
+
+    void aRefusedSaveShowsTheLinesAsStored()
+    {
+        // Lines replaced under the page: the save is refused, the page then shows what is
+        // stored, so the user can check them and save.
+        Page p;
+        p.page.prepareNumbering(false);
+        auto* quick = child<QLineEdit>(&p.page, "sp");
+        for (const char* code : {"A100", "B200"}) {
+            quick->setText(u(code));
+            p.page.quickEnter();
+        }
+        p.t->execute(u("DELETE FROM cust_sp WHERE 商品编号 = 'A100'"));
+        auto* save = child<QPushButton>(&p.page, "BitBtn19");
+        save->click();
+        QCOMPARE(p.prompter.lastText(), NoteSaver::linesChangedText());
+        QCOMPARE(p.t->scalar(u("SELECT count(*) FROM shd")).toInt(), 0);
+        QCOMPARE(p.lineCodes(), QStringList{u("B200")});
+        save->click();
+        QCOMPARE(p.prompter.lastText(), u("送货单已经保存!"));
+        QCOMPARE(p.t->scalar(u("SELECT count(*) FROM shdsp")).toInt(), 1);
     }
 
     void deletingTickedLinesOfAnApprovedOrder_data()

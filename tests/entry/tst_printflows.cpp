@@ -343,6 +343,79 @@ private slots:
                  NoteNumbering::takenNumberText(QStringLiteral("X7")));
     }
 
+    // The printer took the note, then its save was refused (the list replaced under it) or the
+    // data failed: the user is told the paper is out under its number, the typed number stays
+    // held against other workstations and this one's next try saves it.
+    void aSaveFailingAfterThePaperSaysSo_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("dataFails");
+        QTest::newRow("直接打印, refused") << QStringLiteral("BitBtn10") << false;
+        QTest::newRow("预览打印, refused") << QStringLiteral("BitBtn18") << false;
+        QTest::newRow("直接打印, data fails") << QStringLiteral("BitBtn10") << true;
+        QTest::newRow("预览打印, data fails") << QStringLiteral("BitBtn18") << true;
+    }
+    void aSaveFailingAfterThePaperSaysSo()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, dataFails);
+        Page p;
+        p.t->execute(QStringLiteral("UPDATE 销货单位 SET 是否生成单号 = ") + p.t->boolLiteral(true));
+        p.page.prepareNumbering(true);
+        p.addLine(QStringLiteral("P1"), QStringLiteral("螺丝"), 3.0);
+        p.addLine(QStringLiteral("P2"), QStringLiteral("垫片"), 2.0);
+        const bool sqlite = p.t->isSQLite();
+        bool spoil = true;
+        const auto whilePrinting = [&] {
+            if (!spoil)
+                return;
+            if (!dataFails)
+                p.t->execute(QStringLiteral("DELETE FROM cust_sp WHERE 商品编号 = 'P2'"));
+            else if (sqlite)
+                p.t->execute(QStringLiteral("CREATE TRIGGER no_notes BEFORE INSERT ON shd "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+            else {
+                p.t->execute(QStringLiteral("CREATE FUNCTION no_notes() RETURNS trigger AS "
+                                            "$$BEGIN RAISE EXCEPTION 'disk I/O error'; END$$ LANGUAGE plpgsql"));
+                p.t->execute(QStringLiteral("CREATE TRIGGER no_notes BEFORE INSERT ON shd "
+                                            "FOR EACH ROW EXECUTE FUNCTION no_notes()"));
+            }
+        };
+        p.page.setNotePrinter([&](const report::PreparedReport&) {
+            whilePrinting();
+            return QString();
+        });
+        p.inWindow = [&](FormatWindow& w) {
+            w.printNamed();
+            w.pagesPrinted({}); // the printer took it
+            whilePrinting();
+        };
+        p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->setText(QStringLiteral("T1"));
+        p.click(button.toLatin1().constData());
+        const QString told = p.prompter.lastText();
+        QVERIFY2(told.startsWith(QStringLiteral("送货单“T1”已经打印，但没有保存：")), qPrintable(told));
+        if (!dataFails)
+            QCOMPARE(told, NotePrintFlow::printedNotSavedText(QStringLiteral("T1"), NoteSaver::linesChangedText()));
+        QCOMPARE(p.notes(), 0);
+        QCOMPARE(p.stock("P1").toDouble(), 10.0);
+        // The paper's number is not given to another workstation meanwhile.
+        auto other = p.t.openSecond();
+        QCOMPARE(NoteNumbering(*other).claim(QStringLiteral("T1")).refusal,
+                 NoteNumbering::heldNumberText(QStringLiteral("T1"), QSysInfo::machineHostName()));
+
+        spoil = false;
+        if (dataFails) {
+            p.t->execute(QStringLiteral("DROP TRIGGER no_notes") + (sqlite ? QString() : QStringLiteral(" ON shd")));
+            if (!sqlite)
+                p.t->execute(QStringLiteral("DROP FUNCTION no_notes()"));
+        }
+        p.page.findChild<QLineEdit*>(QStringLiteral("shdno"))->setText(QStringLiteral("T1"));
+        p.click(button.toLatin1().constData());
+        QCOMPARE(p.notes(QStringLiteral("已打印")), 1);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 送货单号 FROM shd")).toString(), QStringLiteral("T1"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT count(*) FROM note_claims")).toInt(), 0);
+    }
+
     // A restore on the server replaced the working list after the page showed it: the first line
     // is gone, another stands there. Nothing prints and nothing is saved from the list shown.
     void aListReplacedUnderThePageIsRefusedBeforePrinting_data()
