@@ -54,6 +54,15 @@ QString shareOfLine(const QString& returned)
 // What a unit cost: what the line left stock at, or for a line counted out before costs were
 // kept, the product's purchase price (an estimate, marked in the list).
 const QString UnitCost = QStringLiteral("COALESCE(shdsp.成本价, sp.进价)");
+// The purchase price of a line's product. A code may stand on more than one product row,
+// so the rows are read as one per code (the highest price, as a line counted out takes it):
+// a plain join would list and count such a line once per row.
+QString productCostJoin(const QString& code)
+{
+    return QStringLiteral(" LEFT JOIN (SELECT 商品编号, MAX(进价) AS 进价 FROM sp GROUP BY 商品编号) sp "
+                          "ON %1 = sp.商品编号")
+        .arg(code);
+}
 // What one unit kept earns; empty without a cost.
 const QString UnitProfit = QStringLiteral("(shdsp.售价 * COALESCE(shdsp.折扣 / 100.0, 1) - %1)").arg(UnitCost);
 
@@ -117,10 +126,9 @@ ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filt
                  "((shdsp.数量 - COALESCE(%1, 0)) * %2) AS 利润, "
                  "CASE WHEN shdsp.成本价 IS NULL AND sp.进价 IS NOT NULL THEN :estimate END AS 估算, "
                  "shdsp.spid AS key_spid, shd.rid AS key_rid "
-                 "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
-                 "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
+                 "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号")
                    .arg(shareOfLine(returnedOfProduct()), UnitProfit, UnitCost)
-               + c.where;
+               + productCostJoin(u("shdsp.商品编号")) + c.where;
     s.params.insert(u("estimate"), ProfitQuery::EstimateMark);
     // A note without lines is one row with an empty line key; the note's own key
     // tells apart notes that share a number.
@@ -134,9 +142,8 @@ namespace {
 std::pair<double, double> soldUnder(const Database& db, const Conditions& c)
 {
     QSqlQuery q = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
-                               + u(") FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
-                                   "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
-                               + c.where,
+                               + u(") FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号")
+                               + productCostJoin(u("shdsp.商品编号")) + c.where,
                            c.params);
     return q.next() ? std::pair{q.value(0).toDouble(), q.value(1).toDouble()} : std::pair{0.0, 0.0};
 }
@@ -160,12 +167,11 @@ std::optional<std::pair<double, double>> soldOverAllNotes(const Database& db)
           "SUM(CASE WHEN 售价 IS NOT NULL AND 成本价 IS NOT NULL THEN 数量 * 成本价 END) AS kc, "
           "SUM(CASE WHEN 成本价 IS NULL THEN 数量 * 售价 * COALESCE(折扣 / 100.0, 1) END) AS ve, "
           "SUM(CASE WHEN 售价 IS NOT NULL AND 成本价 IS NULL THEN 数量 END) AS k "
-          "FROM shdsp GROUP BY 商品编号) t "
-          "LEFT JOIN sp ON sp.商品编号 = t.商品编号"));
+          "FROM shdsp GROUP BY 商品编号) t")
+        + productCostJoin(u("t.商品编号")));
     QSqlQuery left = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
-                              + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
-                                  "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号 "
-                                  "WHERE NOT ")
+                              + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号")
+                              + productCostJoin(u("shdsp.商品编号")) + u(" WHERE NOT ")
                               + Schema::owedNotesCondition(u("shd.")));
     if (!all.next() || !left.next())
         return std::nullopt;
@@ -196,9 +202,8 @@ ProfitTotals ProfitQuery::totals(const Database& db, const ProfitFilters& filter
         db.query(u("SELECT SUM(") + share + u("), SUM(CASE WHEN shdsp.数量 IS NOT NULL THEN ") + share + u(" * ")
                      + UnitProfit + u(" END) FROM ") + returnedPerProduct()
                      + u(" INNER JOIN shdsp ON shdsp.送货单号 = r.送货单号 AND shdsp.商品编号 = r.商品编号 "
-                         "INNER JOIN shd ON shd.送货单号 = shdsp.送货单号 "
-                         "LEFT JOIN sp ON shdsp.商品编号 = sp.商品编号")
-                     + c.where,
+                         "INNER JOIN shd ON shd.送货单号 = shdsp.送货单号")
+                     + productCostJoin(u("shdsp.商品编号")) + c.where,
                  c.params);
     if (back.next()) {
         t.returned = back.value(0).toDouble();

@@ -280,6 +280,35 @@ private slots:
     // later leaves its profit as it was. A line counted out before costs were kept is costed at
     // today's purchase price and marked an estimate. The sums agree, with and without a filter
     // (they are added up in different ways).
+    // A product code on two product rows: the line is listed and counted once, at the
+    // higher purchase price, and the footer equals the rows (with and without a filter).
+    void profitCountsALineOnceWhenItsCodeStandsTwice_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("every note") << QString();
+        QTest::newRow("one customer") << u("甲");
+    }
+    void profitCountsALineOnceWhenItsCodeStandsTwice()
+    {
+        QFETCH(QString, customer);
+        TestDatabase t;
+        addNote(t.db(), u("N1"), u("甲"), 80, u("已打印"));
+        addLine(t.db(), u("N1"), u("A1"), 10.0, 10.0, QVariant());
+        addProduct(t.db(), u("A1"), 6.0);
+        addProduct(t.db(), u("A1"), 7.0);
+        addReturn(t.db(), u("TH1"), u("甲"), u("N1"), u("A1"), 2.0, 0, u("已更新"));
+        ScriptedPrompter prompter;
+        ProfitWindow w(t.db(), t.folder());
+        w.show();
+        child<QLineEdit>(w, "khedit")->setText(customer);
+        click(w, "BitBtn1");
+        QTRY_VERIFY(!w.isWorking());
+        QCOMPARE(w.grid()->model()->rowCount(), 1);
+        QCOMPARE(w.grid()->cellText(0, u("利润")), u("24.00")); // (10 − 2) × (10 − 7)
+        QCOMPARE(w.grid()->footerText(u("数量")), u("10"));
+        QCOMPARE(w.grid()->footerText(u("利润")), u("24.00"));
+    }
+
     void profitOfAnOldNoteStaysWhenThePriceIsEdited_data()
     {
         QTest::addColumn<QString>("customer");
