@@ -14,6 +14,8 @@ namespace ostrel {
 namespace {
 // The band of a general layout that carries the customer's balance (上次欠款, 累计欠款).
 const QString BalanceBand = QStringLiteral("Balance");
+// The same figures on a fixed-row form, which has no bands to leave out: captions and values.
+const char* const BalanceObjects[] = {"sqqkbt", "sqqk", "ljqkbt", "ljqk"};
 } // namespace
 
 PrintSource PrintSource::ofSavedNote(const QVariantMap& note)
@@ -306,6 +308,9 @@ void LayoutFill::finishSheets(bool amountInWords)
         if (k == sheets - 1)
             break;
         put(k, QStringLiteral("mxx"), QString());
+        // The balance goes with the total, on the last sheet.
+        for (const char* name : BalanceObjects)
+            put(k, QString::fromLatin1(name), QString());
         if (amountInWords)
             put(k, QStringLiteral("dxje"), QString());
         if (m_report.hasObject(QStringLiteral("m1")))
@@ -446,6 +451,12 @@ void LayoutFill::fill(const QString& formatName, const NoteToPrint& note, FillPu
     const FormatFamily family = formatFamily(formatName);
     if (purpose == FillPurpose::DirectPrint || family == FormatFamily::General || family == FormatFamily::FormC)
         applyLogo();
+    if (family != FormatFamily::General) {
+        // A form has no band to leave out: its balance objects print only when the company asks.
+        const bool balance = m_company.value(QStringLiteral("打印欠款")).toBool();
+        for (const char* name : BalanceObjects)
+            m_report.setVisible(QString::fromLatin1(name), balance);
+    }
     switch (family) {
     case FormatFamily::General:
         fillGeneral(formatName, note.source, purpose, customerHidesPrices);

@@ -466,12 +466,73 @@ private slots:
                  resource(QStringLiteral("form_a.json")));
         QCOMPARE(store.load(QStringLiteral("Tolvane送货格式")).value_or(QByteArray()), edited);
 
+        // The delivery layouts as shipped before gain the reprint mark and the balance.
+        for (const auto& [name, file, shipped] :
+             {std::tuple{"Corvane格式(套打)", "form_a.json", "superseded/form_a_3.json"},
+              std::tuple{"Mirtel格式(套打)", "form_b.json", "superseded/form_b_2.json"},
+              std::tuple{"Quenby格式", "quenby.json", "superseded/quenby_1.json"},
+              std::tuple{"Palvick格式", "palvick.json", "superseded/palvick_1.json"}}) {
+            const QByteArray old = resource(QString::fromLatin1(shipped));
+            QVERIFY(!old.isEmpty() && old != resource(QString::fromLatin1(file)));
+            store.save(QString::fromUtf8(name), old);
+        }
+        SchemaSteps::renewReprintAndBalanceLayouts(t.db());
+        for (const auto& [name, file] : {std::pair{"Corvane格式(套打)", "form_a.json"}, std::pair{"Mirtel格式(套打)", "form_b.json"},
+                                         std::pair{"Quenby格式", "quenby.json"}, std::pair{"Palvick格式", "palvick.json"}})
+            QCOMPARE(store.load(QString::fromUtf8(name)).value_or(QByteArray()), resource(QString::fromLatin1(file)));
+        QCOMPARE(store.load(QStringLiteral("Tolvane送货格式")).value_or(QByteArray()), edited);
+
         const QByteArray oldGeneral = resource(QStringLiteral("superseded/general_1.json"));
         QVERIFY(!oldGeneral.isEmpty() && oldGeneral != resource(QStringLiteral("general.json")));
         store.save(QStringLiteral("通用格式"), oldGeneral);
         SchemaSteps::renewGeneralLayout(t.db());
         QCOMPARE(store.load(QStringLiteral("通用格式")).value_or(QByteArray()),
                  resource(QStringLiteral("general.json")));
+    }
+
+    // A reprint says so on every delivery layout, and the balance prints on each of them when
+    // the company asks for it (and on none when it does not).
+    void reprintMarkAndBalanceOnEveryLayout_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("balance");
+        for (const char* f : {"通用格式", "Corvane格式(套打)", "Mirtel格式(套打)", "Tolvane送货格式", "Tolvane收据格式",
+                              "Quenby格式", "Quenby格式(不打单价)", "Palvick格式"}) {
+            QTest::addRow("%s balance on", f) << QString::fromUtf8(f) << true;
+            QTest::addRow("%s balance off", f) << QString::fromUtf8(f) << false;
+        }
+    }
+    void reprintMarkAndBalanceOnEveryLayout()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, balance);
+        TestDatabase t;
+        addSampleData(t.db());
+        t->execute(QStringLiteral("UPDATE 销货单位 SET 打印欠款 = ") + t->boolLiteral(balance));
+        Report r;
+        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(format).value_or(QByteArray()), format));
+        r.registerFunction(QStringLiteral("LTU"), [](const QVariantList&) { return QVariant(QStringLiteral("零圆整")); });
+        fillDeliveryForm(t.db(), r, format, true);
+        QVariantMap header = first(t.db(), QStringLiteral("SELECT * FROM shd"));
+        header.insert(PrintLog::markField(), PrintLog::markText());
+        NotePrinter::addBalanceFields(header, balance, 1200.5, 1234.5, false);
+        r.bindSource(DataSource::fromRows(QStringLiteral("xhbdbst"), {header}));
+        const PreparedReport p = r.prepare();
+        QVERIFY(!p.pages.isEmpty());
+        if (balance)
+            dumpImages(p, QStringLiteral("reprint_") + QString::number(qHash(format)));
+        const PreparedPage& last = p.pages.constLast();
+        for (const PreparedPage& page : p.pages)
+            QCOMPARE(page.textsOf(QStringLiteral("bdbj")), QStringList{QStringLiteral("补打")});
+        if (balance) {
+            QCOMPARE(last.textsOf(QStringLiteral("sqqkbt")), QStringList{QStringLiteral("上次欠款:")});
+            QCOMPARE(last.textsOf(QStringLiteral("sqqk")), QStringList{QStringLiteral("1,200.50")});
+            QCOMPARE(last.textsOf(QStringLiteral("ljqk")), QStringList{QStringLiteral("2,435.00")});
+        } else {
+            QVERIFY(last.textsOf(QStringLiteral("sqqkbt")).isEmpty());
+            QVERIFY(last.textsOf(QStringLiteral("sqqk")).isEmpty());
+            QVERIFY(last.textsOf(QStringLiteral("ljqk")).isEmpty());
+        }
     }
 
     // However many lines a note has, and however long their names, the last sheet of a general
