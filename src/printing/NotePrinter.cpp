@@ -173,9 +173,9 @@ QString NotePrinter::fill(report::Report& report, const QString& formatName, con
     n.source = note.source;
     n.header = note.header;
     n.salesman = note.header.value(QStringLiteral("业务员")).toString();
-    // The general family reads its lines through sdbst; the fixed forms walk them row by row.
-    if (formatFamily(formatName) != FormatFamily::General)
-        n.lines = rowLines(note);
+    // The general family reads its lines through sdbst (and hides the columns they leave
+    // empty); the fixed forms walk them row by row.
+    n.lines = rowLines(note);
     LayoutFill(report, company(), m_session).fill(formatName, n, purpose, note.hidePrices);
     return {};
 }
