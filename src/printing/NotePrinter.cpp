@@ -131,6 +131,14 @@ void NotePrinter::addPrintFields(QVariantMap& header, const QString& number, con
         addBalanceFields(header, print, print ? Receivables::owedBy(m_db, customer) : 0, total, false);
 }
 
+void NotePrinter::bindNoteFields(const Database& db, report::Report& report)
+{
+    const QStringList header = db.columns(QStringLiteral("shd"))
+                               + QStringList{PrintLog::markField(), Receivables::BeforeField, Receivables::AfterField};
+    report.bindSource(report::DataSource::fromRows(QStringLiteral("xhbdbst"), {}, header));
+    report.bindSource(report::DataSource::fromRows(QStringLiteral("sdbst"), {}, db.columns(QStringLiteral("shdsp"))));
+}
+
 void NotePrinter::addSavedBalanceFields(const Database& db, QVariantMap& note, bool print)
 {
     if (!print) {
