@@ -132,6 +132,20 @@ void renewContinuedForms(Database& db)
                         {"Tolvane收据格式", "form_c_receipt.json", "superseded/form_c_receipt_2.json"}});
 }
 
+// Every delivery layout carries the reprint mark and the customer's balance; the general
+// layouts show 散数, 散数单价 and 折扣 where a note has them.
+void renewReprintAndBalanceLayouts(Database& db)
+{
+    renewAsShipped(db, {{"通用格式", "general.json", "superseded/general_2.json"},
+                        {"Corvane格式(套打)", "form_a.json", "superseded/form_a_3.json"},
+                        {"Mirtel格式(套打)", "form_b.json", "superseded/form_b_2.json"},
+                        {"Tolvane送货格式", "form_c_delivery.json", "superseded/form_c_delivery_3.json"},
+                        {"Tolvane收据格式", "form_c_receipt.json", "superseded/form_c_receipt_3.json"},
+                        {"Quenby格式", "quenby.json", "superseded/quenby_1.json"},
+                        {"Quenby格式(不打单价)", "quenby_no_price.json", "superseded/quenby_no_price_1.json"},
+                        {"Palvick格式", "palvick.json", "superseded/palvick_1.json"}});
+}
+
 void renewGeneralLayout(Database& db)
 {
     renewAsShipped(db, {{"通用格式", "general.json", "superseded/general_1.json"}});

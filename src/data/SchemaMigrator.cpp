@@ -204,6 +204,7 @@ const QList<Step>& steps()
         {24, SchemaSteps::addNoteBalanceColumns},
         {25, SchemaSteps::renewContinuedForms},
         {26, SchemaSteps::addStockLedger},
+        {27, SchemaSteps::renewReprintAndBalanceLayouts},
     };
     return all;
 }

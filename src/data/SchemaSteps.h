@@ -45,6 +45,9 @@ void addNoteBalanceColumns(Database& db);
 void renewContinuedForms(Database& db);
 // The general layout as shipped gains the note-number barcode, the reprint mark and the balance row.
 void renewGeneralLayout(Database& db);
+// The delivery layouts print the reprint mark and the balance; the general ones the loose
+// pieces and the discount.
+void renewReprintAndBalanceLayouts(Database& db);
 // A customer's notes by delivery date, for the prices of their latest notes.
 void addCustomerNoteOrderIndex(Database& db);
 // A server's trigram index over the smart-search fields of the notes joined into one text.

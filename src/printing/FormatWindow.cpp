@@ -327,6 +327,7 @@ void FormatWindow::designSelected()
         const QByteArray bytes = LayoutStore(m_db).load(*key);
         if (bytes.isEmpty() || !report.loadFromData(bytes, name))
             report.setLayout(report::Layout{});
+        NotePrinter::bindNoteFields(m_db, report);
     }
     const qint64 row = *key;
     Database& db = m_db;

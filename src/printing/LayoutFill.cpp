@@ -14,6 +14,8 @@ namespace ostrel {
 namespace {
 // The band of a general layout that carries the customer's balance (上次欠款, 累计欠款).
 const QString BalanceBand = QStringLiteral("Balance");
+// The same figures on a fixed-row form, which has no bands to leave out: captions and values.
+const char* const BalanceObjects[] = {"sqqkbt", "sqqk", "ljqkbt", "ljqk"};
 } // namespace
 
 PrintSource PrintSource::ofSavedNote(const QVariantMap& note)
@@ -161,7 +163,7 @@ void LayoutFill::fillGeneral(const QString& formatName, const PrintSource& sourc
 
     if (purpose == FillPurpose::Preview) {
         if (customerHidesPrices) {
-            for (const char* name : {"memo22", "memo23", "memo29", "dxje"})
+            for (const char* name : {"memo22", "memo23", "memo29", "dxje", "ssdj"})
                 r.setVisible(QString::fromLatin1(name), false);
         }
         if (r.hasObject(QStringLiteral("yy")))
@@ -187,6 +189,78 @@ void LayoutFill::fillGeneral(const QString& formatName, const PrintSource& sourc
     // The balance row prints only when the company asks for it; without it its space goes too.
     r.setBandVisible(BalanceBand, m_company.value(QStringLiteral("打印欠款")).toBool());
     setAmountBoxes(source.total);
+}
+
+namespace {
+bool setAndNot(const QVariant& v, double plain)
+{
+    const std::optional<double> n = report::toNumber(v);
+    return n && *n != plain;
+}
+} // namespace
+
+// 散数 with 散数单价 and 折扣 print only where a line of the note has them; a column left out
+// gives its room to the product name, so the row stays one table across the page.
+void LayoutFill::hideUnusedColumns(const QList<QVariantMap>& lines)
+{
+    report::Report& r = m_report;
+    const report::LayoutObject* name = r.findObject(QStringLiteral("spmc"));
+    if (!name)
+        return;
+    bool loose = false;
+    bool discount = false;
+    for (const QVariantMap& l : lines) {
+        loose = loose || setAndNot(l.value(QStringLiteral("散数")), 0);
+        discount = discount || setAndNot(l.value(QStringLiteral("折扣")), 100); // 100 charges in full
+    }
+    QStringList hidden;
+    if (!discount)
+        hidden << QStringLiteral("zk");
+    if (!loose)
+        hidden << QStringLiteral("ssdj") << QStringLiteral("sssl");
+
+    // The row's bands, with each object's place as it will print.
+    QHash<QString, QRectF> rects;
+    for (const report::Band& b : r.layout().bands) {
+        if (b.kind != report::BandKind::ColumnHeader && b.kind != report::BandKind::MasterData
+            && b.kind != report::BandKind::MasterFooter)
+            continue;
+        for (const report::LayoutObject& o : b.objects)
+            if (!o.name.isEmpty())
+                rects.insert(o.name, o.rect);
+    }
+    constexpr double eps = 0.01;
+    // From the right, so each column is taken out of the table as it stands.
+    for (const QString& column : hidden) {
+        const report::LayoutObject* cell = r.findObject(column);
+        if (!cell || !rects.contains(cell->name))
+            continue;
+        const double h0 = rects.value(cell->name).left();
+        const double h1 = rects.value(cell->name).right();
+        const double w = h1 - h0;
+        const double a = rects.value(name->name).left();
+        const double b = rects.value(name->name).right();
+        if (h0 < b - eps)
+            continue; // only columns right of the name give it room
+        for (auto it = rects.begin(); it != rects.end(); ++it) {
+            QRectF& q = it.value();
+            const bool inColumn = std::abs(q.left() - h0) < eps && std::abs(q.right() - h1) < eps;
+            if (inColumn) {
+                r.setVisible(it.key(), false);
+                q.setWidth(0);
+                continue;
+            }
+            if (q.left() <= a + eps && q.right() >= b - eps && q.right() <= h0 + eps)
+                q.setRight(q.right() + w); // spans the name: 合计, the capitals caption
+            else if (q.left() >= b - eps && q.right() <= h0 + eps)
+                q.translate(w, 0); // between the name and the column
+            else if (q.left() >= b - eps && q.left() < h0 - eps && q.right() > h0 + eps)
+                q.setLeft(q.left() + w); // starts before the column, ends beyond it
+            else
+                continue;
+            r.setGeometry(it.key(), q);
+        }
+    }
 }
 
 QString LayoutFill::signedInName() const
@@ -306,6 +380,9 @@ void LayoutFill::finishSheets(bool amountInWords)
         if (k == sheets - 1)
             break;
         put(k, QStringLiteral("mxx"), QString());
+        // The balance goes with the total, on the last sheet.
+        for (const char* name : BalanceObjects)
+            put(k, QString::fromLatin1(name), QString());
         if (amountInWords)
             put(k, QStringLiteral("dxje"), QString());
         if (m_report.hasObject(QStringLiteral("m1")))
@@ -446,9 +523,16 @@ void LayoutFill::fill(const QString& formatName, const NoteToPrint& note, FillPu
     const FormatFamily family = formatFamily(formatName);
     if (purpose == FillPurpose::DirectPrint || family == FormatFamily::General || family == FormatFamily::FormC)
         applyLogo();
+    if (family != FormatFamily::General) {
+        // A form has no band to leave out: its balance objects print only when the company asks.
+        const bool balance = m_company.value(QStringLiteral("打印欠款")).toBool();
+        for (const char* name : BalanceObjects)
+            m_report.setVisible(QString::fromLatin1(name), balance);
+    }
     switch (family) {
     case FormatFamily::General:
         fillGeneral(formatName, note.source, purpose, customerHidesPrices);
+        hideUnusedColumns(printedLines(note));
         break;
     case FormatFamily::FormA:
         fillFormA(note);

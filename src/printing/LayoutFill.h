@@ -67,6 +67,7 @@ public:
     }
 
     // The general family (any format name that is not one of the fixed forms).
+    void hideUnusedColumns(const QList<QVariantMap>& lines);
     void fillGeneral(const QString& formatName, const PrintSource& source, FillPurpose purpose,
                      bool customerHidesPrices);
     // 公司图标 into gsbz, shown and printed only when the company prints its logo.

@@ -131,6 +131,14 @@ void NotePrinter::addPrintFields(QVariantMap& header, const QString& number, con
         addBalanceFields(header, print, print ? Receivables::owedBy(m_db, customer) : 0, total, false);
 }
 
+void NotePrinter::bindNoteFields(const Database& db, report::Report& report)
+{
+    const QStringList header = db.columns(QStringLiteral("shd"))
+                               + QStringList{PrintLog::markField(), Receivables::BeforeField, Receivables::AfterField};
+    report.bindSource(report::DataSource::fromRows(QStringLiteral("xhbdbst"), {}, header));
+    report.bindSource(report::DataSource::fromRows(QStringLiteral("sdbst"), {}, db.columns(QStringLiteral("shdsp"))));
+}
+
 void NotePrinter::addSavedBalanceFields(const Database& db, QVariantMap& note, bool print)
 {
     if (!print) {
@@ -173,9 +181,9 @@ QString NotePrinter::fill(report::Report& report, const QString& formatName, con
     n.source = note.source;
     n.header = note.header;
     n.salesman = note.header.value(QStringLiteral("业务员")).toString();
-    // The general family reads its lines through sdbst; the fixed forms walk them row by row.
-    if (formatFamily(formatName) != FormatFamily::General)
-        n.lines = rowLines(note);
+    // The general family reads its lines through sdbst (and hides the columns they leave
+    // empty); the fixed forms walk them row by row.
+    n.lines = rowLines(note);
     LayoutFill(report, company(), m_session).fill(formatName, n, purpose, note.hidePrices);
     return {};
 }

@@ -55,6 +55,9 @@ public:
         return QStringLiteral("报表格式“%1”没有保存的报表，请先在报表格式中设置。").arg(formatName);
     }
     static QString noDefaultText() { return QStringLiteral("请先设置默认送货单打印格式。"); }
+    // xhbdbst and sdbst with a saved note's fields and no rows, for the designer to offer the
+    // fields when no note is chosen: the note's own, the reprint mark and the balance.
+    static void bindNoteFields(const Database& db, report::Report& report);
     static QString noSavedNoteText() { return QStringLiteral("请先选择一张送货单。"); }
     // 上次欠款 and 累计欠款 on the header row: the balance around the note when the company
     // prints it, empty otherwise.

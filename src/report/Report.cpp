@@ -145,6 +145,14 @@ bool Report::setVisible(const QString& name, bool visible)
     return o;
 }
 
+bool Report::setGeometry(const QString& name, const QRectF& rect)
+{
+    Override* o = overrideFor(name);
+    if (o)
+        o->rect = rect;
+    return o;
+}
+
 bool Report::setPrintable(const QString& name, bool printable)
 {
     Override* o = overrideFor(name);
@@ -188,6 +196,8 @@ Layout Report::effectiveLayout() const
                 obj.printable = *it->printable;
             if (it->format)
                 obj.displayFormat = *it->format;
+            if (it->rect)
+                obj.rect = *it->rect;
             const auto pic = m_pictureOverrides.constFind(asciiLower(obj.name));
             if (pic != m_pictureOverrides.cend()) {
                 QBuffer buf(&obj.picture);
@@ -847,6 +857,8 @@ PreparedReport Report::prepareSheet(const QHash<QString, QString>& sheetTexts) c
                 obj.printable = *it->printable;
             if (it->format)
                 obj.displayFormat = *it->format;
+            if (it->rect)
+                obj.rect = *it->rect;
         }
     }
     in.pictures = m_pictureOverrides;

@@ -54,6 +54,9 @@ public:
     bool setPrintable(const QString& name, bool printable);
     bool setDisplayFormat(const QString& name, const QString& format);
     bool setBarcodeValue(const QString& name, const QString& value);
+    // Moves or resizes an object (mm, relative to its band): a column left out gives its room
+    // to the others.
+    bool setGeometry(const QString& name, const QRectF& rect);
     // Leaves a band (by name, ASCII case ignored) out of the pages: its space goes too.
     // False when the layout has no such band.
     bool setBandVisible(const QString& name, bool visible);
@@ -108,6 +111,7 @@ private:
         std::optional<bool> printable;
         std::optional<QString> format;
         std::optional<QString> barcodeValue;
+        std::optional<QRectF> rect;
     };
     Override* overrideFor(const QString& name);
     PreparedReport prepareSheet(const QHash<QString, QString>& sheetTexts) const;

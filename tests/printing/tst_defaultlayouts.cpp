@@ -466,12 +466,171 @@ private slots:
                  resource(QStringLiteral("form_a.json")));
         QCOMPARE(store.load(QStringLiteral("Tolvane送货格式")).value_or(QByteArray()), edited);
 
+        // The delivery layouts as shipped before gain the reprint mark and the balance.
+        for (const auto& [name, file, shipped] :
+             {std::tuple{"通用格式", "general.json", "superseded/general_2.json"},
+              std::tuple{"Corvane格式(套打)", "form_a.json", "superseded/form_a_3.json"},
+              std::tuple{"Mirtel格式(套打)", "form_b.json", "superseded/form_b_2.json"},
+              std::tuple{"Quenby格式", "quenby.json", "superseded/quenby_1.json"},
+              std::tuple{"Palvick格式", "palvick.json", "superseded/palvick_1.json"}}) {
+            const QByteArray old = resource(QString::fromLatin1(shipped));
+            QVERIFY(!old.isEmpty() && old != resource(QString::fromLatin1(file)));
+            store.save(QString::fromUtf8(name), old);
+        }
+        SchemaSteps::renewReprintAndBalanceLayouts(t.db());
+        for (const auto& [name, file] : {std::pair{"通用格式", "general.json"}, std::pair{"Corvane格式(套打)", "form_a.json"}, std::pair{"Mirtel格式(套打)", "form_b.json"},
+                                         std::pair{"Quenby格式", "quenby.json"}, std::pair{"Palvick格式", "palvick.json"}})
+            QCOMPARE(store.load(QString::fromUtf8(name)).value_or(QByteArray()), resource(QString::fromLatin1(file)));
+        QCOMPARE(store.load(QStringLiteral("Tolvane送货格式")).value_or(QByteArray()), edited);
+
         const QByteArray oldGeneral = resource(QStringLiteral("superseded/general_1.json"));
         QVERIFY(!oldGeneral.isEmpty() && oldGeneral != resource(QStringLiteral("general.json")));
         store.save(QStringLiteral("通用格式"), oldGeneral);
         SchemaSteps::renewGeneralLayout(t.db());
         QCOMPARE(store.load(QStringLiteral("通用格式")).value_or(QByteArray()),
                  resource(QStringLiteral("general.json")));
+    }
+
+    // A row on paper multiplies out: with a discount or loose pieces on the note, the general
+    // layouts print 折扣 and 散数/散数单价; a note without them prints a table without those
+    // columns and without a gap where they were.
+    void discountAndLoosePiecesPrint_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("discount");
+        QTest::addColumn<bool>("loose");
+        for (const char* f : {"通用格式", "Quenby格式", "Palvick格式"}) {
+            QTest::addRow("%s both", f) << QString::fromUtf8(f) << true << true;
+            QTest::addRow("%s discount", f) << QString::fromUtf8(f) << true << false;
+            QTest::addRow("%s loose", f) << QString::fromUtf8(f) << false << true;
+            QTest::addRow("%s neither", f) << QString::fromUtf8(f) << false << false;
+        }
+    }
+    void discountAndLoosePiecesPrint()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, discount);
+        QFETCH(bool, loose);
+        TestDatabase t;
+        addSampleData(t.db());
+        Report r;
+        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(format).value_or(QByteArray()), format));
+        r.registerFunction(QStringLiteral("LTU"), [](const QVariantList&) { return QVariant(QStringLiteral("零圆整")); });
+        // 30 × 72.00 at 95% with 6 pieces × 3.00; 10 × 68.50 in full; −2 × 598.00 taken back.
+        QList<QVariantMap> lines = {
+            {{QStringLiteral("名称"), QStringLiteral("六角螺丝")}, {QStringLiteral("数量"), 30.0},
+             {QStringLiteral("售价"), 72.0}, {QStringLiteral("折扣"), discount ? QVariant(95.0) : QVariant()},
+             {QStringLiteral("散数"), loose ? QVariant(6.0) : QVariant()}, {QStringLiteral("散数单价"), 3.0}},
+            {{QStringLiteral("名称"), QStringLiteral("平垫片")}, {QStringLiteral("数量"), 10.0},
+             {QStringLiteral("售价"), 68.5}, {QStringLiteral("折扣"), 100.0}},
+            {{QStringLiteral("名称"), QStringLiteral("弹簧垫圈")}, {QStringLiteral("数量"), -2.0},
+             {QStringLiteral("售价"), 598.0}}};
+        for (QVariantMap& l : lines) {
+            const double full = l.value(QStringLiteral("数量")).toDouble() * l.value(QStringLiteral("售价")).toDouble()
+                                + l.value(QStringLiteral("散数")).toDouble() * l.value(QStringLiteral("散数单价")).toDouble();
+            const QVariant d = l.value(QStringLiteral("折扣"));
+            l.insert(QStringLiteral("金额"), d.isNull() ? full : full * d.toDouble() / 100);
+        }
+        NoteToPrint n;
+        n.kind = NoteKind::Saved;
+        n.lines = lines;
+        n.header = first(t.db(), QStringLiteral("SELECT * FROM shd"));
+        n.header.insert(PrintLog::markField(), QString());
+        NotePrinter::addBalanceFields(n.header, false, 0, 0, false);
+        r.bindSource(DataSource::fromRows(QStringLiteral("xhbdbst"), {n.header}));
+        r.bindSource(DataSource::fromRows(QStringLiteral("sdbst"), lines, t->columns(QStringLiteral("shdsp"))));
+        LayoutFill(r, companyRow(t.db()), Session{}).fill(format, n, FillPurpose::Preview, false);
+        const PreparedReport p = r.prepare();
+        QCOMPARE(p.pages.size(), 1);
+        const PreparedPage& page = p.pages.first();
+        dumpImages(p, QStringLiteral("columns_%1%2_%3").arg(int(discount)).arg(int(loose)).arg(qHash(format)));
+
+        QCOMPARE(page.textsOf(QStringLiteral("zkbt")).size(), discount ? 1 : 0);
+        QCOMPARE(page.textsOf(QStringLiteral("ssslbt")).size(), loose ? 1 : 0);
+        QCOMPARE(page.textsOf(QStringLiteral("ssdjbt")).size(), loose ? 1 : 0);
+        const auto number = [](const QString& text) { return QString(text).remove(u',').toDouble(); };
+        const QStringList qty = page.textsOf(QStringLiteral("sl"));
+        const QStringList price = page.textsOf(QStringLiteral("memo22"));
+        const QStringList amount = page.textsOf(QStringLiteral("memo23"));
+        const QStringList pieces = page.textsOf(QStringLiteral("sssl"));
+        const QStringList piecePrice = page.textsOf(QStringLiteral("ssdj"));
+        const QStringList rate = page.textsOf(QStringLiteral("zk"));
+        QCOMPARE(amount.size(), 3);
+        QCOMPARE(pieces.size(), loose ? 3 : 0);
+        QCOMPARE(rate.size(), discount ? 3 : 0);
+        for (int i = 0; i < 3; ++i) {
+            double row = number(qty.at(i)) * number(price.at(i));
+            if (loose)
+                row += number(pieces.at(i)) * number(piecePrice.at(i));
+            if (discount && !rate.at(i).isEmpty())
+                row = row * number(rate.at(i)) / 100;
+            QVERIFY2(qAbs(row - number(amount.at(i))) < 0.005,
+                     qPrintable(QStringLiteral("row %1 reads %2, makes %3").arg(i + 1).arg(amount.at(i)).arg(row)));
+        }
+        // The captions of the columns printed tile the row from edge to edge.
+        const auto header = [&](const QString& name) {
+            for (const PlacedItem& item : page.items)
+                if (item.objectName == name)
+                    return item.rect;
+            return QRectF();
+        };
+        const double top = header(QStringLiteral("hhbt")).top();
+        QList<QRectF> row;
+        for (const PlacedItem& item : page.items)
+            if (item.objectName.endsWith(QStringLiteral("bt")) && std::abs(item.rect.top() - top) < 0.01
+                && item.rect.height() == header(QStringLiteral("hhbt")).height())
+                row << item.rect;
+        std::sort(row.begin(), row.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        QVERIFY(!row.isEmpty());
+        for (int i = 1; i < row.size(); ++i)
+            QVERIFY2(std::abs(row.at(i).left() - row.at(i - 1).right()) < 0.01,
+                     qPrintable(QStringLiteral("gap before caption %1").arg(i)));
+        QVERIFY(std::abs(row.constLast().right() - row.constFirst().left() - 225) < 0.01);
+    }
+
+    // A reprint says so on every delivery layout, and the balance prints on each of them when
+    // the company asks for it (and on none when it does not).
+    void reprintMarkAndBalanceOnEveryLayout_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("balance");
+        for (const char* f : {"通用格式", "Corvane格式(套打)", "Mirtel格式(套打)", "Tolvane送货格式", "Tolvane收据格式",
+                              "Quenby格式", "Quenby格式(不打单价)", "Palvick格式"}) {
+            QTest::addRow("%s balance on", f) << QString::fromUtf8(f) << true;
+            QTest::addRow("%s balance off", f) << QString::fromUtf8(f) << false;
+        }
+    }
+    void reprintMarkAndBalanceOnEveryLayout()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, balance);
+        TestDatabase t;
+        addSampleData(t.db());
+        t->execute(QStringLiteral("UPDATE 销货单位 SET 打印欠款 = ") + t->boolLiteral(balance));
+        Report r;
+        QVERIFY(r.loadFromData(LayoutStore(t.db()).load(format).value_or(QByteArray()), format));
+        r.registerFunction(QStringLiteral("LTU"), [](const QVariantList&) { return QVariant(QStringLiteral("零圆整")); });
+        fillDeliveryForm(t.db(), r, format, true);
+        QVariantMap header = first(t.db(), QStringLiteral("SELECT * FROM shd"));
+        header.insert(PrintLog::markField(), PrintLog::markText());
+        NotePrinter::addBalanceFields(header, balance, 1200.5, 1234.5, false);
+        r.bindSource(DataSource::fromRows(QStringLiteral("xhbdbst"), {header}));
+        const PreparedReport p = r.prepare();
+        QVERIFY(!p.pages.isEmpty());
+        if (balance)
+            dumpImages(p, QStringLiteral("reprint_") + QString::number(qHash(format)));
+        const PreparedPage& last = p.pages.constLast();
+        for (const PreparedPage& page : p.pages)
+            QCOMPARE(page.textsOf(QStringLiteral("bdbj")), QStringList{QStringLiteral("补打")});
+        if (balance) {
+            QCOMPARE(last.textsOf(QStringLiteral("sqqkbt")), QStringList{QStringLiteral("上次欠款:")});
+            QCOMPARE(last.textsOf(QStringLiteral("sqqk")), QStringList{QStringLiteral("1,200.50")});
+            QCOMPARE(last.textsOf(QStringLiteral("ljqk")), QStringList{QStringLiteral("2,435.00")});
+        } else {
+            QVERIFY(last.textsOf(QStringLiteral("sqqkbt")).isEmpty());
+            QVERIFY(last.textsOf(QStringLiteral("sqqk")).isEmpty());
+            QVERIFY(last.textsOf(QStringLiteral("ljqk")).isEmpty());
+        }
     }
 
     // However many lines a note has, and however long their names, the last sheet of a general

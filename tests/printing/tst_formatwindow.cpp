@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace ostrel;
@@ -320,6 +321,33 @@ private slots:
         QCOMPARE(marks, 0);
         // The other row is untouched.
         QCOMPARE(LayoutStore(f.t.db()).load(QStringLiteral("甲格式")).value(), markedLayout(QStringLiteral("甲")));
+        d->close();
+    }
+
+    // With no note chosen the designer still lists a note's fields, the reprint mark and the
+    // balance among them, and the line fields a row multiplies out with.
+    void designerOffersTheNoteFieldsWithoutANote()
+    {
+        Fixture f;
+        f.addFormat(QStringLiteral("甲格式"), QStringLiteral("1"), markedLayout(QStringLiteral("甲")));
+        f.window->prepareForManaging();
+        f.window->refresh();
+        f.clickName(QStringLiteral("甲格式"));
+        f.find<QPushButton>("setbtn")->click();
+        ReportDesigner* d = f.window->designer();
+        QVERIFY(d);
+        auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("fieldList"));
+        QVERIFY(tree);
+        QHash<QString, QStringList> fields;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* top = tree->topLevelItem(i);
+            for (int j = 0; j < top->childCount(); ++j)
+                fields[top->text(0).section(QStringLiteral("（"), 0, 0)] << top->child(j)->text(0);
+        }
+        for (const char* field : {"补打标记", "上次欠款", "累计欠款", "客户名称"})
+            QVERIFY2(fields.value(QStringLiteral("xhbdbst")).contains(QString::fromUtf8(field)), field);
+        for (const char* field : {"折扣", "散数", "散数单价", "金额"})
+            QVERIFY2(fields.value(QStringLiteral("sdbst")).contains(QString::fromUtf8(field)), field);
         d->close();
     }
 

@@ -54,7 +54,8 @@ private slots:
                              {QStringLiteral("金额"), 5.0}};
         r.bindSource(DataSource::fromRows(
             QStringLiteral("sdbst"), lines,
-            {QStringLiteral("商品编号"), QStringLiteral("规格型号"), QStringLiteral("单位"), QStringLiteral("备注")}));
+            {QStringLiteral("商品编号"), QStringLiteral("规格型号"), QStringLiteral("单位"), QStringLiteral("备注"),
+             QStringLiteral("折扣"), QStringLiteral("散数"), QStringLiteral("散数单价")}));
         const PreparedReport p = r.prepare();
         QCOMPARE(p.pages.size(), 1);
         QCOMPARE(p.pages[0].widthMm, 241.0);
