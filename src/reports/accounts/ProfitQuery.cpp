@@ -53,16 +53,14 @@ QString shareOfLine(const QString& returned)
 
 // What a unit cost: what the line left stock at, or for a line counted out before costs were
 // kept, the product's purchase price (an estimate, marked in the list).
-const QString UnitCost = QStringLiteral("COALESCE(shdsp.成本价, sp.进价)");
-// The purchase price of a line's product. A code may stand on more than one product row,
-// so the rows are read as one per code (the highest price, as a line counted out takes it):
-// a plain join would list and count such a line once per row.
-QString productCostJoin(const QString& code)
+// A code may stand on more than one product row: the price is looked up once per line (the
+// highest, as a line counted out takes it), where a join would list and count such a line
+// once per row.
+QString purchasePrice(const QString& code)
 {
-    return QStringLiteral(" LEFT JOIN (SELECT 商品编号, MAX(进价) AS 进价 FROM sp GROUP BY 商品编号) sp "
-                          "ON %1 = sp.商品编号")
-        .arg(code);
+    return QStringLiteral("(SELECT MAX(p.进价) FROM sp p WHERE p.商品编号 = %1)").arg(code);
 }
+const QString UnitCost = QStringLiteral("COALESCE(shdsp.成本价, %1)").arg(purchasePrice(QStringLiteral("shdsp.商品编号")));
 // What one unit kept earns; empty without a cost.
 const QString UnitProfit = QStringLiteral("(shdsp.售价 * COALESCE(shdsp.折扣 / 100.0, 1) - %1)").arg(UnitCost);
 
@@ -124,11 +122,11 @@ ProfitStatement ProfitQuery::build(const Database& db, const ProfitFilters& filt
     s.select = u("SELECT shd.日期2, shd.送货单号, shd.客户名称, shd.送货车牌, shd.业务员, shd.状态, shdsp.商品编号, "
                  "shdsp.名称, shdsp.数量, %1 AS 退货数量, %3 AS 进价, shdsp.售价, shdsp.折扣, "
                  "((shdsp.数量 - COALESCE(%1, 0)) * %2) AS 利润, "
-                 "CASE WHEN shdsp.成本价 IS NULL AND sp.进价 IS NOT NULL THEN :estimate END AS 估算, "
+                 "CASE WHEN shdsp.成本价 IS NULL AND %3 IS NOT NULL THEN :estimate END AS 估算, "
                  "shdsp.spid AS key_spid, shd.rid AS key_rid "
-                 "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号")
+                 "FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 ")
                    .arg(shareOfLine(returnedOfProduct()), UnitProfit, UnitCost)
-               + productCostJoin(u("shdsp.商品编号")) + c.where;
+               + c.where;
     s.params.insert(u("estimate"), ProfitQuery::EstimateMark);
     // A note without lines is one row with an empty line key; the note's own key
     // tells apart notes that share a number.
@@ -142,8 +140,8 @@ namespace {
 std::pair<double, double> soldUnder(const Database& db, const Conditions& c)
 {
     QSqlQuery q = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
-                               + u(") FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号")
-                               + productCostJoin(u("shdsp.商品编号")) + c.where,
+                               + u(") FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 ")
+                               + c.where,
                            c.params);
     return q.next() ? std::pair{q.value(0).toDouble(), q.value(1).toDouble()} : std::pair{0.0, 0.0};
 }
@@ -161,17 +159,17 @@ std::optional<std::pair<double, double>> soldOverAllNotes(const Database& db)
         return std::nullopt;
     QSqlQuery all = db.query(
         // Lines that kept their cost apart from those costed at the product's purchase price.
-        u("SELECT SUM(t.q), SUM(COALESCE(t.vc - t.kc, 0) + COALESCE(t.ve - t.k * sp.进价, 0)) FROM "
+        u("SELECT SUM(t.q), SUM(COALESCE(t.vc - t.kc, 0) + COALESCE(t.ve - t.k * ") + purchasePrice(u("t.商品编号"))
+            + u(", 0)) FROM "
           "(SELECT 商品编号, SUM(数量) AS q, "
           "SUM(CASE WHEN 成本价 IS NOT NULL THEN 数量 * 售价 * COALESCE(折扣 / 100.0, 1) END) AS vc, "
           "SUM(CASE WHEN 售价 IS NOT NULL AND 成本价 IS NOT NULL THEN 数量 * 成本价 END) AS kc, "
           "SUM(CASE WHEN 成本价 IS NULL THEN 数量 * 售价 * COALESCE(折扣 / 100.0, 1) END) AS ve, "
           "SUM(CASE WHEN 售价 IS NOT NULL AND 成本价 IS NULL THEN 数量 END) AS k "
-          "FROM shdsp GROUP BY 商品编号) t")
-        + productCostJoin(u("t.商品编号")));
+          "FROM shdsp GROUP BY 商品编号) t"));
     QSqlQuery left = db.query(u("SELECT SUM(shdsp.数量), SUM(shdsp.数量 * ") + UnitProfit
-                              + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号")
-                              + productCostJoin(u("shdsp.商品编号")) + u(" WHERE NOT ")
+                              + u(") FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                                  "WHERE NOT ")
                               + Schema::owedNotesCondition(u("shd.")));
     if (!all.next() || !left.next())
         return std::nullopt;
@@ -202,8 +200,8 @@ ProfitTotals ProfitQuery::totals(const Database& db, const ProfitFilters& filter
         db.query(u("SELECT SUM(") + share + u("), SUM(CASE WHEN shdsp.数量 IS NOT NULL THEN ") + share + u(" * ")
                      + UnitProfit + u(" END) FROM ") + returnedPerProduct()
                      + u(" INNER JOIN shdsp ON shdsp.送货单号 = r.送货单号 AND shdsp.商品编号 = r.商品编号 "
-                         "INNER JOIN shd ON shd.送货单号 = shdsp.送货单号")
-                     + productCostJoin(u("shdsp.商品编号")) + c.where,
+                         "INNER JOIN shd ON shd.送货单号 = shdsp.送货单号 ")
+                     + c.where,
                  c.params);
     if (back.next()) {
         t.returned = back.value(0).toDouble();
