@@ -30,6 +30,7 @@
 #include "reports/accounts/ProfitWindow.h"
 #include "reports/accounts/ReceivablesWindow.h"
 #include "reports/accounts/StockAlarmWindow.h"
+#include "reports/accounts/StockCardWindow.h"
 #include "reports/statements/StatementWindow.h"
 #include "reports/summary/SummaryWindow.h"
 #include "trading/DocumentWindow.h"
@@ -459,6 +460,19 @@ void MainWindow::registerOwnWindows()
     m_navigator.registerWindow(WindowId::StockAlarm, [this](QWidget* parent) {
         return new StockAlarmWindow(m_db, m_location.folder(), parent);
     });
+    m_navigator.registerWindow(WindowId::StockCard, [this](QWidget* parent) {
+        auto* card = new StockCardWindow(m_db, m_location.folder(), parent);
+        // A purchase or return move opens its document in its trading window.
+        connect(card, &StockCardWindow::documentRequested, this, [this](const QString& kind, const QString& number) {
+            const std::optional<WindowId> id = kind == QStringLiteral("进货单")   ? std::optional(WindowId::Purchases)
+                                               : kind == QStringLiteral("退货单") ? std::optional(WindowId::Returns)
+                                                                                   : std::nullopt;
+            if (id)
+                openGated({Gate::None, {}, *id, Navigator::Mode::Modal},
+                          [number](QWidget* w) { static_cast<DocumentWindow*>(w)->openDocument(number); });
+        });
+        return card;
+    });
     m_navigator.registerWindow(WindowId::Users,
                                [this](QWidget* parent) { return new UserWindow(m_db, m_session, parent); });
     m_navigator.registerWindow(
@@ -617,6 +631,7 @@ void MainWindow::buildStatisticsPage()
         {"profit", {Gate::ManageOrFinance, NoRight, WindowId::Profit, M::Modeless}, std::nullopt},
         {"receivables", {Gate::ManageOrFinance, NoRight, WindowId::Receivables, M::Modeless}, std::nullopt},
         {"stockAlarm", {Gate::None, {}, WindowId::StockAlarm, M::Modeless}, std::nullopt},
+        {"stockCard", {Gate::ManageOrFinance, NoRight, WindowId::StockCard, M::Modeless}, std::nullopt},
         {"purchaseStatement", {Gate::None, {}, WindowId::PurchaseStatement, M::Modal}, std::nullopt},
         {"returnsStatement", {Gate::None, {}, WindowId::ReturnsStatement, M::Modal}, std::nullopt},
     };

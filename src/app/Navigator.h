@@ -29,6 +29,7 @@ enum class WindowId {
     Receivables,     // 客户应收款 / 客户账款统计
     Profit,          // 利润统计
     StockAlarm,      // 库存报警查询
+    StockCard,       // 库存明细账
     About,           // 关于
     StartupNotes,    // 说明
     CustomerFinder,  // 客户查找

@@ -265,6 +265,7 @@ StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent)
              {"profit", "利润统计", P::Profit, green},
              {"receivables", "客户账款统计", P::Receivables, orange},
              {"stockAlarm", "库存报警查询", P::StockAlarm, red},
+             {"stockCard", "库存明细账", P::Statement, teal},
          }},
         {"进货与退货",
          {

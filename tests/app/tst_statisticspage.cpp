@@ -79,6 +79,7 @@ const Tile Tiles[] = {
     {"profit", "利润统计", true, nullptr},
     {"receivables", "客户账款统计", true, nullptr},
     {"stockAlarm", "库存报警查询", false, nullptr},
+    {"stockCard", "库存明细账", true, nullptr},
     {"purchaseStatement", "进货对账单", false, nullptr},
     {"returnsStatement", "退货对账单", false, nullptr},
 };
@@ -88,7 +89,7 @@ const Tile Tiles[] = {
 class TestStatisticsPage : public QObject {
     Q_OBJECT
 private slots:
-    void fourteenCaptions()
+    void captionsInOrder()
     {
         Fixture f;
         QStringList captions, expected;

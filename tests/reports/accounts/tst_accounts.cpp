@@ -7,6 +7,7 @@
 #include "reports/accounts/ProfitWindow.h"
 #include "reports/accounts/ReceivablesWindow.h"
 #include "reports/accounts/StockAlarmWindow.h"
+#include "reports/accounts/StockCardWindow.h"
 #include "support/ModelRows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestDatabase.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -776,6 +778,87 @@ private slots:
         while (data.size() < firstRow.size())
             data << QString();
         QCOMPARE(data, firstRow);
+    }
+
+    // The stock card of a product: the opening stock, each move with its document and the
+    // running balance, the closing stock; a bad date refused in the red line; the export has
+    // every row; a double-click asks for the move's document.
+    void stockCardListsOpeningMovesAndClosing()
+    {
+        TestDatabase t;
+        t->insert(u("sp"), {{u("商品编号"), u("A")}, {u("名称"), u("螺丝")}, {u("库存"), 110.0}, {u("进价"), 5.0}},
+                  u("编号"));
+        const QDateTime day(QDate(2026, 3, 10), QTime(9, 0));
+        const struct {
+            int minutes;
+            double quantity, balance, cost;
+            const char* kind;
+            const char* number;
+        } moves[] = {{-60 * 24 * 30, 100, 100, 5, "期初", ""},
+                     {0, -3, 97, 5, "送货单", "202603100001"},
+                     {10, 10, 107, 6, "进货单", "JH2026030001"},
+                     {20, 3, 110, 5, "作废", "202603100001"}};
+        for (const auto& m : moves)
+            t->insert(u("stock_moves"),
+                      {{u("时间"), t.db().toStorage(day.addSecs(m.minutes * 60))}, {u("商品编号"), u("A")},
+                       {u("数量"), m.quantity}, {u("结存"), m.balance}, {u("单位成本"), m.cost},
+                       {u("单据类型"), u(m.kind)}, {u("单据编号"), u(m.number)}, {u("操作员"), u("张三")}},
+                      u("id"));
+        ScriptedPrompter prompter;
+        StockCardWindow w(t.db(), t.folder());
+        w.setExportOpener([](const QString&, GridExport::Target) { return true; });
+        w.show();
+        auto* from = w.findChild<DateBox*>(u("Fqedit"));
+        auto* to = w.findChild<DateBox*>(u("TqEdit"));
+        w.findChild<QLineEdit*>(u("spedit"))->setText(u("螺丝")); // picked by name
+        from->setText(u("2026-03-01"));
+        to->setText(u("2026-03-31"));
+        click(w, "BitBtn1");
+        QStringList shown;
+        for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
+            shown << QStringList{w.grid()->cellText(r, u("摘要")), w.grid()->cellText(r, u("单据编号")),
+                                 w.grid()->cellText(r, u("结存数量")), w.grid()->cellText(r, u("结存金额"))}
+                         .join(u(" "));
+        QCOMPARE(shown, (QStringList{u("期初结存  100 500.00"), u("送货单 202603100001 97 485.00"),
+                                     u("进货单 JH2026030001 107 545.00"), u("作废 202603100001 110 560.00"),
+                                     u("期末结存  110 560.00")}));
+        QCOMPARE(w.grid()->cellText(4, u("入库数量")), u("13"));
+        QCOMPARE(w.grid()->cellText(4, u("出库数量")), u("3"));
+
+        // Every row exported, under the card's title.
+        click(w, "BitBtn6");
+        const QList<QStringList> rows = exported(t.folder());
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(rows.first().join(QString()).contains(u("螺丝")));
+        int moveRows = 0;
+        for (const QStringList& r : rows)
+            moveRows += r.contains(u("202603100001")) || r.contains(u("JH2026030001")) || r.contains(u("期初结存"))
+                        || r.contains(u("期末结存"));
+        QCOMPARE(moveRows, 5);
+
+        // A purchase move asks for its document.
+        QSignalSpy asked(&w, &StockCardWindow::documentRequested);
+        const QModelIndex purchase = w.grid()->view()->model()->index(2, 0);
+        w.grid()->view()->scrollTo(purchase);
+        const QPoint cell = w.grid()->view()->visualRect(purchase).center();
+        QTest::mouseClick(w.grid()->view()->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(w.grid()->view()->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first(), (QVariantList{u("进货单"), u("JH2026030001")}));
+
+        // A date that cannot be read is said in the red line and lists nothing.
+        to->setText(u("2026-13-45"));
+        click(w, "BitBtn1");
+        auto* problem = w.findChild<QLabel*>(u("dateProblem"));
+        QVERIFY(problem->isVisible());
+        QVERIFY(!problem->text().isEmpty());
+        QCOMPARE(w.grid()->model()->rowCount(), 0);
+        // An unknown product is said too.
+        to->setText(u("2026-03-31"));
+        w.findChild<QLineEdit*>(u("spedit"))->setText(u("无此产品"));
+        click(w, "BitBtn1");
+        QVERIFY(problem->isVisible());
+        QVERIFY(problem->text().contains(u("无此产品")));
     }
 };
 
