@@ -86,7 +86,7 @@ StockCardWindow::StockCardWindow(Database& db, const QString& dataFolder, QWidge
     m_problem->setObjectName(u("dateProblem"));
     m_problem->setStyleSheet(u("color: #c00000;"));
     m_problem->hide();
-    auto* note = new QLabel(u("日期不填则从第一笔开始、到今天为止；双击一行打开它的单据。"), this);
+    auto* note = new QLabel(u("日期不填则从第一笔开始、到今天为止；双击进货单、退货单的行打开该单据。"), this);
     note->setObjectName(u("Label7"));
     note->setStyleSheet(u("color: #1f4e99;"));
     auto* noteRow = new QHBoxLayout;

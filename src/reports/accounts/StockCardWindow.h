@@ -32,7 +32,7 @@ public slots:
     void exportToExcel(); // "导出&Excel"
 
 signals:
-    // A move's document was double-clicked: its kind (送货单, 作废, 进货单, 退货单…) and number.
+    // A move with a document was double-clicked: its kind (送货单, 作废, 进货单, 退货单…) and number.
     void documentRequested(const QString& kind, const QString& number);
 
 private:
