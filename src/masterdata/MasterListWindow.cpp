@@ -98,7 +98,6 @@ void MasterListWindow::addBelowGrid(QWidget* widget)
 void MasterListWindow::setExportOpener(GridExport::Opener opener)
 {
     m_exportOpener = std::move(opener);
-    m_exportOpenerSet = true;
 }
 
 void MasterListWindow::showEvent(QShowEvent* event)
@@ -163,10 +162,7 @@ void MasterListWindow::deleteRow()
 
 GridExport MasterListWindow::exporter() const
 {
-    GridExport e(DataLocation(m_dataFolder).exportsFolder());
-    if (m_exportOpenerSet)
-        e.setOpener(m_exportOpener);
-    return e;
+    return GridExport(DataLocation(m_dataFolder).exportsFolder(), m_exportOpener);
 }
 
 void MasterListWindow::exportToExcel()

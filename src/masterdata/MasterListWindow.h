@@ -79,8 +79,7 @@ private:
     DataGrid* m_grid;
     QHBoxLayout* m_ownButtons;
     QVBoxLayout* m_layout;
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
 };
 
 } // namespace ostrel

@@ -624,9 +624,7 @@ void ProductWindow::fillInputCodes()
 void ProductWindow::exportGrid(bool wps)
 {
     m_list.commitTyping(); // the sheet shows what the grid shows
-    GridExport exporter(DataLocation(m_dataFolder).exportsFolder());
-    if (m_exportOpenerSet)
-        exporter.setOpener(m_exportOpener);
+    GridExport exporter(DataLocation(m_dataFolder).exportsFolder(), m_exportOpener);
     const ExportGrid grid = ExportGrid::fromView(*m_grid->view());
     if (!wps) {
         exporter.toExcel(grid, QStringLiteral("产品资料"));

@@ -63,7 +63,6 @@ public:
     void setExportOpener(GridExport::Opener opener)
     {
         m_exportOpener = std::move(opener);
-        m_exportOpenerSet = true;
     }
 
 public slots:
@@ -117,8 +116,7 @@ private:
     QString m_customerName;
     LineReceiver m_receiver;
     BarcodeOpener m_barcodeOpener;
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
     bool m_filling = false;
     int m_currentRow = -1; // the product whose prices, remark and picture are shown
 

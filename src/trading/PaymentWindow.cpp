@@ -160,7 +160,6 @@ void PaymentWindow::buildControls()
 void PaymentWindow::setExportOpener(GridExport::Opener opener)
 {
     m_exportOpener = std::move(opener);
-    m_exportOpenerSet = true;
 }
 
 void PaymentWindow::showEvent(QShowEvent* event)
@@ -383,10 +382,7 @@ void PaymentWindow::done(int result)
 
 GridExport PaymentWindow::exporter() const
 {
-    GridExport e(DataLocation(m_dataFolder).exportsFolder());
-    if (m_exportOpenerSet)
-        e.setOpener(m_exportOpener);
-    return e;
+    return GridExport(DataLocation(m_dataFolder).exportsFolder(), m_exportOpener);
 }
 
 void PaymentWindow::exportToExcel()

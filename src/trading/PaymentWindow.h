@@ -72,8 +72,7 @@ private:
     qint64 m_shownKey = 0;  // the receipt the panel shows (0: none, or a new one)
     ReceiptEntry m_shownEntry; // as the panel showed it
     bool m_checking = false;
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
 };
 
 } // namespace ostrel

@@ -206,6 +206,11 @@ GridExport::GridExport(const QString& exportsFolder) : m_folder(exportsFolder), 
 {
 }
 
+GridExport::GridExport(const QString& exportsFolder, const std::optional<Opener>& opener)
+    : m_folder(exportsFolder), m_opener(opener ? *opener : desktopOpener())
+{
+}
+
 GridExport::Result GridExport::toExcel(const ExportGrid& grid, const QString& name)
 {
     return run(grid, Layout::Excel, {}, name, Target::Excel);

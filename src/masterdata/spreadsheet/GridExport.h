@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class QAbstractItemModel;
@@ -62,6 +63,9 @@ public:
     };
 
     explicit GridExport(const QString& exportsFolder);
+    // With the opener a window was given (tests; a window that only saves), or the
+    // desktop's own when it was given none.
+    GridExport(const QString& exportsFolder, const std::optional<Opener>& opener);
 
     // Replaces the desktop opener (tests; a window that only saves). An empty
     // function saves without opening.

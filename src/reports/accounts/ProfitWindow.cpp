@@ -160,7 +160,6 @@ ProfitWindow::ProfitWindow(Database& db, const QString& dataFolder, QWidget* par
 void ProfitWindow::setExportOpener(GridExport::Opener opener)
 {
     m_exportOpener = std::move(opener);
-    m_exportOpenerSet = true;
 }
 
 void ProfitWindow::showEvent(QShowEvent* event)
@@ -222,10 +221,7 @@ bool ProfitWindow::readEveryRow()
 
 GridExport ProfitWindow::exporter() const
 {
-    GridExport e(DataLocation(m_dataFolder).exportsFolder());
-    if (m_exportOpenerSet)
-        e.setOpener(m_exportOpener);
-    return e;
+    return GridExport(DataLocation(m_dataFolder).exportsFolder(), m_exportOpener);
 }
 
 void ProfitWindow::exportToExcel()

@@ -57,8 +57,7 @@ private:
     QLabel* m_dateProblem;
     DateRange m_lastDates;     // of the last run: a refused run lists nothing to export
     BackgroundQuery* m_totals; // the sums over every listed line
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
 };
 
 } // namespace ostrel

@@ -89,7 +89,6 @@ ReceivablesWindow::ReceivablesWindow(Database& db, const QString& dataFolder, QW
 void ReceivablesWindow::setExportOpener(GridExport::Opener opener)
 {
     m_exportOpener = std::move(opener);
-    m_exportOpenerSet = true;
 }
 
 void ReceivablesWindow::showEvent(QShowEvent* event)
@@ -106,10 +105,7 @@ void ReceivablesWindow::run()
 
 GridExport ReceivablesWindow::exporter() const
 {
-    GridExport e(DataLocation(m_dataFolder).exportsFolder());
-    if (m_exportOpenerSet)
-        e.setOpener(m_exportOpener);
-    return e;
+    return GridExport(DataLocation(m_dataFolder).exportsFolder(), m_exportOpener);
 }
 
 void ReceivablesWindow::exportToExcel()

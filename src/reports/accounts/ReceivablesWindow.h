@@ -35,8 +35,7 @@ private:
     ReceivablesModel m_model;
     FilterBox* m_customer;
     DataGrid* m_grid;
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
 };
 
 } // namespace ostrel

@@ -83,7 +83,6 @@ StockAlarmWindow::StockAlarmWindow(Database& db, const QString& dataFolder, QWid
 void StockAlarmWindow::setExportOpener(GridExport::Opener opener)
 {
     m_exportOpener = std::move(opener);
-    m_exportOpenerSet = true;
 }
 
 void StockAlarmWindow::query(StockAlarm::Kind kind)
@@ -98,10 +97,7 @@ void StockAlarmWindow::query(StockAlarm::Kind kind)
 
 GridExport StockAlarmWindow::exporter() const
 {
-    GridExport e(DataLocation(m_dataFolder).exportsFolder());
-    if (m_exportOpenerSet)
-        e.setOpener(m_exportOpener);
-    return e;
+    return GridExport(DataLocation(m_dataFolder).exportsFolder(), m_exportOpener);
 }
 
 void StockAlarmWindow::exportToExcel()

@@ -36,8 +36,7 @@ private:
     QString m_title; // empty before the first query
     QLabel* m_titleLabel;
     DataGrid* m_grid;
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
 };
 
 } // namespace ostrel

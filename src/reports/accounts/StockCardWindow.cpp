@@ -146,7 +146,6 @@ StockCardWindow::StockCardWindow(Database& db, const QString& dataFolder, QWidge
 void StockCardWindow::setExportOpener(GridExport::Opener opener)
 {
     m_exportOpener = std::move(opener);
-    m_exportOpenerSet = true;
 }
 
 void StockCardWindow::offerProducts(const QString& typed)
@@ -224,10 +223,7 @@ void StockCardWindow::query()
 
 GridExport StockCardWindow::exporter() const
 {
-    GridExport e(DataLocation(m_dataFolder).exportsFolder());
-    if (m_exportOpenerSet)
-        e.setOpener(m_exportOpener);
-    return e;
+    return GridExport(DataLocation(m_dataFolder).exportsFolder(), m_exportOpener);
 }
 
 void StockCardWindow::exportToExcel()

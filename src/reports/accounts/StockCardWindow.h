@@ -51,8 +51,7 @@ private:
     QString m_title; // empty before the first card
     DataGrid* m_grid;
     QStandardItemModel* m_model;
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
 };
 
 } // namespace ostrel

@@ -168,7 +168,6 @@ void StatementWindow::setPricesHidden(bool hidden)
 void StatementWindow::setExportOpener(GridExport::Opener opener)
 {
     m_exportOpener = std::move(opener);
-    m_exportOpenerSet = true;
 }
 
 void StatementWindow::setToday(const QDate& today)
@@ -204,10 +203,7 @@ bool StatementWindow::runQuery()
 
 GridExport StatementWindow::exporter() const
 {
-    GridExport e(m_exportsFolder);
-    if (m_exportOpenerSet)
-        e.setOpener(m_exportOpener);
-    return e;
+    return GridExport(m_exportsFolder, m_exportOpener);
 }
 
 void StatementWindow::exportToExcel()

@@ -78,8 +78,7 @@ private:
     ProgramLayouts m_layouts;
     QString m_exportsFolder;
     bool m_pricesHidden = false;
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
     Previewer m_previewer;
 
     StatementModel m_model;

@@ -119,8 +119,7 @@ private:
     std::optional<SummaryKind> m_chartKind;
     StatementColumnsWindow* m_columnsWindow = nullptr;
     bool m_chartStale = false;
-    GridExport::Opener m_exportOpener;
-    bool m_exportOpenerSet = false;
+    std::optional<GridExport::Opener> m_exportOpener; // the desktop\'s own unless set
     std::function<void(const report::Report&)> m_preview;
 };
 
