@@ -602,7 +602,8 @@ private slots:
         QCOMPARE(counter.value(QStringLiteral("送货单日期")).toString().trimmed(), QStringLiteral("202405"));
         QCOMPARE(counter.value(QStringLiteral("送货单号")).toInt(), 3 * notes + 1);
         const QString notWhole = broken(db, LinesPerNote);
-        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));        const QString ledger = ledgerOutOfStep(db);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+        const QString ledger = ledgerOutOfStep(db);
         QVERIFY2(ledger.isEmpty(), qPrintable(ledger));
     }
 
@@ -1025,7 +1026,8 @@ private slots:
         QCOMPARE(row.value(k.counterField).toInt(), all);
         QCOMPARE(row.value(k.counterMonthField).toString().trimmed(), QStringLiteral("202405"));
         const QString notWhole = documentsBroken(db, k, LinesPerDocument);
-        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));        const QString ledger = ledgerOutOfStep(db);
+        QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole));
+        const QString ledger = ledgerOutOfStep(db);
         QVERIFY2(ledger.isEmpty(), qPrintable(ledger));
     }
 
