@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -282,6 +283,36 @@ const DocumentKind& documentKind(const QString& name)
 QString ledgerOutOfStep(const Database& db)
 {
     return StockMoves::differenceTexts(StockMoves::differences(db)).join(QStringLiteral("; "));
+}
+
+// Empty when the moving-average cost of every product on one row is what its ledger gives,
+// replayed in the order the moves were written: a priced purchase averages its price into the
+// stock it found (its price alone when there was none), anything else leaves the cost alone.
+QString averageOutOfStep(const Database& db)
+{
+    QStringList problems;
+    for (const QVariantMap& p : db.rows(QStringLiteral("SELECT 商品编号, 进价, 平均进价 FROM sp WHERE 商品编号 IN "
+                                                       "(SELECT 商品编号 FROM sp GROUP BY 商品编号 HAVING COUNT(*) = 1)"))) {
+        const QString code = p.value(QStringLiteral("商品编号")).toString();
+        std::optional<double> average;
+        for (const QVariantMap& m : db.rows(QStringLiteral("SELECT 数量, 结存, 单位成本, 单据类型 FROM stock_moves "
+                                                           "WHERE 商品编号 = :c ORDER BY id"),
+                                            {{QStringLiteral("c"), code}})) {
+            const double q = m.value(QStringLiteral("数量")).toDouble();
+            const QVariant cost = m.value(QStringLiteral("单位成本"));
+            if (m.value(QStringLiteral("单据类型")).toString() != QStringLiteral("进货单") || cost.isNull() || q <= 0)
+                continue;
+            const double before = m.value(QStringLiteral("结存")).toDouble() - q;
+            const double was = average ? *average
+                                       : (p.value(QStringLiteral("进价")).isNull() ? cost.toDouble()
+                                                                                  : p.value(QStringLiteral("进价")).toDouble());
+            average = before <= 0 ? cost.toDouble() : (before * was + q * cost.toDouble()) / (before + q);
+        }
+        const QVariant stored = p.value(QStringLiteral("平均进价"));
+        if (average && (stored.isNull() || std::abs(stored.toDouble() - *average) > 1e-6 * std::max(1.0, *average)))
+            problems << QStringLiteral("%1 平均进价 %2, the ledger gives %3").arg(code, stored.toString()).arg(*average);
+    }
+    return problems.join(QStringLiteral("; "));
 }
 
 // Empty when 库存 of every product row is its start value less the goods of the notes whose
@@ -1122,6 +1153,10 @@ private slots:
                 t, documentJob(QStringLiteral("post-documents"), kind, i)
                        << QStringLiteral("--numbers") << mine.join(QLatin1Char(',')) << QStringLiteral("--gate")));
         }
+        // Purchases at prices that differ from document to document, so the order in which
+        // they average into the cost shows.
+        if (kind == QLatin1String("purchase"))
+            db.execute(QStringLiteral("UPDATE purd SET 进价 = 1 + ID % 7"));
         QVERIFY2(allReady(ws), qPrintable(describeAll(ws)));
         for (int round = 0; round < rounds; ++round)
             QVERIFY2(lockstepRound(ws, round), qPrintable(QStringLiteral("round %1").arg(round) + describeAll(ws)));
@@ -1133,6 +1168,8 @@ private slots:
         }
         const QString stock = stockOutOfStep(db);
         QVERIFY2(stock.isEmpty(), qPrintable(stock));
+        const QString average = averageOutOfStep(db);
+        QVERIFY2(average.isEmpty(), qPrintable(average));
     }
 
     // A workstation killed (SIGKILL) at a random moment while it saves documents and posts
