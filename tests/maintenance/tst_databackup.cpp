@@ -259,7 +259,7 @@ private slots:
             s.sqliteFile = file;
             Database copy(s, Database::OpenMode::MustExist);
             QStringList statements;
-            if (kind == QLatin1String("drop 销货单位") || kind == QLatin1String("older")) {
+            if (kind == QStringLiteral("drop 销货单位") || kind == QLatin1String("older")) {
                 statements << QStringLiteral("DROP TABLE 销货单位");
             } else if (kind == QLatin1String("drop most")) {
                 int dropped = 0;
