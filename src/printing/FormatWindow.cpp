@@ -277,7 +277,18 @@ QString FormatWindow::selectedName() const
 
 void FormatWindow::makeDefault()
 {
-    LayoutStore(m_db).setDefaultFormat(m_name->text());
+    // Only a stored format becomes the default: a typed name no row carries would show as
+    // the default here and then stop every direct print. The default stays as it was.
+    const QString name = m_name->text();
+    if (name.isEmpty()) {
+        Prompter::current().refuse(noFormatText());
+        return;
+    }
+    if (!LayoutStore(m_db).find(name)) {
+        Prompter::current().refuse(missingFormatText(name));
+        return;
+    }
+    LayoutStore(m_db).setDefaultFormat(name);
     showDefault();
 }
 

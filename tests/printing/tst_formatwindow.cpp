@@ -10,6 +10,7 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -166,6 +167,31 @@ private slots:
                     .loadDefault(r, f.note(), FillPurpose::DirectPrint, NotePrinter::Lines::WithQuantity)
                     .isEmpty());
         QCOMPARE(r.prepare().pages.value(0).textsOf(QStringLiteral("mark")), QStringList{QStringLiteral("乙")});
+    }
+
+    void makeDefaultRefusesANameNoRowCarries_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << FormatWindow::noFormatText();
+        QTest::newRow("no such format") << "不存在的格式"
+                                        << FormatWindow::missingFormatText(QStringLiteral("不存在的格式"));
+    }
+    void makeDefaultRefusesANameNoRowCarries()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        Fixture f;
+        f.addFormat(QStringLiteral("甲格式"), QStringLiteral("1"), markedLayout(QStringLiteral("甲")));
+        LayoutStore(f.t.db()).setDefaultFormat(QStringLiteral("甲格式"));
+        f.window->refresh();
+        f.window->setFormatName(name);
+        f.find<QPushButton>("BitBtn1")->click();
+        QCOMPARE(f.prompter.shown().size(), 1);
+        QCOMPARE(f.prompter.lastText(), message);
+        // The default direct print uses is the one it was, and the window still says so.
+        QCOMPARE(LayoutStore(f.t.db()).defaultFormat(), QStringLiteral("甲格式"));
+        QCOMPARE(f.find<QLabel>("defaultFormat")->text(), QStringLiteral("默认打印格式：甲格式"));
     }
 
     void printRefusals_data()
